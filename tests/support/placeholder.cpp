@@ -1,0 +1,1 @@
+int zentrovaTestSupportPlaceholder = 0;
