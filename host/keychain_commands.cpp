@@ -1,0 +1,198 @@
+#include "host/keychain_commands.h"
+
+#include "build_config.h"
+
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QStringDecoder>
+#include <qcoro/qcorosignal.h>
+#include <qt6keychain/keychain.h>
+
+namespace zentrova {
+
+using namespace std::chrono;
+
+namespace {
+
+QString argumentError(const QString& command, const QString& name, const QJsonValue& v) {
+    QString found;
+    switch (v.type()) {
+    case QJsonValue::Undefined:
+        return QStringLiteral("invalid args `%1` for command `%2`: missing required text argument `%1`")
+            .arg(name, command);
+    case QJsonValue::Null:
+        found = QStringLiteral("null");
+        break;
+    case QJsonValue::Bool:
+        found = QStringLiteral("a boolean");
+        break;
+    case QJsonValue::Double:
+        found = QStringLiteral("a number");
+        break;
+    case QJsonValue::Array:
+        found = QStringLiteral("a list");
+        break;
+    case QJsonValue::Object:
+        found = QStringLiteral("an object");
+        break;
+    case QJsonValue::String:
+        break;
+    }
+    return QStringLiteral("invalid args `%1` for command `%2`: expected text, found %3").arg(name, command, found);
+}
+
+QString codeName(QKeychain::Error e) {
+    switch (e) {
+    case QKeychain::NoError:
+        return QStringLiteral("no error");
+    case QKeychain::EntryNotFound:
+        return QStringLiteral("no such item");
+    case QKeychain::CouldNotDeleteEntry:
+        return QStringLiteral("the item could not be deleted");
+    case QKeychain::AccessDeniedByUser:
+        return QStringLiteral("access denied by the user");
+    case QKeychain::AccessDenied:
+        return QStringLiteral("access denied");
+    case QKeychain::NoBackendAvailable:
+        return QStringLiteral("no credential store is available");
+    case QKeychain::NotImplemented:
+        return QStringLiteral("not implemented on this platform");
+    case QKeychain::OtherError:
+        break;
+    }
+    return QStringLiteral("unknown error");
+}
+
+QString storeErrorText(QKeychain::Error e, const QString& detail) {
+    const QString d = detail.isEmpty() ? codeName(e) : detail;
+    switch (e) {
+    case QKeychain::AccessDeniedByUser:
+    case QKeychain::AccessDenied:
+    case QKeychain::NoBackendAvailable:
+        return QStringLiteral("Couldn't access platform secure storage: ") + d;
+    default:
+        return QStringLiteral("Platform secure storage failure: ") + d;
+    }
+}
+
+} // namespace
+
+KeychainCommands::KeychainCommands(QObject* parent, milliseconds timeout)
+    : QObject(parent)
+    , m_timeout(timeout) {}
+
+QString KeychainCommands::serviceName() { return QString::fromUtf8(build::bundleId); }
+
+QString KeychainCommands::timeoutText() const {
+    return QStringLiteral("Couldn't access platform secure storage: the credential store did not answer within %1 ms")
+        .arg(m_timeout.count());
+}
+
+QCoro::Task<CommandResult> KeychainCommands::invoke(QString command, QJsonObject args) {
+    Op op;
+    if (command == QLatin1String("secure_set"))
+        op = Op::Set;
+    else if (command == QLatin1String("secure_get"))
+        op = Op::Get;
+    else if (command == QLatin1String("secure_delete"))
+        op = Op::Delete;
+    else
+        co_return CommandResult::failure(QStringLiteral("command %1 not found").arg(command));
+
+    // Arguments are checked before the store is touched.
+    const QJsonValue key = args.value(QLatin1String("key"));
+    if (!key.isString())
+        co_return CommandResult::failure(argumentError(command, QStringLiteral("key"), key));
+    QString value;
+    if (op == Op::Set) {
+        const QJsonValue v = args.value(QLatin1String("value"));
+        if (!v.isString())
+            co_return CommandResult::failure(argumentError(command, QStringLiteral("value"), v));
+        value = v.toString();
+    }
+    if (key.toString().isEmpty())
+        co_return CommandResult::failure(
+            QStringLiteral("Platform secure storage failure: the account name (key) must not be empty"));
+
+    co_return co_await run(op, key.toString(), std::move(value));
+}
+
+// One command at a time: a later write must never overtake an earlier one on the same item.
+// The time-out counts from arrival, so commands queued behind a stuck one fail together instead of in turn.
+QCoro::Task<CommandResult> KeychainCommands::run(Op op, QString key, QString value) {
+    const QDeadlineTimer deadline(m_timeout);
+    const quint64 ticket = m_nextTicket++;
+    m_queue.append(ticket);
+    QPointer<KeychainCommands> self(this);
+
+    while (m_queue.constFirst() != ticket) {
+        const auto passed = co_await qCoro(this, &KeychainCommands::turnPassed,
+                                           milliseconds(std::max<qint64>(1, deadline.remainingTime())));
+        if (!self)
+            co_return CommandResult::failure(QStringLiteral("Platform secure storage failure: shutting down"));
+        if (!passed && m_queue.constFirst() != ticket) {
+            m_queue.removeOne(ticket);
+            co_return CommandResult::failure(timeoutText());
+        }
+    }
+
+    const auto remaining = milliseconds(std::max<qint64>(1, deadline.remainingTime()));
+    CommandResult result = co_await runJob(op, std::move(key), std::move(value), remaining);
+    if (self) {
+        m_queue.removeFirst();
+        emit turnPassed();
+    }
+    co_return result;
+}
+
+QCoro::Task<CommandResult> KeychainCommands::runJob(Op op, QString key, QString value, milliseconds timeout) {
+    const QString service = serviceName();
+    QKeychain::Job* job = nullptr;
+    switch (op) {
+    case Op::Set: {
+        auto* write = new QKeychain::WritePasswordJob(service);
+        write->setTextData(value);
+        job = write;
+        break;
+    }
+    case Op::Get:
+        job = new QKeychain::ReadPasswordJob(service);
+        break;
+    case Op::Delete:
+        job = new QKeychain::DeletePasswordJob(service);
+        break;
+    }
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    QPointer<QKeychain::Job> guard(job);
+    job->start();
+
+    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, timeout);
+    if (!guard)
+        co_return CommandResult::failure(timeoutText());
+    if (!finished) {
+        // Let the job clean up after itself should the store ever answer.
+        job->setAutoDelete(true);
+        co_return CommandResult::failure(timeoutText());
+    }
+    job->deleteLater();
+
+    const QKeychain::Error error = job->error();
+    if (error == QKeychain::EntryNotFound && op != Op::Set)
+        co_return CommandResult::success();
+    if (error != QKeychain::NoError)
+        co_return CommandResult::failure(storeErrorText(error, job->errorString()));
+    if (op != Op::Get)
+        co_return CommandResult::success();
+
+    const QByteArray secret = static_cast<QKeychain::ReadPasswordJob*>(job)->binaryData();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(secret);
+    if (utf8.hasError())
+        co_return CommandResult::failure(
+            QStringLiteral("Platform secure storage failure: the stored secret is not valid UTF-8"));
+    co_return CommandResult::success(text);
+}
+
+} // namespace zentrova
