@@ -130,8 +130,8 @@ HttpRequest ApiClient::buildHttpRequest(const ApiRequest& request) const {
     http.timeoutMs = request.timeoutMs.value_or(m_timeoutMs);
 
     HeaderList& headers = http.headers;
-    headers.append({"Content-Type", "application/json"});
-    headers.append({"Accept", "application/json, text/plain, */*"});
+    putHeader(headers, "Content-Type", "application/json");
+    putHeader(headers, "Accept", "application/json, text/plain, */*");
     for (const auto& [name, value] : request.headers) {
         const QByteArray key = name.toLatin1();
         if (value.isString())
@@ -146,14 +146,14 @@ HttpRequest ApiClient::buildHttpRequest(const ApiRequest& request) const {
         if (const auto* parts = std::get_if<MultipartBody>(&request.body)) {
             EncodedMultipart encoded = encodeMultipart(*parts);
             removeHeader(headers, "Content-Type");
-            headers.append({"Content-Type", encoded.contentType});
+            putHeader(headers, "Content-Type", encoded.contentType);
             http.body = std::move(encoded.body);
         } else if (const auto* text = std::get_if<QString>(&request.body)) {
             http.body = text->toUtf8();
         } else if (const auto* json = std::get_if<QJsonValue>(&request.body)) {
             http.body = compactJson(*json);
             if (!hasHeader(headers, "Content-Type"))
-                headers.append({"Content-Type", "application/json"});
+                putHeader(headers, "Content-Type", "application/json");
         }
     }
     return http;

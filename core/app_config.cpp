@@ -29,8 +29,9 @@ QString serviceUrlProblem(const QString& name, const QString& url) {
         return {};
     if (scheme == QLatin1String("http") && isLoopbackUrl(parsed))
         return {};
-    return QStringLiteral("%1 must use https:// or point at a loopback address (127.0.0.0/8, ::1, localhost), "
-                          "so that credentials never travel in clear text: %2")
+    return QStringLiteral(
+               "%1 must use https:// or point at a loopback address (127.0.0.0/8, ::1, localhost), "
+               "so that credentials never travel in clear text: %2")
         .arg(name, shown);
 }
 
@@ -46,7 +47,8 @@ AppConfigResult resolveAppConfig(const QProcessEnvironment& env) {
     const QString baseOverride = env.value(QStringLiteral("ZENTROVA_API_BASE_URL")).trimmed();
     if (baseOverride.isEmpty()) {
         config.apiBaseUrl = QStringLiteral("https://%1/api/v1").arg(QString::fromUtf8(build::apiHost));
-        if (const QString problem = serviceUrlProblem(QStringLiteral("The API host build setting"), config.apiBaseUrl);
+        if (const QString problem =
+                serviceUrlProblem(QStringLiteral("The API host build setting"), config.apiBaseUrl);
             !problem.isEmpty())
             return {std::nullopt, problem};
     } else {
@@ -57,8 +59,8 @@ AppConfigResult resolveAppConfig(const QProcessEnvironment& env) {
     }
 
     const QString feedOverride = env.value(QStringLiteral("ZENTROVA_UPDATE_FEED_URL")).trimmed();
-    const QString feedName =
-        feedOverride.isEmpty() ? QStringLiteral("The update feed build setting") : QStringLiteral("ZENTROVA_UPDATE_FEED_URL");
+    const QString feedName = feedOverride.isEmpty() ? QStringLiteral("The update feed build setting")
+                                                    : QStringLiteral("ZENTROVA_UPDATE_FEED_URL");
     config.updateFeedUrl = feedOverride.isEmpty() ? QString::fromUtf8(build::updateFeedUrl) : feedOverride;
     if (const QString problem = serviceUrlProblem(feedName, config.updateFeedUrl); !problem.isEmpty())
         return {std::nullopt, problem};

@@ -86,11 +86,4 @@ QString errorText(const std::exception& error, const QString& fallback, bool use
     return useFailureMessage && !what.isEmpty() ? what : fallback;
 }
 
-QString offlineAwareMessage(const ApiError& error, const QString& fallback) {
-    if (!error.hasResponse())
-        return QString::fromLatin1(kOfflineText);
-    const QString service = error.serviceMessage();
-    return service.isEmpty() ? fallback : service;
-}
-
 } // namespace zentrova

@@ -40,9 +40,4 @@ QString errorText(const ApiError& error, const QString& fallback, bool useFailur
 // The same for any exception: ApiError by the rule, anything else by its what() text.
 QString errorText(const std::exception& error, const QString& fallback, bool useFailureMessage = true);
 
-// The shared rule for load and save texts: the service's `message`, else the fallback; the fixed
-// offline text when there was no answer at all.
-QString offlineAwareMessage(const ApiError& error, const QString& fallback);
-inline constexpr const char* kOfflineText = "You appear to be offline. This needs an internet connection.";
-
 } // namespace zentrova

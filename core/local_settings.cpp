@@ -24,6 +24,11 @@ QList<QStringList> schema() {
     };
 }
 
+// Qt binds a null QString as SQL NULL; an empty value is still a value.
+QString nonNull(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 void warn(const QString& text) {
     qWarning().noquote() << kLog << text;
 }
@@ -76,8 +81,8 @@ void LocalSettings::Impl::salvage(const QString& damagedPath) {
     QSqlQuery insert(fresh);
     insert.prepare(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"));
     for (const auto& [key, value] : rows) {
-        insert.addBindValue(key);
-        insert.addBindValue(value);
+        insert.addBindValue(nonNull(key));
+        insert.addBindValue(nonNull(value));
         if (!insert.exec()) {
             warn(QStringLiteral("Could not recover settings: %1").arg(insert.lastError().text()));
             fresh.rollback();
@@ -134,7 +139,7 @@ std::optional<QString> LocalSettings::get(const QString& key) const {
     }
     QSqlQuery query(d->db());
     query.prepare(QStringLiteral("SELECT value FROM settings WHERE key = ?"));
-    query.addBindValue(key);
+    query.addBindValue(nonNull(key));
     if (!query.exec()) {
         warn(QStringLiteral("Could not read \"%1\": %2").arg(key, query.lastError().text()));
         return std::nullopt;
@@ -152,8 +157,8 @@ bool LocalSettings::set(const QString& key, const QString& value) {
     QSqlQuery query(d->db());
     query.prepare(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) "
                                  "ON CONFLICT (key) DO UPDATE SET value = excluded.value"));
-    query.addBindValue(key);
-    query.addBindValue(value);
+    query.addBindValue(nonNull(key));
+    query.addBindValue(nonNull(value));
     if (!query.exec()) {
         warn(QStringLiteral("Could not store \"%1\": %2").arg(key, query.lastError().text()));
         return false;
@@ -168,7 +173,7 @@ bool LocalSettings::remove(const QString& key) {
     }
     QSqlQuery query(d->db());
     query.prepare(QStringLiteral("DELETE FROM settings WHERE key = ?"));
-    query.addBindValue(key);
+    query.addBindValue(nonNull(key));
     if (!query.exec()) {
         warn(QStringLiteral("Could not remove \"%1\": %2").arg(key, query.lastError().text()));
         return false;
@@ -190,7 +195,7 @@ QStringList LocalSettings::keysWithPrefix(const QString& prefix) const {
     QSqlQuery query(d->db());
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT key FROM settings WHERE key >= ? ORDER BY key"));
-    query.addBindValue(prefix);
+    query.addBindValue(nonNull(prefix));
     if (!query.exec()) {
         warn(QStringLiteral("Could not list keys: %1").arg(query.lastError().text()));
         return keys;

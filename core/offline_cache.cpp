@@ -59,6 +59,11 @@ std::optional<QJsonValue> fromStoredText(const QByteArray& text) {
     return doc.array().at(0);
 }
 
+// Qt binds a null QString as SQL NULL; the columns want text.
+QString nonNull(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 QString endpointOf(const QString& path) {
     const qsizetype query = path.indexOf(QLatin1Char('?'));
     return query < 0 ? path : path.left(query);
@@ -147,10 +152,10 @@ struct OfflineCache::Impl {
             query.prepare(QStringLiteral("INSERT INTO entries (key, data, cachedAt, endpoint) VALUES (?, ?, ?, ?) "
                                          "ON CONFLICT (key) DO UPDATE SET data = excluded.data, "
                                          "cachedAt = excluded.cachedAt, endpoint = excluded.endpoint"));
-            query.addBindValue(key);
+            query.addBindValue(nonNull(key));
             query.addBindValue(toStoredText(data));
-            query.addBindValue(cachedAt);
-            query.addBindValue(endpoint);
+            query.addBindValue(nonNull(cachedAt));
+            query.addBindValue(nonNull(endpoint));
             if (!query.exec())
                 warnTransactionFailed(query.lastError());
         });

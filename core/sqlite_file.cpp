@@ -30,7 +30,7 @@ bool isDamageCode(const QSqlError& error) {
 }
 
 Attempt failure(const QSqlError& error) {
-    return {false, isDamageCode(error), error.text()};
+    return {false, isDamageCode(error), error.text().simplified()};
 }
 
 // Runs one statement and reports the first column of its first row (empty when it has none).
@@ -102,7 +102,7 @@ Attempt configure(QSqlDatabase& db, const SqliteOpenOptions& options) {
         if (!execScalar(db, QStringLiteral("PRAGMA quick_check"), &value, &error))
             return failure(error);
         if (value.toString() != QLatin1String("ok"))
-            return {false, true, QStringLiteral("integrity check failed: ") + value.toString()};
+            return {false, true, QStringLiteral("integrity check failed: ") + value.toString().simplified()};
     }
     Attempt migrated = migrate(db, options);
     if (!migrated.ok)
@@ -115,7 +115,19 @@ Attempt configure(QSqlDatabase& db, const SqliteOpenOptions& options) {
     return {true, false, {}};
 }
 
+// A non-empty file without the SQLite header is not ours to open: SQLite would first act on the log files
+// beside it (resetting a -wal it cannot use), and those must reach the aside copy untouched.
+bool lacksSqliteHeader(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return false;
+    static const QByteArray magic("SQLite format 3\0", 16);
+    return file.read(magic.size()) != magic;
+}
+
 Attempt tryOpen(const SqliteOpenOptions& options) {
+    if (lacksSqliteHeader(options.path))
+        return {false, true, QStringLiteral("file is not a database")};
     Attempt attempt;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), options.connectionName);

@@ -17,6 +17,7 @@ class UpdaterStore : public QObject {
     Q_OBJECT
 public:
     enum class Status { Idle, Checking, Available, NotAvailable, Downloading, Downloaded, Error };
+    Q_ENUM(Status)
 
     struct UpdateInfo {
         QString version;

@@ -38,7 +38,8 @@ QString argumentError(const QString& command, const QString& name, const QJsonVa
     case QJsonValue::String:
         break;
     }
-    return QStringLiteral("invalid args `%1` for command `%2`: expected text, found %3").arg(name, command, found);
+    return QStringLiteral("invalid args `%1` for command `%2`: expected text, found %3")
+        .arg(name, command, found);
 }
 
 QString codeName(QKeychain::Error e) {
@@ -81,10 +82,13 @@ KeychainCommands::KeychainCommands(QObject* parent, milliseconds timeout)
     : QObject(parent)
     , m_timeout(timeout) {}
 
-QString KeychainCommands::serviceName() { return QString::fromUtf8(build::bundleId); }
+QString KeychainCommands::serviceName() {
+    return QString::fromUtf8(build::bundleId);
+}
 
 QString KeychainCommands::timeoutText() const {
-    return QStringLiteral("Couldn't access platform secure storage: the credential store did not answer within %1 ms")
+    return QStringLiteral(
+               "Couldn't access platform secure storage: the credential store did not answer within %1 ms")
         .arg(m_timeout.count());
 }
 
@@ -129,7 +133,8 @@ QCoro::Task<CommandResult> KeychainCommands::run(Op op, QString key, QString val
         const auto passed = co_await qCoro(this, &KeychainCommands::turnPassed,
                                            milliseconds(std::max<qint64>(1, deadline.remainingTime())));
         if (!self)
-            co_return CommandResult::failure(QStringLiteral("Platform secure storage failure: shutting down"));
+            co_return CommandResult::failure(
+                QStringLiteral("Platform secure storage failure: shutting down"));
         if (!passed && m_queue.constFirst() != ticket) {
             m_queue.removeOne(ticket);
             co_return CommandResult::failure(timeoutText());

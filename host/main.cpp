@@ -1,11 +1,5 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "host/host_app.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Zentrova - School Management System"));
-    w.resize(1280, 840);
-    w.show();
-    return app.exec();
+    return zentrova::runHostApplication(argc, argv);
 }

@@ -25,7 +25,9 @@ public:
 };
 
 bool sameOrigin(const QUrl& a, const QUrl& b) {
-    const auto defaultPort = [](const QUrl& u) { return u.port(u.scheme().toLower() == QLatin1String("https") ? 443 : 80); };
+    const auto defaultPort = [](const QUrl& u) {
+        return u.port(u.scheme().toLower() == QLatin1String("https") ? 443 : 80);
+    };
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
            a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && defaultPort(a) == defaultPort(b);
 }
@@ -40,7 +42,9 @@ bool isBodyHeader(const QByteArray& name) {
     return n == "content-type" || n == "content-length" || n == "content-encoding";
 }
 
-QString shownUrl(const QUrl& url) { return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery); }
+QString shownUrl(const QUrl& url) {
+    return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+}
 
 // What the exchange is, between redirects.
 struct Hop {
@@ -78,8 +82,9 @@ NetworkTransport::~NetworkTransport() = default;
 
 QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request, CancelToken* cancel) {
     if (!isAllowedTransportUrl(request.url))
-        throw TransportError(TransportError::Kind::Refused,
-                             QStringLiteral("URL not allowed by the HTTP transport: %1").arg(shownUrl(request.url)));
+        throw TransportError(
+            TransportError::Kind::Refused,
+            QStringLiteral("URL not allowed by the HTTP transport: %1").arg(shownUrl(request.url)));
     QPointer<CancelToken> token(cancel);
     if (token && token->isCancelled())
         throw TransportError(TransportError::Kind::Cancelled, QStringLiteral("Request cancelled"));
@@ -105,8 +110,8 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request, CancelToke
                 current->abort();
         });
 
-    Hop hop{request.method.isEmpty() ? QByteArray("GET") : request.method.toUpper(), request.url, request.headers,
-            request.body};
+    Hop hop{request.method.isEmpty() ? QByteArray("GET") : request.method.toUpper(), request.url,
+            request.headers, request.body};
     int redirects = 0;
     for (;;) {
         QNetworkRequest qreq(hop.url);
@@ -129,17 +134,20 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request, CancelToke
         // Codes below 200 are failures of the connection itself; above, Qt describes an HTTP answer.
         const bool connectionFailed = reply->error() > QNetworkReply::NoError && reply->error() < 200;
         if (!statusAttr.isValid() || connectionFailed)
-            throw TransportError(TransportError::Kind::Network,
-                                 reply->errorString().isEmpty() ? QStringLiteral("Network error") : reply->errorString());
+            throw TransportError(TransportError::Kind::Network, reply->errorString().isEmpty()
+                                                                    ? QStringLiteral("Network error")
+                                                                    : reply->errorString());
         const int status = statusAttr.toInt();
 
         const QByteArray location = reply->rawHeader("Location");
         const bool isRedirect =
-            (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && !location.isEmpty();
+            (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
+            !location.isEmpty();
         if (isRedirect && request.maxRedirects > 0) {
             if (redirects >= request.maxRedirects)
-                throw TransportError(TransportError::Kind::Network,
-                                     QStringLiteral("Too many redirects (limit %1)").arg(request.maxRedirects));
+                throw TransportError(
+                    TransportError::Kind::Network,
+                    QStringLiteral("Too many redirects (limit %1)").arg(request.maxRedirects));
             ++redirects;
             const QUrl target = hop.url.resolved(QUrl::fromEncoded(location));
             if (!isAllowedTransportUrl(target))
@@ -168,7 +176,8 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request, CancelToke
 
         HttpResponse response;
         response.status = status;
-        response.statusText = QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+        response.statusText =
+            QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
         response.finalUrl = reply->url();
         response.headers = reply->rawHeaderPairs();
         response.body = reply->readAll();
@@ -177,4 +186,3 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request, CancelToke
 }
 
 } // namespace zentrova
-

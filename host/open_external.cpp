@@ -32,7 +32,8 @@ void routeLinksExternally(QLabel* label) {
 void routeLinksExternally(QTextBrowser* browser) {
     browser->setOpenLinks(false);
     browser->setOpenExternalLinks(false);
-    QObject::connect(browser, &QTextBrowser::anchorClicked, browser, [](const QUrl& url) { openExternal(url); });
+    QObject::connect(browser, &QTextBrowser::anchorClicked, browser,
+                     [](const QUrl& url) { openExternal(url); });
 }
 
 } // namespace zentrova

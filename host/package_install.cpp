@@ -18,7 +18,9 @@ namespace zentrova {
 namespace {
 
 #ifdef Q_OS_LINUX
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 bool syncPath(const QByteArray& path, int flags) {
     const int fd = ::open(path.constData(), flags | O_CLOEXEC);
@@ -37,7 +39,8 @@ std::optional<QString> resolveInstalledProgram(const QString& path, QString* err
     const QString canonical = info.canonicalFilePath();
     if (canonical.isEmpty() || !QFileInfo(canonical).isFile()) {
         if (error)
-            *error = QStringLiteral("The installed program was not found at %1.").arg(QDir::toNativeSeparators(path));
+            *error = QStringLiteral("The installed program was not found at %1.")
+                         .arg(QDir::toNativeSeparators(path));
         return std::nullopt;
     }
     return canonical;
@@ -60,7 +63,8 @@ std::unique_ptr<StagedPackage> StagedPackage::create(const QString& installPath,
         const QString name = QStringLiteral(".zentrova-update-%1")
                                  .arg(QString::number(QRandomGenerator::global()->generate64(), 16));
         std::unique_ptr<StagedPackage> staged(new StagedPackage(dir.filePath(name)));
-        if (staged->m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+        if (staged->m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly,
+                                QFile::ReadOwner | QFile::WriteOwner))
             return staged;
         lastError = staged->m_file.errorString();
         staged->m_installed = true; // not ours: never remove what we did not create

@@ -31,7 +31,8 @@ private:
     bool m_installed = false;
 };
 
-// The installed program file behind a path (symbolic links resolved); nullopt with a reason when it is missing.
+// The installed program file behind a path (symbolic links resolved); nullopt with a reason when it is
+// missing.
 std::optional<QString> resolveInstalledProgram(const QString& path, QString* error);
 
 } // namespace zentrova

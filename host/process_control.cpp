@@ -28,6 +28,8 @@ bool ProcessControl::relaunch() {
     return true;
 }
 
-void ProcessControl::exit(int status) { QCoreApplication::exit(status); }
+void ProcessControl::exit(int status) {
+    QCoreApplication::exit(status);
+}
 
 } // namespace zentrova

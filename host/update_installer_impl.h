@@ -13,10 +13,10 @@
 namespace zentrova {
 
 struct UpdateInstallerOptions {
-    QString target;                          // platform key in the manifest; empty: this build's own
-    qint64 maxPackageBytes = 512LL << 20;    // larger downloads are refused
-    int transferTimeoutMs = 60000;           // without a byte received for this long, the download fails
-    std::function<void()> relaunch;          // empty: start the installed program anew and leave
+    QString target;                       // platform key in the manifest; empty: this build's own
+    qint64 maxPackageBytes = 512LL << 20; // larger downloads are refused
+    int transferTimeoutMs = 60000;        // without a byte received for this long, the download fails
+    std::function<void()> relaunch;       // empty: start the installed program anew and leave
 };
 
 // The real update installer: reads latest.json from the release feed, downloads the package for this platform

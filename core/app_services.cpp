@@ -1,0 +1,57 @@
+#include "core/app_services.h"
+
+#include "core/app_config.h"
+#include "core/auth_store.h"
+#include "core/local_settings.h"
+#include "core/offline_cache.h"
+#include "core/school_store.h"
+#include "core/secure_storage.h"
+
+#include <QDir>
+
+namespace zentrova {
+
+namespace {
+
+QString fileIn(const QString& dir, const char* name) {
+    return dir.isEmpty() ? QString() : QDir(dir).filePath(QString::fromLatin1(name));
+}
+
+} // namespace
+
+AppServicesOptions AppServicesOptions::fromConfig(const AppConfig& config) {
+    AppServicesOptions options;
+    options.baseUrl = config.apiBaseUrl;
+    options.dataDir = config.dataDir;
+    return options;
+}
+
+AppServices::AppServices(AppServicesOptions options, HttpTransport& transport, HostCommands& commands,
+                         QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options)) {
+    if (!m_options.dataDir.isEmpty())
+        QDir().mkpath(m_options.dataDir);
+    m_settings = std::make_unique<LocalSettings>(fileIn(m_options.dataDir, kSettingsFile));
+    m_cache = std::make_unique<OfflineCache>(fileIn(m_options.dataDir, kOfflineCacheFile), *m_settings);
+    m_secure = std::make_unique<SecureStorage>(commands, *m_settings);
+    m_school = std::make_unique<SchoolStore>(
+        *m_settings, m_options.initialOffline.value_or(SchoolStore::systemReportsOffline()));
+    m_auth = std::make_unique<AuthStore>(*m_secure, *m_cache, *m_school);
+    m_refresh = std::make_unique<ApiClient>(ApiClient::Kind::Refresh, m_options.baseUrl, transport,
+                                            m_options.refreshTimeoutMs);
+    m_api = std::make_unique<ApiClient>(ApiClient::Kind::Api, m_options.baseUrl, transport, m_options.apiTimeoutMs);
+
+    m_api->setContext({m_auth.get(), m_school.get(), m_cache.get(), m_refresh.get()});
+    m_school->setApiClient(m_api.get());
+    m_auth->setApiClient(m_api.get());
+}
+
+AppServices::~AppServices() = default;
+
+QCoro::Task<> AppServices::start() {
+    co_await m_cache->loadCache();
+    co_await m_auth->initAuth();
+}
+
+} // namespace zentrova

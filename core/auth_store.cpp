@@ -1,0 +1,331 @@
+#include "core/auth_store.h"
+
+#include "core/api_client.h"
+#include "core/json_util.h"
+#include "core/offline_cache.h"
+#include "core/school_store.h"
+#include "core/secure_storage.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace zentrova {
+
+namespace {
+
+QString item(const char* name) { return QString::fromLatin1(name); }
+
+QString profileText(const QJsonObject& profile) {
+    return QString::fromUtf8(QJsonDocument(profile).toJson(QJsonDocument::Compact));
+}
+
+QString firstText(const QJsonObject& record, std::initializer_list<const char*> fields) {
+    for (const char* f : fields) {
+        const QString v = json::text(record, QLatin1String(f));
+        if (!v.isEmpty())
+            return v;
+    }
+    return {};
+}
+
+} // namespace
+
+AuthStore::AuthStore(SecureStorage& secure, OfflineCache& cache, SchoolStore& school, QObject* parent)
+    : QObject(parent)
+    , m_secure(secure)
+    , m_cache(cache)
+    , m_school(school) {}
+
+QString AuthStore::displayName(const QJsonObject& staff) {
+    const QString name = json::text(staff, QStringLiteral("name"));
+    if (!name.trimmed().isEmpty())
+        return name;
+    QStringList parts;
+    for (const char* f : {"firstName", "otherName", "surname"}) {
+        const QString part = json::text(staff, QLatin1String(f)).trimmed();
+        if (!part.isEmpty())
+            parts << part;
+    }
+    if (!parts.isEmpty())
+        return parts.join(QLatin1Char(' '));
+    const QString email = json::text(staff, QStringLiteral("email"));
+    return email.isEmpty() ? QStringLiteral("Staff Member") : email;
+}
+
+QJsonObject AuthStore::buildProfile(const QJsonObject& payload, const QJsonObject& staff) {
+    QJsonObject profile = staff;
+    const QJsonValue fromPayload = payload.value(QLatin1String("passwordUpdateRequired"));
+    const QJsonValue required =
+        json::present(fromPayload) ? fromPayload : staff.value(QLatin1String("passwordUpdateRequired"));
+    profile.insert(QStringLiteral("passwordUpdateRequired"), json::truthy(required));
+    profile.insert(QStringLiteral("name"), displayName(staff));
+    return profile;
+}
+
+QJsonValue AuthStore::resolveNoOfCa(const QJsonObject& payload, const QJsonObject& staff) {
+    const auto member = [](const QJsonObject& record, const char* inner) {
+        return record.value(QLatin1String(inner)).toObject().value(QLatin1String("noOfCa"));
+    };
+    const QJsonValue candidates[] = {
+        payload.value(QLatin1String("noOfCa")), staff.value(QLatin1String("noOfCa")),
+        member(staff, "schoolSettings"),        member(payload, "schoolSettings"),
+        member(payload, "examSettings"),
+    };
+    for (const QJsonValue& v : candidates) {
+        if (json::present(v))
+            return v;
+    }
+    return QJsonValue(QJsonValue::Null);
+}
+
+QJsonObject AuthStore::demoProfile() {
+    return QJsonObject{
+        {QStringLiteral("_id"), QStringLiteral("director-demo-1")},
+        {QStringLiteral("staffType"), QStringLiteral("director")},
+        {QStringLiteral("name"), QStringLiteral("Dr. Adaeze Okonkwo")},
+        {QStringLiteral("firstName"), QStringLiteral("Adaeze")},
+        {QStringLiteral("surname"), QStringLiteral("Okonkwo")},
+        {QStringLiteral("email"), QStringLiteral("director@demo-academy.example")},
+        {QStringLiteral("school"),
+         QJsonObject{{QStringLiteral("_id"), QStringLiteral("school-101")},
+                     {QStringLiteral("schoolName"), QStringLiteral("Zentrova Demonstration Academy")},
+                     {QStringLiteral("email"), QStringLiteral("office@demo-academy.example")},
+                     {QStringLiteral("address"), QStringLiteral("12 Unity Road, Ikeja, Lagos")}}},
+        {QStringLiteral("features"),
+         QJsonArray{QStringLiteral("students"), QStringLiteral("fees"), QStringLiteral("results"),
+                    QStringLiteral("timetable"), QStringLiteral("expenses"), QStringLiteral("branches"),
+                    QStringLiteral("settings")}},
+    };
+}
+
+QCoro::Task<> AuthStore::initAuth() {
+    QPointer<AuthStore> self(this);
+    // The three reads run together.
+    auto accessRead = m_secure.secureGet(item(kAccessTokenItem));
+    auto refreshRead = m_secure.secureGet(item(kRefreshTokenItem));
+    auto profileRead = m_secure.secureGet(item(kProfileItem));
+    try {
+        const std::optional<QString> access = co_await accessRead;
+        const std::optional<QString> refresh = co_await refreshRead;
+        const std::optional<QString> stored = co_await profileRead;
+        if (!self)
+            co_return;
+        if (access && !access->isEmpty() && stored) {
+            QJsonParseError error{};
+            const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8(), &error);
+            if (error.error != QJsonParseError::NoError || !doc.isObject())
+                throw std::runtime_error("the stored profile is not a valid JSON record");
+            m_state.accessToken = *access;
+            m_state.refreshToken = refresh;
+            m_state.user = doc.object();
+            m_state.isAuthenticated = true;
+            emit changed();
+            backgroundSettings(false);
+        }
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "[authStore] Failed to restore session from secure storage:" << e.what();
+    }
+    if (!self)
+        co_return;
+    m_state.isAuthReady = true;
+    emit changed();
+}
+
+QCoro::Task<> AuthStore::backgroundSettings(bool logFailure) {
+    try {
+        co_await m_school.fetchSettings();
+    } catch (const std::exception& e) {
+        if (logFailure)
+            qWarning().noquote() << "[authStore] Background settings fetch error:" << e.what();
+    }
+}
+
+QCoro::Task<> AuthStore::storeSession(QString access, QString refresh, QJsonObject profile) {
+    auto a = m_secure.secureSet(item(kAccessTokenItem), access);
+    auto r = m_secure.secureSet(item(kRefreshTokenItem), refresh);
+    auto p = m_secure.secureSet(item(kProfileItem), profileText(profile));
+    co_await a;
+    co_await r;
+    co_await p;
+}
+
+QCoro::Task<QJsonValue> AuthStore::login(QString email, QString password) {
+    QPointer<AuthStore> self(this);
+    m_state.isLoading = true;
+    m_state.error.reset();
+    emit changed();
+
+    std::optional<ApiError> failure;
+    QJsonValue unwrapped;
+    try {
+        if (!m_api)
+            throw ApiError(QStringLiteral("Network Error"), QStringLiteral("ERR_NETWORK"));
+        const QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
+        const ApiResponse response = co_await m_api->post(QStringLiteral("/staff/login"), body);
+        unwrapped = json::unwrap(response.data);
+        const QJsonObject payload = unwrapped.toObject();
+        const QString access = firstText(payload, {"token", "accessToken"});
+        if (access.isEmpty()) {
+            // An answer without a token cannot start a session: report it as a refusal, not a success.
+            ApiErrorResponse refusal{response.status, response.statusText, response.headers, QJsonValue()};
+            throw ApiError(QStringLiteral("Login failed. Please check credentials."),
+                           QStringLiteral("ERR_BAD_RESPONSE"), std::move(refusal));
+        }
+        QString refresh = firstText(payload, {"refresh_token", "refreshToken"});
+        if (refresh.isEmpty())
+            refresh = access;
+        QJsonObject staff = payload;
+        for (const char* member : {"staffMember", "user"}) {
+            const QJsonValue s = payload.value(QLatin1String(member));
+            if (s.isObject()) {
+                staff = s.toObject();
+                break;
+            }
+        }
+        const QJsonObject profile = buildProfile(payload, staff);
+        co_await storeSession(access, refresh, profile);
+        if (!self)
+            co_return unwrapped;
+
+        m_state.user = profile;
+        m_state.accessToken = access;
+        m_state.refreshToken = refresh;
+        m_state.isAuthenticated = true;
+        m_state.isLoading = false;
+        emit changed();
+
+        const QJsonValue noOfCa = resolveNoOfCa(payload, staff);
+        if (json::present(noOfCa)) {
+            m_school.setNoOfCa(noOfCa);
+            qInfo().noquote()
+                << QStringLiteral("[authStore] Resolved noOfCa = %1 from login response").arg(m_school.state().noOfCa);
+        } else {
+            qInfo().noquote() << "[authStore] noOfCa not present on login response; fetching from "
+                                 "/school-settings & /exam-settings API...";
+            backgroundSettings(true);
+        }
+        qInfo().noquote() << "[authStore] Successfully logged in as:" << profile.value(QLatin1String("name")).toString()
+                          << profile.value(QLatin1String("staffType")).toString();
+        co_return unwrapped;
+    } catch (const ApiError& e) {
+        failure = e;
+    }
+
+    if (self) {
+        const QString service = failure->serviceMessage();
+        m_state.error = !service.isEmpty()            ? service
+                        : !failure->message().isEmpty() ? failure->message()
+                                                        : QStringLiteral("Login failed. Please check credentials.");
+        m_state.isLoading = false;
+        emit changed();
+    }
+    throw *failure;
+}
+
+QCoro::Task<> AuthStore::demoLogin() {
+    QPointer<AuthStore> self(this);
+    m_state.isLoading = true;
+    m_state.error.reset();
+    emit changed();
+
+    const QJsonObject profile = demoProfile();
+    const QString access = QString::fromLatin1(kDemoAccessToken);
+    const QString refresh = QString::fromLatin1(kDemoRefreshToken);
+    co_await storeSession(access, refresh, profile);
+    if (!self)
+        co_return;
+    m_state.user = profile;
+    m_state.accessToken = access;
+    m_state.refreshToken = refresh;
+    m_state.isAuthenticated = true;
+    m_state.isLoading = false;
+    emit changed();
+}
+
+QCoro::Task<> AuthStore::logout() {
+    QPointer<AuthStore> self(this);
+    if (!m_school.state().isOfflineMode && m_queue.replay) {
+        try {
+            co_await m_queue.replay();
+        } catch (const std::exception& e) {
+            qWarning().noquote() << "[authStore] Queue replay before sign-out failed:" << e.what();
+        }
+        if (!self)
+            co_return;
+    }
+
+    auto a = m_secure.secureDelete(item(kAccessTokenItem));
+    auto r = m_secure.secureDelete(item(kRefreshTokenItem));
+    auto p = m_secure.secureDelete(item(kProfileItem));
+    auto c = m_cache.clearCache();
+    co_await a;
+    co_await r;
+    co_await p;
+    co_await c;
+    if (!self)
+        co_return;
+
+    if (m_queue.clear)
+        m_queue.clear();
+    m_school.removePersisted();
+
+    m_state.user.reset();
+    m_state.accessToken.reset();
+    m_state.refreshToken.reset();
+    m_state.error.reset();
+    m_state.isAuthenticated = false;
+    emit changed();
+}
+
+QCoro::Task<> AuthStore::completePasswordUpdate(QString currentPassword, QString newPassword) {
+    QPointer<AuthStore> self(this);
+    if (!m_api)
+        throw ApiError(QStringLiteral("Network Error"), QStringLiteral("ERR_NETWORK"));
+    const QJsonObject body{{QStringLiteral("currentPassword"), currentPassword},
+                           {QStringLiteral("newPassword"), newPassword}};
+    co_await m_api->put(QStringLiteral("/staff/update-password"), body);
+    if (!self || !m_state.user)
+        co_return;
+    QJsonObject profile = *m_state.user;
+    profile.insert(QStringLiteral("passwordUpdateRequired"), false);
+    co_await m_secure.secureSet(item(kProfileItem), profileText(profile));
+    if (!self)
+        co_return;
+    m_state.user = profile;
+    emit changed();
+}
+
+QCoro::Task<> AuthStore::setTokens(QString accessToken, QString refreshToken) {
+    m_state.accessToken = accessToken;
+    m_state.refreshToken = refreshToken;
+    emit changed();
+    auto a = m_secure.secureSet(item(kAccessTokenItem), accessToken);
+    auto r = m_secure.secureSet(item(kRefreshTokenItem), refreshToken);
+    co_await a;
+    co_await r;
+}
+
+void AuthStore::clearError() {
+    m_state.error.reset();
+    emit changed();
+}
+
+bool AuthStore::hasFeature(const QString& feature) const {
+    if (!m_state.user)
+        return false;
+    const QJsonArray features = m_state.user->value(QLatin1String("features")).toArray();
+    return std::any_of(features.begin(), features.end(),
+                       [&](const QJsonValue& f) { return f.isString() && f.toString() == feature; });
+}
+
+bool AuthStore::hasRole(const QStringList& roles) const {
+    if (!m_state.user)
+        return false;
+    const QString staffType = json::text(*m_state.user, QStringLiteral("staffType")).toLower();
+    return std::any_of(roles.begin(), roles.end(), [&](const QString& r) { return r.toLower() == staffType; });
+}
+
+} // namespace zentrova

@@ -1,0 +1,287 @@
+#include "core/mutation_queue.h"
+
+#include "core/local_settings.h"
+#include "core/mutation_store.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtDebug>
+
+namespace zentrova {
+
+namespace {
+
+const QString kLog = QStringLiteral("[mutationQueue]");
+
+QString rejectionText(const ApiError& error) {
+    const QString message = error.serviceMessage();
+    return message.isEmpty() ? QStringLiteral("Rejected by server (%1)").arg(error.status()) : message;
+}
+
+} // namespace
+
+MutationQueue::MutationQueue(QString databasePath, LocalSettings* legacySettings, QObject* parent)
+    : QObject(parent)
+    , m_memoryOnly(databasePath.isEmpty()) {
+    m_store = std::make_unique<MutationStore>(std::move(databasePath));
+    m_state.mutations = m_store->load();
+    // A replay that was cut short left its mutation SYNCING; nothing is sending it now.
+    for (QueuedMutation& m : m_state.mutations) {
+        if (m.status == MutationStatus::Syncing)
+            m.status = MutationStatus::Pending;
+    }
+    if (legacySettings)
+        migrateLegacy(*legacySettings);
+}
+
+MutationQueue::~MutationQueue() = default;
+
+bool MutationQueue::isPersistent() const {
+    return m_store->isOpen();
+}
+
+int MutationQueue::damagedCount() const {
+    return m_store->damagedCount();
+}
+
+// An older release kept the whole list as one settings record. Its mutations go into the table behind the
+// ones already there, in order; the record is removed only once they are stored.
+void MutationQueue::migrateLegacy(LocalSettings& settings) {
+    const QString key = QString::fromLatin1(kLegacyStorageKey);
+    const std::optional<QString> raw = settings.get(key);
+    if (!raw)
+        return;
+    if (!m_store->isOpen()) {
+        // Leave the record where it is for a later run; use its mutations for this one.
+        if (const auto state = settings.readRecord(key)) {
+            for (const QJsonValue& v : state->value(QLatin1String("mutations")).toArray()) {
+                if (auto m = QueuedMutation::fromJson(v.toObject()); m && indexOf(m->localId) < 0)
+                    m_state.mutations.append(std::move(*m));
+            }
+        }
+        return;
+    }
+
+    const std::optional<QJsonObject> state = settings.readRecord(key);
+    if (!state) {
+        if (m_store->keepAside(*raw, QStringLiteral("unreadable %1 record").arg(key)))
+            settings.remove(key);
+        return;
+    }
+    QList<QueuedMutation> migrated;
+    bool keptAll = true;
+    const QJsonArray list = state->value(QLatin1String("mutations")).toArray();
+    for (const QJsonValue& v : list) {
+        QString problem = QStringLiteral("not a record");
+        std::optional<QueuedMutation> m;
+        if (v.isObject())
+            m = QueuedMutation::fromJson(v.toObject(), &problem);
+        if (!m) {
+            const QString text = QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
+            qWarning().noquote() << kLog << "A stored queued write cannot be read (" + problem + "); kept aside";
+            keptAll = m_store->keepAside(text, problem) && keptAll;
+            continue;
+        }
+        if (m->status == MutationStatus::Syncing)
+            m->status = MutationStatus::Pending;
+        if (indexOf(m->localId) >= 0)
+            continue; // moved by an earlier, interrupted start
+        migrated.append(std::move(*m));
+    }
+    if (!m_store->appendAll(migrated) || !keptAll) {
+        qWarning().noquote() << kLog << "Could not move the stored queue into its table; will try again at next start";
+        m_state.mutations.append(migrated);
+        return;
+    }
+    m_state.mutations.append(migrated);
+    settings.remove(key);
+    if (!migrated.isEmpty())
+        qInfo().noquote() << kLog << QStringLiteral("Moved %1 queued writes into the queue table").arg(migrated.size());
+}
+
+int MutationQueue::indexOf(const QString& localId) const {
+    for (int i = 0; i < m_state.mutations.size(); ++i) {
+        if (m_state.mutations.at(i).localId == localId)
+            return i;
+    }
+    return -1;
+}
+
+QString MutationQueue::uniqueLocalId(qint64 ms) const {
+    // Several writes in one millisecond share the prefix: make sure the random tail tells them apart.
+    // Only the newest few can share it, so look from the back.
+    for (;;) {
+        const QString id = newMutationLocalId(ms);
+        bool taken = false;
+        for (auto it = m_state.mutations.crbegin(); it != m_state.mutations.crend(); ++it) {
+            if (it->localId == id) {
+                taken = true;
+                break;
+            }
+            if (!it->localId.startsWith(QStringLiteral("offline-mut-%1-").arg(ms)))
+                break;
+        }
+        if (!taken)
+            return id;
+    }
+}
+
+QCoro::Task<ApiResponse> MutationQueue::sendThroughClient(QueuedMutation mutation) {
+    if (!m_api)
+        throw ApiError(QStringLiteral("Network Error"), QStringLiteral("ERR_NETWORK"));
+    co_return co_await m_api->request(mutation.request());
+}
+
+QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor) {
+    // The first attempt is the same request a replay sends, key included.
+    Call call = [this, d = descriptor](QString key) {
+        return sendThroughClient(QueuedMutation::fromDescriptor(d, QString(), std::move(key), QDateTime()));
+    };
+    return run(std::move(descriptor), std::move(call));
+}
+
+QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor, Call call) {
+    QPointer<MutationQueue> self(this);
+    const QString key = newIdempotencyKey();
+    std::optional<ApiError> failure;
+    try {
+        ApiResponse response = co_await call(key);
+        RunResult result;
+        result.response = std::move(response);
+        co_return result;
+    } catch (const ApiError& e) {
+        if (e.hasResponse())
+            throw; // the service answered: a refusal is the screen's to show
+        failure = e;
+    }
+    if (!self)
+        throw *failure;
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QueuedMutation m = QueuedMutation::fromDescriptor(descriptor, uniqueLocalId(now.toMSecsSinceEpoch()), key, now);
+    if (!m_memoryOnly && !m_store->append(m)) {
+        qWarning().noquote() << kLog << "Could not store a write made offline; it was not queued";
+        throw *failure;
+    }
+    m_state.mutations.append(m);
+    emit changed();
+
+    RunResult result;
+    result.pending = true;
+    result.data = descriptor.displaySnapshot;
+    result.localId = m.localId;
+    co_return result;
+}
+
+QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
+    ReplayCounts counts;
+    if (m_state.isSyncing || !client)
+        co_return counts;
+    QStringList ids;
+    for (const QueuedMutation& m : m_state.mutations) {
+        if (m.status != MutationStatus::Failed)
+            ids.append(m.localId);
+    }
+    if (ids.isEmpty())
+        co_return counts;
+
+    QPointer<MutationQueue> self(this);
+    m_state.isSyncing = true;
+    emit changed();
+
+    for (const QString& id : std::as_const(ids)) {
+        int index = indexOf(id);
+        if (index < 0)
+            continue; // discarded meanwhile
+        QueuedMutation& m = m_state.mutations[index];
+        m.status = MutationStatus::Syncing;
+        m.errorMessage.reset();
+        m_store->updateStatus(m, MutationStore::Sync::Relaxed);
+        const ApiRequest request = m.request();
+        emit changed();
+
+        bool accepted = false;
+        std::optional<ApiError> failure;
+        try {
+            co_await client->request(request);
+            accepted = true;
+        } catch (const ApiError& e) {
+            failure = e;
+        } catch (const std::exception& e) {
+            failure = ApiError(QString::fromUtf8(e.what()), QStringLiteral("ERR_NETWORK"));
+        }
+        if (!self)
+            co_return counts;
+
+        index = indexOf(id); // the list may have changed while the request ran
+        if (accepted) {
+            ++counts.success;
+            if (index >= 0) {
+                m_store->remove(id, MutationStore::Sync::Relaxed);
+                m_state.mutations.removeAt(index);
+                emit changed();
+            }
+            continue;
+        }
+        if (failure->isNoAnswer() || failure->status() == 401) {
+            if (index >= 0) {
+                m_state.mutations[index].status = MutationStatus::Pending;
+                m_store->updateStatus(m_state.mutations[index], MutationStore::Sync::Relaxed);
+            }
+            break; // the ones behind it keep their place and wait for the next replay
+        }
+        ++counts.failed;
+        if (index >= 0) {
+            QueuedMutation& refused = m_state.mutations[index];
+            refused.status = MutationStatus::Failed;
+            refused.errorMessage = rejectionText(*failure);
+            m_store->updateStatus(refused, MutationStore::Sync::Relaxed);
+            emit changed();
+        }
+    }
+
+    m_state.isSyncing = false;
+    emit changed();
+    co_return counts;
+}
+
+void MutationQueue::removeMutation(const QString& localId) {
+    const int index = indexOf(localId);
+    if (index < 0)
+        return;
+    m_store->remove(localId, MutationStore::Sync::Durable); // a discarded write must not come back
+    m_state.mutations.removeAt(index);
+    emit changed();
+}
+
+void MutationQueue::retryMutation(const QString& localId) {
+    const int index = indexOf(localId);
+    if (index < 0 || m_state.mutations.at(index).status != MutationStatus::Failed)
+        return;
+    QueuedMutation& m = m_state.mutations[index];
+    m.status = MutationStatus::Pending;
+    m.errorMessage.reset();
+    m_store->updateStatus(m, MutationStore::Sync::Durable);
+    emit changed();
+}
+
+void MutationQueue::clearQueue() {
+    m_store->clear();
+    if (m_state.mutations.isEmpty())
+        return;
+    m_state.mutations.clear();
+    emit changed();
+}
+
+int MutationQueue::getPendingCount() const {
+    int count = 0;
+    for (const QueuedMutation& m : m_state.mutations) {
+        if (m.status != MutationStatus::Failed)
+            ++count;
+    }
+    return count;
+}
+
+} // namespace zentrova

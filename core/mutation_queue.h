@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/api_client.h"
+#include "core/queued_mutation.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zentrova {
+
+class LocalSettings;
+class MutationStore;
+
+// What `run` tells the screen.
+struct RunResult {
+    bool pending = false;
+    std::optional<ApiResponse> response; // when sent: the whole answer (the service's body is response->data)
+    QJsonValue data = QJsonValue::Undefined; // when queued: the descriptor's displaySnapshot
+    QString localId;                         // when queued
+};
+
+struct ReplayCounts {
+    int success = 0;
+    int failed = 0;
+};
+
+// The offline write queue: every record write is tried at once and, when it gets no answer, kept on disk and
+// replayed later strictly in the order it was made. Removed only when the service accepts it; a refusal stays
+// visible as FAILED until the user retries or discards it.
+class MutationQueue : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kLegacyStorageKey = "zentrova-mutation-queue";
+
+    struct State {
+        QList<QueuedMutation> mutations; // queue order
+        bool isSyncing = false;
+    };
+
+    // The call that sends a write; it must send `idempotencyKey` as the Idempotency-Key header. A plain
+    // (non-coroutine) callable returning the client's task, e.g. [&api, r](QString key) { ... return api.request(..); }
+    using Call = std::function<QCoro::Task<ApiResponse>(QString idempotencyKey)>;
+
+    // databasePath empty: held in memory only (tests). legacySettings: where an older release kept the whole
+    // queue as one record; it is moved into the table at start.
+    MutationQueue(QString databasePath, LocalSettings* legacySettings, QObject* parent = nullptr);
+    ~MutationQueue() override;
+
+    // The client `run(descriptor)` sends through.
+    void setApiClient(ApiClient* client) { m_api = client; }
+    const State& state() const { return m_state; }
+
+    // Sends method, path and payload through the API client. Raises the failure when the service answered;
+    // with no answer the write is stored durably and reported as pending. When it cannot be stored, the
+    // no-answer failure is raised instead: "pending" always means on disk.
+    QCoro::Task<RunResult> run(MutationDescriptor descriptor);
+    QCoro::Task<RunResult> run(MutationDescriptor descriptor, Call call);
+
+    // Replays the mutations that are not FAILED, in order, one at a time. Zero counts at once while a replay
+    // runs or when nothing waits.
+    QCoro::Task<ReplayCounts> processQueue(ApiClient& client) { return replay(QPointer<ApiClient>(&client)); }
+
+    void removeMutation(const QString& localId);
+    void retryMutation(const QString& localId);
+    void clearQueue();
+    // Mutations whose status is not FAILED.
+    int getPendingCount() const;
+
+    // False when the database could not be opened: writes that get no answer then raise instead of queueing.
+    bool isPersistent() const;
+    // Records of earlier runs that could not be read as mutations (kept in the database, never dropped).
+    int damagedCount() const;
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<ReplayCounts> replay(QPointer<ApiClient> client);
+    QCoro::Task<ApiResponse> sendThroughClient(QueuedMutation mutation);
+    void migrateLegacy(LocalSettings& settings);
+    int indexOf(const QString& localId) const;
+    QString uniqueLocalId(qint64 ms) const;
+
+    std::unique_ptr<MutationStore> m_store;
+    bool m_memoryOnly = false;
+    QPointer<ApiClient> m_api;
+    State m_state;
+};
+
+} // namespace zentrova

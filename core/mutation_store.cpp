@@ -1,0 +1,351 @@
+#include "core/mutation_store.h"
+
+#include "core/sqlite_file.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QtDebug>
+
+#include <optional>
+
+namespace zentrova {
+
+namespace {
+
+const QString kLog = QStringLiteral("[mutationQueue]");
+
+void warn(const QString& text) {
+    qWarning().noquote() << kLog << text;
+}
+
+QList<QStringList> schema() {
+    return {
+        // 1: one row per queued mutation; status columns apart from the record so a change is one small write.
+        {QStringLiteral("CREATE TABLE mutations (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+                        "local_id TEXT NOT NULL UNIQUE, record TEXT NOT NULL, status TEXT NOT NULL, "
+                        "error_message TEXT)"),
+         QStringLiteral("CREATE TABLE damaged_mutations (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                        "found_at TEXT NOT NULL, reason TEXT NOT NULL, raw TEXT)")},
+    };
+}
+
+QString recordText(const QueuedMutation& m) {
+    return QString::fromUtf8(QJsonDocument(m.toJson()).toJson(QJsonDocument::Compact));
+}
+
+QVariant errorValue(const QueuedMutation& m) {
+    return m.errorMessage ? QVariant(*m.errorMessage) : QVariant(QMetaType::fromType<QString>());
+}
+
+struct StoredRow {
+    qint64 seq = 0;
+    QString localId;
+    QString record;
+    QString status;
+    QVariant errorMessage;
+};
+
+} // namespace
+
+struct MutationStore::Impl {
+    QString path;
+    QString connection;
+    bool open = false;
+    std::optional<Sync> currentSync;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
+    bool exec(QSqlQuery& query, const QString& what);
+    bool setSync(Sync sync);
+    bool insertRow(const QueuedMutation& m, bool ignoreExisting);
+    void salvage(const QString& damagedPath);
+};
+
+bool MutationStore::Impl::exec(QSqlQuery& query, const QString& what) {
+    if (query.exec())
+        return true;
+    warn(QStringLiteral("Could not %1: %2").arg(what, query.lastError().text()));
+    return false;
+}
+
+bool MutationStore::Impl::setSync(Sync sync) {
+    if (currentSync == sync)
+        return true;
+    QSqlQuery query(db());
+    const bool ok = query.exec(sync == Sync::Durable ? QStringLiteral("PRAGMA synchronous = FULL")
+                                                     : QStringLiteral("PRAGMA synchronous = NORMAL"));
+    if (!ok) {
+        warn(QStringLiteral("Could not set the sync mode: %1").arg(query.lastError().text()));
+        currentSync.reset();
+        return false;
+    }
+    currentSync = sync;
+    return true;
+}
+
+bool MutationStore::Impl::insertRow(const QueuedMutation& m, bool ignoreExisting) {
+    QSqlQuery query(db());
+    query.prepare(ignoreExisting ? QStringLiteral("INSERT OR IGNORE INTO mutations (local_id, record, status, "
+                                                  "error_message) VALUES (?, ?, ?, ?)")
+                                 : QStringLiteral("INSERT INTO mutations (local_id, record, status, error_message) "
+                                                  "VALUES (?, ?, ?, ?)"));
+    query.addBindValue(m.localId);
+    query.addBindValue(recordText(m));
+    query.addBindValue(mutationStatusText(m.status));
+    query.addBindValue(errorValue(m));
+    return exec(query, QStringLiteral("store queued write %1").arg(m.localId));
+}
+
+// A damaged file was moved aside: copy every row that can still be read into the fresh one.
+void MutationStore::Impl::salvage(const QString& damagedPath) {
+    QList<StoredRow> rows;
+    QList<QPair<QString, QString>> aside; // reason, raw
+    const QString name = connection + QStringLiteral("-salvage");
+    QString error;
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        old.setDatabaseName(damagedPath);
+        old.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (old.open()) {
+            QSqlQuery query(old);
+            query.setForwardOnly(true);
+            if (query.exec(QStringLiteral("SELECT seq, local_id, record, status, error_message FROM mutations "
+                                          "ORDER BY seq"))) {
+                while (query.next())
+                    rows.append({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
+                                 query.value(3).toString(), query.value(4)});
+            }
+            if (query.lastError().isValid())
+                error = query.lastError().text();
+            QSqlQuery damaged(old);
+            damaged.setForwardOnly(true);
+            if (damaged.exec(QStringLiteral("SELECT reason, raw FROM damaged_mutations ORDER BY id"))) {
+                while (damaged.next())
+                    aside.append({damaged.value(0).toString(), damaged.value(1).toString()});
+            }
+        } else {
+            error = old.lastError().text();
+        }
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!error.isEmpty())
+        warn(QStringLiteral("Reading the damaged queue %1 stopped early: %2").arg(damagedPath, error));
+
+    QSqlDatabase fresh = db();
+    if (!setSync(Sync::Durable) || !fresh.transaction()) {
+        warn(QStringLiteral("Could not recover queued writes from %1; the file is kept").arg(damagedPath));
+        return;
+    }
+    bool ok = true;
+    for (const StoredRow& row : rows) {
+        QSqlQuery insert(fresh);
+        insert.prepare(QStringLiteral("INSERT OR IGNORE INTO mutations (local_id, record, status, error_message) "
+                                      "VALUES (?, ?, ?, ?)"));
+        insert.addBindValue(row.localId);
+        insert.addBindValue(row.record);
+        insert.addBindValue(row.status);
+        insert.addBindValue(row.errorMessage);
+        ok = exec(insert, QStringLiteral("recover queued write %1").arg(row.localId));
+        if (!ok)
+            break;
+    }
+    for (int i = 0; ok && i < aside.size(); ++i) {
+        QSqlQuery insert(fresh);
+        insert.prepare(QStringLiteral("INSERT INTO damaged_mutations (found_at, reason, raw) VALUES (?, ?, ?)"));
+        insert.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+        insert.addBindValue(aside.at(i).first);
+        insert.addBindValue(aside.at(i).second);
+        ok = exec(insert, QStringLiteral("recover a damaged record"));
+    }
+    if (!ok || !fresh.commit()) {
+        fresh.rollback();
+        warn(QStringLiteral("Could not recover queued writes from %1; the file is kept").arg(damagedPath));
+        return;
+    }
+    warn(QStringLiteral("Recovered %1 queued writes from %2").arg(rows.size()).arg(damagedPath));
+}
+
+MutationStore::MutationStore(QString databasePath)
+    : d(std::make_unique<Impl>()) {
+    d->path = std::move(databasePath);
+    if (d->path.isEmpty())
+        return;
+    d->connection = uniqueSqliteConnectionName(QStringLiteral("zentrova-queue"));
+    SqliteOpenOptions options;
+    options.path = d->path;
+    options.connectionName = d->connection;
+    options.logPrefix = kLog;
+    options.fullSync = true;
+    options.quickCheck = true;
+    options.migrations = schema();
+    const SqliteOpenResult opened = openSqliteFile(options);
+    d->open = opened.ok;
+    if (!opened.ok) {
+        warn(QStringLiteral("Queue database unavailable: %1").arg(opened.error));
+        return;
+    }
+    d->currentSync = Sync::Durable;
+    if (!opened.movedAsidePath.isEmpty())
+        d->salvage(opened.movedAsidePath);
+}
+
+MutationStore::~MutationStore() {
+    if (d->open) {
+        QSqlDatabase::database(d->connection, false).close();
+        QSqlDatabase::removeDatabase(d->connection);
+    }
+}
+
+bool MutationStore::isOpen() const {
+    return d->open;
+}
+
+const QString& MutationStore::path() const {
+    return d->path;
+}
+
+QList<QueuedMutation> MutationStore::load() {
+    QList<QueuedMutation> mutations;
+    if (!d->open)
+        return mutations;
+    QList<StoredRow> damaged;
+    QList<QString> reasons;
+    {
+        QSqlQuery query(d->db());
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT seq, local_id, record, status, error_message FROM mutations "
+                                       "ORDER BY seq"))) {
+            warn(QStringLiteral("Could not read the queue: %1").arg(query.lastError().text()));
+            return mutations;
+        }
+        while (query.next()) {
+            StoredRow row{query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
+                          query.value(3).toString(), query.value(4)};
+            QJsonParseError parseError{};
+            const QJsonDocument doc = QJsonDocument::fromJson(row.record.toUtf8(), &parseError);
+            QString problem;
+            std::optional<QueuedMutation> m;
+            if (parseError.error != QJsonParseError::NoError)
+                problem = parseError.errorString();
+            else if (!doc.isObject())
+                problem = QStringLiteral("not a record");
+            else
+                m = QueuedMutation::fromJson(doc.object(), &problem);
+            if (!m) {
+                damaged.append(row);
+                reasons.append(problem);
+                continue;
+            }
+            m->localId = row.localId; // the column is what later updates address
+            if (const auto status = mutationStatusFromText(row.status))
+                m->status = *status;
+            m->errorMessage = m->status == MutationStatus::Failed && row.errorMessage.isValid() &&
+                                      !row.errorMessage.isNull()
+                                  ? std::optional<QString>(row.errorMessage.toString())
+                                  : std::nullopt;
+            mutations.append(std::move(*m));
+        }
+    }
+    for (int i = 0; i < damaged.size(); ++i) {
+        const StoredRow& row = damaged.at(i);
+        warn(QStringLiteral("Queued write %1 cannot be read (%2); kept aside in damaged_mutations")
+                 .arg(row.localId, reasons.at(i)));
+        QSqlDatabase db = d->db();
+        if (!d->setSync(Sync::Durable) || !db.transaction())
+            continue;
+        const bool kept = keepAside(row.record, QStringLiteral("%1: %2").arg(row.localId, reasons.at(i)));
+        bool removed = false;
+        if (kept) {
+            QSqlQuery remove(db);
+            remove.prepare(QStringLiteral("DELETE FROM mutations WHERE seq = ?"));
+            remove.addBindValue(row.seq);
+            removed = d->exec(remove, QStringLiteral("move a damaged row"));
+        }
+        if (!(kept && removed && db.commit()))
+            db.rollback();
+    }
+    return mutations;
+}
+
+bool MutationStore::append(const QueuedMutation& mutation) {
+    if (!d->open || !d->setSync(Sync::Durable))
+        return false;
+    return d->insertRow(mutation, false);
+}
+
+bool MutationStore::appendAll(const QList<QueuedMutation>& mutations) {
+    if (!d->open || !d->setSync(Sync::Durable))
+        return false;
+    QSqlDatabase db = d->db();
+    if (!db.transaction()) {
+        warn(QStringLiteral("Could not start a transaction: %1").arg(db.lastError().text()));
+        return false;
+    }
+    for (const QueuedMutation& m : mutations) {
+        if (!d->insertRow(m, true)) {
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        warn(QStringLiteral("Could not store queued writes: %1").arg(db.lastError().text()));
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool MutationStore::updateStatus(const QueuedMutation& mutation, Sync sync) {
+    if (!d->open || !d->setSync(sync))
+        return false;
+    QSqlQuery query(d->db());
+    query.prepare(QStringLiteral("UPDATE mutations SET status = ?, error_message = ? WHERE local_id = ?"));
+    query.addBindValue(mutationStatusText(mutation.status));
+    query.addBindValue(errorValue(mutation));
+    query.addBindValue(mutation.localId);
+    return d->exec(query, QStringLiteral("update queued write %1").arg(mutation.localId));
+}
+
+bool MutationStore::remove(const QString& localId, Sync sync) {
+    if (!d->open || !d->setSync(sync))
+        return false;
+    QSqlQuery query(d->db());
+    query.prepare(QStringLiteral("DELETE FROM mutations WHERE local_id = ?"));
+    query.addBindValue(localId);
+    return d->exec(query, QStringLiteral("remove queued write %1").arg(localId));
+}
+
+bool MutationStore::clear() {
+    if (!d->open || !d->setSync(Sync::Durable))
+        return false;
+    QSqlQuery query(d->db());
+    query.prepare(QStringLiteral("DELETE FROM mutations"));
+    return d->exec(query, QStringLiteral("empty the queue"));
+}
+
+bool MutationStore::keepAside(const QString& raw, const QString& reason) {
+    if (!d->open || !d->setSync(Sync::Durable))
+        return false;
+    QSqlQuery query(d->db());
+    query.prepare(QStringLiteral("INSERT INTO damaged_mutations (found_at, reason, raw) VALUES (?, ?, ?)"));
+    query.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    query.addBindValue(reason);
+    query.addBindValue(raw);
+    return d->exec(query, QStringLiteral("keep a damaged record"));
+}
+
+int MutationStore::damagedCount() const {
+    if (!d->open)
+        return 0;
+    QSqlQuery query(d->db());
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM damaged_mutations")) || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+} // namespace zentrova

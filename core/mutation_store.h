@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/queued_mutation.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace zentrova {
+
+// The write queue on disk: one row per mutation in a SQLite file of its own, ordered by a sequence number,
+// so that queueing and status changes are single-row writes however long the queue is. Runs on the caller's
+// thread: every statement is one small row.
+//
+// A file of its own rather than a table in the settings file: it keeps its own schema version and damage
+// recovery, and the settings file's integrity check at start stays small however long the queue grows.
+class MutationStore {
+public:
+    static constexpr const char* kFileName = "zentrova-queue.sqlite";
+
+    // Durable: on disk before the call returns (synchronous=FULL). Relaxed: survives the process being killed
+    // but not a power cut (synchronous=NORMAL in WAL mode) — used where losing the change at worst replays a
+    // write again, which its idempotency key makes harmless.
+    enum class Sync { Durable, Relaxed };
+
+    explicit MutationStore(QString databasePath);
+    ~MutationStore();
+    MutationStore(const MutationStore&) = delete;
+    MutationStore& operator=(const MutationStore&) = delete;
+
+    bool isOpen() const;
+    const QString& path() const;
+
+    // Every readable mutation in queue order. A row that cannot be read as a mutation is moved to the
+    // damaged_mutations table with a warning; it is never dropped.
+    QList<QueuedMutation> load();
+
+    bool append(const QueuedMutation& mutation);
+    // Appends in order, in one durable transaction; a mutation whose localId is already stored is skipped,
+    // so an interrupted migration can simply run again.
+    bool appendAll(const QList<QueuedMutation>& mutations);
+    bool updateStatus(const QueuedMutation& mutation, Sync sync);
+    bool remove(const QString& localId, Sync sync);
+    bool clear();
+
+    // Keeps text that could not be read as a mutation, with the reason, in damaged_mutations.
+    bool keepAside(const QString& raw, const QString& reason);
+    int damagedCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace zentrova

@@ -1,0 +1,144 @@
+#include "core/queued_mutation.h"
+
+#include <QRandomGenerator>
+#include <QUuid>
+
+namespace zentrova {
+
+namespace {
+
+QJsonValue orNull(const std::optional<QString>& text) {
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+std::optional<QString> optionalText(const QJsonValue& value) {
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) // an id the screen gave as a number
+        return QString::fromUtf8(compactJson(value));
+    return std::nullopt;
+}
+
+} // namespace
+
+QString mutationStatusText(MutationStatus status) {
+    switch (status) {
+    case MutationStatus::Pending:
+        return QStringLiteral("PENDING");
+    case MutationStatus::Syncing:
+        return QStringLiteral("SYNCING");
+    case MutationStatus::Failed:
+        return QStringLiteral("FAILED");
+    }
+    return QStringLiteral("PENDING");
+}
+
+std::optional<MutationStatus> mutationStatusFromText(const QString& text) {
+    if (text == QLatin1String("PENDING"))
+        return MutationStatus::Pending;
+    if (text == QLatin1String("SYNCING"))
+        return MutationStatus::Syncing;
+    if (text == QLatin1String("FAILED"))
+        return MutationStatus::Failed;
+    return std::nullopt;
+}
+
+QString newMutationLocalId(qint64 msSinceEpoch) {
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    QString suffix;
+    for (int i = 0; i < 5; ++i)
+        suffix.append(QLatin1Char(kDigits[QRandomGenerator::global()->bounded(36)]));
+    return QStringLiteral("offline-mut-%1-%2").arg(msSinceEpoch).arg(suffix);
+}
+
+QString newIdempotencyKey() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QueuedMutation QueuedMutation::fromDescriptor(const MutationDescriptor& d, QString localId, QString idempotencyKey,
+                                              const QDateTime& createdAt) {
+    QueuedMutation m;
+    m.localId = std::move(localId);
+    m.feature = d.feature;
+    m.operation = d.operation;
+    m.method = d.method.toUpper();
+    m.path = d.path;
+    m.payload = d.payload;
+    m.entityId = d.entityId;
+    m.displaySnapshot = d.displaySnapshot;
+    m.createdAt = createdAt.toUTC().toString(Qt::ISODateWithMs);
+    m.status = MutationStatus::Pending;
+    m.idempotencyKey = std::move(idempotencyKey);
+    return m;
+}
+
+ApiRequest QueuedMutation::request() const {
+    ApiRequest r(method, path);
+    r.withPayload(payload);
+    r.setHeader(QString::fromLatin1(kIdempotencyHeader), idempotencyKey);
+    return r;
+}
+
+QJsonObject QueuedMutation::toJson() const {
+    QJsonObject o{
+        {QStringLiteral("localId"), localId},
+        {QStringLiteral("feature"), feature},
+        {QStringLiteral("operation"), operation},
+        {QStringLiteral("method"), QString::fromLatin1(method)},
+        {QStringLiteral("path"), path},
+        {QStringLiteral("entityId"), orNull(entityId)},
+        {QStringLiteral("createdAt"), createdAt},
+        {QStringLiteral("status"), mutationStatusText(status)},
+        {QStringLiteral("errorMessage"), orNull(errorMessage)},
+        {QStringLiteral("idempotencyKey"), idempotencyKey},
+    };
+    // Undefined stays absent, so "no body" and a JSON null body remain different.
+    if (!payload.isUndefined())
+        o.insert(QStringLiteral("payload"), payload);
+    if (!displaySnapshot.isUndefined())
+        o.insert(QStringLiteral("displaySnapshot"), displaySnapshot);
+    return o;
+}
+
+std::optional<QueuedMutation> QueuedMutation::fromJson(const QJsonObject& o, QString* problem) {
+    auto refuse = [problem](const char* why) -> std::optional<QueuedMutation> {
+        if (problem)
+            *problem = QString::fromLatin1(why);
+        return std::nullopt;
+    };
+    const QJsonValue method = o.value(QLatin1String("method"));
+    const QJsonValue path = o.value(QLatin1String("path"));
+    if (!method.isString() || method.toString().trimmed().isEmpty())
+        return refuse("no method");
+    if (!path.isString() || path.toString().isEmpty())
+        return refuse("no path");
+
+    QueuedMutation m;
+    m.method = method.toString().trimmed().toUpper().toLatin1();
+    m.path = path.toString();
+    m.localId = o.value(QLatin1String("localId")).toString();
+    m.feature = o.value(QLatin1String("feature")).toString(QStringLiteral("general"));
+    m.operation = o.value(QLatin1String("operation")).toString();
+    m.payload = o.value(QLatin1String("payload"));
+    m.entityId = optionalText(o.value(QLatin1String("entityId")));
+    m.displaySnapshot = o.value(QLatin1String("displaySnapshot"));
+    m.createdAt = o.value(QLatin1String("createdAt")).toString();
+    // An unknown status is replayed rather than dropped.
+    m.status = mutationStatusFromText(o.value(QLatin1String("status")).toString()).value_or(MutationStatus::Pending);
+    m.errorMessage = optionalText(o.value(QLatin1String("errorMessage")));
+    m.idempotencyKey = o.value(QLatin1String("idempotencyKey")).toString();
+
+    // Records written before these fields existed still get them.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (m.localId.isEmpty())
+        m.localId = newMutationLocalId(now.toMSecsSinceEpoch());
+    if (m.createdAt.isEmpty())
+        m.createdAt = now.toString(Qt::ISODateWithMs);
+    if (m.idempotencyKey.isEmpty())
+        m.idempotencyKey = newIdempotencyKey();
+    if (m.status != MutationStatus::Failed)
+        m.errorMessage.reset();
+    return m;
+}
+
+} // namespace zentrova

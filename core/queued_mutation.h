@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/api_request.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace zentrova {
+
+// What a screen gives the queue for one write.
+struct MutationDescriptor {
+    QString feature = QStringLiteral("general"); // students, fees, results, classes, expenses, attendance, general
+    QString operation;                           // CREATE, UPDATE, DELETE, RECORD
+    QByteArray method;                           // POST, PUT, PATCH, DELETE
+    QString path;                                // under /api/v1, query text allowed
+    QJsonValue payload = QJsonValue::Undefined;  // undefined: no body
+    std::optional<QString> entityId;
+    QJsonValue displaySnapshot = QJsonValue::Undefined;
+};
+
+enum class MutationStatus { Pending, Syncing, Failed };
+
+QString mutationStatusText(MutationStatus status); // PENDING, SYNCING, FAILED
+std::optional<MutationStatus> mutationStatusFromText(const QString& text);
+
+// One write waiting to be sent.
+struct QueuedMutation {
+    QString localId;
+    QString feature;
+    QString operation;
+    QByteArray method;
+    QString path;
+    QJsonValue payload = QJsonValue::Undefined;
+    std::optional<QString> entityId;
+    QJsonValue displaySnapshot = QJsonValue::Undefined;
+    QString createdAt; // ISO 8601 UTC with milliseconds
+    MutationStatus status = MutationStatus::Pending;
+    std::optional<QString> errorMessage;
+    // Sent as Idempotency-Key on the first attempt and every replay, so a write whose answer was lost is
+    // applied once.
+    QString idempotencyKey;
+
+    static QueuedMutation fromDescriptor(const MutationDescriptor& descriptor, QString localId,
+                                         QString idempotencyKey, const QDateTime& createdAt);
+
+    // The request this mutation is sent as, with its idempotency key.
+    ApiRequest request() const;
+
+    // The persisted form: every field, `status` and `errorMessage` included.
+    QJsonObject toJson() const;
+    // Empty when the record cannot be a mutation (no method or path, wrong types); `problem` says why.
+    static std::optional<QueuedMutation> fromJson(const QJsonObject& record, QString* problem = nullptr);
+};
+
+inline constexpr const char* kIdempotencyHeader = "Idempotency-Key";
+
+// offline-mut-<ms since 1970>-<up to five random lower-case letters and digits>
+QString newMutationLocalId(qint64 msSinceEpoch);
+// A random (version 4) UUID without braces.
+QString newIdempotencyKey();
+
+} // namespace zentrova

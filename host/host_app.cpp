@@ -1,0 +1,88 @@
+#include "host/host_app.h"
+
+#include "build_config.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace zentrova {
+
+void applyApplicationIdentity() {
+    QCoreApplication::setApplicationName(QString::fromUtf8(build::productName));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(build::version));
+    // com.zentrova.desktop: the organisation's domain reversed, then the product.
+    QCoreApplication::setOrganizationDomain(QStringLiteral("zentrova.com"));
+    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(build::productName));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(build::bundleId));
+}
+
+bool loadApplicationFonts() {
+    const QDir dir(QStringLiteral(":/fonts"));
+    bool loaded = false;
+    for (const QString& name : dir.entryList({QStringLiteral("Poppins-*.ttf")}, QDir::Files))
+        loaded |= QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0;
+    if (loaded) {
+        QFont font = QGuiApplication::font();
+        font.setFamilies({QStringLiteral("Poppins")});
+        QGuiApplication::setFont(font);
+    }
+    return loaded;
+}
+
+QWidget* createSplashPlaceholder(QWidget* parent) {
+    auto* splash = new QWidget(parent);
+    splash->setObjectName(QStringLiteral("splashPlaceholder"));
+    auto* layout = new QVBoxLayout(splash);
+    layout->addStretch();
+    const QString markPath = QStringLiteral(":/logos/logo-mark.svg");
+    if (QFile::exists(markPath)) {
+        auto* logo = new QLabel(splash);
+        logo->setPixmap(QIcon(markPath).pixmap(QSize(64, 64)));
+        logo->setAlignment(Qt::AlignCenter);
+        logo->setAccessibleName(QStringLiteral("Zentrova"));
+        layout->addWidget(logo);
+    }
+    auto* text = new QLabel(QStringLiteral("Unlocking Secure Session..."), splash);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    layout->addStretch();
+    return splash;
+}
+
+HostApp::HostApp(AppConfig config)
+    : m_config(std::move(config)) {
+    m_window.setContent(createSplashPlaceholder());
+}
+
+int runHostApplication(int argc, char** argv) {
+    try {
+        applyApplicationIdentity();
+        QApplication app(argc, argv);
+        const QIcon icon = MainWindow::applicationIcon();
+        if (!icon.isNull())
+            QApplication::setWindowIcon(icon);
+        loadApplicationFonts();
+
+        AppConfigResult resolved = resolveAppConfig();
+        if (!resolved.config)
+            throw StartupError(resolved.error.toStdString());
+
+        HostApp host(std::move(*resolved.config));
+        host.window().present();
+        return QApplication::exec();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error while running Zentrova desktop application: %s\n", e.what());
+        std::fflush(stderr);
+        return 101;
+    }
+}
+
+} // namespace zentrova

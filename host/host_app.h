@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/app_config.h"
+#include "host/keychain_commands.h"
+#include "host/main_window.h"
+#include "host/network_transport.h"
+#include "host/process_control.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <stdexcept>
+
+namespace zentrova {
+
+// Start-up failed: reported as "error while running Zentrova desktop application: <what>", exit status 101.
+class StartupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Name, version, domain and desktop id as the platform sees them. Call before the QApplication exists.
+void applyApplicationIdentity();
+
+// Registers the compiled-in Poppins faces and makes Poppins the default font. False when none is present.
+bool loadApplicationFonts();
+
+// The placeholder shown until the interface root takes over: the compact logo and the unlock text.
+QWidget* createSplashPlaceholder(QWidget* parent = nullptr);
+
+// The host's services and its window, built once at start (needs a QApplication).
+class HostApp {
+public:
+    explicit HostApp(AppConfig config);
+    HostApp(const HostApp&) = delete;
+    HostApp& operator=(const HostApp&) = delete;
+
+    const AppConfig& config() const { return m_config; }
+    ProcessControl& processControl() { return m_process; }
+    NetworkTransport& transport() { return m_transport; }
+    KeychainCommands& commands() { return m_commands; }
+    MainWindow& window() { return m_window; }
+
+private:
+    AppConfig m_config;
+    ProcessControl m_process;
+    NetworkTransport m_transport;
+    KeychainCommands m_commands;
+    MainWindow m_window;
+};
+
+// The whole program: start-up, window, event loop. Returns the process's exit status.
+int runHostApplication(int argc, char** argv);
+
+} // namespace zentrova

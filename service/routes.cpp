@@ -1,0 +1,24 @@
+#include "routes.h"
+
+namespace zentrova::service {
+
+void registerAllRoutes(Server& server)
+{
+    registerAuthRoutes(server);
+    registerSchoolRoutes(server);
+    registerAcademicRoutes(server);
+    registerClassRoutes(server);
+    registerSubjectRoutes(server);
+    registerStudentRoutes(server);
+    registerStaffRoutes(server);
+    registerAttendanceRoutes(server);
+    registerResultRoutes(server);
+    registerFeeRoutes(server);
+    registerExpenseRoutes(server);
+    registerInventoryRoutes(server);
+    registerCalendarRoutes(server);
+    registerNotificationRoutes(server);
+    registerComplaintRoutes(server);
+}
+
+} // namespace zentrova::service

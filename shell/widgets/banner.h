@@ -1,0 +1,30 @@
+#pragma once
+
+#include "shell/theme_tokens.h"
+
+#include <QFrame>
+
+class QLabel;
+
+namespace zentrova {
+
+class IconLabel;
+
+// A tinted box with an icon and one message, e.g. a success notice after a save. ErrorBanner and
+// OfflineNotice are the fixed kinds.
+class Banner : public QFrame {
+    Q_OBJECT
+public:
+    Banner(Tone tone, const QString& icon, const QString& text = {}, QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const;
+    void setTone(Tone tone, const QString& icon);
+
+private:
+    IconLabel* m_icon;
+    QLabel* m_label;
+    Tone m_tone;
+};
+
+} // namespace zentrova

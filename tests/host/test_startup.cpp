@@ -1,0 +1,84 @@
+// The built program's fatal start-up path, and relaunching a process.
+#include "host/process_control.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace zentrova;
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refusedConfigurationIsFatal_data() {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("clear-text service") << "ZENTROVA_API_BASE_URL"
+                                            << "http://example.com/api/v1";
+        QTest::newRow("clear-text feed") << "ZENTROVA_UPDATE_FEED_URL"
+                                         << "http://example.com/latest.json";
+    }
+
+    void refusedConfigurationIsFatal() {
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ZENTROVA_DATA_DIR", dir.path());
+        env.insert(variable, value);
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(ZENTROVA_APP_BIN), {});
+        QVERIFY2(app.waitForFinished(60000), "the program kept running with a refused configuration");
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 101);
+        const QString err = QString::fromUtf8(app.readAllStandardError());
+        QVERIFY2(err.contains(QLatin1String("error while running Zentrova desktop application: ") + variable),
+                 qPrintable(err));
+    }
+
+    void relaunchStartsTheSameCommandAndQuits() {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("relaunched.txt"));
+        qputenv("ZENTROVA_TEST_RELAUNCH_MARK", "carried over");
+        // Records its arguments, the environment and the working folder it was started with.
+        ProcessControl control(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("printf '%s|%s|%s' \"$1\" \"$ZENTROVA_TEST_RELAUNCH_MARK\" \"$(pwd)\" "
+                            "> \"$2.tmp\" && mv \"$2.tmp\" \"$2\""),
+             QStringLiteral("sh"), QStringLiteral("two words"), out});
+        qunsetenv("ZENTROVA_TEST_RELAUNCH_MARK");
+
+        bool relaunched = false;
+        QTimer::singleShot(0, [&] { relaunched = control.relaunch(); });
+        QTimer::singleShot(30000, [] { QCoreApplication::exit(99); }); // guard: the loop did not end
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(relaunched);
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 20000);
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()),
+                 QStringLiteral("two words|carried over|") + QDir::currentPath());
+    }
+
+    void failedRelaunchKeepsRunning() {
+        ProcessControl control(QStringLiteral("/nonexistent/zentrova"), {});
+        bool relaunched = true;
+        QTimer::singleShot(0, [&] { relaunched = control.relaunch(); });
+        // Runs only when relaunch() left the loop alone.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(7); });
+        QCOMPARE(QCoreApplication::exec(), 7);
+        QVERIFY(!relaunched);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "test_startup.moc"
