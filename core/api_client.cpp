@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <qcoro/qcorosignal.h>
+#include <QThread>
 
 namespace zentrova {
 
@@ -218,7 +219,9 @@ QCoro::Task<ApiResponse> ApiClient::request(ApiRequest request) {
 
     if (failure->hasResponse() && failure->status() == 401 && !request.isPublic() && !request.retried) {
         request.retried = true;
+        qDebug() << "DBG 401 for" << request.path;
         const bool renewed = co_await refreshAccessToken();
+        qDebug() << "DBG renewed?" << renewed << request.path;
         if (!self)
             throw *failure;
         if (renewed)
@@ -232,6 +235,7 @@ QCoro::Task<ApiResponse> ApiClient::request(ApiRequest request) {
                 co_return std::move(*cached);
         }
     }
+    qDebug() << "DBG throwing" << request.path;
     throw *failure;
 }
 
@@ -285,7 +289,9 @@ QCoro::Task<bool> ApiClient::refreshAccessToken() {
     const std::shared_ptr<Renewal> renewal = m_renewal;
     QPointer<ApiClient> self(this);
     while (!renewal->done) {
+        qDebug() << "DBG wait";
         co_await qCoro(this, &ApiClient::tokenRenewalFinished);
+        qDebug() << "DBG woke";
         if (!self)
             co_return false;
     }
@@ -339,6 +345,7 @@ QCoro::Task<> ApiClient::runRenewal(std::shared_ptr<Renewal> renewal) {
         }
     }
 
+    qDebug() << "DBG renewal end" << renewed << QThread::currentThread() << thread();
     renewal->done = true;
     renewal->renewed = renewed;
     if (m_renewal == renewal)

@@ -2,10 +2,15 @@
 
 #include "core/app_config.h"
 #include "core/auth_store.h"
+#include "core/connectivity_monitor.h"
+#include "core/mutation_queue.h"
+#include "core/mutation_store.h"
+#include "core/system_network_status.h"
 #include "core/local_settings.h"
 #include "core/offline_cache.h"
 #include "core/school_store.h"
 #include "core/secure_storage.h"
+#include "core/workspace_store.h"
 
 #include <QDir>
 
@@ -45,6 +50,21 @@ AppServices::AppServices(AppServicesOptions options, HttpTransport& transport, H
     m_api->setContext({m_auth.get(), m_school.get(), m_cache.get(), m_refresh.get()});
     m_school->setApiClient(m_api.get());
     m_auth->setApiClient(m_api.get());
+
+    m_queue = std::make_unique<MutationQueue>(fileIn(m_options.dataDir, MutationStore::kFileName), m_settings.get());
+    m_queue->setApiClient(m_api.get());
+    m_auth->setQueueHooks({[this] { return m_queue->replayOnce(*m_api); }, [this] { m_queue->clearQueue(); }});
+    m_network = m_options.networkStatus;
+    if (!m_network) {
+        m_ownNetwork = std::make_unique<SystemNetworkStatus>();
+        m_network = m_ownNetwork.get();
+    }
+    m_sync = std::make_unique<SyncService>(*m_auth, *m_school, *m_queue, *m_api, *m_refresh, m_options.syncTimings);
+    m_monitor = std::make_unique<ConnectivityMonitor>(*m_sync, *m_auth, *m_school, *m_queue, *m_network);
+    m_workspace = std::make_unique<WorkspaceStore>(*m_settings, [this] {
+        return m_auth->state().user.value_or(QJsonObject());
+    });
+    connect(m_auth.get(), &AuthStore::changed, m_workspace.get(), &WorkspaceStore::refreshAccess);
 }
 
 AppServices::~AppServices() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api_client.h"
+#include "core/sync_service.h"
 
 #include <QObject>
 #include <QString>
@@ -12,12 +13,16 @@
 namespace zentrova {
 
 class AuthStore;
+class ConnectivityMonitor;
+class MutationQueue;
+class NetworkStatus;
 class HostCommands;
 class HttpTransport;
 class LocalSettings;
 class OfflineCache;
 class SchoolStore;
 class SecureStorage;
+class WorkspaceStore;
 struct AppConfig;
 
 struct AppServicesOptions {
@@ -26,6 +31,8 @@ struct AppServicesOptions {
     int apiTimeoutMs = ApiClient::kApiTimeoutMs;
     int refreshTimeoutMs = ApiClient::kRefreshTimeoutMs;
     std::optional<bool> initialOffline; // unset: the operating system's network hint
+    SyncTimings syncTimings;            // monitor period, sync interval, probe time-out, prefetch batch
+    NetworkStatus* networkStatus = nullptr; // not owned; unset: the operating system's (QNetworkInformation)
 
     static AppServicesOptions fromConfig(const AppConfig& config);
 };
@@ -50,6 +57,13 @@ public:
     AuthStore& auth() { return *m_auth; }
     ApiClient& api() { return *m_api; }
     ApiClient& refreshClient() { return *m_refresh; }
+    MutationQueue& queue() { return *m_queue; }
+    SyncService& sync() { return *m_sync; }
+    NetworkStatus& networkStatus() { return *m_network; }
+    // Started once by the interface root.
+    ConnectivityMonitor& monitor() { return *m_monitor; }
+    // Open tabs, sidebar and palette state; applies the access rule to the signed-in profile.
+    WorkspaceStore& workspace() { return *m_workspace; }
 
     // Start-up: the offline cache is loaded first, then the session is restored.
     QCoro::Task<> start();
@@ -63,6 +77,12 @@ private:
     std::unique_ptr<AuthStore> m_auth;
     std::unique_ptr<ApiClient> m_refresh;
     std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<MutationQueue> m_queue;
+    std::unique_ptr<NetworkStatus> m_ownNetwork;
+    NetworkStatus* m_network = nullptr;
+    std::unique_ptr<SyncService> m_sync;
+    std::unique_ptr<ConnectivityMonitor> m_monitor;
+    std::unique_ptr<WorkspaceStore> m_workspace;
 };
 
 } // namespace zentrova

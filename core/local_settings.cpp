@@ -20,7 +20,8 @@ const QString kLog = QStringLiteral("[localSettings]");
 QList<QStringList> schema() {
     return {
         // 1: string key-value pairs.
-        {QStringLiteral("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)")},
+        {QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)")},
     };
 }
 
@@ -227,7 +228,8 @@ std::optional<QJsonObject> LocalSettings::readRecord(const QString& key) const {
         problem = QStringLiteral("not a record");
     else if (!doc.object().value(QLatin1String("state")).isObject())
         problem = QStringLiteral("no state");
-    else if (const QJsonValue v = doc.object().value(QLatin1String("version")); !v.isUndefined() && (!v.isDouble() || v.toDouble() != 0))
+    else if (const QJsonValue v = doc.object().value(QLatin1String("version"));
+             !v.isUndefined() && (!v.isDouble() || v.toDouble() != 0))
         problem = QStringLiteral("unknown version");
     if (!problem.isEmpty()) {
         warn(QStringLiteral("Ignoring damaged record \"%1\": %2").arg(key, problem));

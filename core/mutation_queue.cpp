@@ -247,6 +247,10 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
     co_return counts;
 }
 
+QCoro::Task<> MutationQueue::replayIgnoringCounts(QPointer<ApiClient> client) {
+    co_await replay(std::move(client));
+}
+
 void MutationQueue::removeMutation(const QString& localId) {
     const int index = indexOf(localId);
     if (index < 0)

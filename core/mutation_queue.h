@@ -66,6 +66,8 @@ public:
     // Replays the mutations that are not FAILED, in order, one at a time. Zero counts at once while a replay
     // runs or when nothing waits.
     QCoro::Task<ReplayCounts> processQueue(ApiClient& client) { return replay(QPointer<ApiClient>(&client)); }
+    // processQueue for a caller that only waits for it (sign-out).
+    QCoro::Task<> replayOnce(ApiClient& client) { return replayIgnoringCounts(QPointer<ApiClient>(&client)); }
 
     void removeMutation(const QString& localId);
     void retryMutation(const QString& localId);
@@ -83,6 +85,7 @@ signals:
 
 private:
     QCoro::Task<ReplayCounts> replay(QPointer<ApiClient> client);
+    QCoro::Task<> replayIgnoringCounts(QPointer<ApiClient> client);
     QCoro::Task<ApiResponse> sendThroughClient(QueuedMutation mutation);
     void migrateLegacy(LocalSettings& settings);
     int indexOf(const QString& localId) const;

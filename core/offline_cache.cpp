@@ -29,8 +29,9 @@ const QString kLegacyPrefix = QStringLiteral("zentrova-cache:");
 QList<QStringList> schema() {
     return {
         // 1: one row per cache key; the body is kept as JSON text and parsed when first looked up.
-        {QStringLiteral("CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, data BLOB NOT NULL, "
-                        "cachedAt TEXT NOT NULL, endpoint TEXT NOT NULL)")},
+        {QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, data BLOB NOT NULL, "
+            "cachedAt TEXT NOT NULL, endpoint TEXT NOT NULL)")},
     };
 }
 
@@ -73,34 +74,6 @@ void warnTransactionFailed(const QSqlError& error) {
     qWarning().noquote() << kLog << QStringLiteral("Transaction failed: %1").arg(error.text());
 }
 
-struct StoredRow {
-    QString key;
-    QByteArray data;
-    QString cachedAt;
-    QString endpoint;
-};
-using StoredRows = std::shared_ptr<std::vector<StoredRow>>;
-
-StoredRows readAll(QSqlDatabase* db) {
-    auto rows = std::make_shared<std::vector<StoredRow>>();
-    if (!db)
-        return rows;
-    QSqlQuery query(*db);
-    query.setForwardOnly(true);
-    // Key order, so that equal times are met in the same order in every run.
-    if (!query.exec(QStringLiteral("SELECT key, data, cachedAt, endpoint FROM entries ORDER BY key"))) {
-        warnTransactionFailed(query.lastError());
-        return rows;
-    }
-    while (query.next()) {
-        rows->push_back({query.value(0).toString(), query.value(1).toByteArray(), query.value(2).toString(),
-                         query.value(3).toString()});
-    }
-    if (query.lastError().isValid())
-        warnTransactionFailed(query.lastError());
-    return rows;
-}
-
 void clearAll(QSqlDatabase* db) {
     if (!db)
         return;
@@ -122,23 +95,70 @@ struct OfflineCache::Impl {
         bool broken = false;
     };
 
+    // Entries in insertion order (a replaced key keeps its place), and where each key sits.
+    struct Map {
+        std::vector<Slot> entries;
+        QHash<QString, size_t> index;
+    };
+    using Loaded = std::shared_ptr<Map>;
+
     Impl(LocalSettings& s)
         : settings(s) {}
 
     LocalSettings& settings;
     std::unique_ptr<SqliteWorker> worker; // none: memory only
-    // Entries in insertion order (a replaced key keeps its place), and where each key sits.
-    std::vector<Slot> entries;
-    QHash<QString, size_t> index;
+    Map map;
+    std::optional<QFuture<Loaded>> prefetched; // the read started at construction, until loadCache takes it
+    quint64 clears = 0;
 
-    void insert(Slot slot) {
-        const auto it = index.constFind(slot.key);
-        if (it != index.cend()) {
-            entries[*it] = std::move(slot);
+    // Runs on the worker: the whole map is built there, so the caller's thread only swaps it in.
+    static Loaded readAll(QSqlDatabase* db) {
+        auto loaded = std::make_shared<Map>();
+        if (!db)
+            return loaded;
+        QSqlQuery query(*db);
+        query.setForwardOnly(true);
+        // Key order, so that equal times are met in the same order in every run.
+        if (!query.exec(QStringLiteral("SELECT key, data, cachedAt, endpoint FROM entries ORDER BY key"))) {
+            warnTransactionFailed(query.lastError());
+            return loaded;
+        }
+        while (query.next()) {
+            Slot slot{query.value(0).toString(),
+                      query.value(2).toString(),
+                      query.value(3).toString(),
+                      QJsonValue(),
+                      query.value(1).toByteArray(),
+                      true,
+                      false};
+            loaded->index.insert(slot.key, loaded->entries.size());
+            loaded->entries.push_back(std::move(slot));
+        }
+        if (query.lastError().isValid())
+            warnTransactionFailed(query.lastError());
+        return loaded;
+    }
+
+    void merge(Map&& loaded) {
+        if (map.entries.empty()) {
+            map = std::move(loaded);
             return;
         }
-        index.insert(slot.key, entries.size());
-        entries.push_back(std::move(slot));
+        for (Slot& slot : loaded.entries) {
+            // A key already in the map was written in this run, after the read began: it is newer.
+            if (!map.index.contains(slot.key))
+                insert(std::move(slot));
+        }
+    }
+
+    void insert(Slot slot) {
+        const auto it = map.index.constFind(slot.key);
+        if (it != map.index.cend()) {
+            map.entries[*it] = std::move(slot);
+            return;
+        }
+        map.index.insert(slot.key, map.entries.size());
+        map.entries.push_back(std::move(slot));
     }
 
     void store(const Slot& slot) {
@@ -149,9 +169,10 @@ struct OfflineCache::Impl {
             if (!db)
                 return;
             QSqlQuery query(*db);
-            query.prepare(QStringLiteral("INSERT INTO entries (key, data, cachedAt, endpoint) VALUES (?, ?, ?, ?) "
-                                         "ON CONFLICT (key) DO UPDATE SET data = excluded.data, "
-                                         "cachedAt = excluded.cachedAt, endpoint = excluded.endpoint"));
+            query.prepare(
+                QStringLiteral("INSERT INTO entries (key, data, cachedAt, endpoint) VALUES (?, ?, ?, ?) "
+                               "ON CONFLICT (key) DO UPDATE SET data = excluded.data, "
+                               "cachedAt = excluded.cachedAt, endpoint = excluded.endpoint"));
             query.addBindValue(nonNull(key));
             query.addBindValue(toStoredText(data));
             query.addBindValue(nonNull(cachedAt));
@@ -162,7 +183,7 @@ struct OfflineCache::Impl {
     }
 
     std::optional<CacheEntry> entryAt(size_t i) {
-        Slot& slot = entries[i];
+        Slot& slot = map.entries[i];
         if (slot.broken)
             return std::nullopt;
         if (slot.unparsed) {
@@ -187,16 +208,20 @@ struct OfflineCache::Impl {
             if (!value || value->isEmpty())
                 continue;
             const QString key = settingsKey.mid(kLegacyPrefix.size());
-            if (index.contains(key))
+            if (map.index.contains(key))
                 continue; // what the database holds is newer
             QJsonParseError error;
             const QJsonDocument doc = QJsonDocument::fromJson(value->toUtf8(), &error);
             if (error.error != QJsonParseError::NoError || !doc.isObject())
                 return;
             const QJsonObject entry = doc.object();
-            Slot slot{key, entry.value(QLatin1String("cachedAt")).toString(),
-                      entry.value(QLatin1String("endpoint")).toString(), entry.value(QLatin1String("data")), {},
-                      false, false};
+            Slot slot{key,
+                      entry.value(QLatin1String("cachedAt")).toString(),
+                      entry.value(QLatin1String("endpoint")).toString(),
+                      entry.value(QLatin1String("data")),
+                      {},
+                      false,
+                      false};
             if (slot.data.isUndefined())
                 slot.data = QJsonValue::Null;
             store(slot);
@@ -215,10 +240,13 @@ OfflineCache::OfflineCache(QString databasePath, LocalSettings& settings, QObjec
     options.connectionName = uniqueSqliteConnectionName(QStringLiteral("zentrova-offline"));
     options.logPrefix = kLog;
     options.migrations = schema();
+    options.mmapBytes = qint64(1) << 30; // the whole table is read at every start
     d->worker = std::make_unique<SqliteWorker>(std::move(options), [](const QString& error) {
         qWarning().noquote() << kLog
                              << QStringLiteral("Database unavailable (%1); using memory only").arg(error);
     });
+    // Reading starts now, so that it overlaps whatever the program does before it calls loadCache.
+    d->prefetched = d->worker->submit(&Impl::readAll);
 }
 
 OfflineCache::~OfflineCache() = default;
@@ -226,24 +254,22 @@ OfflineCache::~OfflineCache() = default;
 QCoro::Task<> OfflineCache::loadCache() {
     QPointer<OfflineCache> self(this);
     if (d->worker) {
-        const StoredRows rows = co_await d->worker->submit(&readAll);
+        QFuture<Impl::Loaded> reading =
+            d->prefetched ? *std::exchange(d->prefetched, std::nullopt) : d->worker->submit(&Impl::readAll);
+        const quint64 clears = d->clears;
+        const Impl::Loaded loaded = co_await reading;
         if (!self)
             co_return;
-        d->entries.reserve(d->entries.size() + rows->size());
-        for (StoredRow& row : *rows) {
-            // A key already in the map was written in this run, after the read began: it is newer.
-            if (d->index.contains(row.key))
-                continue;
-            d->insert({std::move(row.key), std::move(row.cachedAt), std::move(row.endpoint), QJsonValue(),
-                       std::move(row.data), true, false});
-        }
+        if (d->clears == clears) // what was read before a clear is gone
+            d->merge(std::move(*loaded));
     }
     d->migrateLegacy();
 }
 
 void OfflineCache::putCached(const QString& key, const QJsonValue& data, const QString& path) {
-    Impl::Slot slot{key, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), endpointOf(path), data, {},
-                    false, false};
+    Impl::Slot slot{
+        key,  QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), endpointOf(path), data, {}, false,
+        false};
     if (slot.data.isUndefined())
         slot.data = QJsonValue::Null;
     d->store(slot);
@@ -251,8 +277,8 @@ void OfflineCache::putCached(const QString& key, const QJsonValue& data, const Q
 }
 
 std::optional<CacheEntry> OfflineCache::getCached(const QString& key) const {
-    const auto it = d->index.constFind(key);
-    if (it == d->index.cend())
+    const auto it = d->map.index.constFind(key);
+    if (it == d->map.index.cend())
         return std::nullopt;
     return d->entryAt(*it);
 }
@@ -262,8 +288,8 @@ std::optional<CacheEntry> OfflineCache::findApproximate(const QString& path) con
     for (;;) {
         const Impl::Slot* best = nullptr;
         size_t bestIndex = 0;
-        for (size_t i = 0; i < d->entries.size(); ++i) {
-            const Impl::Slot& slot = d->entries[i];
+        for (size_t i = 0; i < d->map.entries.size(); ++i) {
+            const Impl::Slot& slot = d->map.entries[i];
             if (slot.broken || slot.endpoint != endpoint)
                 continue;
             if (!best || slot.cachedAt > best->cachedAt) {
@@ -281,8 +307,10 @@ std::optional<CacheEntry> OfflineCache::findApproximate(const QString& path) con
 
 QCoro::Task<> OfflineCache::clearCache() {
     QPointer<OfflineCache> self(this);
-    d->entries.clear();
-    d->index.clear();
+    d->map.entries.clear();
+    d->map.index.clear();
+    d->prefetched.reset();
+    ++d->clears;
     if (d->worker) {
         co_await d->worker->submit(&clearAll);
         if (!self)
@@ -293,7 +321,7 @@ QCoro::Task<> OfflineCache::clearCache() {
 }
 
 int OfflineCache::size() const {
-    return static_cast<int>(d->entries.size());
+    return static_cast<int>(d->map.entries.size());
 }
 
 QCoro::Task<> OfflineCache::flush() {

@@ -10,7 +10,8 @@ namespace zentrova {
 
 namespace {
 
-// Texts are built here rather than in the coroutines: GCC 12 cannot compile QStringLiteral in a coroutine body.
+// Texts are built here rather than in the coroutines: GCC 12 cannot compile QStringLiteral in a coroutine
+// body.
 const QString kSet = QStringLiteral("secure_set");
 const QString kGet = QStringLiteral("secure_get");
 const QString kDelete = QStringLiteral("secure_delete");

@@ -64,7 +64,8 @@ Attempt migrate(QSqlDatabase& db, const SqliteOpenOptions& options) {
                     break;
             }
             if (ok)
-                ok = execScalar(db, QStringLiteral("PRAGMA user_version = %1").arg(step + 1), nullptr, &error);
+                ok =
+                    execScalar(db, QStringLiteral("PRAGMA user_version = %1").arg(step + 1), nullptr, &error);
         }
         if (!ok) {
             QSqlError ignored;
@@ -77,10 +78,11 @@ Attempt migrate(QSqlDatabase& db, const SqliteOpenOptions& options) {
     if (!execScalar(db, QStringLiteral("PRAGMA user_version"), &value, &error))
         return failure(error);
     if (value.toInt() > options.migrations.size())
-        qWarning().noquote() << options.logPrefix
-                             << QStringLiteral("Database %1 has schema version %2 from a newer release; using it as it is")
-                                    .arg(options.path)
-                                    .arg(value.toInt());
+        qWarning().noquote()
+            << options.logPrefix
+            << QStringLiteral("Database %1 has schema version %2 from a newer release; using it as it is")
+                   .arg(options.path)
+                   .arg(value.toInt());
     return {true, false, {}};
 }
 
@@ -93,10 +95,14 @@ Attempt configure(QSqlDatabase& db, const SqliteOpenOptions& options) {
         return failure(error);
     if (value.toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         qWarning().noquote() << options.logPrefix
-                             << QStringLiteral("Database %1 cannot use write-ahead logging; journal mode is %2")
+                             << QStringLiteral(
+                                    "Database %1 cannot use write-ahead logging; journal mode is %2")
                                     .arg(options.path, value.toString());
     const QString sync = options.fullSync ? QStringLiteral("FULL") : QStringLiteral("NORMAL");
     if (!execScalar(db, QStringLiteral("PRAGMA synchronous = ") + sync, nullptr, &error))
+        return failure(error);
+    if (options.mmapBytes > 0 &&
+        !execScalar(db, QStringLiteral("PRAGMA mmap_size = %1").arg(options.mmapBytes), nullptr, &error))
         return failure(error);
     if (options.quickCheck) {
         if (!execScalar(db, QStringLiteral("PRAGMA quick_check"), &value, &error))
@@ -191,7 +197,8 @@ SqliteOpenResult openSqliteFile(const SqliteOpenOptions& options) {
             return result;
         }
         qWarning().noquote() << options.logPrefix
-                             << QStringLiteral("Database %1 is damaged (%2); moved it to %3 and started a new one")
+                             << QStringLiteral(
+                                    "Database %1 is damaged (%2); moved it to %3 and started a new one")
                                     .arg(options.path, attempt.error, aside);
         result.movedAsidePath = aside;
         attempt = tryOpen(options);

@@ -8,10 +8,11 @@ namespace zentrova {
 
 struct SqliteOpenOptions {
     QString path;
-    QString connectionName; // unique per connection; the connection belongs to the opening thread
-    QString logPrefix;      // e.g. "[localSettings]"
-    bool fullSync = false;  // synchronous=FULL: a commit is on disk before exec returns
+    QString connectionName;  // unique per connection; the connection belongs to the opening thread
+    QString logPrefix;       // e.g. "[localSettings]"
+    bool fullSync = false;   // synchronous=FULL: a commit is on disk before exec returns
     bool quickCheck = false; // verify every page at open; only for small files
+    qint64 mmapBytes = 0;    // read through a memory map of up to this size (large files read whole at start)
     // migrations[i] takes the schema from user_version i to i + 1, in one transaction.
     QList<QStringList> migrations;
 };

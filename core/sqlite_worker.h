@@ -28,8 +28,7 @@ public:
     void post(Job job);
 
     // Runs fn(db) on the worker; the future finishes with its result.
-    template <typename F>
-    auto submit(F fn) -> QFuture<std::invoke_result_t<F, QSqlDatabase*>> {
+    template <typename F> auto submit(F fn) -> QFuture<std::invoke_result_t<F, QSqlDatabase*>> {
         using T = std::invoke_result_t<F, QSqlDatabase*>;
         auto promise = std::make_shared<QPromise<T>>();
         QFuture<T> future = promise->future();

@@ -228,9 +228,10 @@ QCoro::Task<bool> SyncService::syncDown() {
                 m_school.setDashboardOverview(inner.toObject());
             else if (body.contains(QLatin1String("summary")))
                 m_school.setDashboardOverview(body);
-        } catch (const ApiError& e) {
+        } catch (const std::exception& e) {
             if (self)
-                qWarning().noquote() << kLog << "Sync down encountered network/offline issue:" << e.message();
+                qWarning().noquote() << kLog << "Sync down encountered network/offline issue:"
+                                     << QString::fromUtf8(e.what());
             co_return false;
         }
     }

@@ -348,9 +348,11 @@ QCoro::Task<> HostUpdateInstaller::downloadAndInstall(UpdateHandle handle, Updat
         throw UpdateError(verified.error);
     emitEvent({UpdateEvent::Kind::Finished, std::nullopt, 0});
 
+    // The staged file stays owned by this frame, which waits for the worker.
+    StagedPackage* const package = staged.get();
     const QString destination = *installPath;
-    const Outcome installed = co_await QtConcurrent::run([staged, destination]() -> Outcome {
-        if (auto failure = staged->installOver(destination))
+    const Outcome installed = co_await QtConcurrent::run([package, destination]() -> Outcome {
+        if (auto failure = package->installOver(destination))
             return {false, *failure};
         return {};
     });

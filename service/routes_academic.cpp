@@ -17,7 +17,6 @@ QJsonObject withCreator(QJsonObject doc, Embeds& embeds)
 {
     doc.insert(QStringLiteral("createdBy"), embeds.person(str(doc, "createdById")));
     doc.remove(QStringLiteral("createdById"));
-    doc.remove(QStringLiteral("sessionId"));
     return doc;
 }
 

@@ -54,7 +54,7 @@ QList<PageSlot> pageSlots(int page, int pages) {
     QList<PageSlot> out;
     if (n <= 5) {
         for (int i = 1; i <= n; ++i)
-            out.append({i});
+            out.append(PageSlot{i});
     } else if (p <= 3) {
         out = {{1}, {2}, {3}, {4}, {0}, {n}};
     } else if (p >= n - 2) {
@@ -65,9 +65,9 @@ QList<PageSlot> pageSlots(int page, int pages) {
     return out;
 }
 
-QString slotsText(const QList<PageSlot>& slots) {
+QString slotsText(const QList<PageSlot>& items) {
     QStringList parts;
-    for (const PageSlot& s : slots)
+    for (const PageSlot& s : items)
         parts << (s.isGap() ? QStringLiteral("...") : QString::number(s.page));
     return parts.join(u' ');
 }

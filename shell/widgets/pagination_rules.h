@@ -34,6 +34,6 @@ struct PageSlot {
 QList<PageSlot> pageSlots(int page, int pageCount);
 
 // The same as text: "1 ... 4 5 6 ... 10".
-QString slotsText(const QList<PageSlot>& slots);
+QString slotsText(const QList<PageSlot>& items);
 
 } // namespace zentrova::pager

@@ -139,8 +139,8 @@ void TestApiClient::failedRenewal() {
     t.setHandler("GET", "/attendance", expiringUntil("never", false));
     t.setAnswer("GET", kRefresh, renewal);
     int replays = 0;
-    h->services().auth().setQueueHooks({[this, &replays] {
-                                            ++replays;
+    if (qEnvironmentVariableIsSet("NOHOOK")) {} else h->services().auth().setQueueHooks({[this, &replays] {
+                                            ++replays; qDebug() << "DBG hook";
                                             return replayThatMeetsRefusal();
                                         },
                                         [] {}});
@@ -335,7 +335,7 @@ void TestApiClient::answerReading() {
     QFETCH(QString, code);
     // A refusal is never answered from the cache, even with an entry for the key.
     h->services().offlineCache().putCached("/report:{}", QJsonObject{{"old", true}}, "/report");
-    answer.headers.append({"X-Request-Id", "r-7"});
+    answer.headers.append({QByteArray("X-Request-Id"), QByteArray("r-7")});
     h->transport().setAnswer("GET", "/report", answer);
 
     if (code.isEmpty()) {

@@ -62,8 +62,9 @@ void writeFileWithCorruptPage(const QString& path) {
         QVERIFY(db.open());
         QSqlQuery query(db);
         QVERIFY(query.exec(QStringLiteral("CREATE TABLE filler (blob BLOB)")));
-        QVERIFY(query.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                          "WHERE i < 200) INSERT INTO filler SELECT randomblob(1000) FROM n")));
+        QVERIFY(
+            query.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                      "WHERE i < 200) INSERT INTO filler SELECT randomblob(1000) FROM n")));
         QVERIFY(query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
         db.close();
     }
@@ -133,8 +134,9 @@ private slots:
         LocalSettings settings(persistent ? dir.filePath(QStringLiteral("s.sqlite")) : QString());
         QCOMPARE(settings.isPersistent(), persistent);
         // Neighbours in byte order and SQL pattern characters must not leak into a prefix match.
-        for (const char* key : {"zentrova-cache:/b", "zentrova-cache:/a", "zentrova-cache;x", "zentrova-cachex",
-                                "zentrova-cache", "a%b", "abc", "a_c", "zentrova-cache:/ü"})
+        for (const char* key :
+             {"zentrova-cache:/b", "zentrova-cache:/a", "zentrova-cache;x", "zentrova-cachex",
+              "zentrova-cache", "a%b", "abc", "a_c", "zentrova-cache:/ü"})
             settings.set(QString::fromUtf8(key), QStringLiteral("v"));
         QCOMPARE(settings.keysWithPrefix(QStringLiteral("zentrova-cache:")),
                  QStringList({QStringLiteral("zentrova-cache:/a"), QStringLiteral("zentrova-cache:/b"),
@@ -166,8 +168,8 @@ private slots:
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
                                                "^\\[localSettings\\] Database .* is damaged .*moved it to")));
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("^\\[localSettings\\] (Recovered|Nothing could)")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^\\[localSettings\\] (Recovered|Nothing could)")));
         {
             LocalSettings settings(path);
             QVERIFY(settings.isPersistent());
@@ -211,8 +213,8 @@ private slots:
             QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("ro")),
                                           QFile::ReadOwner | QFile::ExeOwner));
         }
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("^\\[localSettings\\] Settings database unavailable")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "^\\[localSettings\\] Settings database unavailable")));
         LocalSettings settings(path);
         QVERIFY(!settings.isPersistent());
         QVERIFY(!settings.set(QStringLiteral("zentrova-k"), QStringLiteral("v"))); // not durable...
@@ -228,8 +230,8 @@ private slots:
         else
             QVERIFY(!QFileInfo::exists(path));
         if (kind == QLatin1String("read-only"))
-            QFile::setPermissions(dir.filePath(QStringLiteral("ro")), QFile::ReadOwner | QFile::WriteOwner |
-                                                                          QFile::ExeOwner);
+            QFile::setPermissions(dir.filePath(QStringLiteral("ro")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     void recordRoundTrip() {
@@ -242,7 +244,8 @@ private slots:
             LocalSettings settings(path);
             QVERIFY(settings.writeRecord(QStringLiteral("zentrova-school-store"), state));
             const QJsonObject stored =
-                QJsonDocument::fromJson(settings.get(QStringLiteral("zentrova-school-store"))->toUtf8()).object();
+                QJsonDocument::fromJson(settings.get(QStringLiteral("zentrova-school-store"))->toUtf8())
+                    .object();
             QCOMPARE(stored, QJsonObject({{QStringLiteral("state"), state}, {QStringLiteral("version"), 0}}));
         }
         LocalSettings settings(path);
@@ -263,9 +266,9 @@ private slots:
         QFETCH(QString, text);
         LocalSettings settings(QString{});
         settings.set(QStringLiteral("zentrova-desktop-store"), text);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
-                                               "^\\[localSettings\\] Ignoring damaged record "
-                                               "\"zentrova-desktop-store\": ")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[localSettings\\] Ignoring damaged record "
+                                                               "\"zentrova-desktop-store\": ")));
         QCOMPARE(settings.readRecord(QStringLiteral("zentrova-desktop-store")), std::nullopt);
     }
 

@@ -68,7 +68,8 @@ private slots:
 
     void restartServesPreviousRun_data() {
         QTest::addColumn<QJsonValue>("body");
-        QTest::newRow("record") << json(R"({"data":{"students":[{"id":"s1","firstName":"Ada"}]},"message":"ok"})");
+        QTest::newRow("record") << json(
+            R"({"data":{"students":[{"id":"s1","firstName":"Ada"}]},"message":"ok"})");
         QTest::newRow("list") << json(R"([{"id":1},{"id":2,"tags":["a","b"]}])");
         QTest::newRow("text") << QJsonValue(QStringLiteral("<html>Bad gateway ✓</html>"));
         QTest::newRow("text that looks like JSON") << QJsonValue(QStringLiteral("[1,2"));
@@ -91,9 +92,10 @@ private slots:
             QCOMPARE(entry->data, body);
             QCOMPARE(entry->endpoint, QStringLiteral("/student"));
             cachedAt = entry->cachedAt;
-            QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"))
-                        .match(cachedAt)
-                        .hasMatch());
+            QVERIFY(
+                QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"))
+                    .match(cachedAt)
+                    .hasMatch());
             QVERIFY(cachedAt >= before);
             QVERIFY(cachedAt <= QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
             QCoro::waitFor(run.cache->flush());
@@ -118,18 +120,18 @@ private slots:
         const QString t8 = QStringLiteral("2026-01-31T08:15:00.000Z");
         const QString t9 = QStringLiteral("2026-01-31T09:15:00.000Z");
         const QString t9ms = QStringLiteral("2026-01-31T09:15:00.001Z");
-        QTest::newRow("later of two wins") << QStringList{"/student:{\"a\":1}|/student|" + t8,
-                                                          "/student:{\"b\":1}|/student|" + t9}
-                                           << "/student?page=2"
-                                           << "/student:{\"b\":1}";
-        QTest::newRow("later wins when met first") << QStringList{"/student:{\"a\":1}|/student|" + t9,
-                                                                  "/student:{\"b\":1}|/student|" + t8}
-                                                   << "/student"
-                                                   << "/student:{\"a\":1}";
-        QTest::newRow("one millisecond is enough") << QStringList{"/student:{\"a\":1}|/student|" + t9,
-                                                                  "/student:{\"b\":1}|/student|" + t9ms}
-                                                   << "/student"
-                                                   << "/student:{\"b\":1}";
+        QTest::newRow("later of two wins")
+            << QStringList{"/student:{\"a\":1}|/student|" + t8, "/student:{\"b\":1}|/student|" + t9}
+            << "/student?page=2"
+            << "/student:{\"b\":1}";
+        QTest::newRow("later wins when met first")
+            << QStringList{"/student:{\"a\":1}|/student|" + t9, "/student:{\"b\":1}|/student|" + t8}
+            << "/student"
+            << "/student:{\"a\":1}";
+        QTest::newRow("one millisecond is enough")
+            << QStringList{"/student:{\"a\":1}|/student|" + t9, "/student:{\"b\":1}|/student|" + t9ms}
+            << "/student"
+            << "/student:{\"b\":1}";
         QTest::newRow("equal times: first met wins")
             << QStringList{"/student:{\"a\":1}|/student|" + t9, "/student:{\"b\":1}|/student|" + t9}
             << "/student"
@@ -139,7 +141,8 @@ private slots:
                            "/student:{}|/student|" + t8}
             << "/student?x=1?y=2"
             << "/student:{}";
-        QTest::newRow("no entry for the path") << QStringList{"/student:{}|/student|" + t9} << "/staff" << "";
+        QTest::newRow("no entry for the path") << QStringList{"/student:{}|/student|" + t9} << "/staff"
+                                               << "";
     }
     void findApproximate() {
         QFETCH(QStringList, entries);
@@ -184,10 +187,12 @@ private slots:
         {
             Run run(dir.path());
             run.load();
-            run.cache->putCached(QStringLiteral("/a:{}"), QStringLiteral("from database"), QStringLiteral("/a"));
+            run.cache->putCached(QStringLiteral("/a:{}"), QStringLiteral("from database"),
+                                 QStringLiteral("/a"));
             QCoro::waitFor(run.cache->flush());
             run.settings.set(QStringLiteral("zentrova-cache:/a:{}"), legacyEntry("legacy a", t, "/a"));
-            run.settings.set(QStringLiteral("zentrova-cache:/b:{\"limit\":5}"), legacyEntry("legacy b", t, "/b"));
+            run.settings.set(QStringLiteral("zentrova-cache:/b:{\"limit\":5}"),
+                             legacyEntry("legacy b", t, "/b"));
             run.settings.set(QStringLiteral("zentrova-cache:/c:{}"), QString());
             run.settings.set(QStringLiteral("zentrova-school-store"), QStringLiteral("{}"));
         }
@@ -264,6 +269,25 @@ private slots:
         QCOMPARE(run.cache->getCached(QStringLiteral("/d:{}"))->data, json("[4]"));
     }
 
+    // Sign-out may come while the start-up read is still under way: what that read found must stay gone.
+    void clearDuringLoadLeavesNothing() {
+        QTemporaryDir dir;
+        {
+            Run run(dir.path());
+            run.load();
+            run.cache->putCached(QStringLiteral("/a:{}"), json("[1]"), QStringLiteral("/a"));
+        }
+        Run run(dir.path());
+        QCoro::Task<> loading = run.cache->loadCache();
+        QCoro::Task<> clearing = run.cache->clearCache();
+        QCoro::waitFor(loading);
+        QCoro::waitFor(clearing);
+        QCOMPARE(run.cache->size(), 0);
+        QVERIFY(!run.cache->findApproximate(QStringLiteral("/a")));
+        run.load(); // a later load reads the cleared table
+        QCOMPARE(run.cache->size(), 0);
+    }
+
     // No flush before the end of the run: the writes still land, in order, and the last one wins.
     void lastWriteOfKeyWinsOnDisk() {
         QTemporaryDir dir;
@@ -271,12 +295,15 @@ private slots:
             Run run(dir.path());
             run.load();
             for (int i = 0; i < 300; ++i)
-                run.cache->putCached(kStudentKey, QJsonObject{{QStringLiteral("n"), i}}, QStringLiteral("/student"));
-            QCOMPARE(run.cache->getCached(kStudentKey)->data, QJsonValue(QJsonObject{{QStringLiteral("n"), 299}}));
+                run.cache->putCached(kStudentKey, QJsonObject{{QStringLiteral("n"), i}},
+                                     QStringLiteral("/student"));
+            QCOMPARE(run.cache->getCached(kStudentKey)->data,
+                     QJsonValue(QJsonObject{{QStringLiteral("n"), 299}}));
         }
         Run run(dir.path());
         run.load();
-        QCOMPARE(run.cache->getCached(kStudentKey)->data, QJsonValue(QJsonObject{{QStringLiteral("n"), 299}}));
+        QCOMPARE(run.cache->getCached(kStudentKey)->data,
+                 QJsonValue(QJsonObject{{QStringLiteral("n"), 299}}));
     }
 
     void writeDuringLoadIsKept() {
@@ -285,7 +312,8 @@ private slots:
             Run run(dir.path());
             run.load();
             run.cache->putCached(kStudentKey, QStringLiteral("old"), QStringLiteral("/student"));
-            run.cache->putCached(QStringLiteral("/other:{}"), QStringLiteral("other"), QStringLiteral("/other"));
+            run.cache->putCached(QStringLiteral("/other:{}"), QStringLiteral("other"),
+                                 QStringLiteral("/other"));
         }
         {
             Run run(dir.path());
@@ -334,7 +362,8 @@ private slots:
             db.setDatabaseName(cachePath);
             QVERIFY(db.open());
             QSqlQuery query(db);
-            QVERIFY(query.exec(QStringLiteral("UPDATE entries SET data = '{\"truncated' WHERE key LIKE '%b%'")));
+            QVERIFY(
+                query.exec(QStringLiteral("UPDATE entries SET data = '{\"truncated' WHERE key LIKE '%b%'")));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("tamper"));
@@ -356,16 +385,19 @@ private slots:
         QFETCH(QString, cacheName);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral(
+                                 "^\\[offlineCache\\] Database unavailable .*; using memory only$")));
         Run run(dir.path(), cacheName);
-        run.settings.set(QStringLiteral("zentrova-cache:/legacy:{}"), legacyEntry("legacy", "2025-01-01", "/legacy"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
-                                               "^\\[offlineCache\\] Database unavailable .*; using memory only$")));
+        run.settings.set(QStringLiteral("zentrova-cache:/legacy:{}"),
+                         legacyEntry("legacy", "2025-01-01", "/legacy"));
         run.load();
         QCOMPARE(run.cache->getCached(QStringLiteral("/legacy:{}"))->data, QJsonValue("legacy"));
         run.cache->putCached(kStudentKey, json(R"({"students":[]})"), QStringLiteral("/student"));
         QCoro::waitFor(run.cache->flush());
         QCOMPARE(run.cache->getCached(kStudentKey)->data, json(R"({"students":[]})"));
-        QCOMPARE(run.cache->findApproximate(QStringLiteral("/student?page=3"))->data, json(R"({"students":[]})"));
+        QCOMPARE(run.cache->findApproximate(QStringLiteral("/student?page=3"))->data,
+                 json(R"({"students":[]})"));
         QCoro::waitFor(run.cache->clearCache());
         QCOMPARE(run.cache->size(), 0);
         QVERIFY(QFileInfo(QDir(dir.path()).filePath(QStringLiteral("folder"))).isDir());
@@ -380,9 +412,9 @@ private slots:
             file.write(QByteArray(10000, '\x01'));
         }
         {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                                   "^\\[offlineCache\\] Database .* is damaged")));
             Run run(dir.path());
-            QTest::ignoreMessage(QtWarningMsg,
-                                 QRegularExpression(QStringLiteral("^\\[offlineCache\\] Database .* is damaged")));
             run.load();
             run.cache->putCached(kStudentKey, QStringLiteral("kept"), QStringLiteral("/student"));
         }

@@ -26,7 +26,9 @@ struct Run {
         : settings(dir.filePath(QStringLiteral("zentrova-settings.sqlite")))
         , storage(host, settings) {}
 
-    bool set(const QString& name, const QString& secret) { return QCoro::waitFor(storage.secureSet(name, secret)); }
+    bool set(const QString& name, const QString& secret) {
+        return QCoro::waitFor(storage.secureSet(name, secret));
+    }
     std::optional<QString> get(const QString& name) { return QCoro::waitFor(storage.secureGet(name)); }
     void remove(const QString& name) { QCoro::waitFor(storage.secureDelete(name)); }
 
@@ -35,10 +37,11 @@ struct Run {
 };
 
 void expectWarning(const char* verbAndName, const QString& error) {
-    QTest::ignoreMessage(QtWarningMsg, (QStringLiteral("[secureStorage] Failed to ") + QString::fromUtf8(verbAndName) +
-                                        QStringLiteral(" native OS keychain: ") + error)
-                                           .toUtf8()
-                                           .constData());
+    QTest::ignoreMessage(QtWarningMsg,
+                         (QStringLiteral("[secureStorage] Failed to ") + QString::fromUtf8(verbAndName) +
+                          QStringLiteral(" native OS keychain: ") + error)
+                             .toUtf8()
+                             .constData());
 }
 
 } // namespace
@@ -53,7 +56,8 @@ private slots:
     void workingStoreKeepsNothingInSettings() {
         QTemporaryDir dir;
         FakeHostCommands host;
-        const QString profile = QStringLiteral("{\"name\":\"Ada Obi\",\"bio\":\"%1\"}").arg(QString(6000, 'x'));
+        const QString profile =
+            QStringLiteral("{\"name\":\"Ada Obi\",\"bio\":\"%1\"}").arg(QString(6000, 'x'));
         {
             Run run(dir, host);
             run.settings.set(kLegacyPrefix + kAccess, QStringLiteral("old-plain-token"));

@@ -90,7 +90,7 @@ private slots:
     void largeUnicodeValue() {
         QJsonObject profile{{"name", QStringLiteral("Adaẹ̀zè Ọ̀kọ́nkwọ́ ₦ 😀")}, {"email", "ada@example.org"}};
         QJsonArray permissions;
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < 400; ++i)
             permissions.append(QStringLiteral("permission-%1-ñ").arg(i));
         profile.insert("permissions", permissions);
         const QString value = QString::fromUtf8(QJsonDocument(profile).toJson(QJsonDocument::Compact));

@@ -6,121 +6,167 @@
 #include <QTcpServer>
 #include <QTest>
 
-#include <httplib.h>
+#include <QTcpSocket>
 
-#include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <optional>
 
 using namespace zentrova;
 
 namespace {
 
-// Serves the routes the tests need on 127.0.0.1, port chosen by the system, from its own thread.
-class LoopbackServer {
+struct Reply {
+    int status = 200;
+    QByteArray reason = "OK";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+};
+
+struct Received {
+    QByteArray method;
+    QByteArray path;
+    QMap<QByteArray, QByteArray> headers; // lower-case names
+    QByteArray body;
+};
+
+// A minimal HTTP/1.1 server on 127.0.0.1 (port chosen by the system), one request per connection.
+// It runs on the test's thread: the transport's event loop drives it.
+class LoopbackServer : public QObject {
 public:
     LoopbackServer() {
-        const auto echo = [this](const httplib::Request& req, httplib::Response& res) {
-            ++requests;
-            QJsonObject headers;
-            for (const auto& [name, value] : req.headers)
-                headers.insert(QString::fromStdString(name).toLower(), QString::fromStdString(value));
-            const QJsonObject out{{"method", QString::fromStdString(req.method)},
-                                  {"path", QString::fromStdString(req.path)},
-                                  {"body", QString::fromStdString(req.body)},
-                                  {"headers", headers}};
-            res.set_header("X-Custom-Header", "Value");
-            res.set_content(QJsonDocument(out).toJson(QJsonDocument::Compact).toStdString(),
-                            "application/json");
-        };
-        for (const char* path : {"/echo"}) {
-            m_server.Get(path, echo);
-            m_server.Post(path, echo);
-            m_server.Put(path, echo);
-            m_server.Patch(path, echo);
-            m_server.Delete(path, echo);
-        }
-        m_server.Get("/teapot", [this](const httplib::Request&, httplib::Response& res) {
-            ++requests;
-            res.status = 418;
-            res.set_content("short and stout", "text/plain");
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        port = m_server.serverPort();
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+            }
         });
-        m_server.Get("/big", [this](const httplib::Request&, httplib::Response& res) {
-            ++requests;
-            std::string body(3 * 1024 * 1024, 'x');
-            for (size_t i = 0; i < body.size(); i += 4093)
-                body[i] = char('a' + (i % 26));
-            res.set_content(body, "application/octet-stream");
-        });
-        const auto redirect = [this](int status, std::string location) {
-            return [this, status, location](const httplib::Request&, httplib::Response& res) {
-                ++requests;
-                res.status = status;
-                res.set_header("Location", location.empty() ? otherOrigin() + "/echo" : location);
-            };
-        };
-        m_server.Get("/to-echo", redirect(302, "/echo"));
-        m_server.Post("/see-other", redirect(303, "/echo"));
-        m_server.Post("/temporary-elsewhere", redirect(307, ""));
-        m_server.Get("/loop", redirect(302, "/loop"));
-        m_server.Get("/to-ftp", redirect(302, "ftp://127.0.0.1/file"));
-        m_server.Get("/hold", [this](const httplib::Request&, httplib::Response& res) {
-            ++requests;
-            if (onHold)
-                onHold();
-            std::unique_lock lock(m_mutex);
-            m_released.wait_for(lock, std::chrono::seconds(30), [this] { return m_stopping; });
-            res.set_content("late", "text/plain");
-        });
-
-        port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::yield();
-    }
-
-    ~LoopbackServer() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_released.notify_all();
-        m_server.stop();
-        m_thread.join();
     }
 
     QUrl url(const QString& path) const {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path));
     }
     // Same server, another origin: the host name differs.
-    std::string otherOrigin() const { return "http://localhost:" + std::to_string(port); }
+    QByteArray otherOrigin() const { return "http://localhost:" + QByteArray::number(port); }
 
-    int port = 0;
-    std::atomic<int> requests{0};
-    std::function<void()> onHold; // called on the server's thread when /hold is entered
+    quint16 port = 0;
+    int requests = 0;
+    std::function<void()> onHold; // called when /hold has its request; it never answers
 
 private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_released;
-    bool m_stopping = false;
+    void readFrom(QTcpSocket* socket) {
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        Received req;
+        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        req.method = requestLine.value(0);
+        req.path = requestLine.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0)
+                req.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                   lines[i].mid(colon + 1).trimmed());
+        }
+        const qsizetype length = req.headers.value("content-length", "0").toLongLong();
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
+        req.body = buffer.mid(headerEnd + 4, length);
+        m_buffers.remove(socket);
+        ++requests;
+
+        const std::optional<Reply> reply = route(req);
+        if (!reply)
+            return;
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply->status) + ' ' + reply->reason + "\r\n";
+        for (const auto& [name, value] : reply->headers)
+            out += name + ": " + value + "\r\n";
+        out += "Content-Length: " + QByteArray::number(reply->body.size()) + "\r\nConnection: close\r\n\r\n";
+        out += reply->body;
+        socket->write(out);
+        socket->disconnectFromHost();
+    }
+
+    std::optional<Reply> route(const Received& req) {
+        const auto redirect = [](int status, QByteArray location) {
+            return Reply{status, "Redirect", {{"Location", location}}, {}};
+        };
+        if (req.path == "/echo") {
+            QJsonObject headers;
+            for (auto it = req.headers.cbegin(); it != req.headers.cend(); ++it)
+                headers.insert(QString::fromLatin1(it.key()), QString::fromUtf8(it.value()));
+            const QJsonObject out{{"method", QString::fromLatin1(req.method)},
+                                  {"body", QString::fromUtf8(req.body)},
+                                  {"headers", headers}};
+            return Reply{200,
+                         "OK",
+                         {{"X-Custom-Header", "Value"}, {"Content-Type", "application/json"}},
+                         QJsonDocument(out).toJson(QJsonDocument::Compact)};
+        }
+        if (req.path == "/teapot")
+            return Reply{418, "I'm a teapot", {{"Content-Type", "text/plain"}}, "short and stout"};
+        if (req.path == "/big") {
+            QByteArray body(3 * 1024 * 1024, 'x');
+            for (qsizetype i = 0; i < body.size(); i += 4093)
+                body[i] = char('a' + (i % 26));
+            return Reply{200, "OK", {}, body};
+        }
+        if (req.path == "/to-echo")
+            return redirect(302, "/echo");
+        if (req.path == "/see-other")
+            return redirect(303, "/echo");
+        if (req.path == "/temporary-elsewhere")
+            return redirect(307, otherOrigin() + "/echo");
+        if (req.path == "/loop")
+            return redirect(302, "/loop");
+        if (req.path == "/to-ftp")
+            return redirect(302, "ftp://127.0.0.1/file");
+        if (req.path == "/hold") {
+            if (onHold)
+                onHold();
+            return std::nullopt;
+        }
+        return Reply{404, "Not Found", {}, "no such route"};
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
 };
 
+// QCoro::waitFor never returns when the awaited task throws: catch inside the awaited coroutine instead.
+struct Outcome {
+    std::optional<HttpResponse> response;
+    std::optional<TransportError> error;
+};
+
+QCoro::Task<Outcome> capture(QCoro::Task<HttpResponse> task) {
+    try {
+        co_return Outcome{co_await std::move(task), std::nullopt};
+    } catch (const TransportError& e) {
+        co_return Outcome{std::nullopt, e};
+    } catch (const std::exception& e) {
+        co_return Outcome{std::nullopt,
+                          TransportError(TransportError::Kind::Network,
+                                         QStringLiteral("unexpected: ") + QString::fromUtf8(e.what()))};
+    }
+}
+
 HttpResponse send(NetworkTransport& transport, HttpRequest request, CancelToken* cancel = nullptr) {
-    return QCoro::waitFor(transport.send(std::move(request), cancel));
+    Outcome outcome = QCoro::waitFor(capture(transport.send(std::move(request), cancel)));
+    if (outcome.error)
+        qWarning() << "transport error:" << outcome.error->message();
+    return outcome.response.value_or(HttpResponse{});
 }
 
 TransportError sendExpectingError(NetworkTransport& transport, HttpRequest request,
                                   CancelToken* cancel = nullptr) {
-    try {
-        QCoro::waitFor(transport.send(std::move(request), cancel));
-    } catch (const TransportError& e) {
-        return e;
-    }
-    return TransportError(TransportError::Kind::Network, QStringLiteral("<the request succeeded>"));
+    Outcome outcome = QCoro::waitFor(capture(transport.send(std::move(request), cancel)));
+    return outcome.error.value_or(
+        TransportError(TransportError::Kind::Network, QStringLiteral("<the request succeeded>")));
 }
 
 // What the echo route saw: its method and body, and the request headers (lower-case names).
@@ -219,7 +265,7 @@ private slots:
         const QUrl target(url.contains(QLatin1String("%1")) ? url.arg(m_server->port) : url);
         const TransportError e = sendExpectingError(m_transport, {"GET", target});
         QCOMPARE(e.kind(), TransportError::Kind::Refused);
-        QCOMPARE(m_server->requests.load(), 0);
+        QCOMPARE(m_server->requests, 0);
     }
 
     void redirects() {
@@ -265,7 +311,7 @@ private slots:
         QCOMPARE(e.kind(), TransportError::Kind::Network);
         QVERIFY2(e.message().contains(QLatin1String("redirect"), Qt::CaseInsensitive),
                  qPrintable(e.message()));
-        QCOMPARE(m_server->requests.load(), 1 + 4);
+        QCOMPARE(m_server->requests, 1 + 4);
 
         e = sendExpectingError(m_transport, {"GET", m_server->url("/to-ftp")});
         QCOMPARE(e.kind(), TransportError::Kind::Refused);
@@ -297,7 +343,7 @@ private slots:
         const TransportError e = sendExpectingError(m_transport, {"GET", m_server->url("/echo")}, &token);
         QCOMPARE(e.kind(), TransportError::Kind::Cancelled);
         QCOMPARE(e.message(), QStringLiteral("Request cancelled"));
-        QCOMPARE(m_server->requests.load(), 0);
+        QCOMPARE(m_server->requests, 0);
     }
 
     void connectionRefused() {

@@ -1,6 +1,7 @@
 #include "support/core_harness.h"
 
 #include "core/auth_store.h"
+#include "core/offline_cache.h"
 
 #include <QJsonArray>
 

@@ -1,0 +1,232 @@
+// The student directory: enrolment, edits, status changes and portal passwords.
+#include "collections.h"
+#include "db.h"
+#include "embeds.h"
+#include "json_util.h"
+#include "records.h"
+#include "routes.h"
+#include "school_period.h"
+#include "secrets.h"
+#include "server.h"
+
+#include <QJsonArray>
+
+namespace zentrova::service {
+
+namespace {
+
+QString str(const QJsonObject& doc, const char* key) { return doc.value(QLatin1String(key)).toString(); }
+
+QJsonObject show(Call& call, const QJsonObject& student)
+{
+    Embeds embeds(call);
+    return studentRecord(student, embeds);
+}
+
+// Issues a new portal password for the student and keeps only its hash.
+QString issuePortalPassword(Call& call, const QString& studentId)
+{
+    const QString password = temporaryPassword();
+    const QString hash = hashPassword(password, HashCost::Portal);
+    if (hash.isEmpty())
+        throw DbError("password hashing failed");
+    Statement st = call.db().prepare("INSERT INTO portal_passwords (owner_id, password_hash) VALUES (?, ?) "
+                                     "ON CONFLICT (owner_id) DO UPDATE SET password_hash = excluded.password_hash");
+    st.bind(1, studentId).bind(2, hash);
+    st.run();
+    return password;
+}
+
+// The fields of a write body shared by enrolment and edit. Returns a refusal text, empty when acceptable.
+QString readPlacement(Call& call, const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields)
+{
+    const bool creating = existing == nullptr;
+    for (const char* key : {"firstName", "lastName"}) {
+        if (!creating && !body.contains(QLatin1String(key)))
+            continue;
+        const QString value = text(body, QLatin1String(key));
+        if (value.isEmpty())
+            return QStringLiteral("%1 is required.").arg(QLatin1String(key));
+        fields->insert(QLatin1String(key), value);
+    }
+    if (creating || body.contains(QLatin1String("middleName")))
+        fields->insert(QStringLiteral("middleName"), text(body, QStringLiteral("middleName")));
+    if (creating || body.contains(QLatin1String("gender"))) {
+        const QString gender = text(body, QStringLiteral("gender")).toLower();
+        if (gender != QLatin1String("male") && gender != QLatin1String("female"))
+            return QStringLiteral("gender must be male or female.");
+        fields->insert(QStringLiteral("gender"), gender);
+    }
+    if (creating || body.contains(QLatin1String("class"))) {
+        const QString classId = text(body, QStringLiteral("class"));
+        const std::optional<QJsonObject> classDoc = call.find(collections::Classes, classId);
+        if (!classDoc)
+            return classId.isEmpty() ? QStringLiteral("class is required.") : QStringLiteral("The class arm was not found.");
+        fields->insert(QStringLiteral("classId"), classId);
+        fields->insert(QStringLiteral("sectionId"), str(*classDoc, "sectionId"));
+    }
+    if (!text(body, QStringLiteral("section")).isEmpty()) {
+        const QString sectionId = text(body, QStringLiteral("section"));
+        if (!call.find(collections::Sections, sectionId))
+            return QStringLiteral("The section was not found.");
+        fields->insert(QStringLiteral("sectionId"), sectionId);
+    }
+    QJsonObject kin = existing ? existing->value(QLatin1String("nextOfKin")).toObject() : QJsonObject();
+    const std::pair<const char*, const char*> kinFields[] = {{"nextOfKinFullname", "fullName"},
+                                                             {"nextOfKinPhoneNumber", "phoneNumber"},
+                                                             {"nextOfKinRelationship", "relationship"},
+                                                             {"nextOfKinEmail", "email"}};
+    for (const auto& [wire, stored] : kinFields) {
+        if (body.contains(QLatin1String(wire)))
+            kin.insert(QLatin1String(stored), text(body, QLatin1String(wire)));
+    }
+    fields->insert(QStringLiteral("nextOfKin"), kin);
+    return {};
+}
+
+Reply listStudents(Call& call)
+{
+    const QString classFilter = call.hasQuery(QStringLiteral("classId")) ? call.query(QStringLiteral("classId"))
+                                                                          : call.query(QStringLiteral("class"));
+    const QString statusFilter = call.query(QStringLiteral("status")).toLower();
+    Embeds embeds(call);
+    QList<QJsonObject> students;
+    for (const QJsonObject& student : call.all(collections::Students)) {
+        if (!classFilter.isEmpty() && str(student, "classId") != classFilter)
+            continue;
+        if (!statusFilter.isEmpty() && str(student, "status") != statusFilter)
+            continue;
+        students.append(studentRecord(student, embeds));
+    }
+    return listReply(students, call, QStringLiteral("students"));
+}
+
+Reply getStudent(Call& call)
+{
+    const std::optional<QJsonObject> student = call.find(collections::Students, call.param(QStringLiteral("id")));
+    if (!student)
+        return Reply::refuse(404, QStringLiteral("Student not found."));
+    return Reply::ok(show(call, *student));
+}
+
+Reply enrolStudent(Call& call)
+{
+    const QJsonObject& body = call.body();
+    const QString registration = text(body, QStringLiteral("registrationNumber"));
+    if (registration.isEmpty())
+        return Reply::refuse(400, QStringLiteral("registrationNumber is required."));
+    QJsonObject fields;
+    if (const QString refusal = readPlacement(call, body, nullptr, &fields); !refusal.isEmpty())
+        return Reply::refuse(400, refusal);
+    for (const QJsonObject& other : call.all(collections::Students)) {
+        if (str(other, "registrationNumber").compare(registration, Qt::CaseInsensitive) == 0)
+            return Reply::refuse(409, QStringLiteral("A student with registration number %1 already exists.").arg(registration));
+    }
+    const QString email = text(body, QStringLiteral("email"));
+    if (!email.isEmpty() && !email.contains(QLatin1Char('@')))
+        return Reply::refuse(400, QStringLiteral("email is not a valid e-mail address."));
+    fields.insert(QStringLiteral("registrationNumber"), registration);
+    if (!email.isEmpty())
+        fields.insert(QStringLiteral("email"), email);
+    for (const char* key : {"address", "city", "state"})
+        fields.insert(QLatin1String(key), text(body, QLatin1String(key)));
+    fields.insert(QStringLiteral("status"), QStringLiteral("active"));
+    const SchoolPeriod period = currentPeriod(call);
+    fields.insert(QStringLiteral("enrollments"),
+                  QJsonArray{QJsonObject{{QStringLiteral("classId"), fields.value(QLatin1String("classId"))},
+                                         {QStringLiteral("sessionId"), period.session ? str(*period.session, "_id") : QString()},
+                                         {QStringLiteral("status"), QStringLiteral("active")}}});
+    fields.insert(QStringLiteral("createdById"), call.staffId());
+
+    const QJsonObject student = call.insert(collections::Students, fields);
+    const QString password = issuePortalPassword(call, str(student, "_id"));
+    const QJsonObject record = show(call, student);
+    return Reply::created(record, QStringLiteral("Student enrolled successfully."))
+        .with(QStringLiteral("student"), record)
+        .with(QStringLiteral("temporaryPassword"), password)
+        .with(QStringLiteral("emailSent"), false);
+}
+
+Reply updateStudent(Call& call)
+{
+    const QString id = call.param(QStringLiteral("id"));
+    const std::optional<QJsonObject> existing = call.find(collections::Students, id);
+    if (!existing)
+        return Reply::refuse(404, QStringLiteral("Student not found."));
+    QJsonObject fields;
+    if (const QString refusal = readPlacement(call, call.body(), &*existing, &fields); !refusal.isEmpty())
+        return Reply::refuse(400, refusal);
+    const QString newClass = fields.value(QLatin1String("classId")).toString();
+    if (!newClass.isEmpty() && newClass != str(*existing, "classId")) {
+        // A move to another arm closes the old enrolment and opens one in the new arm.
+        QJsonArray enrollments;
+        for (const QJsonValue& value : existing->value(QLatin1String("enrollments")).toArray()) {
+            QJsonObject enrollment = value.toObject();
+            if (str(enrollment, "status") == QLatin1String("active"))
+                enrollment.insert(QStringLiteral("status"), QStringLiteral("inactive"));
+            enrollments.append(enrollment);
+        }
+        const SchoolPeriod period = currentPeriod(call);
+        enrollments.append(QJsonObject{{QStringLiteral("classId"), newClass},
+                                       {QStringLiteral("sessionId"), period.session ? str(*period.session, "_id") : QString()},
+                                       {QStringLiteral("status"), QStringLiteral("active")}});
+        fields.insert(QStringLiteral("enrollments"), enrollments);
+    }
+    return Reply::ok(show(call, *call.update(collections::Students, id, fields)),
+                     QStringLiteral("Student record updated successfully."));
+}
+
+Reply setStudentStatus(Call& call)
+{
+    const QString id = call.param(QStringLiteral("id"));
+    const QString status = (call.hasQuery(QStringLiteral("status")) ? call.query(QStringLiteral("status"))
+                                                                     : text(call.body(), QStringLiteral("status")))
+                               .toLower();
+    if (status != QLatin1String("active") && status != QLatin1String("inactive") && status != QLatin1String("graduated"))
+        return Reply::refuse(400, QStringLiteral("status must be active, inactive or graduated."));
+    if (!call.find(collections::Students, id))
+        return Reply::refuse(404, QStringLiteral("Student not found."));
+    return Reply::ok(show(call, *call.update(collections::Students, id, {{QStringLiteral("status"), status}})),
+                     QStringLiteral("Student status changed to %1.").arg(status));
+}
+
+Reply deleteStudent(Call& call)
+{
+    const QString id = call.param(QStringLiteral("id"));
+    if (!call.remove(collections::Students, id))
+        return Reply::refuse(404, QStringLiteral("Student not found."));
+    Statement st = call.db().prepare("DELETE FROM portal_passwords WHERE owner_id = ?");
+    st.bind(1, id);
+    st.run();
+    return Reply::ok(QJsonObject{{QStringLiteral("_id"), id}}, QStringLiteral("Student deleted successfully."));
+}
+
+Reply resetPortalPassword(Call& call)
+{
+    const QString id = call.param(QStringLiteral("id"));
+    const std::optional<QJsonObject> student = call.find(collections::Students, id);
+    if (!student)
+        return Reply::refuse(404, QStringLiteral("Student not found."));
+    const QString password = issuePortalPassword(call, id);
+    const QJsonObject record = show(call, *student);
+    return Reply::ok(QJsonObject{{QStringLiteral("temporaryPassword"), password}, {QStringLiteral("student"), record}},
+                     QStringLiteral("Password reset."))
+        .with(QStringLiteral("student"), record)
+        .with(QStringLiteral("temporaryPassword"), password)
+        .with(QStringLiteral("emailSent"), false);
+}
+
+} // namespace
+
+void registerStudentRoutes(Server& server)
+{
+    server.get(QStringLiteral("/student"), listStudents);
+    server.get(QStringLiteral("/student/:id"), getStudent);
+    server.post(QStringLiteral("/student/create"), enrolStudent);
+    server.put(QStringLiteral("/student/update/:id"), updateStudent);
+    server.patch(QStringLiteral("/student/deactivate/:id"), setStudentStatus);
+    server.del(QStringLiteral("/student/:id"), deleteStudent);
+    server.post(QStringLiteral("/student/:id/reset-password"), resetPortalPassword);
+}
+
+} // namespace zentrova::service

@@ -1,0 +1,314 @@
+#include "shell/workspace/tab_bar.h"
+
+#include "core/navigation.h"
+#include "core/workspace_store.h"
+#include "shell/theme.h"
+#include "shell/workspace/screen_actions.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace zentrova {
+
+namespace {
+
+constexpr int kTabHeight = 40;
+constexpr const char* kOpenPrefix = "open:";
+
+QFont captionFont(bool active) {
+    QFont f = Theme::font(TextRole::Body);
+    f.setWeight(active ? QFont::DemiBold : QFont::Medium);
+    return f;
+}
+
+// Widgets may be mid-signal (a click that changed the store): hide now, delete once control returns.
+void retire(QWidget* w) {
+    w->hide();
+    w->setParent(nullptr);
+    w->deleteLater();
+}
+
+} // namespace
+
+TabBar::TabBar(WorkspaceStore& store, Hooks hooks, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_hooks(std::move(hooks))
+    , m_scroll(new QScrollArea(this))
+    , m_tabRow(new QWidget)
+    , m_strip(new QWidget(this)) {
+    setObjectName(QStringLiteral("zentrovaTabBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    m_tabRow->setObjectName(QStringLiteral("zentrovaTabRow"));
+    m_tabLayout = new QHBoxLayout(m_tabRow);
+    m_tabLayout->setContentsMargins(metrics::space3, 0, metrics::space3, 0);
+    m_tabLayout->setSpacing(2);
+    m_tabLayout->addStretch();
+    Theme::setStyleClass(m_scroll, QStringLiteral("plain"));
+    m_scroll->setAccessibleName(QStringLiteral("Open tabs"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setWidget(m_tabRow);
+    m_scroll->setFixedHeight(kTabHeight + 6);
+
+    m_strip->setObjectName(QStringLiteral("zentrovaActionStrip"));
+    m_strip->setAttribute(Qt::WA_StyledBackground);
+    m_strip->setAccessibleName(QStringLiteral("Tab actions"));
+    m_stripLayout = new QHBoxLayout(m_strip);
+    m_stripLayout->setContentsMargins(metrics::space4, metrics::space2, metrics::space4, metrics::space2);
+    m_stripLayout->setSpacing(metrics::space2);
+    m_stripLayout->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_scroll);
+    layout->addWidget(m_strip);
+
+    connect(&m_store, &WorkspaceStore::changed, this, &TabBar::render);
+    connect(Theme::instance(), &Theme::changed, this, [this] {
+        refreshLook();
+        m_tabSignature.clear();
+        m_stripSignature.clear();
+        render();
+    });
+    refreshLook();
+    render();
+}
+
+QString TabBar::captionText(const QString& title, const QFont& font) {
+    return QFontMetrics(font).elidedText(title, Qt::ElideRight, kMaxCaptionWidth);
+}
+
+QPushButton* TabBar::closeButton(const QString& tabId) const {
+    for (QPushButton* b : m_closers) {
+        if (b->property("tabId").toString() == tabId)
+            return b;
+    }
+    return nullptr;
+}
+
+void TabBar::refreshActions() {
+    rebuildStrip();
+}
+
+void TabBar::render() {
+    rebuildTabs();
+    refreshTabStates();
+    rebuildStrip();
+}
+
+void TabBar::rebuildTabs() {
+    QStringList signature;
+    for (const WorkspaceStore::Tab& t : m_store.state().openTabs)
+        signature << t.id << t.title;
+    if (signature == m_tabSignature)
+        return;
+    m_tabSignature = signature;
+    for (QWidget* w : std::as_const(m_tabFrames))
+        retire(w);
+    m_tabFrames.clear();
+    m_captions.clear();
+    m_closers.clear();
+
+    const ThemeTokens& tokens = Theme::tokens();
+    for (const WorkspaceStore::Tab& t : m_store.state().openTabs) {
+        auto* frame = new QFrame;
+        frame->setProperty("tabItem", true);
+        frame->setFixedHeight(kTabHeight);
+        auto* row = new QHBoxLayout(frame);
+        row->setContentsMargins(0, 0, t.closable ? 6 : 0, 0);
+        row->setSpacing(0);
+
+        auto* caption = new QPushButton(frame);
+        caption->setProperty("tabCaption", true);
+        caption->setProperty("tabId", t.id);
+        caption->setObjectName(QStringLiteral("tab-") + t.id);
+        caption->setCursor(Qt::PointingHandCursor);
+        caption->setAccessibleName(t.title);
+        const QString id = t.id;
+        connect(caption, &QPushButton::clicked, this, [this, id] { m_store.setActiveTab(id); });
+        row->addWidget(caption);
+
+        if (t.closable) {
+            auto* close = new QPushButton(frame);
+            close->setProperty("tabClose", true);
+            close->setProperty("tabId", t.id);
+            close->setIcon(Theme::icon(QStringLiteral("x"), tokens.textMuted));
+            close->setIconSize(QSize(14, 14));
+            close->setFixedSize(22, 22);
+            close->setCursor(Qt::PointingHandCursor);
+            close->setToolTip(QStringLiteral("Close tab"));
+            close->setAccessibleName(QStringLiteral("Close ") + t.title);
+            // Closing never activates the tab first.
+            connect(close, &QPushButton::clicked, this, [this, id] { m_store.closeTab(id); });
+            row->addWidget(close);
+            m_closers.append(close);
+        }
+        m_tabLayout->insertWidget(m_tabLayout->count() - 1, frame);
+        m_tabFrames.append(frame);
+        m_captions.append(caption);
+    }
+}
+
+void TabBar::refreshTabStates() {
+    const auto& state = m_store.state();
+    for (qsizetype i = 0; i < m_captions.size() && i < state.openTabs.size(); ++i) {
+        const WorkspaceStore::Tab& t = state.openTabs[i];
+        const bool active = t.id == state.activeTabId;
+        QPushButton* caption = m_captions[i];
+        const QFont f = captionFont(active);
+        caption->setFont(f);
+        const QString text = captionText(t.title, f);
+        caption->setText(text);
+        caption->setToolTip(text == t.title ? QString() : t.title);
+        if (caption->property("active").toBool() != active || !caption->property("active").isValid()) {
+            Theme::setStyleProperty(caption, "active", active);
+            Theme::setStyleProperty(m_tabFrames[i], "active", active);
+        }
+        if (active)
+            m_scroll->ensureWidgetVisible(m_tabFrames[i], 0, 0);
+    }
+}
+
+QPushButton* TabBar::addStripButton(const QString& text, const QString& icon, const QString& action) {
+    auto* b = new QPushButton(text, m_strip);
+    b->setProperty("stripAction", action);
+    b->setProperty("stripButton", true);
+    b->setIcon(Theme::icon(icon, Theme::tokens().textMuted));
+    b->setIconSize(QSize(metrics::iconSmall - 2, metrics::iconSmall - 2));
+    b->setCursor(Qt::PointingHandCursor);
+    m_stripLayout->insertWidget(m_stripLayout->count() - 1, b);
+    m_stripWidgets.append(b);
+    m_actions.append(b);
+    return b;
+}
+
+void TabBar::rebuildStrip() {
+    const QJsonObject profile = m_store.profile();
+    const QString shown = nav::contentTabFor(profile, m_store.state().activeTabId);
+    const QStringList offered = m_hooks.screenActions ? m_hooks.screenActions() : QStringList();
+    const QString screenTitle = m_hooks.screenTitle ? m_hooks.screenTitle() : nav::defaultTabTitle(shown);
+
+    enum class Kind { Dashboard, Students, Fees, Other };
+    Kind kind = Kind::Other;
+    if (shown == QLatin1String("dashboard"))
+        kind = Kind::Dashboard;
+    else if (shown == QLatin1String("students"))
+        kind = Kind::Students;
+    else if (shown == QLatin1String("schoolfees") || shown == QLatin1String("payments"))
+        kind = Kind::Fees;
+
+    QStringList signature{QString::number(int(kind)), screenTitle, QString::number(bool(m_hooks.syncDown))};
+    signature += offered;
+    if (kind == Kind::Dashboard) {
+        for (const char* id : {"students", "schoolfees", "classes"})
+            signature << QString::number(nav::isTabOpenTo(profile, QString::fromLatin1(id)));
+    }
+    if (signature == m_stripSignature)
+        return;
+    m_stripSignature = signature;
+    for (QWidget* w : std::as_const(m_stripWidgets))
+        retire(w);
+    m_stripWidgets.clear();
+    m_actions.clear();
+
+    const auto addSync = [this](const QString& text) {
+        QPushButton* b = addStripButton(text, QStringLiteral("refresh-cw"), QStringLiteral("sync-down"));
+        b->setEnabled(bool(m_hooks.syncDown));
+        connect(b, &QPushButton::clicked, this, [this] {
+            if (m_hooks.syncDown)
+                m_hooks.syncDown();
+        });
+    };
+    const auto addOpen = [this, &profile](const QString& text, const QString& icon, const QString& tabId) {
+        // Shortcuts appear only when the tab they open is open to the user.
+        if (!nav::isTabOpenTo(profile, tabId))
+            return;
+        QPushButton* b = addStripButton(text, icon, QString::fromLatin1(kOpenPrefix) + tabId);
+        connect(b, &QPushButton::clicked, this, [this, tabId] { m_store.openTab(tabId); });
+    };
+    const auto addScreenAction = [this, &offered, &screenTitle](const QString& text, const QString& icon,
+                                                                const char* action) {
+        const QString name = QString::fromLatin1(action);
+        QPushButton* b = addStripButton(text, icon, name);
+        const bool available = offered.contains(name);
+        b->setEnabled(available);
+        if (!available)
+            b->setToolTip(QStringLiteral("Comes with the %1 screen in a later release.").arg(screenTitle));
+        connect(b, &QPushButton::clicked, this, [this, name] {
+            if (m_hooks.runScreenAction)
+                m_hooks.runScreenAction(name);
+        });
+    };
+
+    switch (kind) {
+    case Kind::Dashboard: {
+        auto* label = new QLabel(QStringLiteral("Actions:"), m_strip);
+        Theme::setStyleClass(label, QStringLiteral("label"));
+        m_stripLayout->insertWidget(m_stripLayout->count() - 1, label);
+        m_stripWidgets.append(label);
+        addSync(QStringLiteral("Refresh Overview"));
+        addOpen(QStringLiteral("Enroll Student"), QStringLiteral("user-plus"), QStringLiteral("students"));
+        addOpen(QStringLiteral("Collect Fees"), QStringLiteral("credit-card"), QStringLiteral("schoolfees"));
+        addOpen(QStringLiteral("Manage Classes"), QStringLiteral("school"), QStringLiteral("classes"));
+        break;
+    }
+    case Kind::Students:
+        addScreenAction(QStringLiteral("Add Single Student"), QStringLiteral("user-plus"),
+                        screen_action::kAddStudent);
+        addScreenAction(QStringLiteral("Import Excel"), QStringLiteral("file-spreadsheet"),
+                        screen_action::kImportStudents);
+        addScreenAction(QStringLiteral("Export CSV"), QStringLiteral("file-down"),
+                        screen_action::kExportStudents);
+        break;
+    case Kind::Fees:
+        addScreenAction(QStringLiteral("Record Fee Payment"), QStringLiteral("hand-coins"),
+                        screen_action::kRecordPayment);
+        addScreenAction(QStringLiteral("Print Transactions"), QStringLiteral("printer"),
+                        screen_action::kPrintTransactions);
+        break;
+    case Kind::Other:
+        addSync(QStringLiteral("Refresh Page"));
+        break;
+    }
+}
+
+void TabBar::refreshLook() {
+    const ThemeTokens& t = Theme::tokens();
+    setStyleSheet(
+        QStringLiteral(
+            "#zentrovaTabBar { background: %1; }"
+            "#zentrovaTabRow { background: %1; border-bottom: 1px solid %2; }"
+            "QFrame[tabItem=\"true\"] { background: transparent; border: none; border-bottom: 2px solid "
+            "transparent;"
+            " border-top-left-radius: 8px; border-top-right-radius: 8px; }"
+            "QFrame[tabItem=\"true\"]:hover { background: %3; }"
+            "QFrame[tabItem=\"true\"][active=\"true\"] { background: %6; border-bottom-color: %4; }"
+            "QPushButton[tabCaption=\"true\"] { background: transparent; border: none; border-radius: 6px;"
+            " color: %5; padding: 0 10px 0 14px; min-height: 30px; text-align: left; }"
+            "QPushButton[tabCaption=\"true\"]:hover { color: %7; background: transparent; }"
+            "QPushButton[tabCaption=\"true\"]:focus { border: 2px solid %4; padding: 0 8px 0 12px; }"
+            "QPushButton[tabCaption=\"true\"][active=\"true\"] { color: %4; }"
+            "QPushButton[tabClose=\"true\"] { background: transparent; border: none; border-radius: 11px;"
+            " padding: 0; min-height: 22px; min-width: 22px; }"
+            "QPushButton[tabClose=\"true\"]:hover { background: %2; }"
+            "QPushButton[tabClose=\"true\"]:focus { border: 2px solid %4; }"
+            "#zentrovaActionStrip { background: %1; border-bottom: 1px solid %2; }"
+            "QPushButton[stripButton=\"true\"] { min-height: 28px; padding: 0 12px; font-size: %8px; }"
+            "QPushButton[stripButton=\"true\"]:focus { min-height: 26px; padding: 0 11px; }")
+            .arg(t.surface.name(), t.border.name(), t.surfaceMuted.name(), t.accent.name(),
+                 t.textMuted.name(), t.accentSoft.name(), t.text.name(),
+                 QString::number(Theme::pixelSize(TextRole::Label))));
+}
+
+} // namespace zentrova

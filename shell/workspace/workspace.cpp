@@ -1,0 +1,133 @@
+#include "shell/workspace/workspace.h"
+
+#include "core/workspace_store.h"
+#include "shell/theme.h"
+#include "shell/workspace/command_palette.h"
+#include "shell/workspace/sidebar.h"
+#include "shell/workspace/tab_bar.h"
+#include "shell/workspace/tab_content.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zentrova {
+
+Workspace::Workspace(WorkspaceStore& store, ScreenRegistry registry, Hooks hooks, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_layout(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("zentrovaWorkspace"));
+    setAttribute(Qt::WA_StyledBackground);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+
+    m_sidebar = new Sidebar(store, this);
+    m_content = new TabContent(store, std::move(registry));
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("zentrovaContentArea"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setWidget(m_content);
+
+    TabContent* content = m_content;
+    m_tabBar =
+        new TabBar(store,
+                   TabBar::Hooks{hooks.syncDown, [content] { return content->availableScreenActions(); },
+                                 [content](const QString& name) { content->runScreenAction(name); },
+                                 [content] {
+                                     return content->shownTitle();
+                                 }},
+                   this);
+    connect(m_content, &TabContent::screenChanged, m_tabBar, &TabBar::refreshActions);
+
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    right->addWidget(m_tabBar);
+    right->addWidget(m_scroll, 1);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(m_sidebar);
+    body->addLayout(right, 1);
+
+    m_layout->addLayout(body, 1); // the header goes above, the footer below
+
+    m_palette = new CommandPalette(store, std::move(hooks.syncAll), this);
+
+    qApp->installEventFilter(this);
+    connect(Theme::instance(), &Theme::changed, this, &Workspace::refreshLook);
+    refreshLook();
+}
+
+Workspace::~Workspace() {
+    qApp->removeEventFilter(this);
+}
+
+void Workspace::setHeader(QWidget* header) {
+    delete m_header;
+    m_header = header;
+    if (header)
+        m_layout->insertWidget(0, header);
+    m_palette->raise();
+}
+
+void Workspace::setFooter(QWidget* footer) {
+    delete m_footer;
+    m_footer = footer;
+    if (footer)
+        m_layout->addWidget(footer);
+    m_palette->raise();
+}
+
+bool Workspace::isPaletteShortcut(const QKeyEvent& event) {
+    // On macOS Qt reports Cmd as the control modifier.
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    return event.key() == Qt::Key_K && mods == Qt::ControlModifier;
+}
+
+bool Workspace::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) && isVisible() &&
+        watched->isWidgetType()) {
+        auto* target = static_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (target->window() == window() && (target == this || isAncestorOf(target) || target == window())) {
+            if (isPaletteShortcut(*key)) {
+                // Claim the key before any field's own binding (Ctrl+K deletes to the end of a line).
+                if (type == QEvent::ShortcutOverride) {
+                    event->accept();
+                    return true;
+                }
+                if (!key->isAutoRepeat())
+                    m_store.toggleCommandPalette();
+                return true;
+            }
+            if (type == QEvent::KeyPress && key->key() == Qt::Key_Escape &&
+                m_store.state().isCommandPaletteOpen) {
+                m_store.setCommandPaletteOpen(false);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Workspace::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_palette->setGeometry(rect());
+}
+
+void Workspace::refreshLook() {
+    const ThemeTokens& t = Theme::tokens();
+    setStyleSheet(
+        QStringLiteral("#zentrovaWorkspace { background: %1; }"
+                       "#zentrovaContentArea, #zentrovaContentArea > QWidget > QWidget { background: %1; }")
+            .arg(t.bg.name()));
+}
+
+} // namespace zentrova
