@@ -9,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <qcoro/qcorosignal.h>
-#include <QThread>
 
 namespace zentrova {
 
@@ -70,6 +69,13 @@ bool hasHeader(const HeaderList& headers, const QByteArray& name) {
 bool methodTakesBody(const QByteArray& method) {
     const QByteArray m = method.toUpper();
     return m == "POST" || m == "PUT" || m == "PATCH" || m == "DELETE";
+}
+
+// The bearer token only ever goes to the service itself, never to another host given as an absolute URL.
+bool sameOrigin(const QString& url, const QString& base) {
+    const QUrl a(url), b(base);
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
 }
 
 ApiError noAnswer(const QString& text) {
@@ -194,7 +200,7 @@ QCoro::Task<ApiResponse> ApiClient::request(ApiRequest request) {
         co_return co_await exchange(std::move(request));
 
     QPointer<ApiClient> self(this);
-    if (m_context.auth && !request.isPublic()) {
+    if (m_context.auth && !request.isPublic() && sameOrigin(request.urlString(m_baseUrl), m_baseUrl)) {
         const auto& token = m_context.auth->state().accessToken;
         if (token && !token->isEmpty())
             request.setHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token);
@@ -219,9 +225,7 @@ QCoro::Task<ApiResponse> ApiClient::request(ApiRequest request) {
 
     if (failure->hasResponse() && failure->status() == 401 && !request.isPublic() && !request.retried) {
         request.retried = true;
-        qDebug() << "DBG 401 for" << request.path;
         const bool renewed = co_await refreshAccessToken();
-        qDebug() << "DBG renewed?" << renewed << request.path;
         if (!self)
             throw *failure;
         if (renewed)
@@ -235,7 +239,6 @@ QCoro::Task<ApiResponse> ApiClient::request(ApiRequest request) {
                 co_return std::move(*cached);
         }
     }
-    qDebug() << "DBG throwing" << request.path;
     throw *failure;
 }
 
@@ -289,9 +292,7 @@ QCoro::Task<bool> ApiClient::refreshAccessToken() {
     const std::shared_ptr<Renewal> renewal = m_renewal;
     QPointer<ApiClient> self(this);
     while (!renewal->done) {
-        qDebug() << "DBG wait";
         co_await qCoro(this, &ApiClient::tokenRenewalFinished);
-        qDebug() << "DBG woke";
         if (!self)
             co_return false;
     }
@@ -345,7 +346,6 @@ QCoro::Task<> ApiClient::runRenewal(std::shared_ptr<Renewal> renewal) {
         }
     }
 
-    qDebug() << "DBG renewal end" << renewed << QThread::currentThread() << thread();
     renewal->done = true;
     renewal->renewed = renewed;
     if (m_renewal == renewal)

@@ -167,7 +167,7 @@ bool ApiRequest::isPublicPath(const QString& path) {
 }
 
 bool ApiRequest::isAbsoluteUrl(const QString& path) {
-    static const QRegularExpression absolute(QStringLiteral("^([a-z][a-z\\d+\\-.]*:)?//"),
+    static const QRegularExpression absolute(QStringLiteral("^[a-z][a-z\\d+\\-.]*://"),
                                              QRegularExpression::CaseInsensitiveOption);
     return absolute.match(path).hasMatch();
 }

@@ -40,7 +40,7 @@ public:
     static ApiRequest get(QString path, QueryParams params = {});
 
     QByteArray method = "GET";
-    QString path;                 // relative to the base URL (query text allowed), or absolute
+    QString path;                 // relative to the base URL (query text allowed), or an absolute scheme:// URL
     QueryParams params;
     Body body;                    // NoBody for none
     HeaderValues headers;

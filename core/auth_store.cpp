@@ -249,9 +249,7 @@ QCoro::Task<> AuthStore::logout() {
     QPointer<AuthStore> self(this);
     if (!m_school.state().isOfflineMode && m_queue.replay) {
         try {
-            qDebug() << "DBG replay";
             co_await m_queue.replay();
-            qDebug() << "DBG replay done";
         } catch (const std::exception& e) {
             qWarning().noquote() << "[authStore] Queue replay before sign-out failed:" << e.what();
         }
@@ -259,18 +257,14 @@ QCoro::Task<> AuthStore::logout() {
             co_return;
     }
 
-    qDebug() << "DBG logout deletes";
     auto a = m_secure.secureDelete(item(kAccessTokenItem));
     auto r = m_secure.secureDelete(item(kRefreshTokenItem));
     auto p = m_secure.secureDelete(item(kProfileItem));
     auto c = m_cache.clearCache();
     co_await a;
-    qDebug() << "DBG a";
     co_await r;
     co_await p;
-    qDebug() << "DBG p";
     co_await c;
-    qDebug() << "DBG c";
     if (!self)
         co_return;
 

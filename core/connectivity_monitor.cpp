@@ -72,16 +72,19 @@ QCoro::Task<> ConnectivityMonitor::check() {
         const bool wasOffline = m_school.state().isOfflineMode;
         bool reachable = m_network.isConnected();
         if (reachable) {
-            reachable = co_await m_sync.probeServer();
+            QCoro::Task<bool> probing = m_sync.probeServer();
+            reachable = co_await probing;
             if (!self)
                 co_return;
         }
         if (reachable && wasOffline) {
-            co_await m_sync.goOnline();
+            QCoro::Task<> going = m_sync.goOnline();
+            co_await going;
         } else if (!reachable && !wasOffline) {
             m_school.setOfflineMode(true);
         } else if (reachable && m_queue.getPendingCount() > 0) {
-            co_await m_sync.pushQueue();
+            QCoro::Task<ReplayCounts> replaying = m_sync.pushQueue();
+            co_await replaying;
         }
         if (!self)
             co_return;

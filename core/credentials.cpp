@@ -86,8 +86,9 @@ QList<HandoverRow> extractCredentials(const QJsonValue& answer, const Credential
             const QString password = rawTextOf(e.value(QLatin1String("temporaryPassword")));
             if (password.isEmpty())
                 continue;
-            rows.append({textOf(e.value(QLatin1String("name"))), firstText(e, {"registrationNumber", "staffId", "email"}),
-                         password, truthy(e.value(QLatin1String("emailSent")))});
+            rows.append({textOf(e.value(QLatin1String("name"))),
+                         firstText(e, {"registrationNumber", "staffId", "email"}), password,
+                         truthy(e.value(QLatin1String("emailSent")))});
         }
         return rows;
     }
@@ -123,9 +124,11 @@ QString credentialsCsv(const QList<HandoverRow>& rows, const QString& loginLabel
             quoted << csvField(f);
         return quoted.join(u',');
     };
-    lines << line({QStringLiteral("Name"), loginLabel, QStringLiteral("Temporary password"), QStringLiteral("Emailed")});
+    lines << line({QStringLiteral("Name"), loginLabel, QStringLiteral("Temporary password"),
+                   QStringLiteral("Emailed")});
     for (const HandoverRow& r : rows)
-        lines << line({r.name, r.login, r.temporaryPassword, r.emailSent ? QStringLiteral("yes") : QStringLiteral("no")});
+        lines << line({r.name, r.login, r.temporaryPassword,
+                       r.emailSent ? QStringLiteral("yes") : QStringLiteral("no")});
     return lines.join(u'\n');
 }
 

@@ -11,9 +11,10 @@ namespace json {
 
 QJsonValue unwrap(const QJsonValue& body) {
     if (body.isObject()) {
-        const QJsonValue inner = body.toObject().value(QLatin1String("data"));
-        if (present(inner))
-            return inner;
+        const QJsonObject record = body.toObject();
+        const auto inner = record.constFind(QLatin1String("data"));
+        if (inner != record.constEnd())
+            return *inner; // an envelope whose data is null carries no payload
     }
     return body;
 }

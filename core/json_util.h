@@ -13,7 +13,7 @@ class ApiError;
 
 namespace json {
 
-// The payload of an answer: `data.data` when present (not null), else `data` itself.
+// The payload of an answer: the body's `data` member when it has one (null included), else the body itself.
 QJsonValue unwrap(const QJsonValue& body);
 
 // True when the value is present: neither null nor undefined.

@@ -131,7 +131,8 @@ QString MutationQueue::uniqueLocalId(qint64 ms) const {
 QCoro::Task<ApiResponse> MutationQueue::sendThroughClient(QueuedMutation mutation) {
     if (!m_api)
         throw ApiError(QStringLiteral("Network Error"), QStringLiteral("ERR_NETWORK"));
-    co_return co_await m_api->request(mutation.request());
+    QCoro::Task<ApiResponse> sending = m_api->request(mutation.request());
+    co_return co_await sending;
 }
 
 QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor) {
@@ -145,18 +146,21 @@ QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor) {
 QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor, Call call) {
     QPointer<MutationQueue> self(this);
     const QString key = newIdempotencyKey();
+    std::optional<ApiResponse> response;
     std::optional<ApiError> failure;
     try {
-        ApiResponse response = co_await call(key);
+        QCoro::Task<ApiResponse> attempt = call(key);
+        response = co_await attempt;
+    } catch (const ApiError& e) {
+        failure = e;
+    }
+    if (response) {
         RunResult result;
         result.response = std::move(response);
         co_return result;
-    } catch (const ApiError& e) {
-        if (e.hasResponse())
-            throw; // the service answered: a refusal is the screen's to show
-        failure = e;
     }
-    if (!self)
+    // The service answered: a refusal is the screen's to show. Without an answer the write is queued.
+    if (failure->hasResponse() || !self)
         throw *failure;
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -205,7 +209,8 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
         bool accepted = false;
         std::optional<ApiError> failure;
         try {
-            co_await client->request(request);
+            QCoro::Task<ApiResponse> sending = client->request(request);
+            co_await sending;
             accepted = true;
         } catch (const ApiError& e) {
             failure = e;
@@ -248,7 +253,8 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
 }
 
 QCoro::Task<> MutationQueue::replayIgnoringCounts(QPointer<ApiClient> client) {
-    co_await replay(std::move(client));
+    QCoro::Task<ReplayCounts> replaying = replay(std::move(client));
+    co_await replaying;
 }
 
 void MutationQueue::removeMutation(const QString& localId) {

@@ -20,6 +20,9 @@ struct CacheEntry {
 
 // Write-through cache of successful reads: an in-memory map answers every lookup; a SQLite mirror
 // (database "zentrova-offline", store "entries") is written off the caller's path and read back at start.
+// Database work runs on a worker thread in the order it was started. Construction already begins reading the
+// file, so build the cache early and call loadCache when the map is needed. Stored bodies are parsed on
+// their first lookup.
 class OfflineCache : public QObject {
     Q_OBJECT
 public:

@@ -121,17 +121,20 @@ QCoro::Task<ReplayCounts> SyncService::pushQueue() {
 QCoro::Task<> SyncService::goOnline() {
     QPointer<SyncService> self(this);
     m_school.setOfflineMode(false);
-    co_await pushQueue();
+    QCoro::Task<ReplayCounts> replaying = pushQueue();
+    co_await replaying;
     if (!self)
         co_return;
-    co_await syncDown();
+    QCoro::Task<bool> syncing = syncDown();
+    co_await syncing;
 }
 
 QCoro::Task<bool> SyncService::probeServer() {
     ApiRequest probe = ApiRequest::get(QString::fromLatin1(kProbePath));
     probe.withTimeout(m_timings.probeTimeoutMs);
     try {
-        co_await m_refresh.request(std::move(probe));
+        QCoro::Task<ApiResponse> probing = m_refresh.request(std::move(probe));
+        co_await probing;
         co_return true;
     } catch (const ApiError& e) {
         co_return e.hasResponse(); // any status means the service is there
@@ -142,7 +145,8 @@ QCoro::Task<bool> SyncService::probeServer() {
 
 QCoro::Task<> SyncService::fetchQuietly(ApiRequest request) {
     try {
-        co_await m_api.request(std::move(request)); // an answered read is cached by the client
+        QCoro::Task<ApiResponse> fetching = m_api.request(std::move(request));
+        co_await fetching; // an answered read is cached by the client
     } catch (const std::exception&) {
     }
 }
@@ -168,7 +172,8 @@ QCoro::Task<> SyncService::refreshContext(QString role) {
     QPointer<SyncService> self(this);
     if (leadershipRoles().contains(role)) {
         try {
-            const ApiResponse answer = co_await m_api.get(QStringLiteral("/schools/director/school"));
+            QCoro::Task<ApiResponse> fetching = m_api.request(ApiRequest::get(QStringLiteral("/schools/director/school")));
+            const ApiResponse answer = co_await fetching;
             if (!self)
                 co_return;
             const QJsonValue school = json::unwrap(answer.data);
@@ -181,7 +186,8 @@ QCoro::Task<> SyncService::refreshContext(QString role) {
     }
 
     try {
-        const ApiResponse answer = co_await m_api.get(QStringLiteral("/staff/last-term-session"));
+        QCoro::Task<ApiResponse> fetching = m_api.request(ApiRequest::get(QStringLiteral("/staff/last-term-session")));
+        const ApiResponse answer = co_await fetching;
         if (!self)
             co_return;
         const QJsonValue period = json::unwrap(answer.data);
@@ -195,7 +201,8 @@ QCoro::Task<> SyncService::refreshContext(QString role) {
         co_return;
 
     try {
-        const ApiResponse answer = co_await m_api.get(QStringLiteral("/class"), {limit(200)});
+        QCoro::Task<ApiResponse> fetching = m_api.request(ApiRequest::get(QStringLiteral("/class"), limit(200)));
+        const ApiResponse answer = co_await fetching;
         if (!self)
             co_return;
         const QJsonValue payload = json::unwrap(answer.data);
@@ -219,7 +226,9 @@ QCoro::Task<bool> SyncService::syncDown() {
 
     if (overviewRoles().contains(role)) {
         try {
-            const ApiResponse answer = co_await m_api.get(QStringLiteral("/schools/dashboard/overview"));
+            QCoro::Task<ApiResponse> fetching =
+                m_api.request(ApiRequest::get(QStringLiteral("/schools/dashboard/overview")));
+            const ApiResponse answer = co_await fetching;
             if (!self)
                 co_return false;
             const QJsonObject body = answer.data.toObject();
@@ -236,10 +245,12 @@ QCoro::Task<bool> SyncService::syncDown() {
         }
     }
 
-    co_await refreshContext(role);
+    QCoro::Task<> context = refreshContext(role);
+    co_await context;
     if (!self)
         co_return false;
-    co_await prefetchForRole(role);
+    QCoro::Task<> prefetch = prefetchForRole(role);
+    co_await prefetch;
     if (!self)
         co_return false;
 

@@ -351,7 +351,7 @@ QCoro::Task<> HostUpdateInstaller::downloadAndInstall(UpdateHandle handle, Updat
     // The staged file stays owned by this frame, which waits for the worker.
     StagedPackage* const package = staged.get();
     const QString destination = *installPath;
-    const Outcome installed = co_await QtConcurrent::run([package, destination]() -> Outcome {
+    Outcome installed = co_await QtConcurrent::run([package, destination]() -> Outcome {
         if (auto failure = package->installOver(destination))
             return {false, *failure};
         return {};

@@ -67,17 +67,17 @@ Reply remove(Call& call, const QString& collection, const QString& noun)
 
 // --- sessions
 
-QString checkSession(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields, Call& call)
+std::optional<Reply> checkSession(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields, Call& call)
 {
     static const QRegularExpression title(QStringLiteral("^\\d{4}/\\d{4}$"));
     const bool creating = existing == nullptr;
     if (creating || body.contains(QLatin1String("session"))) {
         const QString session = text(body, QStringLiteral("session"));
         if (!title.match(session).hasMatch())
-            return QStringLiteral("The session title must be written like 2025/2026.");
+            return Reply::refuse(400, QStringLiteral("The session title must be written like 2025/2026."));
         for (const QJsonObject& other : call.all(collections::Sessions)) {
             if (str(other, "session") == session && (creating || str(other, "_id") != str(*existing, "_id")))
-                return QStringLiteral("The session %1 already exists.").arg(session);
+                return Reply::refuse(409, QStringLiteral("The session %1 already exists.").arg(session));
         }
         fields->insert(QStringLiteral("session"), session);
     }
@@ -86,17 +86,17 @@ QString checkSession(const QJsonObject& body, const QJsonObject* existing, QJson
             continue;
         const QString date = text(body, QLatin1String(key));
         if (!isDateOrTimestamp(date))
-            return QStringLiteral("%1 must be a date.").arg(QLatin1String(key));
+            return Reply::refuse(400, QStringLiteral("%1 must be a date.").arg(QLatin1String(key)));
         fields->insert(QLatin1String(key), date);
     }
-    return {};
+    return std::nullopt;
 }
 
 Reply createSession(Call& call)
 {
     QJsonObject fields;
-    if (const QString refusal = checkSession(call.body(), nullptr, &fields, call); !refusal.isEmpty())
-        return Reply::refuse(400, refusal);
+    if (const std::optional<Reply> refusal = checkSession(call.body(), nullptr, &fields, call))
+        return *refusal;
     fields.insert(QStringLiteral("status"), QStringLiteral("inactive"));
     fields.insert(QStringLiteral("createdById"), call.staffId());
     Embeds embeds(call);
@@ -111,8 +111,8 @@ Reply updateSession(Call& call)
     if (!existing)
         return Reply::refuse(404, QStringLiteral("Session not found."));
     QJsonObject fields;
-    if (const QString refusal = checkSession(call.body(), &*existing, &fields, call); !refusal.isEmpty())
-        return Reply::refuse(400, refusal);
+    if (const std::optional<Reply> refusal = checkSession(call.body(), &*existing, &fields, call))
+        return *refusal;
     const QString oldTitle = str(*existing, "session");
     const QJsonObject doc = *call.update(collections::Sessions, id, fields);
     // Terms name their session by title; a renamed session keeps its terms.
@@ -138,7 +138,7 @@ Reply deleteSession(Call& call)
 
 // --- terms
 
-QString checkTerm(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields, Call& call)
+std::optional<Reply> checkTerm(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields, Call& call)
 {
     const bool creating = existing == nullptr;
     QString term = creating ? QString() : str(*existing, "term");
@@ -146,7 +146,7 @@ QString checkTerm(const QJsonObject& body, const QJsonObject* existing, QJsonObj
     if (creating || body.contains(QLatin1String("term"))) {
         term = text(body, QStringLiteral("term"));
         if (term != QLatin1String("1st") && term != QLatin1String("2nd") && term != QLatin1String("3rd"))
-            return QStringLiteral("term must be 1st, 2nd or 3rd.");
+            return Reply::refuse(400, QStringLiteral("term must be 1st, 2nd or 3rd."));
         fields->insert(QStringLiteral("term"), term);
     }
     if (creating || body.contains(QLatin1String("session"))) {
@@ -158,8 +158,8 @@ QString checkTerm(const QJsonObject& body, const QJsonObject* existing, QJsonObj
                 found = candidate;
         }
         if (!found)
-            return session.isEmpty() ? QStringLiteral("session is required.")
-                                     : QStringLiteral("The session %1 was not found.").arg(session);
+            return Reply::refuse(400, session.isEmpty() ? QStringLiteral("session is required.")
+                                     : QStringLiteral("The session %1 was not found.").arg(session));
         sessionId = str(*found, "_id");
         fields->insert(QStringLiteral("session"), str(*found, "session"));
         fields->insert(QStringLiteral("sessionId"), sessionId);
@@ -169,15 +169,15 @@ QString checkTerm(const QJsonObject& body, const QJsonObject* existing, QJsonObj
             continue;
         const QString date = text(body, QLatin1String(key));
         if (!isDateOrTimestamp(date))
-            return QStringLiteral("%1 must be a date (YYYY-MM-DD).").arg(QLatin1String(key));
+            return Reply::refuse(400, QStringLiteral("%1 must be a date (YYYY-MM-DD).").arg(QLatin1String(key)));
         fields->insert(QLatin1String(key), date);
     }
     for (const QJsonObject& other : call.all(collections::Terms)) {
         if (str(other, "term") == term && str(other, "sessionId") == sessionId &&
             (creating || str(other, "_id") != str(*existing, "_id")))
-            return QStringLiteral("The %1 term of this session already exists.").arg(term);
+            return Reply::refuse(409, QStringLiteral("The %1 term of this session already exists.").arg(term));
     }
-    return {};
+    return std::nullopt;
 }
 
 Reply listTerms(Call& call)
@@ -190,8 +190,8 @@ Reply listTerms(Call& call)
 Reply createTerm(Call& call)
 {
     QJsonObject fields;
-    if (const QString refusal = checkTerm(call.body(), nullptr, &fields, call); !refusal.isEmpty())
-        return Reply::refuse(400, refusal);
+    if (const std::optional<Reply> refusal = checkTerm(call.body(), nullptr, &fields, call))
+        return *refusal;
     fields.insert(QStringLiteral("status"), QStringLiteral("inactive"));
     fields.insert(QStringLiteral("createdById"), call.staffId());
     Embeds embeds(call);
@@ -206,8 +206,8 @@ Reply updateTerm(Call& call)
     if (!existing)
         return Reply::refuse(404, QStringLiteral("Term not found."));
     QJsonObject fields;
-    if (const QString refusal = checkTerm(call.body(), &*existing, &fields, call); !refusal.isEmpty())
-        return Reply::refuse(400, refusal);
+    if (const std::optional<Reply> refusal = checkTerm(call.body(), &*existing, &fields, call))
+        return *refusal;
     Embeds embeds(call);
     return Reply::ok(withCreator(*call.update(collections::Terms, id, fields), embeds),
                      QStringLiteral("Term updated successfully."));
@@ -215,34 +215,34 @@ Reply updateTerm(Call& call)
 
 // --- sections
 
-QString checkSection(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields, Call& call)
+std::optional<Reply> checkSection(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields, Call& call)
 {
     const bool creating = existing == nullptr;
     if (creating || body.contains(QLatin1String("name"))) {
         const QString name = text(body, QStringLiteral("name"));
         if (name.isEmpty())
-            return QStringLiteral("The section name is required.");
+            return Reply::refuse(400, QStringLiteral("The section name is required."));
         for (const QJsonObject& other : call.all(collections::Sections)) {
             if (str(other, "name").compare(name, Qt::CaseInsensitive) == 0 &&
                 (creating || str(other, "_id") != str(*existing, "_id")))
-                return QStringLiteral("The section %1 already exists.").arg(name);
+                return Reply::refuse(409, QStringLiteral("The section %1 already exists.").arg(name));
         }
         fields->insert(QStringLiteral("name"), name);
     }
     if (body.contains(QLatin1String("status"))) {
         const QString status = text(body, QStringLiteral("status")).toLower();
         if (status != QLatin1String("active") && status != QLatin1String("inactive"))
-            return QStringLiteral("status must be active or inactive.");
+            return Reply::refuse(400, QStringLiteral("status must be active or inactive."));
         fields->insert(QStringLiteral("status"), status);
     }
-    return {};
+    return std::nullopt;
 }
 
 Reply createSection(Call& call)
 {
     QJsonObject fields{{QStringLiteral("status"), QStringLiteral("active")}};
-    if (const QString refusal = checkSection(call.body(), nullptr, &fields, call); !refusal.isEmpty())
-        return Reply::refuse(400, refusal);
+    if (const std::optional<Reply> refusal = checkSection(call.body(), nullptr, &fields, call))
+        return *refusal;
     fields.insert(QStringLiteral("createdById"), call.staffId());
     Embeds embeds(call);
     return Reply::created(withCreator(call.insert(collections::Sections, fields), embeds),
@@ -256,8 +256,8 @@ Reply updateSection(Call& call)
     if (!existing)
         return Reply::refuse(404, QStringLiteral("Section not found."));
     QJsonObject fields;
-    if (const QString refusal = checkSection(call.body(), &*existing, &fields, call); !refusal.isEmpty())
-        return Reply::refuse(400, refusal);
+    if (const std::optional<Reply> refusal = checkSection(call.body(), &*existing, &fields, call))
+        return *refusal;
     Embeds embeds(call);
     return Reply::ok(withCreator(*call.update(collections::Sections, id, fields), embeds),
                      QStringLiteral("Section updated successfully."));

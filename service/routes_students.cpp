@@ -115,13 +115,13 @@ Reply enrolStudent(Call& call)
     const QString registration = text(body, QStringLiteral("registrationNumber"));
     if (registration.isEmpty())
         return Reply::refuse(400, QStringLiteral("registrationNumber is required."));
-    QJsonObject fields;
-    if (const QString refusal = readPlacement(call, body, nullptr, &fields); !refusal.isEmpty())
-        return Reply::refuse(400, refusal);
     for (const QJsonObject& other : call.all(collections::Students)) {
         if (str(other, "registrationNumber").compare(registration, Qt::CaseInsensitive) == 0)
             return Reply::refuse(409, QStringLiteral("A student with registration number %1 already exists.").arg(registration));
     }
+    QJsonObject fields;
+    if (const QString refusal = readPlacement(call, body, nullptr, &fields); !refusal.isEmpty())
+        return Reply::refuse(400, refusal);
     const QString email = text(body, QStringLiteral("email"));
     if (!email.isEmpty() && !email.contains(QLatin1Char('@')))
         return Reply::refuse(400, QStringLiteral("email is not a valid e-mail address."));

@@ -183,6 +183,8 @@ Server::Server(Db& db, Accounts& accounts, ServerOptions options)
     // Delayed answers (test faults) hold a worker each; keep enough for the client's parallel requests.
     http_->new_task_queue = [] { return new httplib::ThreadPool(32); };
     http_->set_payload_max_length(20 * 1024 * 1024);
+    // An idle kept-alive connection holds a worker, and stopping waits for it: keep that short.
+    http_->set_keep_alive_timeout(2);
 }
 
 Server::~Server() = default;

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -15,6 +16,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,7 +34,8 @@ const QString kFamily = QStringLiteral("Poppins");
 const QString kTabularFamily = QStringLiteral("Poppins Tabular");
 
 QColor mix(const QColor& a, const QColor& b, qreal t) {
-    return QColor::fromRgbF(float(a.redF() * t + b.redF() * (1 - t)), float(a.greenF() * t + b.greenF() * (1 - t)),
+    return QColor::fromRgbF(float(a.redF() * t + b.redF() * (1 - t)),
+                            float(a.greenF() * t + b.greenF() * (1 - t)),
                             float(a.blueF() * t + b.blueF() * (1 - t)));
 }
 
@@ -50,15 +53,35 @@ void loadFonts() {
     if (loaded)
         return;
     loaded = true;
-    const char* files[] = {"Poppins-Light",       "Poppins-Regular",        "Poppins-Medium",
-                           "Poppins-SemiBold",    "Poppins-Bold",           "Poppins-ExtraBold",
-                           "Poppins-Italic",      "Poppins-SemiBoldItalic", "PoppinsTabular-Regular",
+    const char* files[] = {"Poppins-Light",         "Poppins-Regular",        "Poppins-Medium",
+                           "Poppins-SemiBold",      "Poppins-Bold",           "Poppins-ExtraBold",
+                           "Poppins-Italic",        "Poppins-SemiBoldItalic", "PoppinsTabular-Regular",
                            "PoppinsTabular-Medium", "PoppinsTabular-SemiBold"};
     for (const char* f : files) {
         const QString path = QStringLiteral(":/fonts/%1.ttf").arg(QLatin1String(f));
         if (QFontDatabase::addApplicationFont(path) < 0)
             qWarning("[theme] could not load font %s", qPrintable(path));
     }
+}
+
+// The stylesheet can only point at image files, so the few icons it uses are written out in the
+// scheme's colours once per process.
+QString tintedIconFile(const QString& name, const QColor& colour) {
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/zentrova-theme-XXXXXX"));
+    if (!dir.isValid())
+        return {};
+    const QString path =
+        dir.filePath(name + u'-' + colour.name(QColor::HexRgb).mid(1) + QStringLiteral(".svg"));
+    if (QFile::exists(path))
+        return path;
+    QFile in(QStringLiteral(":/icons/%1.svg").arg(name));
+    QFile out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+        qWarning("[theme] could not prepare the %s icon for the stylesheet", qPrintable(name));
+        return {};
+    }
+    out.write(in.readAll().replace("currentColor", colour.name(QColor::HexRgb).toLatin1()));
+    return path;
 }
 
 QString loadTemplate() {
@@ -101,7 +124,8 @@ Theme::Scheme Theme::scheme() {
 }
 
 Theme::Scheme Theme::schemeOf(const QPalette& platformPalette) {
-    return platformPalette.color(QPalette::Active, QPalette::Window).lightness() < 128 ? Scheme::Dark : Scheme::Light;
+    return platformPalette.color(QPalette::Active, QPalette::Window).lightness() < 128 ? Scheme::Dark
+                                                                                       : Scheme::Light;
 }
 
 qreal Theme::fontScale() {
@@ -132,7 +156,9 @@ QFont Theme::font(TextRole role, bool tabular) {
 
 QString Theme::styleSheet(const ThemeTokens& t, qreal fontScale) {
     ensureResources();
-    const auto px = [fontScale](TextRole r) { return QString::number(qRound(typeSpec(r).pixelSize * fontScale)); };
+    const auto px = [fontScale](TextRole r) {
+        return QString::number(qRound(typeSpec(r).pixelSize * fontScale));
+    };
     QFont caption(kFamily);
     caption.setPixelSize(qRound(typeSpec(TextRole::Caption).pixelSize * fontScale));
     const int chipHeight = QFontMetrics(caption).height() + 4;
@@ -158,7 +184,8 @@ QString Theme::styleSheet(const ThemeTokens& t, qreal fontScale) {
         {QStringLiteral("accent-soft"), hex(t.accentSoft)},
         {QStringLiteral("accent-disabled"), hex(accentDisabled)},
         {QStringLiteral("on-accent"), hex(t.onAccent)},
-        {QStringLiteral("on-accent-disabled"), hex(mix(t.onAccent, accentDisabled, metrics::disabledOpacity))},
+        {QStringLiteral("on-accent-disabled"),
+         hex(mix(t.onAccent, accentDisabled, metrics::disabledOpacity))},
         {QStringLiteral("focus-on-accent"), hex(t.text)},
         {QStringLiteral("bad-hover"), hex(t.dark ? t.bad.text.lighter(112) : t.bad.text.darker(112))},
         {QStringLiteral("bad-disabled"), hex(badDisabled)},
@@ -170,9 +197,17 @@ QString Theme::styleSheet(const ThemeTokens& t, qreal fontScale) {
         {QStringLiteral("fs-caption"), px(TextRole::Caption)},
         {QStringLiteral("fs-figure"), px(TextRole::Figure)},
         {QStringLiteral("chip-radius"), QString::number(chipHeight / 2)},
+        {QStringLiteral("icon-chevron-down"), tintedIconFile(QStringLiteral("chevron-down"), t.textMuted)},
+        {QStringLiteral("icon-chevron-down-disabled"),
+         tintedIconFile(QStringLiteral("chevron-down"),
+                        mix(t.textMuted, t.surface, metrics::disabledOpacity))},
+        {QStringLiteral("icon-chevron-up"), tintedIconFile(QStringLiteral("chevron-up"), t.textMuted)},
     };
-    const std::pair<const char*, const TonePair*> tones[] = {
-        {"good", &t.good}, {"waiting", &t.waiting}, {"bad", &t.bad}, {"neutral", &t.neutral}, {"info", &t.info}};
+    const std::pair<const char*, const TonePair*> tones[] = {{"good", &t.good},
+                                                             {"waiting", &t.waiting},
+                                                             {"bad", &t.bad},
+                                                             {"neutral", &t.neutral},
+                                                             {"info", &t.info}};
     for (const auto& [name, pair] : tones) {
         const QString n = QLatin1String(name);
         values.insert(n, hex(pair->text));
@@ -204,7 +239,9 @@ QString Theme::styleSheet(const ThemeTokens& t, qreal fontScale) {
 QPalette Theme::palette(const ThemeTokens& t) {
     QPalette p;
     const QColor disabledText = mix(t.text, t.surface, metrics::disabledOpacity);
-    const auto set = [&p](QPalette::ColorRole role, const QColor& c) { p.setColor(QPalette::All, role, c); };
+    const auto set = [&p](QPalette::ColorRole role, const QColor& c) {
+        p.setColor(QPalette::All, role, c);
+    };
     set(QPalette::Window, t.bg);
     set(QPalette::WindowText, t.text);
     set(QPalette::Base, t.surface);

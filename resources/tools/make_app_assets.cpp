@@ -85,11 +85,12 @@ QByteArray logoSvg(const QPainterPath& word, bool forDark) {
     const qreal width = markSize + 12 + wb.width() + 2;
     const QString ink = forDark ? QStringLiteral("#FFFFFF") : QStringLiteral("#1B2030");
     const QString svg =
-        QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\">"
-                       "<title>Zentrova</title><g transform=\"scale(%3)\">%4</g>"
-                       "<path transform=\"translate(%5 %6)\" fill=\"%7\" d=\"%8\"/></svg>\n")
-            .arg(num(width), num(markSize), QString::number(markSize / 64, 'f', 4), markBody(forDark), num(x), num(y), ink,
-                 svgPathData(word));
+        QStringLiteral(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\">"
+            "<title>Zentrova</title><g transform=\"scale(%3)\">%4</g>"
+            "<path transform=\"translate(%5 %6)\" fill=\"%7\" d=\"%8\"/></svg>\n")
+            .arg(num(width), num(markSize), QString::number(markSize / 64, 'f', 4), markBody(forDark), num(x),
+                 num(y), ink, svgPathData(word));
     return svg.toUtf8();
 }
 
@@ -187,7 +188,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir root(QString::fromLocal8Bit(argv[1]));
-    const int fontId = QFontDatabase::addApplicationFont(root.filePath(QStringLiteral("fonts/Poppins-SemiBold.ttf")));
+    const int fontId =
+        QFontDatabase::addApplicationFont(root.filePath(QStringLiteral("fonts/Poppins-SemiBold.ttf")));
     if (fontId < 0) {
         std::fprintf(stderr, "Poppins SemiBold not found under %s/fonts\n", argv[1]);
         return 1;

@@ -10,7 +10,8 @@ namespace zentrova {
 
 Banner::Banner(Tone tone, const QString& icon, const QString& text, QWidget* parent)
     : QFrame(parent)
-    , m_icon(new IconLabel(icon, metrics::iconSmall, [tone](const ThemeTokens& t) { return t.tone(tone).text; }, this))
+    , m_icon(new IconLabel(
+          icon, metrics::iconSmall, [tone](const ThemeTokens& t) { return t.tone(tone).text; }, this))
     , m_label(new QLabel(text, this))
     , m_tone(tone) {
     Theme::setStyleClass(this, QStringLiteral("banner"));
@@ -20,6 +21,7 @@ Banner::Banner(Tone tone, const QString& icon, const QString& text, QWidget* par
     m_label->setWordWrap(true);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(metrics::space3, 10, metrics::space4, 10);
     layout->setSpacing(10);

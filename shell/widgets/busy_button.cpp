@@ -3,6 +3,8 @@
 #include "shell/theme.h"
 #include "shell/widgets/spinner.h"
 
+#include <QPainter>
+
 namespace zentrova {
 
 BusyButton::BusyButton(const QString& text, QWidget* parent)
@@ -21,6 +23,7 @@ void BusyButton::setBusy(bool busy, const QString& busyText) {
     if (busy) {
         m_idleText = text();
         m_idleIcon = icon();
+        m_idleIconSize = iconSize();
         m_wasEnabled = isEnabled();
         if (!busyText.isEmpty())
             setText(busyText);
@@ -32,6 +35,7 @@ void BusyButton::setBusy(bool busy, const QString& busyText) {
         m_timer.stop();
         setText(m_idleText);
         setIcon(m_idleIcon);
+        setIconSize(m_idleIconSize);
         setEnabled(m_wasEnabled);
     }
 }
@@ -40,7 +44,19 @@ void BusyButton::nextFrame() {
     const ThemeTokens& t = Theme::tokens();
     const QString cls = property("class").toString();
     const bool filled = cls == QLatin1String("primary") || cls == QLatin1String("danger");
-    const QPixmap frame = Spinner::frame(14, devicePixelRatioF(), filled ? t.onAccent : t.textMuted, m_angle);
+    // The arc plus a little room before the text, which the style's own icon spacing does not give.
+    constexpr int arc = 14;
+    constexpr int gap = 4;
+    const qreal dpr = devicePixelRatioF();
+    QPixmap frame(QSize(arc + gap, arc) * dpr);
+    frame.setDevicePixelRatio(dpr);
+    frame.fill(Qt::transparent);
+    {
+        QPainter p(&frame);
+        p.drawPixmap(0, 0, Spinner::frame(arc, dpr, filled ? t.onAccent : t.textMuted, m_angle));
+    }
+    if (iconSize() != QSize(arc + gap, arc))
+        setIconSize(QSize(arc + gap, arc));
     QIcon icon;
     icon.addPixmap(frame, QIcon::Normal);
     icon.addPixmap(frame, QIcon::Disabled);

@@ -39,6 +39,7 @@ private:
     int m_angle = 0;
     QString m_idleText;
     QIcon m_idleIcon;
+    QSize m_idleIconSize;
     QTimer m_timer;
 };
 

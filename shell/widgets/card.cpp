@@ -19,7 +19,8 @@ Card::Card(const QString& title, QWidget* parent)
     m_title->setTextFormat(Qt::PlainText);
     m_title->setVisible(!title.isEmpty());
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(metrics::cardPadding, metrics::cardPadding, metrics::cardPadding, metrics::cardPadding);
+    layout->setContentsMargins(metrics::cardPadding, metrics::cardPadding, metrics::cardPadding,
+                               metrics::cardPadding);
     layout->setSpacing(metrics::space3);
     layout->addWidget(m_title);
     m_body->setContentsMargins(0, 0, 0, 0);

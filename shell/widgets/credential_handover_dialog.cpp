@@ -39,9 +39,10 @@ QString askForPath(QWidget* parent, const QString& suggested) {
 
 CredentialHandoverDialog::CredentialHandoverDialog(QWidget* anchor)
     : Modal(anchor, defaultTitle())
-    , m_notice(new Banner(Tone::Info, QStringLiteral("key-round"),
-                          QStringLiteral("These temporary passwords are shown only once. Hand them over privately; "
-                                         "each person must set a new password the first time they sign in.")))
+    , m_notice(new Banner(
+          Tone::Info, QStringLiteral("key-round"),
+          QStringLiteral("These temporary passwords are shown only once. Hand them over privately; "
+                         "each person must set a new password the first time they sign in.")))
     , m_error(new ErrorBanner)
     , m_table(new QTableWidget(0, 4))
     , m_chooser(askForPath) {
@@ -67,16 +68,13 @@ CredentialHandoverDialog::CredentialHandoverDialog(QWidget* anchor)
     m_copy = addButton(QStringLiteral("Copy"));
     m_download = addButton(QStringLiteral(" Download CSV"));
     m_done = addButton(QStringLiteral("Done"), QStringLiteral("primary"));
-    m_copy->setIcon(Theme::icon(QStringLiteral("copy"), Theme::tokens().text));
     m_download->setIcon(Theme::icon(QStringLiteral("download"), Theme::tokens().text));
     setDefaultButton(m_done);
     m_copiedTimer.setSingleShot(true);
     m_copiedTimer.setInterval(kCopiedMs);
     connect(&m_copiedTimer, &QTimer::timeout, this, [this] { m_copy->setText(QStringLiteral("Copy")); });
-    connect(Theme::instance(), &Theme::changed, this, [this] {
-        m_copy->setIcon(Theme::icon(QStringLiteral("copy"), Theme::tokens().text));
-        m_download->setIcon(Theme::icon(QStringLiteral("download"), Theme::tokens().text));
-    });
+    connect(Theme::instance(), &Theme::changed, this,
+            [this] { m_download->setIcon(Theme::icon(QStringLiteral("download"), Theme::tokens().text)); });
     connect(m_copy, &QPushButton::clicked, this, &CredentialHandoverDialog::copy);
     connect(m_download, &QPushButton::clicked, this, &CredentialHandoverDialog::download);
     connect(m_done, &QPushButton::clicked, this, &Modal::requestClose);
@@ -119,8 +117,8 @@ void CredentialHandoverDialog::setSavePathChooser(SavePathChooser chooser) {
 void CredentialHandoverDialog::fillTable() {
     m_table->clearContents();
     m_table->setRowCount(int(m_rows.size()));
-    m_table->setHorizontalHeaderLabels(
-        {QStringLiteral("Name"), m_loginLabel, QStringLiteral("Temporary password"), QStringLiteral("Emailed")});
+    m_table->setHorizontalHeaderLabels({QStringLiteral("Name"), m_loginLabel,
+                                        QStringLiteral("Temporary password"), QStringLiteral("Emailed")});
     // Passwords in a fixed-width face, so that l, 1 and I or O and 0 are told apart when read out.
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(Theme::pixelSize(TextRole::Body));
@@ -135,7 +133,8 @@ void CredentialHandoverDialog::fillTable() {
             m_table->setItem(r, c, item);
         }
     }
-    const int height = m_table->horizontalHeader()->sizeHint().height() + int(m_rows.size()) * metrics::rowHeight + 2;
+    const int height =
+        m_table->horizontalHeader()->sizeHint().height() + int(m_rows.size()) * metrics::rowHeight + 2;
     m_table->setFixedHeight(std::max(height, metrics::rowHeight * 2));
 }
 

@@ -10,7 +10,8 @@ namespace zentrova {
 
 EmptyState::EmptyState(const QString& title, const QString& description, const QString& icon, QWidget* parent)
     : QWidget(parent)
-    , m_icon(new IconLabel(icon, 26, [](const ThemeTokens& t) { return t.textMuted; }, this))
+    , m_icon(new IconLabel(
+          icon, 26, [](const ThemeTokens& t) { return t.textMuted; }, this))
     , m_title(new QLabel(title, this))
     , m_description(new QLabel(description, this)) {
     m_icon->setFixedSize(56, 56);
@@ -19,7 +20,6 @@ EmptyState::EmptyState(const QString& title, const QString& description, const Q
         l->setTextFormat(Qt::PlainText);
         l->setAlignment(Qt::AlignCenter);
         l->setWordWrap(true);
-        l->setMaximumWidth(440);
     }
     Theme::setStyleClass(m_title, QStringLiteral("card-title"));
     Theme::setStyleClass(m_description, QStringLiteral("muted"));
@@ -31,8 +31,9 @@ EmptyState::EmptyState(const QString& title, const QString& description, const Q
     layout->addStretch();
     layout->addWidget(m_icon, 0, Qt::AlignHCenter);
     layout->addSpacing(metrics::space2);
-    layout->addWidget(m_title, 0, Qt::AlignHCenter);
-    layout->addWidget(m_description, 0, Qt::AlignHCenter);
+    // Wrapped labels take the full width and centre their lines; aligning the widgets would squeeze them.
+    layout->addWidget(m_title);
+    layout->addWidget(m_description);
     layout->addStretch();
 }
 

@@ -8,7 +8,7 @@ namespace zentrova {
 
 HoverRowDelegate::HoverRowDelegate(QAbstractItemView* view)
     : QStyledItemDelegate(view)
-    , m_view(view) {
+    , m_viewport(view->viewport()) {
     view->setMouseTracking(true);
     view->viewport()->installEventFilter(this);
 }
@@ -22,10 +22,11 @@ void HoverRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
 }
 
 bool HoverRowDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (m_view && watched == m_view->viewport()) {
+    if (m_viewport && watched == m_viewport) {
         switch (event->type()) {
         case QEvent::MouseMove:
-            setHoveredRow(m_view->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row());
+            if (auto* view = qobject_cast<QAbstractItemView*>(m_viewport->parentWidget()))
+                setHoveredRow(view->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row());
             break;
         case QEvent::Leave:
         case QEvent::Hide:
@@ -39,10 +40,11 @@ bool HoverRowDelegate::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void HoverRowDelegate::setHoveredRow(int row) {
-    if (row == m_row || !m_view)
+    if (row == m_row)
         return;
     m_row = row;
-    m_view->viewport()->update();
+    if (m_viewport)
+        m_viewport->update();
 }
 
 } // namespace zentrova

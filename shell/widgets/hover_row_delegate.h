@@ -23,7 +23,8 @@ protected:
 private:
     void setHoveredRow(int row);
 
-    QPointer<QAbstractItemView> m_view;
+    // Only the viewport is kept: it still receives events while the view itself is being destroyed.
+    QPointer<QWidget> m_viewport;
     int m_row = -1;
 };
 

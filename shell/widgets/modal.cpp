@@ -22,9 +22,9 @@ namespace zentrova {
 
 namespace {
 
-constexpr int kWindowMargin = 24;  // least room between the panel and the window's edge
-constexpr int kBlurDownscale = 4;  // the backdrop is blurred at a quarter of its size
-constexpr int kBlurRadius = 3;     // box radius in downscaled pixels, applied twice
+constexpr int kWindowMargin = 24; // least room between the panel and the window's edge
+constexpr int kBlurDownscale = 4; // the backdrop is blurred at a quarter of its size
+constexpr int kBlurRadius = 3;    // box radius in downscaled pixels, applied twice
 
 // One box-blur pass along rows (`horizontal`) or columns of a premultiplied ARGB image.
 void boxBlur(QImage& img, int radius, bool horizontal) {
@@ -60,7 +60,8 @@ void boxBlur(QImage& img, int radius, bool horizontal) {
 }
 
 bool takesEnterItself(QWidget* w) {
-    return qobject_cast<QAbstractButton*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
+    return qobject_cast<QAbstractButton*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+           qobject_cast<QTextEdit*>(w);
 }
 
 } // namespace
@@ -99,7 +100,8 @@ Modal::Modal(QWidget* anchor, const QString& title)
     head->addWidget(m_title, 1);
     head->addWidget(m_close, 0, Qt::AlignTop);
 
-    m_bodyLayout->setContentsMargins(metrics::cardPadding, metrics::space1, metrics::cardPadding, metrics::space4);
+    m_bodyLayout->setContentsMargins(metrics::cardPadding, metrics::space1, metrics::cardPadding,
+                                     metrics::space4);
     m_bodyLayout->setSpacing(metrics::space3);
     Theme::setStyleClass(m_scroll, QStringLiteral("plain"));
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -108,7 +110,8 @@ Modal::Modal(QWidget* anchor, const QString& title)
     m_scroll->setWidget(m_bodyHost);
     m_bodyHost->installEventFilter(this);
 
-    m_footerLayout->setContentsMargins(metrics::cardPadding, metrics::space3, metrics::cardPadding, metrics::cardPadding);
+    m_footerLayout->setContentsMargins(metrics::cardPadding, metrics::space3, metrics::cardPadding,
+                                       metrics::cardPadding);
     m_footerLayout->setSpacing(metrics::space2);
     m_footerLayout->addStretch(1);
     m_footer->hide();
@@ -122,6 +125,13 @@ Modal::Modal(QWidget* anchor, const QString& title)
 
     connect(Theme::instance(), &Theme::changed, this, &Modal::refreshIcons);
     refreshIcons();
+    // The modal lives in the window, not in the screen that made it: it goes when that screen goes.
+    if (anchor) {
+        connect(anchor, &QObject::destroyed, this, [this] {
+            hide();
+            deleteLater();
+        });
+    }
 }
 
 void Modal::setTitle(const QString& title) {
@@ -142,6 +152,9 @@ void Modal::setBody(QWidget* body) {
         m_body->deleteLater();
     m_body = body;
     if (body) {
+        // The panel gives the body its padding, so its content lines up with the title.
+        if (body->layout())
+            body->layout()->setContentsMargins(0, 0, 0, 0);
         m_bodyLayout->addWidget(body);
         body->installEventFilter(this);
     }
@@ -273,8 +286,8 @@ void Modal::relayout() {
     if (!m_footer->isHidden())
         wanted += heightFor(m_footer, inner);
     const int height = std::min(maxHeight, wanted);
-    m_panel->setGeometry(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width,
-                         height);
+    m_panel->setGeometry(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2,
+                         width, height);
     update();
 }
 
@@ -287,6 +300,8 @@ void Modal::scheduleRelayout() {
 
 void Modal::refreshIcons() {
     m_close->setIcon(Theme::icon(QStringLiteral("x"), Theme::tokens().textMuted));
+    if (isVisible())
+        takeSnapshot();
 }
 
 QWidget* Modal::firstFocusable() const {

@@ -21,13 +21,15 @@ namespace zentrova {
 class Modal : public QWidget {
     Q_OBJECT
 public:
-    // `anchor` is any widget of the window to cover; the modal attaches to that window when opened.
+    // `anchor` is any widget of the window to cover; the modal attaches to that window when opened and
+    // is deleted when the anchor is.
     explicit Modal(QWidget* anchor, const QString& title = {});
 
     void setTitle(const QString& title);
     QString title() const;
 
-    // The body scrolls when it is taller than the panel allows. The modal takes ownership.
+    // The body scrolls when it is taller than the panel allows. The modal takes ownership and pads it
+    // (the margins of the body's own layout are set to 0).
     void setBody(QWidget* body);
     QWidget* body() const { return m_body; }
 

@@ -5,9 +5,10 @@
 namespace zentrova {
 
 QString offlineNoticeText(const QDateTime& cachedAt) {
-    const QString when = cachedAt.isValid()
-                             ? QStringLiteral("at ") + QLocale().toString(cachedAt.toLocalTime(), QLocale::ShortFormat)
-                             : QStringLiteral("earlier");
+    const QString when =
+        cachedAt.isValid()
+            ? QStringLiteral("at ") + QLocale().toString(cachedAt.toLocalTime(), QLocale::ShortFormat)
+            : QStringLiteral("earlier");
     return QStringLiteral("You're offline. Showing data saved ") + when +
            QStringLiteral("; changes sync when you're back online.");
 }

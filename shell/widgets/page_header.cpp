@@ -12,7 +12,8 @@ namespace zentrova {
 
 PageHeader::PageHeader(const QString& icon, const QString& title, QWidget* parent)
     : QFrame(parent)
-    , m_icon(new IconLabel(icon, metrics::iconMedium, [](const ThemeTokens& t) { return t.accent; }, this))
+    , m_icon(new IconLabel(
+          icon, metrics::iconMedium, [](const ThemeTokens& t) { return t.accent; }, this))
     , m_title(new QLabel(title, this))
     , m_badge(new StatusChip({}, Tone::Info, this))
     , m_subtitle(new QLabel(this))

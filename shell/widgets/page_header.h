@@ -21,7 +21,7 @@ public:
 
     void setTitle(const QString& title);
     void setIcon(const QString& icon);
-    void setSubtitle(const QString& subtitle); // empty hides it
+    void setSubtitle(const QString& subtitle);                   // empty hides it
     void setBadge(const QString& badge, Tone tone = Tone::Info); // empty hides it
     void addAction(QWidget* action);
 

@@ -44,7 +44,8 @@ Pagination::Pagination(QWidget* parent)
     const struct {
         QPushButton* button;
         const char* tip;
-    } arrows[] = {{m_first, "First Page"}, {m_previous, "Previous Page"}, {m_next, "Next Page"}, {m_last, "Last Page"}};
+    } arrows[] = {
+        {m_first, "First Page"}, {m_previous, "Previous Page"}, {m_next, "Next Page"}, {m_last, "Last Page"}};
     for (const auto& a : arrows) {
         Theme::setStyleClass(a.button, QStringLiteral("icon"));
         a.button->setToolTip(QLatin1String(a.tip));

@@ -171,7 +171,7 @@ void CommandPalette::rebuildRows() {
             row->setAccessibleDescription(e.category);
             row->setFocusPolicy(Qt::NoFocus);
             row->setCursor(Qt::PointingHandCursor);
-            row->setFixedHeight(kRowHeight);
+            row->setFixedHeight(kRowHeight); // the stylesheet says the same once the row is polished
             auto* layout = new QHBoxLayout(row);
             layout->setContentsMargins(metrics::space3, 0, metrics::space3, 0);
             layout->setSpacing(metrics::space3);
@@ -189,14 +189,15 @@ void CommandPalette::rebuildRows() {
                 w->setAttribute(Qt::WA_TransparentForMouseEvents);
             layout->addWidget(icon);
             layout->addWidget(title, 1);
-            layout->addWidget(category);
-            layout->addWidget(jump);
+            layout->addWidget(category, 0, Qt::AlignVCenter);
+            layout->addWidget(jump, 0, Qt::AlignVCenter);
             const int index = int(i);
             connect(row, &QPushButton::clicked, this, [this, index] {
                 if (index < m_matches.size())
                     run(m_matches[index]);
             });
             m_listLayout->insertWidget(m_listLayout->count() - 2, row);
+            row->show(); // at once, so that the list's size counts it before the next paint
             m_rows.append(row);
         }
     }
@@ -213,8 +214,10 @@ void CommandPalette::refreshSelection() {
             !m_rows[i]->property("selected").isValid())
             Theme::setStyleProperty(m_rows[i], "selected", selected);
     }
-    if (m_selected >= 0 && m_selected < m_rows.size())
-        m_scroll->ensureWidgetVisible(m_rows[m_selected], 0, 4);
+    if (isVisible() && m_selected >= 0 && m_selected < m_rows.size()) {
+        m_list->layout()->activate(); // rows just added have no place yet
+        m_scroll->ensureWidgetVisible(m_rows[m_selected], 0, 0);
+    }
 }
 
 void CommandPalette::setSelectedIndex(int index) {
@@ -245,7 +248,12 @@ void CommandPalette::relayout() {
     if (QWidget* p = parentWidget())
         setGeometry(p->rect());
     const int width = std::min(kPanelWidth, std::max(320, this->width() - 2 * metrics::space5));
-    const int listHeight = std::min(kMaxListHeight, m_list->sizeHint().height());
+    // Worked out from the fixed row height: rows added a moment ago are not polished or laid out yet.
+    const QMargins margins = m_listLayout->contentsMargins();
+    const int rows = int(m_matches.size());
+    const int content = rows == 0 ? m_empty->minimumHeight()
+                                  : rows * kRowHeight + (rows - 1) * m_listLayout->spacing();
+    const int listHeight = std::min(kMaxListHeight, content + margins.top() + margins.bottom());
     const int headHeight = m_panel->layout()->itemAt(0)->sizeHint().height();
     const int footHeight = m_panel->layout()->itemAt(2)->sizeHint().height();
     const int maxHeight = std::max(200, int(height() * 0.8));
@@ -328,7 +336,7 @@ void CommandPalette::refreshLook() {
             "transparent;"
             " padding: 0 4px; min-height: 40px; font-size: %7px; }"
             "QPushButton[paletteRow=\"true\"] { background: transparent; border: none; border-radius: 8px;"
-            " padding: 0; min-height: 0; text-align: left; }"
+            " padding: 0; min-height: %9px; max-height: %9px; text-align: left; }"
             "QPushButton[paletteRow=\"true\"]:hover { background: %3; }"
             "QPushButton[paletteRow=\"true\"][selected=\"true\"] { background: %4; }"
             "QLabel[paletteIcon=\"true\"] { background: %4; border-radius: 8px; }"
@@ -341,7 +349,7 @@ void CommandPalette::refreshLook() {
             "QLabel[paletteJump=\"true\"] { color: %6; font-size: %8px; font-weight: 500; }")
             .arg(t.surface.name(), t.border.name(), t.surfaceMuted.name(), t.accentSoft.name(), t.text.name(),
                  t.textMuted.name(), QString::number(Theme::pixelSize(TextRole::Body) + 2),
-                 QString::number(Theme::pixelSize(TextRole::Caption))));
+                 QString::number(Theme::pixelSize(TextRole::Caption)), QString::number(kRowHeight)));
 }
 
 } // namespace zentrova

@@ -41,6 +41,7 @@ Sidebar::Sidebar(WorkspaceStore& store, QWidget* parent)
     , m_logo(new QLabel(this))
     , m_caption(new QLabel(QStringLiteral("Zentrova Desktop"), this))
     , m_footer(new QWidget(this))
+    , m_scroll(nullptr)
     , m_toggle(
           new SidebarButton(QStringLiteral("Collapse Sidebar"), QStringLiteral("chevron-left"), m_footer)) {
     setObjectName(QStringLiteral("zentrovaSidebar"));
@@ -56,7 +57,7 @@ Sidebar::Sidebar(WorkspaceStore& store, QWidget* parent)
     m_entryLayout->setContentsMargins(kSideMargin, metrics::space1, kSideMargin, metrics::space2);
     m_entryLayout->setSpacing(2);
     m_entryLayout->addStretch();
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = m_scroll = new QScrollArea(this);
     Theme::setStyleClass(scroll, QStringLiteral("plain"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -101,6 +102,8 @@ void Sidebar::render() {
         return;
     setFixedWidth(m_expanded ? metrics::sidebarWidth : metrics::sidebarCollapsedWidth);
     m_caption->setVisible(m_expanded);
+    // The 72 px rail has no room for a scroll bar beside the icons; the wheel still scrolls it.
+    m_scroll->setVerticalScrollBarPolicy(m_expanded ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     m_toggle->setExpanded(m_expanded);
     m_toggle->setLabel(m_expanded ? QStringLiteral("Collapse Sidebar") : QStringLiteral("Expand Sidebar"));
     m_toggle->setIconName(m_expanded ? QStringLiteral("chevron-left") : QStringLiteral("chevron-right"));
@@ -133,6 +136,7 @@ void Sidebar::rebuildEntries() {
         const QString label = e.label;
         connect(b, &QAbstractButton::clicked, this, [this, id, label] { m_store.openTab(id, {label, {}}); });
         m_entryLayout->insertWidget(m_entryLayout->count() - 1, b);
+        b->show();
         m_buttons.append(b);
     }
 }
@@ -141,7 +145,8 @@ void Sidebar::refreshLook() {
     const ThemeTokens& t = Theme::tokens();
     setStyleSheet(
         QStringLiteral("#zentrovaSidebar { background: %1; border: none; border-right: 1px solid %2; }"
-                       "#zentrovaSidebarFooter { border-top: 1px solid %2; }")
+                       "#zentrovaSidebarFooter { border-top: 1px solid %2; }"
+                       "#zentrovaSidebar QScrollBar:vertical { width: 6px; margin: 2px 0; }")
             .arg(t.surface.name(), t.border.name()));
     const qreal dpr = devicePixelRatioF();
     if (m_expanded) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace zentrova {
@@ -32,6 +33,7 @@ private:
     QLabel* m_logo;
     QLabel* m_caption;
     QWidget* m_footer;
+    QScrollArea* m_scroll;
     SidebarButton* m_toggle;
     QVBoxLayout* m_entryLayout;
     QStringList m_entryIds;

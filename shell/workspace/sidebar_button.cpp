@@ -3,6 +3,7 @@
 #include "shell/theme.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -87,7 +88,7 @@ void SidebarButton::paintEvent(QPaintEvent*) {
         path.addRoundedRect(box, metrics::radiusControl, metrics::radiusControl);
         p.fillPath(path, fill);
     }
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         p.setPen(QPen(t.accent, 2));
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), metrics::radiusControl - 1, metrics::radiusControl - 1);
     }
@@ -113,6 +114,13 @@ void SidebarButton::paintEvent(QPaintEvent*) {
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                    fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
     }
+}
+
+void SidebarButton::focusInEvent(QFocusEvent* event) {
+    // The ring marks where the keyboard is, not the focus a window hands out when it is activated.
+    const Qt::FocusReason r = event->reason();
+    m_keyboardFocus = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
 }
 
 void SidebarButton::enterEvent(QEnterEvent* event) {

@@ -28,6 +28,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -39,6 +40,7 @@ private:
     bool m_expanded = true;
     bool m_hover = false;
     bool m_marker = true;
+    bool m_keyboardFocus = false;
 };
 
 } // namespace zentrova

@@ -8,10 +8,12 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace zentrova {
 
@@ -24,6 +26,24 @@ QFont captionFont(bool active) {
     QFont f = Theme::font(TextRole::Body);
     f.setWeight(active ? QFont::DemiBold : QFont::Medium);
     return f;
+}
+
+constexpr int kStripIcon = 14;
+constexpr int kIconGap = 6;
+
+// The style leaves almost no room between a button's icon and its text: draw the gap into the icon.
+QIcon paddedIcon(const QIcon& icon, qreal dpr) {
+    QIcon out;
+    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+        QPixmap canvas(QSize(kStripIcon + kIconGap, kStripIcon) * dpr);
+        canvas.setDevicePixelRatio(dpr);
+        canvas.fill(Qt::transparent);
+        QPainter p(&canvas);
+        icon.paint(&p, QRect(0, 0, kStripIcon, kStripIcon), Qt::AlignCenter, mode);
+        p.end();
+        out.addPixmap(canvas, mode);
+    }
+    return out;
 }
 
 // Widgets may be mid-signal (a click that changed the store): hide now, delete once control returns.
@@ -48,7 +68,7 @@ TabBar::TabBar(WorkspaceStore& store, Hooks hooks, QWidget* parent)
 
     m_tabRow->setObjectName(QStringLiteral("zentrovaTabRow"));
     m_tabLayout = new QHBoxLayout(m_tabRow);
-    m_tabLayout->setContentsMargins(metrics::space3, 0, metrics::space3, 0);
+    m_tabLayout->setContentsMargins(metrics::space3, 6, metrics::space3, 0);
     m_tabLayout->setSpacing(2);
     m_tabLayout->addStretch();
     Theme::setStyleClass(m_scroll, QStringLiteral("plain"));
@@ -56,7 +76,9 @@ TabBar::TabBar(WorkspaceStore& store, Hooks hooks, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Many tabs scroll sideways with the wheel; a scroll bar would cover the captions.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->installEventFilter(this);
     m_scroll->setWidget(m_tabRow);
     m_scroll->setFixedHeight(kTabHeight + 6);
 
@@ -83,6 +105,17 @@ TabBar::TabBar(WorkspaceStore& store, Hooks hooks, QWidget* parent)
     });
     refreshLook();
     render();
+}
+
+bool TabBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        QScrollBar* bar = m_scroll->horizontalScrollBar();
+        bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString TabBar::captionText(const QString& title, const QFont& font) {
@@ -155,6 +188,7 @@ void TabBar::rebuildTabs() {
             m_closers.append(close);
         }
         m_tabLayout->insertWidget(m_tabLayout->count() - 1, frame);
+        frame->show();
         m_tabFrames.append(frame);
         m_captions.append(caption);
     }
@@ -169,7 +203,8 @@ void TabBar::refreshTabStates() {
         const QFont f = captionFont(active);
         caption->setFont(f);
         const QString text = captionText(t.title, f);
-        caption->setText(text);
+        // "&" would be taken as a mnemonic marker ("Results & Exams").
+        caption->setText(QString(text).replace(u'&', QStringLiteral("&&")));
         caption->setToolTip(text == t.title ? QString() : t.title);
         if (caption->property("active").toBool() != active || !caption->property("active").isValid()) {
             Theme::setStyleProperty(caption, "active", active);
@@ -184,10 +219,11 @@ QPushButton* TabBar::addStripButton(const QString& text, const QString& icon, co
     auto* b = new QPushButton(text, m_strip);
     b->setProperty("stripAction", action);
     b->setProperty("stripButton", true);
-    b->setIcon(Theme::icon(icon, Theme::tokens().textMuted));
-    b->setIconSize(QSize(metrics::iconSmall - 2, metrics::iconSmall - 2));
+    b->setIcon(paddedIcon(Theme::icon(icon, Theme::tokens().textMuted), devicePixelRatioF()));
+    b->setIconSize(QSize(kStripIcon + kIconGap, kStripIcon));
     b->setCursor(Qt::PointingHandCursor);
     m_stripLayout->insertWidget(m_stripLayout->count() - 1, b);
+    b->show();
     m_stripWidgets.append(b);
     m_actions.append(b);
     return b;
@@ -256,6 +292,7 @@ void TabBar::rebuildStrip() {
         auto* label = new QLabel(QStringLiteral("Actions:"), m_strip);
         Theme::setStyleClass(label, QStringLiteral("label"));
         m_stripLayout->insertWidget(m_stripLayout->count() - 1, label);
+        label->show();
         m_stripWidgets.append(label);
         addSync(QStringLiteral("Refresh Overview"));
         addOpen(QStringLiteral("Enroll Student"), QStringLiteral("user-plus"), QStringLiteral("students"));

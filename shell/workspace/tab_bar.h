@@ -42,6 +42,9 @@ public:
     // The caption text for a title: cut with an ellipsis past kMaxCaptionWidth in `font`.
     static QString captionText(const QString& title, const QFont& font);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void render();
     void rebuildTabs();

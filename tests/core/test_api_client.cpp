@@ -13,6 +13,7 @@
 
 using namespace zentrova;
 using zentrova::test::CoreHarness;
+using zentrova::test::awaitTask;
 using zentrova::test::failureOf;
 using zentrova::test::ScriptedAnswer;
 using zentrova::test::ScriptedTransport;
@@ -101,7 +102,7 @@ void TestApiClient::concurrentRefusalsShareOneRenewal() {
     t.releaseAll();
 
     for (auto* task : {&a, &b, &c}) {
-        const ApiResponse r = QCoro::waitFor(std::move(*task));
+        const ApiResponse r = awaitTask(std::move(*task));
         QCOMPARE(r.status, 200);
     }
     QCOMPARE(t.count("GET", kRefresh), 1);
@@ -139,8 +140,8 @@ void TestApiClient::failedRenewal() {
     t.setHandler("GET", "/attendance", expiringUntil("never", false));
     t.setAnswer("GET", kRefresh, renewal);
     int replays = 0;
-    if (qEnvironmentVariableIsSet("NOHOOK")) {} else h->services().auth().setQueueHooks({[this, &replays] {
-                                            ++replays; qDebug() << "DBG hook";
+    h->services().auth().setQueueHooks({[this, &replays] {
+                                            ++replays;
                                             return replayThatMeetsRefusal();
                                         },
                                         [] {}});
@@ -211,7 +212,7 @@ void TestApiClient::readTimeoutAnsweredFromCache() {
     auto& school = h->services().school();
     const QJsonObject body{{"data", QJsonArray{QJsonObject{{"_id", "s1"}}}}, {"total", 1}};
     t.enqueue("GET", "/student", ScriptedAnswer::json(200, body));
-    QCoro::waitFor(h->api().get("/student", {{{"limit", 500}}}));
+    awaitTask(h->api().get("/student", {{{"limit", 500}}}));
     const auto entry = h->services().offlineCache().getCached(R"(/student:{"limit":500})");
     QVERIFY(entry);
     QCOMPARE(entry->data, QJsonValue(body));
@@ -233,7 +234,7 @@ void TestApiClient::readTimeoutAnsweredFromCache() {
     };
     for (const Case& c : cases) {
         QTest::ignoreMessage(QtInfoMsg, logLine);
-        const ApiResponse r = QCoro::waitFor(h->api().get(c.path, {c.params}));
+        const ApiResponse r = awaitTask(h->api().get(c.path, {c.params}));
         QVERIFY2(r.isFromOfflineCache(), c.name);
         QCOMPARE(r.status, 200);
         QCOMPARE(r.statusText, QStringLiteral("OK (Offline Cache)"));
@@ -257,7 +258,7 @@ void TestApiClient::readTimeoutAnsweredFromCache() {
 
     // The next answered request leaves offline mode.
     t.setAnswer("GET", "/class", ScriptedAnswer::json(200, QJsonArray{}));
-    QCoro::waitFor(h->api().get("/class"));
+    awaitTask(h->api().get("/class"));
     QVERIFY(!school.state().isOfflineMode);
 }
 
@@ -266,9 +267,9 @@ void TestApiClient::cachedListAnsweredWithoutMarkers() {
     const QJsonArray list{QJsonObject{{"_id", "c1"}}, QJsonObject{{"_id", "c2"}}};
     t.enqueue("GET", "/class", ScriptedAnswer::json(200, list));
     t.enqueue("GET", "/class", ScriptedAnswer::networkError());
-    QCoro::waitFor(h->api().get("/class", {{{"limit", 200}}}));
+    awaitTask(h->api().get("/class", {{{"limit", 200}}}));
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression("Offline Fallback"));
-    const ApiResponse r = QCoro::waitFor(h->api().get("/class", {{{"limit", 200}}}));
+    const ApiResponse r = awaitTask(h->api().get("/class", {{{"limit", 200}}}));
     QVERIFY(r.isFromOfflineCache());
     QCOMPARE(r.data, QJsonValue(list));
 }
@@ -339,7 +340,7 @@ void TestApiClient::answerReading() {
     h->transport().setAnswer("GET", "/report", answer);
 
     if (code.isEmpty()) {
-        const ApiResponse r = QCoro::waitFor(h->api().get("/report"));
+        const ApiResponse r = awaitTask(h->api().get("/report"));
         QCOMPARE(r.status, answer.status);
         QCOMPARE(r.data, data);
         QCOMPARE(r.headers.value("x-request-id"), QStringLiteral("r-7"));
@@ -370,7 +371,7 @@ void TestApiClient::requestOnTheWire() {
     // A read: defaults, bearer, no body even when one is given, the client's time-out.
     ApiRequest read = ApiRequest::get("/student", {{"limit", 500}});
     read.withJson(QJsonObject{{"ignored", true}}).withHeader("X-Object", QJsonObject{{"a", 1}});
-    QCoro::waitFor(h->api().request(read));
+    awaitTask(h->api().request(read));
     HttpRequest sent = t.requests().last();
     QCOMPARE(sent.method, QByteArray("GET"));
     QCOMPARE(sent.url.toString(), QStringLiteral("https://api.test/api/v1/student?limit=500"));
@@ -381,8 +382,14 @@ void TestApiClient::requestOnTheWire() {
     QVERIFY(!sent.body);
     QCOMPARE(sent.timeoutMs, ApiClient::kApiTimeoutMs);
 
+    // An absolute URL on another host never gets the bearer token.
+    t.setAnswer("GET", "/report.pdf", ScriptedAnswer::text(200, "%PDF"));
+    awaitTask(h->api().get("https://files.test/report.pdf"));
+    QCOMPARE(t.requests().last().url.host(), QStringLiteral("files.test"));
+    QCOMPARE(headerCount(t.requests().last(), "Authorization"), 0);
+
     // A JSON write with the queue's idempotency key, and a caller who removed the content type.
-    QCoro::waitFor(h->api().post("/student", QJsonObject{{"firstName", "Ada"}},
+    awaitTask(h->api().post("/student", QJsonObject{{"firstName", "Ada"}},
                                  {{}, {{"Idempotency-Key", "offline-mut-1-abc"}, {"content-type", QJsonValue()}}}));
     sent = t.requests().last();
     QCOMPARE(sent.body.value_or(""), QByteArray(R"({"firstName":"Ada"})"));
@@ -393,13 +400,13 @@ void TestApiClient::requestOnTheWire() {
     // A text body goes unchanged.
     ApiRequest text("PUT", "/notes");
     text.withText("line one\nline two");
-    QCoro::waitFor(h->api().request(text));
+    awaitTask(h->api().request(text));
     QCOMPARE(t.requests().last().body.value_or(""), QByteArray("line one\nline two"));
 
     // Multipart: one content type, the client's own boundary.
     ApiRequest upload("POST", "/upload/single");
     upload.withMultipart({{"file", "bytes", "logo.png", "image/png"}});
-    QCoro::waitFor(h->api().request(upload));
+    awaitTask(h->api().request(upload));
     sent = t.requests().last();
     QCOMPARE(headerCount(sent, "Content-Type"), 1);
     const QByteArray type = headerOf(sent, "Content-Type");
@@ -408,7 +415,7 @@ void TestApiClient::requestOnTheWire() {
 
     // The renewal client runs no steps: no bearer, no cache, no offline switch, its own time-out.
     h->services().school().setOfflineMode(true);
-    QCoro::waitFor(h->services().refreshClient().get("/test"));
+    awaitTask(h->services().refreshClient().get("/test"));
     sent = t.requests().last();
     QCOMPARE(headerCount(sent, "Authorization"), 0);
     QCOMPARE(sent.timeoutMs, ApiClient::kRefreshTimeoutMs);

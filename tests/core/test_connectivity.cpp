@@ -144,16 +144,18 @@ void TestConnectivity::networkBackReplaysAndSyncsDown() {
     h->signIn();
     answerEveryRead();
     queueOneWrite();
+    h->transport().enqueue("GET", "/test", ScriptedAnswer::networkError());
+    QSignalSpy finished(&monitor(), &ConnectivityMonitor::checkFinished);
     monitor().start();
+    QTRY_COMPARE(finished.size(), 1);
     network.goAway();
     QVERIFY(school().state().isOfflineMode);
     h->transport().clearRecords();
 
     h->transport().setAnswer("GET", "/test", ScriptedAnswer::json(200, QJsonObject{}));
     h->transport().setAnswer("POST", kMark, ScriptedAnswer::json(201, QJsonObject{}));
-    QSignalSpy finished(&monitor(), &ConnectivityMonitor::checkFinished);
     network.comeBack();
-    QTRY_COMPARE(finished.size(), 1);
+    QTRY_COMPARE(finished.size(), 2);
     QVERIFY(!school().state().isOfflineMode);
     QVERIFY(h->services().queue().state().mutations.isEmpty());
     QCOMPARE(h->transport().count("POST", kMark), 1);

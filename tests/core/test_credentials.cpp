@@ -35,56 +35,92 @@ private slots:
         QTest::addColumn<QString>("fallbackLogin");
         QTest::addColumn<QString>("rows");
 
-        QTest::newRow("no answer") << "" << "Ada" << "A1" << "";
-        QTest::newRow("not a record") << R"([{"temporaryPassword":"x"}])" << "" << "" << "";
-        QTest::newRow("nothing issued") << R"({"message":"Saved"})" << "Ada" << "A1" << "";
+        QTest::newRow("no answer") << ""
+                                   << "Ada"
+                                   << "A1"
+                                   << "";
+        QTest::newRow("not a record") << R"([{"temporaryPassword":"x"}])"
+                                      << ""
+                                      << ""
+                                      << "";
+        QTest::newRow("nothing issued") << R"({"message":"Saved"})"
+                                        << "Ada"
+                                        << "A1"
+                                        << "";
         QTest::newRow("list skips entries without a password")
             << R"({"credentials":[
                   {"name":"Ada Obi","registrationNumber":"REG/1","temporaryPassword":"pw-1","emailSent":true},
                   {"name":"Ben Eze","registrationNumber":"REG/2","temporaryPassword":""},
                   {"name":"Chi Nwa","registrationNumber":"REG/3"},
                   {"name":"Dayo Ade","staffId":"ST-9","temporaryPassword":"pw-4","emailSent":false}]})"
-            << "" << "" << "Ada Obi|REG/1|pw-1|yes; Dayo Ade|ST-9|pw-4|no";
+            << ""
+            << ""
+            << "Ada Obi|REG/1|pw-1|yes; Dayo Ade|ST-9|pw-4|no";
         QTest::newRow("list login order") << R"({"credentials":[
                   {"name":"A","registrationNumber":"R","staffId":"S","email":"e@x","temporaryPassword":"1"},
                   {"name":"B","staffId":"S","email":"e@x","temporaryPassword":"2"},
                   {"name":"C","email":"e@x","temporaryPassword":"3"},
                   {"temporaryPassword":"4"}]})"
-                                          << "" << "" << "A|R|1|no; B|S|2|no; C|e@x|3|no; ||4|no";
+                                          << ""
+                                          << ""
+                                          << "A|R|1|no; B|S|2|no; C|e@x|3|no; ||4|no";
         QTest::newRow("list emailSent truthiness")
             << R"({"credentials":[{"name":"a","temporaryPassword":"1","emailSent":1},
                   {"name":"b","temporaryPassword":"2","emailSent":"sent"},
                   {"name":"c","temporaryPassword":"3","emailSent":0},
                   {"name":"d","temporaryPassword":"4","emailSent":""},
                   {"name":"e","temporaryPassword":"5","emailSent":null}]})"
-            << "" << "" << "a||1|yes; b||2|yes; c||3|no; d||4|no; e||5|no";
+            << ""
+            << ""
+            << "a||1|yes; b||2|yes; c||3|no; d||4|no; e||5|no";
         // A list, even an empty one, is the answer: a stray top-level password is not a person.
-        QTest::newRow("empty list") << R"({"credentials":[],"temporaryPassword":"x"})" << "Ada" << "A1" << "";
-        QTest::newRow("staff with other name")
-            << R"({"temporaryPassword":"Tmp#1","emailSent":true,
+        QTest::newRow("empty list") << R"({"credentials":[],"temporaryPassword":"x"})"
+                                    << "Ada"
+                                    << "A1"
+                                    << "";
+        QTest::newRow("staff with other name") << R"({"temporaryPassword":"Tmp#1","emailSent":true,
                   "staff":{"firstName":"Ngozi","otherName":"Ada","surname":"Okafor","email":"n@school.ng","staffId":"ST-1"}})"
-            << "Fallback" << "fb" << "Ngozi Ada Okafor|n@school.ng|Tmp#1|yes";
+                                               << "Fallback"
+                                               << "fb"
+                                               << "Ngozi Ada Okafor|n@school.ng|Tmp#1|yes";
         QTest::newRow("middle name wins, last name stands in")
             << R"({"temporaryPassword":"p","staff":{"firstName":"Ngozi","middleName":"Chi","otherName":"Ada",
                   "lastName":"Okafor","staffId":"ST-1"}})"
-            << "" << "" << "Ngozi Chi Okafor|ST-1|p|no";
-        QTest::newRow("student by registration number")
-            << R"({"temporaryPassword":"p","emailSent":false,
+            << ""
+            << ""
+            << "Ngozi Chi Okafor|ST-1|p|no";
+        QTest::newRow("student by registration number") << R"({"temporaryPassword":"p","emailSent":false,
                   "student":{"firstName":"Tunde","surname":"Bello","registrationNumber":"ZS/2024/001","email":"t@x"}})"
-            << "" << "" << "Tunde Bello|ZS/2024/001|p|no";
+                                                        << ""
+                                                        << ""
+                                                        << "Tunde Bello|ZS/2024/001|p|no";
         QTest::newRow("staff before student")
-            << R"({"temporaryPassword":"p","staff":{"firstName":"S"},"student":{"firstName":"T"}})" << "" << ""
+            << R"({"temporaryPassword":"p","staff":{"firstName":"S"},"student":{"firstName":"T"}})"
+            << ""
+            << ""
             << "S||p|no";
-        QTest::newRow("person unknown: fallback")
-            << R"({"temporaryPassword":"p","emailSent":"yes"})" << "Ada Obi" << "REG/7" << "Ada Obi|REG/7|p|yes";
+        QTest::newRow("person unknown: fallback") << R"({"temporaryPassword":"p","emailSent":"yes"})"
+                                                  << "Ada Obi"
+                                                  << "REG/7"
+                                                  << "Ada Obi|REG/7|p|yes";
         QTest::newRow("blank names: fallback name")
-            << R"({"temporaryPassword":"p","staff":{"firstName":" ","surname":"","email":"a@b"}})" << "Ada" << "x"
+            << R"({"temporaryPassword":"p","staff":{"firstName":" ","surname":"","email":"a@b"}})"
+            << "Ada"
+            << "x"
             << "Ada|a@b|p|no";
         QTest::newRow("numeric registration number")
-            << R"({"temporaryPassword":"p","student":{"firstName":"T","registrationNumber":1001}})" << "" << ""
+            << R"({"temporaryPassword":"p","student":{"firstName":"T","registrationNumber":1001}})"
+            << ""
+            << ""
             << "T|1001|p|no";
-        QTest::newRow("password kept exactly") << R"({"temporaryPassword":" a b "})" << "" << "" << "|| a b |no";
-        QTest::newRow("empty password") << R"({"temporaryPassword":"","staff":{"firstName":"S"}})" << "" << "" << "";
+        QTest::newRow("password kept exactly") << R"({"temporaryPassword":" a b "})"
+                                               << ""
+                                               << ""
+                                               << "|| a b |no";
+        QTest::newRow("empty password") << R"({"temporaryPassword":"","staff":{"firstName":"S"}})"
+                                        << ""
+                                        << ""
+                                        << "";
     }
 
     void extract() {
@@ -99,7 +135,8 @@ private slots:
     }
 
     void csv() {
-        const QList<HandoverRow> rows{{"Ada \"Ace\" Obi", "REG/1", "p,w\"1", true}, {"Ben, Jr.", "", "line\nbreak", false}};
+        const QList<HandoverRow> rows{{"Ada \"Ace\" Obi", "REG/1", "p,w\"1", true},
+                                      {"Ben, Jr.", "", "line\nbreak", false}};
         const QString expected = "\"Name\",\"Reg. number\",\"Temporary password\",\"Emailed\"\n"
                                  "\"Ada \"\"Ace\"\" Obi\",\"REG/1\",\"p,w\"\"1\",\"yes\"\n"
                                  "\"Ben, Jr.\",\"\",\"line\nbreak\",\"no\"";

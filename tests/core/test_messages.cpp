@@ -13,16 +13,18 @@ private slots:
         QTest::addColumn<int>("status"); // 0: no answer
         QTest::addColumn<QJsonValue>("body");
         QTest::addColumn<QString>("expected");
-        const QString offline = QStringLiteral("You appear to be offline. This needs an internet connection.");
+        const QString offline =
+            QStringLiteral("You appear to be offline. This needs an internet connection.");
         QTest::newRow("no answer") << "ERR_NETWORK" << 0 << QJsonValue() << offline;
         QTest::newRow("timed out") << "ECONNABORTED" << 0 << QJsonValue() << offline;
-        QTest::newRow("service message") << "ERR_BAD_REQUEST" << 400
-                                         << QJsonValue(QJsonObject{{"message", "Class name already exists"}})
-                                         << "Class name already exists";
-        QTest::newRow("answer without message") << "ERR_BAD_RESPONSE" << 500 << QJsonValue(QJsonObject{{"error", "x"}})
-                                                << "Could not save the class.";
-        QTest::newRow("body is text") << "ERR_BAD_RESPONSE" << 502 << QJsonValue("Bad gateway")
-                                      << "Could not save the class.";
+        QTest::newRow("service message")
+            << "ERR_BAD_REQUEST" << 400 << QJsonValue(QJsonObject{{"message", "Class name already exists"}})
+            << "Class name already exists";
+        QTest::newRow("answer without message")
+            << "ERR_BAD_RESPONSE" << 500 << QJsonValue(QJsonObject{{"error", "x"}})
+            << "Could not save the class.";
+        QTest::newRow("body is text")
+            << "ERR_BAD_RESPONSE" << 502 << QJsonValue("Bad gateway") << "Could not save the class.";
         QTest::newRow("empty message") << "ERR_BAD_REQUEST" << 422 << QJsonValue(QJsonObject{{"message", ""}})
                                        << "Could not save the class.";
     }

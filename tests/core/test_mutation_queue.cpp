@@ -78,6 +78,8 @@ private slots:
         AppServicesOptions options;
         options.networkStatus = &network;
         h = std::make_unique<CoreHarness>(options);
+        // A restored session loads the settings in the background.
+        h->transport().setAnswer("GET", "/school-settings", ScriptedAnswer::json(200, QJsonObject{{"data", QJsonObject{{"noOfCa", 2}}}}));
     }
     void cleanup() { h.reset(); }
 

@@ -210,8 +210,8 @@ void TestSyncService::noSyncDownWithoutUsableSession() {
 
 void TestSyncService::prefetchRunsFourAtATime() {
     signInAs({{"staffType", "teacher"}});
-    const QStringList expected = prefetchPathsOf("teacher"); // 13 lists: batches of 4, 4, 4, 1
-    QCOMPARE(expected.size(), 13);
+    const QStringList expected = prefetchPathsOf("teacher"); // 14 lists: batches of 4, 4, 4, 2
+    QCOMPARE(expected.size(), 14);
     // /class holds the first batch open; the whole second batch is held.
     const QStringList held{"/class", "/subject", "/student", "/subject-class/get", "/notification"};
     for (const QString& p : expected) {

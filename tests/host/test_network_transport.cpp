@@ -144,15 +144,16 @@ struct Outcome {
 };
 
 QCoro::Task<Outcome> capture(QCoro::Task<HttpResponse> task) {
+    Outcome outcome;
     try {
-        co_return Outcome{co_await std::move(task), std::nullopt};
+        HttpResponse response = co_await std::move(task);
+        outcome.response = std::move(response);
     } catch (const TransportError& e) {
-        co_return Outcome{std::nullopt, e};
+        outcome.error = e;
     } catch (const std::exception& e) {
-        co_return Outcome{std::nullopt,
-                          TransportError(TransportError::Kind::Network,
-                                         QStringLiteral("unexpected: ") + QString::fromUtf8(e.what()))};
+        outcome.error = TransportError(TransportError::Kind::Network, QString::fromUtf8(e.what()));
     }
+    co_return outcome;
 }
 
 HttpResponse send(NetworkTransport& transport, HttpRequest request, CancelToken* cancel = nullptr) {

@@ -1,5 +1,6 @@
 #include "core/updater_store.h"
 #include "host/update_installer_impl.h"
+#include "support/await_task.h"
 #include "support/minisign_tool.h"
 
 #include <QDir>
@@ -248,7 +249,7 @@ private slots:
         QFETCH(bool, offered);
         publish(version, kNewProgram, sign(m_key, kNewProgram, stamp(version, m_target)));
         auto installer = makeInstaller();
-        const auto handle = QCoro::waitFor(installer->check());
+        const auto handle = awaitTask(installer->check());
         QCOMPARE(bool(handle), offered);
         if (!handle)
             return;
@@ -300,7 +301,7 @@ private slots:
             m_server->put(QStringLiteral("/latest.json"), {feed, false, {}});
         auto installer = makeInstaller(4 << 20, feedUrl);
         try {
-            QCoro::waitFor(installer->check());
+            awaitTask(installer->check());
             QFAIL("the check succeeded");
         } catch (const UpdateError& e) {
             QVERIFY2(e.message().contains(error), qPrintable(e.message()));
@@ -314,7 +315,7 @@ private slots:
                       {{}, false, QStringLiteral("http://releases.invalid/latest.json")});
         auto installer = makeInstaller();
         try {
-            QCoro::waitFor(installer->check());
+            awaitTask(installer->check());
             QFAIL("the check succeeded");
         } catch (const UpdateError& e) {
             QVERIFY2(e.message().contains("releases.invalid") && e.message().contains("only https://"),
@@ -346,11 +347,11 @@ private slots:
             QVERIFY(QFile::link(realProgram, m_program));
         }
         auto installer = makeInstaller();
-        const auto handle = QCoro::waitFor(installer->check());
+        const auto handle = awaitTask(installer->check());
         QVERIFY(handle);
 
         EventLog log;
-        QCoro::waitFor(installer->downloadAndInstall(*handle, log.handler()));
+        awaitTask(installer->downloadAndInstall(*handle, log.handler()));
         QVERIFY(!log.orderBroken);
         QVERIFY(log.startedWith);
         QCOMPARE(*log.startedWith,
@@ -449,12 +450,12 @@ private slots:
             m_server->put(QStringLiteral("/pkg/zentrova"),
                           {{}, false, redirect.startsWith('/') ? m_server->url(redirect) : redirect});
         auto installer = makeInstaller();
-        const auto handle = QCoro::waitFor(installer->check());
+        const auto handle = awaitTask(installer->check());
         QVERIFY(handle);
 
         EventLog log;
         try {
-            QCoro::waitFor(installer->downloadAndInstall(*handle, log.handler()));
+            awaitTask(installer->downloadAndInstall(*handle, log.handler()));
             QFAIL("the package was installed");
         } catch (const UpdateError& e) {
             QVERIFY2(e.message().contains(error), qPrintable(e.message()));
@@ -467,11 +468,11 @@ private slots:
     void refusesHandleThatIsNoUpgrade() {
         publish("1.2.0", kNewProgram, sign(m_key, kNewProgram, stamp("1.0.0", m_target)));
         auto installer = makeInstaller();
-        auto handle = QCoro::waitFor(installer->check());
+        auto handle = awaitTask(installer->check());
         QVERIFY(handle);
         handle->version = QStringLiteral("1.0.0");
         try {
-            QCoro::waitFor(installer->downloadAndInstall(*handle, {}));
+            awaitTask(installer->downloadAndInstall(*handle, {}));
             QFAIL("a downgrade was installed");
         } catch (const UpdateError& e) {
             QVERIFY2(e.message().contains("not newer"), qPrintable(e.message()));
@@ -491,7 +492,7 @@ private slots:
                 sign(genuine ? m_key : m_otherKey, kNewProgram, stamp("1.2.0", m_target)), true);
         auto installer = makeInstaller();
         UpdaterStore store(installer.get(), [] { return true; });
-        QVERIFY(QCoro::waitFor(store.checkForUpdates(true)));
+        QVERIFY(awaitTask(store.checkForUpdates(true)));
         QCOMPARE(store.state().status, UpdaterStore::Status::Available);
         QVERIFY(!store.state().isModalOpen);
 
@@ -504,7 +505,7 @@ private slots:
             QTest::ignoreMessage(
                 QtCriticalMsg,
                 QRegularExpression("Installation failed: The update was signed with another key"));
-        QCoro::waitFor(store.startUpdate());
+        awaitTask(store.startUpdate());
 
         QVERIFY(!progressWhileDownloading.isEmpty());
         QCOMPARE(std::count(progressWhileDownloading.begin(), progressWhileDownloading.end(), 0),

@@ -53,24 +53,37 @@ private slots:
         QTest::addColumn<int>("pages");
         QTest::addColumn<QString>("showing");
         QTest::addColumn<QString>("numbers");
-        QTest::newRow("no items") << 0 << 10 << 1 << 1 << "Showing 0 to 0 of 0 entries" << "1";
-        QTest::newRow("95, page 5") << 95 << 10 << 5 << 10 << "Showing 41 to 50 of 95 entries" << "1 ... 4 5 6 ... 10";
-        QTest::newRow("60, page 5") << 60 << 10 << 5 << 6 << "Showing 41 to 50 of 60 entries" << "1 ... 3 4 5 6";
-        QTest::newRow("95, page 3") << 95 << 10 << 3 << 10 << "Showing 21 to 30 of 95 entries" << "1 2 3 4 ... 10";
-        QTest::newRow("95, page 4") << 95 << 10 << 4 << 10 << "Showing 31 to 40 of 95 entries" << "1 ... 3 4 5 ... 10";
-        QTest::newRow("95, page 8") << 95 << 10 << 8 << 10 << "Showing 71 to 80 of 95 entries" << "1 ... 7 8 9 10";
+        QTest::newRow("no items") << 0 << 10 << 1 << 1 << "Showing 0 to 0 of 0 entries"
+                                  << "1";
+        QTest::newRow("95, page 5") << 95 << 10 << 5 << 10 << "Showing 41 to 50 of 95 entries"
+                                    << "1 ... 4 5 6 ... 10";
+        QTest::newRow("60, page 5") << 60 << 10 << 5 << 6 << "Showing 41 to 50 of 60 entries"
+                                    << "1 ... 3 4 5 6";
+        QTest::newRow("95, page 3") << 95 << 10 << 3 << 10 << "Showing 21 to 30 of 95 entries"
+                                    << "1 2 3 4 ... 10";
+        QTest::newRow("95, page 4") << 95 << 10 << 4 << 10 << "Showing 31 to 40 of 95 entries"
+                                    << "1 ... 3 4 5 ... 10";
+        QTest::newRow("95, page 8") << 95 << 10 << 8 << 10 << "Showing 71 to 80 of 95 entries"
+                                    << "1 ... 7 8 9 10";
         QTest::newRow("95, last page") << 95 << 10 << 10 << 10 << "Showing 91 to 95 of 95 entries"
                                        << "1 ... 7 8 9 10";
-        QTest::newRow("five pages") << 50 << 10 << 3 << 5 << "Showing 21 to 30 of 50 entries" << "1 2 3 4 5";
+        QTest::newRow("five pages") << 50 << 10 << 3 << 5 << "Showing 21 to 30 of 50 entries"
+                                    << "1 2 3 4 5";
         QTest::newRow("six pages, page 4") << 60 << 10 << 4 << 6 << "Showing 31 to 40 of 60 entries"
                                            << "1 ... 3 4 5 6";
-        QTest::newRow("exact multiple") << 20 << 10 << 2 << 2 << "Showing 11 to 20 of 20 entries" << "1 2";
-        QTest::newRow("page size 25") << 95 << 25 << 4 << 4 << "Showing 76 to 95 of 95 entries" << "1 2 3 4";
-        QTest::newRow("one item") << 1 << 100 << 1 << 1 << "Showing 1 to 1 of 1 entries" << "1";
+        QTest::newRow("exact multiple") << 20 << 10 << 2 << 2 << "Showing 11 to 20 of 20 entries"
+                                        << "1 2";
+        QTest::newRow("page size 25") << 95 << 25 << 4 << 4 << "Showing 76 to 95 of 95 entries"
+                                      << "1 2 3 4";
+        QTest::newRow("one item") << 1 << 100 << 1 << 1 << "Showing 1 to 1 of 1 entries"
+                                  << "1";
         // A list that shrank under its page shows its last page rather than "Showing 21 to 5".
-        QTest::newRow("page past the end") << 5 << 10 << 3 << 1 << "Showing 1 to 5 of 5 entries" << "1";
-        QTest::newRow("page below one") << 30 << 10 << 0 << 3 << "Showing 1 to 10 of 30 entries" << "1 2 3";
-        QTest::newRow("page size zero") << 3 << 0 << 2 << 3 << "Showing 2 to 2 of 3 entries" << "1 2 3";
+        QTest::newRow("page past the end") << 5 << 10 << 3 << 1 << "Showing 1 to 5 of 5 entries"
+                                           << "1";
+        QTest::newRow("page below one") << 30 << 10 << 0 << 3 << "Showing 1 to 10 of 30 entries"
+                                        << "1 2 3";
+        QTest::newRow("page size zero") << 3 << 0 << 2 << 3 << "Showing 2 to 2 of 3 entries"
+                                        << "1 2 3";
     }
 
     void rules() {
@@ -95,13 +108,14 @@ private slots:
     }
 
     void boldNumbers() {
-        QCOMPARE(pager::showingRichText(2, 95, 10), QStringLiteral("Showing <b>11</b> to <b>20</b> of <b>95</b> entries"));
+        QCOMPARE(pager::showingRichText(2, 95, 10),
+                 QStringLiteral("Showing <b>11</b> to <b>20</b> of <b>95</b> entries"));
     }
 
     void buttonsEnabled_data() {
         QTest::addColumn<int>("total");
         QTest::addColumn<int>("page");
-        QTest::addColumn<bool>("back"); // first and previous
+        QTest::addColumn<bool>("back");    // first and previous
         QTest::addColumn<bool>("forward"); // next and last
         QTest::newRow("no items") << 0 << 1 << false << false;
         QTest::newRow("one page") << 7 << 1 << false << false;
@@ -178,8 +192,10 @@ private slots:
         QCOMPARE(rows->currentText(), QStringLiteral("10"));
 
         QList<QString> order;
-        connect(&p, &Pagination::pageSizeChanged, this, [&](int n) { order << QStringLiteral("size %1").arg(n); });
-        connect(&p, &Pagination::pageChanged, this, [&](int n) { order << QStringLiteral("page %1").arg(n); });
+        connect(&p, &Pagination::pageSizeChanged, this,
+                [&](int n) { order << QStringLiteral("size %1").arg(n); });
+        connect(&p, &Pagination::pageChanged, this,
+                [&](int n) { order << QStringLiteral("page %1").arg(n); });
         rows->activated(rows->findText(QStringLiteral("25")));
         QCOMPARE(order, QStringList({"size 25", "page 1"}));
         QCOMPARE(p.pageSize(), 25);

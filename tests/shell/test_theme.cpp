@@ -16,7 +16,9 @@ using namespace zentrova;
 namespace {
 
 double luminance(const QColor& c) {
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
@@ -38,11 +40,27 @@ private slots:
         QTest::addColumn<QString>("pair");
         for (bool dark : {false, true}) {
             const char* scheme = dark ? "dark" : "light";
-            for (const char* pair :
-                 {"text/bg", "text/surface", "text/surface-muted", "text/accent-soft", "text-muted/bg",
-                  "text-muted/surface", "text-muted/surface-muted", "accent/surface", "accent/bg", "accent/accent-soft",
-                  "on-accent/accent", "on-accent/bad", "good", "waiting", "bad", "neutral", "info", "good/surface",
-                  "waiting/surface", "bad/surface", "info/surface"})
+            for (const char* pair : {"text/bg",
+                                     "text/surface",
+                                     "text/surface-muted",
+                                     "text/accent-soft",
+                                     "text-muted/bg",
+                                     "text-muted/surface",
+                                     "text-muted/surface-muted",
+                                     "accent/surface",
+                                     "accent/bg",
+                                     "accent/accent-soft",
+                                     "on-accent/accent",
+                                     "on-accent/bad",
+                                     "good",
+                                     "waiting",
+                                     "bad",
+                                     "neutral",
+                                     "info",
+                                     "good/surface",
+                                     "waiting/surface",
+                                     "bad/surface",
+                                     "info/surface"})
                 QTest::addRow("%s %s", scheme, pair) << dark << QString::fromLatin1(pair);
         }
     }
@@ -53,10 +71,18 @@ private slots:
         QFETCH(QString, pair);
         const ThemeTokens& t = dark ? ThemeTokens::darkScheme() : ThemeTokens::light();
         const QHash<QString, QColor> named{
-            {"bg", t.bg},         {"surface", t.surface}, {"surface-muted", t.surfaceMuted},
-            {"text", t.text},     {"text-muted", t.textMuted}, {"accent", t.accent},
-            {"accent-soft", t.accentSoft}, {"on-accent", t.onAccent}, {"bad", t.bad.text},
-            {"good", t.good.text}, {"waiting", t.waiting.text}, {"info", t.info.text},
+            {"bg", t.bg},
+            {"surface", t.surface},
+            {"surface-muted", t.surfaceMuted},
+            {"text", t.text},
+            {"text-muted", t.textMuted},
+            {"accent", t.accent},
+            {"accent-soft", t.accentSoft},
+            {"on-accent", t.onAccent},
+            {"bad", t.bad.text},
+            {"good", t.good.text},
+            {"waiting", t.waiting.text},
+            {"info", t.info.text},
         };
         QColor fg;
         QColor bg;
@@ -174,15 +200,15 @@ private slots:
         auto* primary = new QPushButton(QStringLiteral("Save"));
         Theme::setStyleClass(primary, QStringLiteral("primary"));
         auto* plain = new QPushButton(QStringLiteral("Cancel"));
-        for (QWidget* c : {static_cast<QWidget*>(edit), static_cast<QWidget*>(other), static_cast<QWidget*>(primary),
-                           static_cast<QWidget*>(plain)})
+        for (QWidget* c : {static_cast<QWidget*>(edit), static_cast<QWidget*>(other),
+                           static_cast<QWidget*>(primary), static_cast<QWidget*>(plain)})
             layout->addWidget(c, 0, Qt::AlignTop);
         layout->addStretch();
         w.resize(300, 300);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        for (QWidget* focus : {static_cast<QWidget*>(other), static_cast<QWidget*>(edit),
-                               static_cast<QWidget*>(primary)}) {
+        for (QWidget* focus :
+             {static_cast<QWidget*>(other), static_cast<QWidget*>(edit), static_cast<QWidget*>(primary)}) {
             focus->setFocus();
             QCoreApplication::processEvents();
             w.layout()->activate();

@@ -14,15 +14,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,7 +66,8 @@ class SampleWindow : public QWidget {
 public:
     SampleWindow() {
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(metrics::pageMargin, metrics::pageMargin, metrics::pageMargin, metrics::pageMargin);
+        layout->setContentsMargins(metrics::pageMargin, metrics::pageMargin, metrics::pageMargin,
+                                   metrics::pageMargin);
         layout->setSpacing(metrics::cardGap);
         auto* header = new PageHeader(QStringLiteral("users"), QStringLiteral("Students"));
         header->setSubtitle(QStringLiteral("Everyone enrolled this session"));
@@ -187,12 +192,14 @@ private slots:
     void offlineNotice_data() {
         QTest::addColumn<QDateTime>("cachedAt");
         QTest::addColumn<QString>("text");
-        QTest::newRow("time known") << QDateTime(QDate(2025, 3, 4), QTime(14, 5), Qt::LocalTime)
-                                    << "You're offline. Showing data saved at 4 Mar 2025 14:05:00; changes sync when "
-                                       "you're back online.";
-        QTest::newRow("time unknown") << QDateTime()
-                                      << "You're offline. Showing data saved earlier; changes sync when you're back "
-                                         "online.";
+        QTest::newRow("time known")
+            << QDateTime(QDate(2025, 3, 4), QTime(14, 5), Qt::LocalTime)
+            << "You're offline. Showing data saved at 4 Mar 2025 14:05:00; changes sync when "
+               "you're back online.";
+        QTest::newRow("time unknown")
+            << QDateTime()
+            << "You're offline. Showing data saved earlier; changes sync when you're back "
+               "online.";
     }
 
     void offlineNotice() {
@@ -324,6 +331,7 @@ private slots:
         form->addWidget(nameLabel);
         form->addWidget(name);
         modal.setBody(body);
+        QCOMPARE(form->contentsMargins(), QMargins());
         QPushButton* cancel = modal.addButton(QStringLiteral("Cancel"));
         QPushButton* save = modal.addButton(QStringLiteral("Save"), QStringLiteral("primary"));
         modal.setDefaultButton(save);
@@ -388,6 +396,23 @@ private slots:
         QCOMPARE(modal.panelGeometry().width(), 420 - 48);
     }
 
+    // A screen that closes while its dialog is open takes the dialog with it.
+    void modalGoesWithItsScreen() {
+        QWidget window;
+        auto* screen = new QWidget(&window);
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPointer<Modal> modal = new Modal(screen, QStringLiteral("Edit"));
+        modal->open();
+        QVERIFY(modal->isOpen());
+        QCOMPARE(modal->parentWidget(), &window);
+        delete screen;
+        QVERIFY(!modal || !modal->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(modal.isNull());
+    }
+
     void credentialHandover() {
         SampleWindow host;
         host.show();
@@ -404,9 +429,9 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(dialog.isOpen());
         QVERIFY(labelTexts(&dialog).contains("New sign-in details"));
-        QVERIFY(labelTexts(&dialog).contains(
-            "These temporary passwords are shown only once. Hand them over privately; each person must set a new "
-            "password the first time they sign in."));
+        QVERIFY(labelTexts(&dialog).contains("These temporary passwords are shown only once. Hand them over "
+                                             "privately; each person must set a new "
+                                             "password the first time they sign in."));
         QTableWidget* table = dialog.table();
         QStringList headers;
         for (int c = 0; c < table->columnCount(); ++c)
@@ -422,7 +447,8 @@ private slots:
 
         QTest::mouseClick(dialog.copyButton(), Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(),
-                 QStringLiteral("Adaeze \"Ada\" Okafor\tZS/2024/001\tKx7#mP2q\nTunde Bello\tZS/2024/002\tQw3$zL9v"));
+                 QStringLiteral(
+                     "Adaeze \"Ada\" Okafor\tZS/2024/001\tKx7#mP2q\nTunde Bello\tZS/2024/002\tQw3$zL9v"));
         QCOMPARE(dialog.copyButton()->text(), QStringLiteral("Copied"));
         QTRY_COMPARE_WITH_TIMEOUT(dialog.copyButton()->text(), QStringLiteral("Copy"), 10000);
 
@@ -442,7 +468,8 @@ private slots:
         QFile saved(answer);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), credentialsCsv(rows, QStringLiteral("Reg. number")).toUtf8());
-        QCOMPARE(saved.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QCOMPARE(saved.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
 
         answer = dir.filePath(QStringLiteral("missing/folder/details.csv"));
         QTest::mouseClick(dialog.downloadButton(), Qt::LeftButton);
@@ -484,8 +511,10 @@ private slots:
             row->setSpacing(16);
             auto* buttons = new Card(QStringLiteral("Buttons and chips"));
             auto* line = new QHBoxLayout;
-            const std::pair<const char*, const char*> kinds[] = {
-                {"Save", "primary"}, {"Cancel", ""}, {"Delete", "destructive"}, {"Delete for good", "danger"}};
+            const std::pair<const char*, const char*> kinds[] = {{"Save", "primary"},
+                                                                 {"Cancel", ""},
+                                                                 {"Delete", "destructive"},
+                                                                 {"Delete for good", "danger"}};
             for (const auto& [text, cls] : kinds) {
                 auto* b = new QPushButton(QLatin1String(text));
                 if (*cls)
@@ -515,7 +544,22 @@ private slots:
             Theme::setStyleClass(figure, QStringLiteral("figure"));
             buttons->addWidget(fieldLabel);
             buttons->addWidget(field);
+            auto* inputs = new QHBoxLayout;
+            auto* combo = new QComboBox;
+            combo->addItems({"JSS 1A", "JSS 1B"});
+            auto* spin = new QSpinBox;
+            spin->setValue(12);
+            auto* date = new QDateEdit(QDate(2025, 3, 4));
+            date->setCalendarPopup(true);
+            auto* off = new QComboBox;
+            off->addItem(QStringLiteral("Disabled"));
+            off->setEnabled(false);
+            for (QWidget* w : {static_cast<QWidget*>(combo), static_cast<QWidget*>(spin),
+                               static_cast<QWidget*>(date), static_cast<QWidget*>(off)})
+                inputs->addWidget(w);
+            buttons->body()->addLayout(inputs);
             buttons->addWidget(figure);
+            buttons->body()->addStretch();
             row->addWidget(buttons, 3);
 
             auto* states = new Card(QStringLiteral("States"));
@@ -540,7 +584,7 @@ private slots:
                 host.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&host));
                 CredentialHandoverDialog dialog(&host);
-                dialog.showRows({{"Ngozi Okafor", "n.okafor@school.ng", "Tmp-4821", true}}, 
+                dialog.showRows({{"Ngozi Okafor", "n.okafor@school.ng", "Tmp-4821", true}},
                                 CredentialHandoverDialog::defaultTitle(), QStringLiteral("Email / staff ID"));
                 QCoreApplication::processEvents();
                 savePng(&host, "credential-handover-dark");

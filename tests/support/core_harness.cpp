@@ -23,11 +23,11 @@ void CoreHarness::restart() { restart(m_options); }
 
 void CoreHarness::restart(AppServicesOptions options) {
     if (m_services)
-        QCoro::waitFor(m_services->offlineCache().flush());
+        awaitTask(m_services->offlineCache().flush());
     m_services.reset();
     m_options = withDefaults(std::move(options));
     m_services = std::make_unique<AppServices>(m_options, m_transport, m_commands);
-    QCoro::waitFor(m_services->start());
+    awaitTask(m_services->start());
 }
 
 void CoreHarness::signIn(const QString& access, const QString& refresh) {
@@ -41,7 +41,7 @@ void CoreHarness::signIn(const QString& access, const QString& refresh) {
                                                                            {QStringLiteral("refresh_token"), refresh},
                                                                            {QStringLiteral("noOfCa"), 2},
                                                                            {QStringLiteral("staffMember"), staff}}}}));
-    QCoro::waitFor(m_services->auth().login(QStringLiteral("ada@school.test"), QStringLiteral("pw")));
+    awaitTask(m_services->auth().login(QStringLiteral("ada@school.test"), QStringLiteral("pw")));
     m_transport.clearRecords();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "core/app_services.h"
+#include "support/await_task.h"
 #include "support/fake_host_commands.h"
 #include "support/scripted_transport.h"
 
@@ -49,7 +50,7 @@ private:
 template <typename T>
 std::optional<ApiError> failureOf(QCoro::Task<T>&& task) {
     try {
-        QCoro::waitFor(std::move(task));
+        awaitTask(std::move(task));
     } catch (const ApiError& e) {
         return e;
     }

@@ -102,6 +102,8 @@ bool ServiceProcess::readStartup()
 
 void ServiceProcess::stop()
 {
+    // Open keep-alive connections hold the service's workers; close them so that it can end at once.
+    network_.reset();
     if (process_.state() == QProcess::NotRunning)
         return;
     process_.terminate();
@@ -111,6 +113,7 @@ void ServiceProcess::stop()
 
 void ServiceProcess::kill()
 {
+    network_.reset();
     if (process_.state() == QProcess::NotRunning)
         return;
     process_.kill();
@@ -186,7 +189,8 @@ ServiceReply ServiceProcess::call(const QByteArray& method, const QString& path,
 
     ServiceReply out;
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    out.raw = reply->readAll();
+    if (reply->isOpen())
+        out.raw = reply->readAll();
     if (reply->error() != QNetworkReply::NoError)
         out.networkError = reply->errorString();
     QJsonParseError error{};
