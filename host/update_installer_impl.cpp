@@ -340,8 +340,9 @@ QCoro::Task<> HostUpdateInstaller::downloadAndInstall(UpdateHandle handle, Updat
     staged->file().close();
 
     // Nothing of the package is made executable, moved or opened as a program before this passes.
-    const Outcome verified =
-        co_await QtConcurrent::run(verifyPackage, staged->path(), key, *signature, handle.version, target);
+    // Futures are named: GCC 12 destroys temporaries inside a co_await expression twice.
+    QFuture<Outcome> verifying = QtConcurrent::run(verifyPackage, staged->path(), key, *signature, handle.version, target);
+    const Outcome verified = co_await verifying;
     if (!self)
         throw UpdateError(QStringLiteral("The update was cancelled."));
     if (!verified.ok)
@@ -351,11 +352,12 @@ QCoro::Task<> HostUpdateInstaller::downloadAndInstall(UpdateHandle handle, Updat
     // The staged file stays owned by this frame, which waits for the worker.
     StagedPackage* const package = staged.get();
     const QString destination = *installPath;
-    Outcome installed = co_await QtConcurrent::run([package, destination]() -> Outcome {
+    QFuture<Outcome> installing = QtConcurrent::run([package, destination]() -> Outcome {
         if (auto failure = package->installOver(destination))
             return {false, *failure};
         return {};
     });
+    const Outcome installed = co_await installing;
     if (!installed.ok)
         throw UpdateError(installed.error);
 }

@@ -8,28 +8,27 @@
 namespace zentrova::service {
 
 namespace {
-qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
+qint64 nowSeconds() {
+    return QDateTime::currentSecsSinceEpoch();
+}
 } // namespace
 
 Accounts::Accounts(Db& db, Lifetimes lifetimes)
     : db_(db)
-    , lifetimes_(lifetimes)
-{
-}
+    , lifetimes_(lifetimes) {}
 
 void Accounts::setPassword(const QString& staffId, const QString& school, const QString& email,
-                           const QString& password, bool demo)
-{
+                           const QString& password, bool demo) {
     setPasswordHash(staffId, school, email, password.isEmpty() ? QString() : hashPassword(password), demo);
 }
 
 void Accounts::setPasswordHash(const QString& staffId, const QString& school, const QString& email,
-                               const QString& hash, bool demo)
-{
+                               const QString& hash, bool demo) {
     auto guard = db_.lock();
     Statement st = db_.prepare(
         "INSERT INTO accounts (staff_id, school, email, password_hash, demo) VALUES (?, ?, ?, ?, ?) "
-        "ON CONFLICT (staff_id) DO UPDATE SET email = excluded.email, password_hash = excluded.password_hash");
+        "ON CONFLICT (staff_id) DO UPDATE SET email = excluded.email, password_hash = "
+        "excluded.password_hash");
     st.bind(1, staffId).bind(2, school).bind(3, email.trimmed());
     if (hash.isEmpty())
         st.bindNull(4);
@@ -39,19 +38,18 @@ void Accounts::setPasswordHash(const QString& staffId, const QString& school, co
     st.run();
 }
 
-void Accounts::changePassword(const QString& staffId, const QString& password)
-{
+void Accounts::changePassword(const QString& staffId, const QString& password) {
     const QString hash = hashPassword(password);
     if (hash.isEmpty())
         throw DbError("password hashing failed");
     auto guard = db_.lock();
-    Statement st = db_.prepare("UPDATE accounts SET password_hash = ?, password_changed = 1 WHERE staff_id = ?");
+    Statement st =
+        db_.prepare("UPDATE accounts SET password_hash = ?, password_changed = 1 WHERE staff_id = ?");
     st.bind(1, hash).bind(2, staffId);
     st.run();
 }
 
-std::optional<QString> Accounts::signIn(const QString& email, const QString& password)
-{
+std::optional<QString> Accounts::signIn(const QString& email, const QString& password) {
     QString staffId;
     QString hash;
     {
@@ -69,8 +67,7 @@ std::optional<QString> Accounts::signIn(const QString& email, const QString& pas
     return staffId;
 }
 
-bool Accounts::checkPassword(const QString& staffId, const QString& password)
-{
+bool Accounts::checkPassword(const QString& staffId, const QString& password) {
     QString hash;
     {
         auto guard = db_.lock();
@@ -83,8 +80,7 @@ bool Accounts::checkPassword(const QString& staffId, const QString& password)
     return verifyPassword(hash, password);
 }
 
-QString Accounts::storeToken(const QString& kind, const QString& staffId, qint64 lifetime)
-{
+QString Accounts::storeToken(const QString& kind, const QString& staffId, qint64 lifetime) {
     const QString token = randomToken();
     Statement st = db_.prepare("INSERT INTO tokens (digest, kind, staff_id, expires_at) VALUES (?, ?, ?, ?)");
     st.bind(1, tokenDigest(token)).bind(2, kind).bind(3, staffId).bind(4, nowSeconds() + lifetime);
@@ -92,8 +88,7 @@ QString Accounts::storeToken(const QString& kind, const QString& staffId, qint64
     return token;
 }
 
-TokenPair Accounts::issueTokens(const QString& staffId)
-{
+TokenPair Accounts::issueTokens(const QString& staffId) {
     auto guard = db_.lock();
     // Expired tokens are of no further use; dropping them here keeps the table small.
     Statement purge = db_.prepare("DELETE FROM tokens WHERE expires_at < ?");
@@ -105,12 +100,12 @@ TokenPair Accounts::issueTokens(const QString& staffId)
     return pair;
 }
 
-TokenCheck Accounts::checkAccess(const QString& token)
-{
+TokenCheck Accounts::checkAccess(const QString& token) {
     if (token.isEmpty())
         return {TokenState::Missing, {}};
     auto guard = db_.lock();
-    Statement st = db_.prepare("SELECT staff_id, expires_at FROM tokens WHERE digest = ? AND kind = 'access'");
+    Statement st =
+        db_.prepare("SELECT staff_id, expires_at FROM tokens WHERE digest = ? AND kind = 'access'");
     st.bind(1, tokenDigest(token));
     if (!st.step())
         return {TokenState::Unknown, {}};
@@ -119,8 +114,7 @@ TokenCheck Accounts::checkAccess(const QString& token)
     return {TokenState::Valid, st.text(0)};
 }
 
-std::optional<std::pair<QString, TokenPair>> Accounts::renew(const QString& refreshToken)
-{
+std::optional<std::pair<QString, TokenPair>> Accounts::renew(const QString& refreshToken) {
     if (refreshToken.isEmpty())
         return std::nullopt;
     auto guard = db_.lock();
@@ -140,21 +134,20 @@ std::optional<std::pair<QString, TokenPair>> Accounts::renew(const QString& refr
     return std::make_pair(staffId, issueTokens(staffId));
 }
 
-void Accounts::expireAccessTokens()
-{
+void Accounts::expireAccessTokens() {
     auto guard = db_.lock();
     Statement st = db_.prepare("UPDATE tokens SET expires_at = ? WHERE kind = 'access'");
     st.bind(1, nowSeconds() - 1);
     st.run();
 }
 
-void Accounts::refreshDemoPasswords(const QString& password)
-{
+void Accounts::refreshDemoPasswords(const QString& password) {
     QString stale;
     {
         auto guard = db_.lock();
-        Statement st = db_.prepare("SELECT password_hash FROM accounts WHERE demo = 1 AND password_changed = 0 "
-                                   "AND password_hash IS NOT NULL LIMIT 1");
+        Statement st =
+            db_.prepare("SELECT password_hash FROM accounts WHERE demo = 1 AND password_changed = 0 "
+                        "AND password_hash IS NOT NULL LIMIT 1");
         if (!st.step())
             return;
         stale = st.text(0);
@@ -163,7 +156,8 @@ void Accounts::refreshDemoPasswords(const QString& password)
         return;
     const QString hash = hashPassword(password);
     auto guard = db_.lock();
-    Statement st = db_.prepare("UPDATE accounts SET password_hash = ? WHERE demo = 1 AND password_changed = 0");
+    Statement st =
+        db_.prepare("UPDATE accounts SET password_hash = ? WHERE demo = 1 AND password_changed = 0");
     st.bind(1, hash);
     st.run();
 }

@@ -31,12 +31,14 @@ class Accounts {
 public:
     Accounts(Db& db, Lifetimes lifetimes);
 
-    // Creates or replaces the sign-in of a staff member. An empty password leaves the account unable to sign in.
-    void setPassword(const QString& staffId, const QString& school, const QString& email, const QString& password,
-                     bool demo = false);
-    // As setPassword, with a hash computed beforehand (the demo seed derives one hash for its shared password).
-    void setPasswordHash(const QString& staffId, const QString& school, const QString& email, const QString& hash,
-                         bool demo = false);
+    // Creates or replaces the sign-in of a staff member. An empty password leaves the account unable to sign
+    // in.
+    void setPassword(const QString& staffId, const QString& school, const QString& email,
+                     const QString& password, bool demo = false);
+    // As setPassword, with a hash computed beforehand (the demo seed derives one hash for its shared
+    // password).
+    void setPasswordHash(const QString& staffId, const QString& school, const QString& email,
+                         const QString& hash, bool demo = false);
     void changePassword(const QString& staffId, const QString& password);
 
     std::optional<QString> signIn(const QString& email, const QString& password);

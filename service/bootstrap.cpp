@@ -10,8 +10,7 @@
 
 namespace zentrova::service {
 
-QString ensureSchool(Db& db, Accounts& accounts, const QString& demoPassword)
-{
+QString ensureSchool(Db& db, Accounts& accounts, const QString& demoPassword) {
     const QString existing = db.meta(QStringLiteral("schoolId"));
     if (!existing.isEmpty())
         return existing;
@@ -43,22 +42,23 @@ QString ensureSchool(Db& db, Accounts& accounts, const QString& demoPassword)
                           {QStringLiteral("rankingMethod"), QStringLiteral("position")},
                           {QStringLiteral("gradeBands"), QJsonArray()}});
 
-    const QJsonObject director = db.insert(collections::Staff, schoolId,
-                                           QJsonObject{
-                                               {QStringLiteral("firstName"), QStringLiteral("Adaeze")},
-                                               {QStringLiteral("otherName"), QStringLiteral("Ngozi")},
-                                               {QStringLiteral("surname"), QStringLiteral("Okafor")},
-                                               {QStringLiteral("email"), QStringLiteral("director@zentrova-academy.test")},
-                                               {QStringLiteral("phoneNumber"), QStringLiteral("08030000001")},
-                                               {QStringLiteral("gender"), QStringLiteral("Female")},
-                                               {QStringLiteral("staffType"), QStringLiteral("director")},
-                                               {QStringLiteral("staffId"), QStringLiteral("ZDA/STF/001")},
-                                               {QStringLiteral("status"), QStringLiteral("active")},
-                                               {QStringLiteral("permissions"), QJsonArray()},
-                                               {QStringLiteral("isUniversalDirector"), false},
-                                               {QStringLiteral("passwordUpdateRequired"), false},
-                                               {QStringLiteral("schoolId"), schoolId},
-                                           });
+    const QJsonObject director =
+        db.insert(collections::Staff, schoolId,
+                  QJsonObject{
+                      {QStringLiteral("firstName"), QStringLiteral("Adaeze")},
+                      {QStringLiteral("otherName"), QStringLiteral("Ngozi")},
+                      {QStringLiteral("surname"), QStringLiteral("Okafor")},
+                      {QStringLiteral("email"), QStringLiteral("director@zentrova-academy.test")},
+                      {QStringLiteral("phoneNumber"), QStringLiteral("08030000001")},
+                      {QStringLiteral("gender"), QStringLiteral("Female")},
+                      {QStringLiteral("staffType"), QStringLiteral("director")},
+                      {QStringLiteral("staffId"), QStringLiteral("ZDA/STF/001")},
+                      {QStringLiteral("status"), QStringLiteral("active")},
+                      {QStringLiteral("permissions"), QJsonArray()},
+                      {QStringLiteral("isUniversalDirector"), false},
+                      {QStringLiteral("passwordUpdateRequired"), false},
+                      {QStringLiteral("schoolId"), schoolId},
+                  });
     accounts.setPassword(director.value(QLatin1String("_id")).toString(), schoolId,
                          director.value(QLatin1String("email")).toString(), demoPassword, true);
     db.setMeta(QStringLiteral("schoolId"), schoolId);
@@ -66,8 +66,7 @@ QString ensureSchool(Db& db, Accounts& accounts, const QString& demoPassword)
     return schoolId;
 }
 
-QList<DemoAccount> demoAccounts(Db& db, const QString& demoPassword)
-{
+QList<DemoAccount> demoAccounts(Db& db, const QString& demoPassword) {
     auto guard = db.lock();
     QList<DemoAccount> out;
     Statement st = db.prepare(

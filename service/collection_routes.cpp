@@ -7,8 +7,7 @@
 
 namespace zentrova::service {
 
-void registerCollection(Server& server, CollectionFamily family)
-{
+void registerCollection(Server& server, CollectionFamily family) {
     auto show = [family](const QJsonObject& doc, Embeds& embeds) {
         return family.present ? family.present(doc, embeds) : doc;
     };
@@ -59,7 +58,8 @@ void registerCollection(Server& server, CollectionFamily family)
         const QString id = call.param(QStringLiteral("id"));
         if (!call.remove(family.collection, id))
             return Reply::refuse(404, notFound);
-        return Reply::ok(QJsonObject{{QStringLiteral("_id"), id}}, family.noun + QStringLiteral(" deleted successfully."));
+        return Reply::ok(QJsonObject{{QStringLiteral("_id"), id}},
+                         family.noun + QStringLiteral(" deleted successfully."));
     });
 }
 

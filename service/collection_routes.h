@@ -20,7 +20,8 @@ struct CollectionFamily {
 
     // Checks the body of a create (existing == nullptr) or an update and fills the fields to store.
     // Returns a refusal text, empty when the body is acceptable.
-    std::function<QString(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields, Call& call)>
+    std::function<QString(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields,
+                          Call& call)>
         validate;
     // How a stored record is answered; as stored when unset.
     std::function<QJsonObject(const QJsonObject& doc, Embeds& embeds)> present;

@@ -48,43 +48,42 @@ const char* const kMigrations[] = {
     )sql",
 };
 
-QString sqliteError(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+QString sqliteError(sqlite3* db) {
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
 
 } // namespace
 
 Statement::Statement(sqlite3* db, const char* sql)
-    : db_(db)
-{
+    : db_(db) {
     if (sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr) != SQLITE_OK)
         throw DbError("prepare failed: " + sqliteError(db_).toStdString());
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
-Statement& Statement::bind(int index, const QString& value)
-{
+Statement& Statement::bind(int index, const QString& value) {
     const QByteArray utf8 = value.toUtf8();
     if (sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         throw DbError("bind failed: " + sqliteError(db_).toStdString());
     return *this;
 }
 
-Statement& Statement::bind(int index, qint64 value)
-{
+Statement& Statement::bind(int index, qint64 value) {
     if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK)
         throw DbError("bind failed: " + sqliteError(db_).toStdString());
     return *this;
 }
 
-Statement& Statement::bindNull(int index)
-{
+Statement& Statement::bindNull(int index) {
     if (sqlite3_bind_null(stmt_, index) != SQLITE_OK)
         throw DbError("bind failed: " + sqliteError(db_).toStdString());
     return *this;
 }
 
-bool Statement::step()
-{
+bool Statement::step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
@@ -93,29 +92,33 @@ bool Statement::step()
     throw DbError("step failed: " + sqliteError(db_).toStdString());
 }
 
-void Statement::run()
-{
+void Statement::run() {
     while (step()) {
     }
 }
 
-QString Statement::text(int column) const
-{
+QString Statement::text(int column) const {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     return data ? QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column)) : QString();
 }
 
-qint64 Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+qint64 Statement::integer(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
 
-bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
 
-Db::~Db() { close(); }
+Db::~Db() {
+    close();
+}
 
-bool Db::open(const QString& path, QString* error)
-{
+bool Db::open(const QString& path, QString* error) {
     close();
     const QByteArray file = path.toUtf8();
-    if (sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(file.constData(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         *error = db_ ? sqliteError(db_) : QStringLiteral("out of memory");
         close();
@@ -138,15 +141,13 @@ bool Db::open(const QString& path, QString* error)
     return true;
 }
 
-void Db::close()
-{
+void Db::close() {
     if (db_)
         sqlite3_close_v2(db_);
     db_ = nullptr;
 }
 
-bool Db::migrate(QString* error)
-{
+bool Db::migrate(QString* error) {
     qint64 version = 0;
     {
         Statement st = prepare("PRAGMA user_version");
@@ -167,8 +168,7 @@ bool Db::migrate(QString* error)
     return true;
 }
 
-void Db::exec(const char* sql)
-{
+void Db::exec(const char* sql) {
     auto guard = lock();
     char* message = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -178,8 +178,7 @@ void Db::exec(const char* sql)
     }
 }
 
-QJsonObject Db::insert(const QString& collection, const QString& school, QJsonObject doc)
-{
+QJsonObject Db::insert(const QString& collection, const QString& school, QJsonObject doc) {
     auto guard = lock();
     if (doc.value(QLatin1String("_id")).toString().isEmpty())
         doc.insert(QStringLiteral("_id"), newId());
@@ -194,8 +193,7 @@ QJsonObject Db::insert(const QString& collection, const QString& school, QJsonOb
     return doc;
 }
 
-std::optional<QJsonObject> Db::find(const QString& collection, const QString& school, const QString& id)
-{
+std::optional<QJsonObject> Db::find(const QString& collection, const QString& school, const QString& id) {
     auto guard = lock();
     Statement st = prepare("SELECT body FROM documents WHERE collection = ? AND school = ? AND id = ?");
     st.bind(1, collection).bind(2, school).bind(3, id);
@@ -204,8 +202,7 @@ std::optional<QJsonObject> Db::find(const QString& collection, const QString& sc
     return parseObject(st.text(0));
 }
 
-QList<QJsonObject> Db::all(const QString& collection, const QString& school)
-{
+QList<QJsonObject> Db::all(const QString& collection, const QString& school) {
     auto guard = lock();
     Statement st = prepare("SELECT body FROM documents WHERE collection = ? AND school = ? ORDER BY seq");
     st.bind(1, collection).bind(2, school);
@@ -216,8 +213,7 @@ QList<QJsonObject> Db::all(const QString& collection, const QString& school)
 }
 
 std::optional<QJsonObject> Db::update(const QString& collection, const QString& school, const QString& id,
-                                      const QJsonObject& changes)
-{
+                                      const QJsonObject& changes) {
     auto guard = lock();
     std::optional<QJsonObject> doc = find(collection, school, id);
     if (!doc)
@@ -237,8 +233,7 @@ std::optional<QJsonObject> Db::update(const QString& collection, const QString& 
     return doc;
 }
 
-bool Db::remove(const QString& collection, const QString& school, const QString& id)
-{
+bool Db::remove(const QString& collection, const QString& school, const QString& id) {
     auto guard = lock();
     Statement st = prepare("DELETE FROM documents WHERE collection = ? AND school = ? AND id = ?");
     st.bind(1, collection).bind(2, school).bind(3, id);
@@ -246,24 +241,21 @@ bool Db::remove(const QString& collection, const QString& school, const QString&
     return sqlite3_changes(db_) > 0;
 }
 
-int Db::count(const QString& collection, const QString& school)
-{
+int Db::count(const QString& collection, const QString& school) {
     auto guard = lock();
     Statement st = prepare("SELECT COUNT(*) FROM documents WHERE collection = ? AND school = ?");
     st.bind(1, collection).bind(2, school);
     return st.step() ? int(st.integer(0)) : 0;
 }
 
-QString Db::meta(const QString& key)
-{
+QString Db::meta(const QString& key) {
     auto guard = lock();
     Statement st = prepare("SELECT value FROM meta WHERE key = ?");
     st.bind(1, key);
     return st.step() ? st.text(0) : QString();
 }
 
-void Db::setMeta(const QString& key, const QString& value)
-{
+void Db::setMeta(const QString& key, const QString& value) {
     auto guard = lock();
     Statement st = prepare("INSERT INTO meta (key, value) VALUES (?, ?) "
                            "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
@@ -273,13 +265,11 @@ void Db::setMeta(const QString& key, const QString& value)
 
 Transaction::Transaction(Db& db)
     : db_(db)
-    , lock_(db.lock())
-{
+    , lock_(db.lock()) {
     db_.exec("BEGIN IMMEDIATE");
 }
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     if (done_)
         return;
     try {
@@ -289,8 +279,7 @@ Transaction::~Transaction()
     }
 }
 
-void Transaction::commit()
-{
+void Transaction::commit() {
     db_.exec("COMMIT");
     done_ = true;
 }

@@ -8,8 +8,7 @@ namespace zentrova::service {
 
 namespace {
 
-QJsonValue pick(const QJsonObject* record, std::initializer_list<const char*> keys)
-{
+QJsonValue pick(const QJsonObject* record, std::initializer_list<const char*> keys) {
     if (!record)
         return QJsonValue::Null;
     QJsonObject out{{QStringLiteral("_id"), record->value(QLatin1String("_id"))}};
@@ -25,17 +24,12 @@ QJsonValue pick(const QJsonObject* record, std::initializer_list<const char*> ke
 
 Embeds::Embeds(Db& db, const QString& school)
     : db_(db)
-    , school_(school)
-{
-}
+    , school_(school) {}
 
 Embeds::Embeds(const Call& call)
-    : Embeds(call.db(), call.schoolId())
-{
-}
+    : Embeds(call.db(), call.schoolId()) {}
 
-const QHash<QString, QJsonObject>& Embeds::table(const QString& collection)
-{
+const QHash<QString, QJsonObject>& Embeds::table(const QString& collection) {
     auto it = tables_.find(collection);
     if (it == tables_.end()) {
         QHash<QString, QJsonObject> byId;
@@ -46,8 +40,7 @@ const QHash<QString, QJsonObject>& Embeds::table(const QString& collection)
     return *it;
 }
 
-const QJsonObject* Embeds::record(const QString& collection, const QString& id)
-{
+const QJsonObject* Embeds::record(const QString& collection, const QString& id) {
     if (id.isEmpty())
         return nullptr;
     const QHash<QString, QJsonObject>& byId = table(collection);
@@ -55,29 +48,31 @@ const QJsonObject* Embeds::record(const QString& collection, const QString& id)
     return it == byId.constEnd() ? nullptr : &*it;
 }
 
-QJsonValue Embeds::session(const QString& id) { return pick(record(collections::Sessions, id), {"session"}); }
+QJsonValue Embeds::session(const QString& id) {
+    return pick(record(collections::Sessions, id), {"session"});
+}
 
-QJsonValue Embeds::term(const QString& id) { return pick(record(collections::Terms, id), {"term", "session"}); }
+QJsonValue Embeds::term(const QString& id) {
+    return pick(record(collections::Terms, id), {"term", "session"});
+}
 
-QJsonValue Embeds::section(const QString& id) { return pick(record(collections::Sections, id), {"name"}); }
+QJsonValue Embeds::section(const QString& id) {
+    return pick(record(collections::Sections, id), {"name"});
+}
 
-QJsonValue Embeds::classArm(const QString& id)
-{
+QJsonValue Embeds::classArm(const QString& id) {
     return pick(record(collections::Classes, id), {"code", "subclass"});
 }
 
-QJsonValue Embeds::subject(const QString& id)
-{
+QJsonValue Embeds::subject(const QString& id) {
     return pick(record(collections::Subjects, id), {"subjectName", "subjectCode"});
 }
 
-QJsonValue Embeds::person(const QString& id)
-{
+QJsonValue Embeds::person(const QString& id) {
     return pick(record(collections::Staff, id), {"firstName", "otherName", "surname", "email", "staffType"});
 }
 
-QHash<QString, QString> Embeds::formMasters()
-{
+QHash<QString, QString> Embeds::formMasters() {
     if (formMasters_)
         return *formMasters_;
     QHash<QString, QString> out;

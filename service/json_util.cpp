@@ -8,16 +8,23 @@
 
 namespace zentrova::service {
 
-QString nowIso() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+QString nowIso() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
 
-QString jsonText(const QJsonObject& object) { return QString::fromUtf8(jsonBytes(object)); }
+QString jsonText(const QJsonObject& object) {
+    return QString::fromUtf8(jsonBytes(object));
+}
 
-QByteArray jsonBytes(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+QByteArray jsonBytes(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
 
-QJsonObject parseObject(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
+QJsonObject parseObject(const QString& text) {
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
 
-QString text(const QJsonObject& object, const QString& key)
-{
+QString text(const QJsonObject& object, const QString& key) {
     const QJsonValue value = object.value(key);
     if (value.isString())
         return value.toString().trimmed();
@@ -26,8 +33,7 @@ QString text(const QJsonObject& object, const QString& key)
     return {};
 }
 
-std::optional<double> number(const QJsonObject& object, const QString& key)
-{
+std::optional<double> number(const QJsonObject& object, const QString& key) {
     const QJsonValue value = object.value(key);
     if (value.isDouble())
         return value.toDouble();
@@ -40,21 +46,18 @@ std::optional<double> number(const QJsonObject& object, const QString& key)
     return std::nullopt;
 }
 
-bool isDate(const QString& value)
-{
+bool isDate(const QString& value) {
     static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     return form.match(value).hasMatch() && QDate::fromString(value, Qt::ISODate).isValid();
 }
 
-bool isDateOrTimestamp(const QString& value)
-{
+bool isDateOrTimestamp(const QString& value) {
     if (isDate(value))
         return true;
     return value.contains(QLatin1Char('T')) && QDateTime::fromString(value, Qt::ISODateWithMs).isValid();
 }
 
-QString joinNames(std::initializer_list<QString> parts)
-{
+QString joinNames(std::initializer_list<QString> parts) {
     QStringList present;
     for (const QString& part : parts) {
         if (!part.trimmed().isEmpty())

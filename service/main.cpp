@@ -21,14 +21,12 @@ using namespace zentrova::service;
 
 namespace {
 
-void say(const QString& line)
-{
+void say(const QString& line) {
     std::fputs(line.toLocal8Bit().constData(), stdout);
     std::fputc('\n', stdout);
 }
 
-void printAccounts(Db& db, const QString& demoPassword)
-{
+void printAccounts(Db& db, const QString& demoPassword) {
     const QList<DemoAccount> accounts = demoAccounts(db, demoPassword);
     say(QStringLiteral("Demo sign-in, %1 accounts (role, e-mail, password):").arg(accounts.size()));
     for (const DemoAccount& account : accounts) {
@@ -44,8 +42,7 @@ void printAccounts(Db& db, const QString& demoPassword)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -70,7 +67,8 @@ int main(int argc, char** argv)
 
     Db db;
     if (!db.open(options->dataFile, &error)) {
-        std::fprintf(stderr, "zentrova-service: cannot open %s: %s\n", qPrintable(options->dataFile), qPrintable(error));
+        std::fprintf(stderr, "zentrova-service: cannot open %s: %s\n", qPrintable(options->dataFile),
+                     qPrintable(error));
         return 1;
     }
     Accounts accounts(db, Lifetimes{options->accessTtl, options->refreshTtl});
@@ -85,7 +83,9 @@ int main(int argc, char** argv)
     }
 
     Server server(db, accounts,
-                  ServerOptions{.testHooks = options->testHooks, .staticDir = options->staticDir, .verbose = options->verbose});
+                  ServerOptions{.testHooks = options->testHooks,
+                                .staticDir = options->staticDir,
+                                .verbose = options->verbose});
     registerAllRoutes(server);
     const int port = server.bind(options->port);
     if (port < 0) {

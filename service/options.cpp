@@ -4,16 +4,14 @@
 
 namespace zentrova::service {
 
-QString usage()
-{
+QString usage() {
     return QStringLiteral(
         "usage: zentrova-service --port <n|0> --data <sqlite file> [--seed demo] [--access-ttl <seconds>]\n"
         "                        [--refresh-ttl <seconds>] [--test-hooks] [--static <dir>]\n"
         "                        [--demo-password <password>] [--verbose]\n");
 }
 
-std::optional<ServiceOptions> parseOptions(const QStringList& arguments, QString* error)
-{
+std::optional<ServiceOptions> parseOptions(const QStringList& arguments, QString* error) {
     ServiceOptions options;
     options.demoPassword = qEnvironmentVariable("ZENTROVA_DEMO_PASSWORD");
     for (qsizetype i = 0; i < arguments.size(); ++i) {

@@ -10,11 +10,12 @@ namespace zentrova::service {
 
 namespace {
 
-QString str(const QJsonObject& doc, const char* key) { return doc.value(QLatin1String(key)).toString(); }
+QString str(const QJsonObject& doc, const char* key) {
+    return doc.value(QLatin1String(key)).toString();
+}
 
 // A copy of `doc` without the reference members that the presenters replace by embedded records.
-QJsonObject without(QJsonObject doc, std::initializer_list<const char*> keys)
-{
+QJsonObject without(QJsonObject doc, std::initializer_list<const char*> keys) {
     for (const char* key : keys)
         doc.remove(QLatin1String(key));
     return doc;
@@ -22,20 +23,19 @@ QJsonObject without(QJsonObject doc, std::initializer_list<const char*> keys)
 
 } // namespace
 
-QString classLabel(const QJsonObject& classDoc) { return joinNames({str(classDoc, "code"), str(classDoc, "subclass")}); }
+QString classLabel(const QJsonObject& classDoc) {
+    return joinNames({str(classDoc, "code"), str(classDoc, "subclass")});
+}
 
-QString staffName(const QJsonObject& staff)
-{
+QString staffName(const QJsonObject& staff) {
     return joinNames({str(staff, "firstName"), str(staff, "otherName"), str(staff, "surname")});
 }
 
-QString studentName(const QJsonObject& student)
-{
+QString studentName(const QJsonObject& student) {
     return joinNames({str(student, "firstName"), str(student, "middleName"), str(student, "lastName")});
 }
 
-QJsonObject schoolBrief(const QJsonObject& school)
-{
+QJsonObject schoolBrief(const QJsonObject& school) {
     return QJsonObject{
         {QStringLiteral("_id"), school.value(QLatin1String("_id"))},
         {QStringLiteral("schoolName"), school.value(QLatin1String("schoolName"))},
@@ -44,8 +44,7 @@ QJsonObject schoolBrief(const QJsonObject& school)
     };
 }
 
-QJsonObject staffRecord(const QJsonObject& staff, Embeds& embeds)
-{
+QJsonObject staffRecord(const QJsonObject& staff, Embeds& embeds) {
     const QString id = str(staff, "_id");
     QJsonArray classAssign;
     const QHash<QString, QString> masters = embeds.formMasters();
@@ -72,8 +71,7 @@ QJsonObject staffRecord(const QJsonObject& staff, Embeds& embeds)
     return out;
 }
 
-QJsonObject studentRecord(const QJsonObject& student, Embeds& embeds)
-{
+QJsonObject studentRecord(const QJsonObject& student, Embeds& embeds) {
     QJsonObject out = without(student, {"classId", "sectionId", "enrollments", "createdById"});
     out.insert(QStringLiteral("class"), embeds.classArm(str(student, "classId")));
     out.insert(QStringLiteral("section"), embeds.section(str(student, "sectionId")));
@@ -91,8 +89,7 @@ QJsonObject studentRecord(const QJsonObject& student, Embeds& embeds)
     return out;
 }
 
-QJsonObject classRecord(const QJsonObject& classDoc, Embeds& embeds, const QString& formMaster)
-{
+QJsonObject classRecord(const QJsonObject& classDoc, Embeds& embeds, const QString& formMaster) {
     QJsonObject out = without(classDoc, {"sectionId", "createdById"});
     out.insert(QStringLiteral("section"), embeds.section(str(classDoc, "sectionId")));
     out.insert(QStringLiteral("createdBy"), embeds.person(str(classDoc, "createdById")));
@@ -103,8 +100,7 @@ QJsonObject classRecord(const QJsonObject& classDoc, Embeds& embeds, const QStri
     return out;
 }
 
-QJsonObject subjectClassRecord(const QJsonObject& assignment, Embeds& embeds)
-{
+QJsonObject subjectClassRecord(const QJsonObject& assignment, Embeds& embeds) {
     QJsonObject out = without(assignment, {"subjectId", "classId", "teacherId", "sessionId", "termId"});
     out.insert(QStringLiteral("subject"), embeds.subject(str(assignment, "subjectId")));
     out.insert(QStringLiteral("class"), embeds.classArm(str(assignment, "classId")));

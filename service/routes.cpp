@@ -2,8 +2,7 @@
 
 namespace zentrova::service {
 
-void registerAllRoutes(Server& server)
-{
+void registerAllRoutes(Server& server) {
     registerAuthRoutes(server);
     registerSchoolRoutes(server);
     registerAcademicRoutes(server);

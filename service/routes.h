@@ -6,21 +6,22 @@ class Server;
 
 // One function per path family. A new family is a routes_<family>.cpp with its register function,
 // declared here and called from registerAllRoutes.
-void registerAuthRoutes(Server& server);        // /staff/login, /staff/refresh-access-token, /staff/update-password
-void registerSchoolRoutes(Server& server);      // /test, /schools/..., /school-settings, /exam-settings, /staff/last-term-session
-void registerAcademicRoutes(Server& server);    // /session, /term, /section
-void registerClassRoutes(Server& server);       // /class, /teacherClass
-void registerSubjectRoutes(Server& server);     // /subject, /subject-class
-void registerStudentRoutes(Server& server);     // /student
-void registerStaffRoutes(Server& server);       // /staff
-void registerAttendanceRoutes(Server& server);  // /attendance
-void registerResultRoutes(Server& server);      // /result
-void registerFeeRoutes(Server& server);         // /schoolfees, /payment
-void registerExpenseRoutes(Server& server);     // /expenses
-void registerInventoryRoutes(Server& server);   // /inventory
-void registerCalendarRoutes(Server& server);    // /calendar
+void registerAuthRoutes(Server& server); // /staff/login, /staff/refresh-access-token, /staff/update-password
+void registerSchoolRoutes(
+    Server& server); // /test, /schools/..., /school-settings, /exam-settings, /staff/last-term-session
+void registerAcademicRoutes(Server& server);     // /session, /term, /section
+void registerClassRoutes(Server& server);        // /class, /teacherClass
+void registerSubjectRoutes(Server& server);      // /subject, /subject-class
+void registerStudentRoutes(Server& server);      // /student
+void registerStaffRoutes(Server& server);        // /staff
+void registerAttendanceRoutes(Server& server);   // /attendance
+void registerResultRoutes(Server& server);       // /result
+void registerFeeRoutes(Server& server);          // /schoolfees, /payment
+void registerExpenseRoutes(Server& server);      // /expenses
+void registerInventoryRoutes(Server& server);    // /inventory
+void registerCalendarRoutes(Server& server);     // /calendar
 void registerNotificationRoutes(Server& server); // /notification
-void registerComplaintRoutes(Server& server);   // /complain
+void registerComplaintRoutes(Server& server);    // /complain
 
 void registerAllRoutes(Server& server);
 

@@ -11,17 +11,17 @@ namespace zentrova::service {
 
 namespace {
 
-QString str(const QJsonObject& doc, const char* key) { return doc.value(QLatin1String(key)).toString(); }
+QString str(const QJsonObject& doc, const char* key) {
+    return doc.value(QLatin1String(key)).toString();
+}
 
-QJsonObject withCreator(QJsonObject doc, Embeds& embeds)
-{
+QJsonObject withCreator(QJsonObject doc, Embeds& embeds) {
     doc.insert(QStringLiteral("createdBy"), embeds.person(str(doc, "createdById")));
     doc.remove(QStringLiteral("createdById"));
     return doc;
 }
 
-Reply listOf(Call& call, const QString& collection, const QString& member)
-{
+Reply listOf(Call& call, const QString& collection, const QString& member) {
     Embeds embeds(call);
     QList<QJsonObject> records;
     for (const QJsonObject& doc : call.all(collection))
@@ -30,16 +30,15 @@ Reply listOf(Call& call, const QString& collection, const QString& member)
 }
 
 // The status an activation asks for: the query's, else the body's.
-QString requestedStatus(const Call& call)
-{
-    const QString status = call.hasQuery(QStringLiteral("status")) ? call.query(QStringLiteral("status"))
-                                                                    : text(call.body(), QStringLiteral("status"));
+QString requestedStatus(const Call& call) {
+    const QString status = call.hasQuery(QStringLiteral("status"))
+                               ? call.query(QStringLiteral("status"))
+                               : text(call.body(), QStringLiteral("status"));
     return status.toLower();
 }
 
 // Sets one record's status; making one active makes every other record of the collection inactive.
-Reply setStatus(Call& call, const QString& collection, const QString& noun)
-{
+Reply setStatus(Call& call, const QString& collection, const QString& noun) {
     const QString id = call.param(QStringLiteral("id"));
     const QString status = requestedStatus(call);
     if (status != QLatin1String("active") && status != QLatin1String("inactive"))
@@ -49,7 +48,8 @@ Reply setStatus(Call& call, const QString& collection, const QString& noun)
     if (status == QLatin1String("active")) {
         for (const QJsonObject& other : call.all(collection)) {
             if (str(other, "_id") != id && str(other, "status") == QLatin1String("active"))
-                call.update(collection, str(other, "_id"), {{QStringLiteral("status"), QStringLiteral("inactive")}});
+                call.update(collection, str(other, "_id"),
+                            {{QStringLiteral("status"), QStringLiteral("inactive")}});
         }
     }
     const QJsonObject doc = *call.update(collection, id, {{QStringLiteral("status"), status}});
@@ -57,18 +57,18 @@ Reply setStatus(Call& call, const QString& collection, const QString& noun)
     return Reply::ok(withCreator(doc, embeds), noun + QStringLiteral(" is now %1.").arg(status));
 }
 
-Reply remove(Call& call, const QString& collection, const QString& noun)
-{
+Reply remove(Call& call, const QString& collection, const QString& noun) {
     const QString id = call.param(QStringLiteral("id"));
     if (!call.remove(collection, id))
         return Reply::refuse(404, noun + QStringLiteral(" not found."));
-    return Reply::ok(QJsonObject{{QStringLiteral("_id"), id}}, noun + QStringLiteral(" deleted successfully."));
+    return Reply::ok(QJsonObject{{QStringLiteral("_id"), id}},
+                     noun + QStringLiteral(" deleted successfully."));
 }
 
 // --- sessions
 
-std::optional<Reply> checkSession(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields, Call& call)
-{
+std::optional<Reply> checkSession(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields,
+                                  Call& call) {
     static const QRegularExpression title(QStringLiteral("^\\d{4}/\\d{4}$"));
     const bool creating = existing == nullptr;
     if (creating || body.contains(QLatin1String("session"))) {
@@ -92,8 +92,7 @@ std::optional<Reply> checkSession(const QJsonObject& body, const QJsonObject* ex
     return std::nullopt;
 }
 
-Reply createSession(Call& call)
-{
+Reply createSession(Call& call) {
     QJsonObject fields;
     if (const std::optional<Reply> refusal = checkSession(call.body(), nullptr, &fields, call))
         return *refusal;
@@ -104,8 +103,7 @@ Reply createSession(Call& call)
                           QStringLiteral("Session created successfully."));
 }
 
-Reply updateSession(Call& call)
-{
+Reply updateSession(Call& call) {
     const QString id = call.param(QStringLiteral("id"));
     const std::optional<QJsonObject> existing = call.find(collections::Sessions, id);
     if (!existing)
@@ -119,27 +117,28 @@ Reply updateSession(Call& call)
     if (str(doc, "session") != oldTitle) {
         for (const QJsonObject& term : call.all(collections::Terms)) {
             if (str(term, "sessionId") == id)
-                call.update(collections::Terms, str(term, "_id"), {{QStringLiteral("session"), str(doc, "session")}});
+                call.update(collections::Terms, str(term, "_id"),
+                            {{QStringLiteral("session"), str(doc, "session")}});
         }
     }
     Embeds embeds(call);
     return Reply::ok(withCreator(doc, embeds), QStringLiteral("Session updated successfully."));
 }
 
-Reply deleteSession(Call& call)
-{
+Reply deleteSession(Call& call) {
     const QString id = call.param(QStringLiteral("id"));
     for (const QJsonObject& term : call.all(collections::Terms)) {
         if (str(term, "sessionId") == id)
-            return Reply::refuse(409, QStringLiteral("This session still has terms. Delete its terms first."));
+            return Reply::refuse(409,
+                                 QStringLiteral("This session still has terms. Delete its terms first."));
     }
     return remove(call, collections::Sessions, QStringLiteral("Session"));
 }
 
 // --- terms
 
-std::optional<Reply> checkTerm(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields, Call& call)
-{
+std::optional<Reply> checkTerm(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields,
+                               Call& call) {
     const bool creating = existing == nullptr;
     QString term = creating ? QString() : str(*existing, "term");
     QString sessionId = creating ? QString() : str(*existing, "sessionId");
@@ -154,12 +153,14 @@ std::optional<Reply> checkTerm(const QJsonObject& body, const QJsonObject* exist
         const QString session = text(body, QStringLiteral("session"));
         std::optional<QJsonObject> found;
         for (const QJsonObject& candidate : call.all(collections::Sessions)) {
-            if (!session.isEmpty() && (str(candidate, "session") == session || str(candidate, "_id") == session))
+            if (!session.isEmpty() &&
+                (str(candidate, "session") == session || str(candidate, "_id") == session))
                 found = candidate;
         }
         if (!found)
-            return Reply::refuse(400, session.isEmpty() ? QStringLiteral("session is required.")
-                                     : QStringLiteral("The session %1 was not found.").arg(session));
+            return Reply::refuse(400, session.isEmpty()
+                                          ? QStringLiteral("session is required.")
+                                          : QStringLiteral("The session %1 was not found.").arg(session));
         sessionId = str(*found, "_id");
         fields->insert(QStringLiteral("session"), str(*found, "session"));
         fields->insert(QStringLiteral("sessionId"), sessionId);
@@ -169,26 +170,26 @@ std::optional<Reply> checkTerm(const QJsonObject& body, const QJsonObject* exist
             continue;
         const QString date = text(body, QLatin1String(key));
         if (!isDateOrTimestamp(date))
-            return Reply::refuse(400, QStringLiteral("%1 must be a date (YYYY-MM-DD).").arg(QLatin1String(key)));
+            return Reply::refuse(400,
+                                 QStringLiteral("%1 must be a date (YYYY-MM-DD).").arg(QLatin1String(key)));
         fields->insert(QLatin1String(key), date);
     }
     for (const QJsonObject& other : call.all(collections::Terms)) {
         if (str(other, "term") == term && str(other, "sessionId") == sessionId &&
             (creating || str(other, "_id") != str(*existing, "_id")))
-            return Reply::refuse(409, QStringLiteral("The %1 term of this session already exists.").arg(term));
+            return Reply::refuse(409,
+                                 QStringLiteral("The %1 term of this session already exists.").arg(term));
     }
     return std::nullopt;
 }
 
-Reply listTerms(Call& call)
-{
+Reply listTerms(Call& call) {
     if (call.all(collections::Terms).isEmpty())
         return Reply::refuse(404, QStringLiteral("No terms found for this school."));
     return listOf(call, collections::Terms, QStringLiteral("terms"));
 }
 
-Reply createTerm(Call& call)
-{
+Reply createTerm(Call& call) {
     QJsonObject fields;
     if (const std::optional<Reply> refusal = checkTerm(call.body(), nullptr, &fields, call))
         return *refusal;
@@ -199,8 +200,7 @@ Reply createTerm(Call& call)
                           QStringLiteral("Term created successfully."));
 }
 
-Reply updateTerm(Call& call)
-{
+Reply updateTerm(Call& call) {
     const QString id = call.param(QStringLiteral("id"));
     const std::optional<QJsonObject> existing = call.find(collections::Terms, id);
     if (!existing)
@@ -215,8 +215,8 @@ Reply updateTerm(Call& call)
 
 // --- sections
 
-std::optional<Reply> checkSection(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields, Call& call)
-{
+std::optional<Reply> checkSection(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields,
+                                  Call& call) {
     const bool creating = existing == nullptr;
     if (creating || body.contains(QLatin1String("name"))) {
         const QString name = text(body, QStringLiteral("name"));
@@ -238,8 +238,7 @@ std::optional<Reply> checkSection(const QJsonObject& body, const QJsonObject* ex
     return std::nullopt;
 }
 
-Reply createSection(Call& call)
-{
+Reply createSection(Call& call) {
     QJsonObject fields{{QStringLiteral("status"), QStringLiteral("active")}};
     if (const std::optional<Reply> refusal = checkSection(call.body(), nullptr, &fields, call))
         return *refusal;
@@ -249,8 +248,7 @@ Reply createSection(Call& call)
                           QStringLiteral("Section created successfully."));
 }
 
-Reply updateSection(Call& call)
-{
+Reply updateSection(Call& call) {
     const QString id = call.param(QStringLiteral("id"));
     const std::optional<QJsonObject> existing = call.find(collections::Sections, id);
     if (!existing)
@@ -263,25 +261,26 @@ Reply updateSection(Call& call)
                      QStringLiteral("Section updated successfully."));
 }
 
-Reply deleteSection(Call& call)
-{
+Reply deleteSection(Call& call) {
     const QString id = call.param(QStringLiteral("id"));
     for (const QJsonObject& classDoc : call.all(collections::Classes)) {
         if (str(classDoc, "sectionId") == id)
-            return Reply::refuse(409, QStringLiteral("This section still has class arms. Move or delete them first."));
+            return Reply::refuse(
+                409, QStringLiteral("This section still has class arms. Move or delete them first."));
     }
     return remove(call, collections::Sections, QStringLiteral("Section"));
 }
 
 } // namespace
 
-void registerAcademicRoutes(Server& server)
-{
-    server.get(QStringLiteral("/session"), [](Call& call) { return listOf(call, collections::Sessions, QStringLiteral("sessions")); });
+void registerAcademicRoutes(Server& server) {
+    server.get(QStringLiteral("/session"),
+               [](Call& call) { return listOf(call, collections::Sessions, QStringLiteral("sessions")); });
     server.post(QStringLiteral("/session/create"), createSession);
     server.post(QStringLiteral("/session"), createSession);
-    server.patch(QStringLiteral("/session/deactivate/:id"),
-                 [](Call& call) { return setStatus(call, collections::Sessions, QStringLiteral("Session")); });
+    server.patch(QStringLiteral("/session/deactivate/:id"), [](Call& call) {
+        return setStatus(call, collections::Sessions, QStringLiteral("Session"));
+    });
     server.put(QStringLiteral("/session/:id"), updateSession);
     server.del(QStringLiteral("/session/:id"), deleteSession);
 
@@ -290,9 +289,11 @@ void registerAcademicRoutes(Server& server)
     server.patch(QStringLiteral("/term/:id"),
                  [](Call& call) { return setStatus(call, collections::Terms, QStringLiteral("Term")); });
     server.put(QStringLiteral("/term/:id"), updateTerm);
-    server.del(QStringLiteral("/term/:id"), [](Call& call) { return remove(call, collections::Terms, QStringLiteral("Term")); });
+    server.del(QStringLiteral("/term/:id"),
+               [](Call& call) { return remove(call, collections::Terms, QStringLiteral("Term")); });
 
-    server.get(QStringLiteral("/section"), [](Call& call) { return listOf(call, collections::Sections, QStringLiteral("sections")); });
+    server.get(QStringLiteral("/section"),
+               [](Call& call) { return listOf(call, collections::Sections, QStringLiteral("sections")); });
     server.post(QStringLiteral("/section/create"), createSection);
     server.post(QStringLiteral("/section"), createSection);
     server.put(QStringLiteral("/section/:id"), updateSection);

@@ -11,8 +11,7 @@ namespace zentrova::service {
 namespace {
 
 // The class arms the signed-in staff member takes the register of: those they are the current form master of.
-Reply myClasses(Call& call)
-{
+Reply myClasses(Call& call) {
     Embeds embeds(call);
     const QHash<QString, QString> masters = embeds.formMasters();
     QJsonArray classes;
@@ -26,6 +25,8 @@ Reply myClasses(Call& call)
 
 } // namespace
 
-void registerAttendanceRoutes(Server& server) { server.get(QStringLiteral("/attendance/my-classes"), myClasses); }
+void registerAttendanceRoutes(Server& server) {
+    server.get(QStringLiteral("/attendance/my-classes"), myClasses);
+}
 
 } // namespace zentrova::service

@@ -10,8 +10,7 @@ namespace zentrova::service {
 
 namespace {
 
-QString checkEvent(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields, Call&)
-{
+QString checkEvent(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields, Call&) {
     // An edit may send only what changed; the rest keeps its stored value.
     QJsonObject event = existing ? *existing : QJsonObject();
     for (auto it = body.begin(); it != body.end(); ++it)
@@ -25,8 +24,9 @@ QString checkEvent(const QJsonObject& body, const QJsonObject* existing, QJsonOb
     const QString description = text(event, QStringLiteral("description"));
     if (description.size() > 500)
         return QStringLiteral("description must be at most 500 characters.");
-    static const QStringList categories{QStringLiteral("holiday"), QStringLiteral("exam"), QStringLiteral("meeting"),
-                                        QStringLiteral("event"), QStringLiteral("other")};
+    static const QStringList categories{QStringLiteral("holiday"), QStringLiteral("exam"),
+                                        QStringLiteral("meeting"), QStringLiteral("event"),
+                                        QStringLiteral("other")};
     QString category = text(event, QStringLiteral("category"));
     if (category.isEmpty())
         category = QStringLiteral("event");
@@ -51,8 +51,7 @@ QString checkEvent(const QJsonObject& body, const QJsonObject* existing, QJsonOb
 
 } // namespace
 
-void registerCalendarRoutes(Server& server)
-{
+void registerCalendarRoutes(Server& server) {
     registerCollection(server, CollectionFamily{
                                    .path = QStringLiteral("/calendar"),
                                    .collection = collections::Calendar,

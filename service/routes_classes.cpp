@@ -15,36 +15,37 @@ namespace zentrova::service {
 
 namespace {
 
-QString str(const QJsonObject& doc, const char* key) { return doc.value(QLatin1String(key)).toString(); }
+QString str(const QJsonObject& doc, const char* key) {
+    return doc.value(QLatin1String(key)).toString();
+}
 
 // A section named by id or by name.
-std::optional<QJsonObject> findSection(const Call& call, const QString& idOrName)
-{
+std::optional<QJsonObject> findSection(const Call& call, const QString& idOrName) {
     if (idOrName.isEmpty())
         return std::nullopt;
     for (const QJsonObject& section : call.all(collections::Sections)) {
-        if (str(section, "_id") == idOrName || str(section, "name").compare(idOrName, Qt::CaseInsensitive) == 0)
+        if (str(section, "_id") == idOrName ||
+            str(section, "name").compare(idOrName, Qt::CaseInsensitive) == 0)
             return section;
     }
     return std::nullopt;
 }
 
-bool sameArm(const QJsonObject& classDoc, const QString& sectionId, const QString& code, const QString& subclass)
-{
-    return str(classDoc, "sectionId") == sectionId && str(classDoc, "code").compare(code, Qt::CaseInsensitive) == 0 &&
+bool sameArm(const QJsonObject& classDoc, const QString& sectionId, const QString& code,
+             const QString& subclass) {
+    return str(classDoc, "sectionId") == sectionId &&
+           str(classDoc, "code").compare(code, Qt::CaseInsensitive) == 0 &&
            str(classDoc, "subclass").compare(subclass, Qt::CaseInsensitive) == 0;
 }
 
-QJsonObject present(const QJsonObject& classDoc, Embeds& embeds)
-{
+QJsonObject present(const QJsonObject& classDoc, Embeds& embeds) {
     const QString teacherId = embeds.formMasters().value(str(classDoc, "_id"));
     const QJsonObject* teacher = embeds.record(collections::Staff, teacherId);
     return classRecord(classDoc, embeds, teacher ? staffName(*teacher) : QString());
 }
 
 // Arms of one class level are answered together: a list of groups, each with its `classes`.
-Reply listClasses(Call& call)
-{
+Reply listClasses(Call& call) {
     Embeds embeds(call);
     QList<QJsonObject> arms;
     for (const QJsonObject& classDoc : call.all(collections::Classes))
@@ -73,11 +74,11 @@ Reply listClasses(Call& call)
     return Reply::ok(data).with(QStringLiteral("pagination"), page.pagination);
 }
 
-Reply createClass(Call& call)
-{
+Reply createClass(Call& call) {
     const QJsonObject& body = call.body();
-    const QString sectionRef = !text(body, QStringLiteral("sectionId")).isEmpty() ? text(body, QStringLiteral("sectionId"))
-                                                                                   : text(body, QStringLiteral("section"));
+    const QString sectionRef = !text(body, QStringLiteral("sectionId")).isEmpty()
+                                   ? text(body, QStringLiteral("sectionId"))
+                                   : text(body, QStringLiteral("section"));
     const std::optional<QJsonObject> section = findSection(call, sectionRef);
     if (!section)
         return Reply::refuse(400, sectionRef.isEmpty() ? QStringLiteral("sectionId is required.")
@@ -102,8 +103,7 @@ Reply createClass(Call& call)
                           QStringLiteral("Class arm created successfully."));
 }
 
-Reply createClasses(Call& call)
-{
+Reply createClasses(Call& call) {
     const QJsonValue list = call.body().value(QLatin1String("classes"));
     if (!list.isArray() || list.toArray().isEmpty())
         return Reply::refuse(400, QStringLiteral("classes must be a non-empty list."));
@@ -116,12 +116,14 @@ Reply createClasses(Call& call)
         const std::optional<QJsonObject> section = findSection(call, text(entry, QStringLiteral("section")));
         const QString code = text(entry, QStringLiteral("code"));
         if (!section || code.isEmpty())
-            return Reply::refuse(400, QStringLiteral("Entry %1 needs an existing section and a class code.").arg(i + 1));
+            return Reply::refuse(
+                400, QStringLiteral("Entry %1 needs an existing section and a class code.").arg(i + 1));
         const QString subclass = text(entry, QStringLiteral("subclass"));
         const QString sectionId = str(*section, "_id");
         // An arm that exists already (or twice in the list) is made once.
-        if (std::any_of(existing.begin(), existing.end(),
-                        [&](const QJsonObject& other) { return sameArm(other, sectionId, code, subclass); })) {
+        if (std::any_of(existing.begin(), existing.end(), [&](const QJsonObject& other) {
+                return sameArm(other, sectionId, code, subclass);
+            })) {
             ++skipped;
             continue;
         }
@@ -144,8 +146,7 @@ Reply createClasses(Call& call)
         .with(QStringLiteral("skippedCount"), skipped);
 }
 
-Reply updateClass(Call& call)
-{
+Reply updateClass(Call& call) {
     const QString id = call.param(QStringLiteral("id"));
     const std::optional<QJsonObject> existing = call.find(collections::Classes, id);
     if (!existing)
@@ -154,8 +155,9 @@ Reply updateClass(Call& call)
     QJsonObject fields;
     QString sectionId = str(*existing, "sectionId");
     if (body.contains(QLatin1String("section")) || body.contains(QLatin1String("sectionId"))) {
-        const QString ref = body.contains(QLatin1String("sectionId")) ? text(body, QStringLiteral("sectionId"))
-                                                                      : text(body, QStringLiteral("section"));
+        const QString ref = body.contains(QLatin1String("sectionId"))
+                                ? text(body, QStringLiteral("sectionId"))
+                                : text(body, QStringLiteral("section"));
         const std::optional<QJsonObject> section = findSection(call, ref);
         if (!section)
             return Reply::refuse(400, QStringLiteral("The section was not found."));
@@ -172,7 +174,8 @@ Reply updateClass(Call& call)
     QString subclass = str(*existing, "subclass");
     if (body.contains(QLatin1String("subclass"))) {
         subclass = text(body, QStringLiteral("subclass"));
-        fields.insert(QStringLiteral("subclass"), subclass.isEmpty() ? QJsonValue(QJsonValue::Null) : subclass);
+        fields.insert(QStringLiteral("subclass"),
+                      subclass.isEmpty() ? QJsonValue(QJsonValue::Null) : subclass);
     }
     if (body.contains(QLatin1String("status"))) {
         const QString status = text(body, QStringLiteral("status")).toLower();
@@ -190,25 +193,25 @@ Reply updateClass(Call& call)
                      QStringLiteral("Class arm updated successfully."));
 }
 
-Reply deleteClass(Call& call)
-{
+Reply deleteClass(Call& call) {
     const QString id = call.param(QStringLiteral("id"));
     if (!call.find(collections::Classes, id))
         return Reply::refuse(404, QStringLiteral("Class arm not found."));
     for (const QJsonObject& student : call.all(collections::Students)) {
         if (str(student, "classId") == id)
-            return Reply::refuse(409, QStringLiteral("This class arm still has students. Move them to another arm first."));
+            return Reply::refuse(
+                409, QStringLiteral("This class arm still has students. Move them to another arm first."));
     }
     for (const QJsonObject& entry : call.all(collections::FormMasters)) {
         if (str(entry, "classId") == id)
             call.remove(collections::FormMasters, str(entry, "_id"));
     }
     call.remove(collections::Classes, id);
-    return Reply::ok(QJsonObject{{QStringLiteral("_id"), id}}, QStringLiteral("Class arm deleted successfully."));
+    return Reply::ok(QJsonObject{{QStringLiteral("_id"), id}},
+                     QStringLiteral("Class arm deleted successfully."));
 }
 
-Reply formMasterHistory(Call& call)
-{
+Reply formMasterHistory(Call& call) {
     Embeds embeds(call);
     QList<QJsonObject> entries;
     for (const QJsonObject& entry : call.all(collections::FormMasters)) {
@@ -225,8 +228,7 @@ Reply formMasterHistory(Call& call)
     return listReply(entries, call);
 }
 
-Reply assignFormMaster(Call& call)
-{
+Reply assignFormMaster(Call& call) {
     const QJsonObject& body = call.body();
     struct Ref {
         const char* key;
@@ -247,7 +249,8 @@ Reply assignFormMaster(Call& call)
         fields.insert(QLatin1String(ref.key), id);
     }
     for (const QJsonObject& entry : call.all(collections::FormMasters)) {
-        if (str(entry, "classId") == text(body, QStringLiteral("classId")) && entry.value(QLatin1String("isCurrent")).toBool())
+        if (str(entry, "classId") == text(body, QStringLiteral("classId")) &&
+            entry.value(QLatin1String("isCurrent")).toBool())
             call.update(collections::FormMasters, str(entry, "_id"), {{QStringLiteral("isCurrent"), false}});
     }
     fields.insert(QStringLiteral("isCurrent"), true);
@@ -258,8 +261,7 @@ Reply assignFormMaster(Call& call)
 
 } // namespace
 
-void registerClassRoutes(Server& server)
-{
+void registerClassRoutes(Server& server) {
     server.get(QStringLiteral("/class"), listClasses);
     server.post(QStringLiteral("/class"), createClass);
     server.post(QStringLiteral("/class/bulk"), createClasses);

@@ -8,8 +8,7 @@ namespace zentrova::service {
 
 namespace {
 
-Reply listComplaints(Call& call)
-{
+Reply listComplaints(Call& call) {
     Embeds embeds(call);
     QList<QJsonObject> complaints;
     for (QJsonObject complaint : call.all(collections::Complaints)) {
@@ -23,6 +22,8 @@ Reply listComplaints(Call& call)
 
 } // namespace
 
-void registerComplaintRoutes(Server& server) { server.get(QStringLiteral("/complain/school"), listComplaints); }
+void registerComplaintRoutes(Server& server) {
+    server.get(QStringLiteral("/complain/school"), listComplaints);
+}
 
 } // namespace zentrova::service

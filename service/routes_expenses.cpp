@@ -9,10 +9,11 @@ namespace zentrova::service {
 
 namespace {
 
-QString str(const QJsonObject& doc, const char* key) { return doc.value(QLatin1String(key)).toString(); }
+QString str(const QJsonObject& doc, const char* key) {
+    return doc.value(QLatin1String(key)).toString();
+}
 
-QJsonValue staffBrief(Embeds& embeds, const QString& id)
-{
+QJsonValue staffBrief(Embeds& embeds, const QString& id) {
     const QJsonObject* staff = embeds.record(collections::Staff, id);
     if (!staff)
         return QJsonValue::Null;
@@ -21,31 +22,30 @@ QJsonValue staffBrief(Embeds& embeds, const QString& id)
                        {QStringLiteral("surname"), staff->value(QLatin1String("surname"))}};
 }
 
-QJsonObject present(QJsonObject doc, Embeds& embeds)
-{
+QJsonObject present(QJsonObject doc, Embeds& embeds) {
     doc.insert(QStringLiteral("session"), embeds.session(str(doc, "sessionId")));
     doc.insert(QStringLiteral("term"), embeds.term(str(doc, "termId")));
     doc.insert(QStringLiteral("section"), embeds.section(str(doc, "sectionId")));
     doc.insert(QStringLiteral("createdBy"), staffBrief(embeds, str(doc, "createdById")));
     doc.insert(QStringLiteral("approvedBy"), staffBrief(embeds, str(doc, "approvedById")));
     doc.insert(QStringLiteral("rejectedBy"), staffBrief(embeds, str(doc, "rejectedById")));
-    for (const char* key : {"sessionId", "termId", "sectionId", "createdById", "approvedById", "rejectedById"})
+    for (const char* key :
+         {"sessionId", "termId", "sectionId", "createdById", "approvedById", "rejectedById"})
         doc.remove(QLatin1String(key));
     return doc;
 }
 
-Reply show(Call& call, const QJsonObject& doc, const QString& message, bool created = false)
-{
+Reply show(Call& call, const QJsonObject& doc, const QString& message, bool created = false) {
     Embeds embeds(call);
     return created ? Reply::created(present(doc, embeds), message) : Reply::ok(present(doc, embeds), message);
 }
 
 // The expense body of a create or an edit.
-QString readExpense(Call& call, QJsonObject* fields)
-{
+QString readExpense(Call& call, QJsonObject* fields) {
     const QJsonObject& body = call.body();
-    const std::pair<const char*, const QString*> refs[] = {
-        {"session", &collections::Sessions}, {"term", &collections::Terms}, {"section", &collections::Sections}};
+    const std::pair<const char*, const QString*> refs[] = {{"session", &collections::Sessions},
+                                                           {"term", &collections::Terms},
+                                                           {"section", &collections::Sections}};
     for (const auto& [key, collection] : refs) {
         const QString id = text(body, QLatin1String(key));
         if (id.isEmpty())
@@ -65,8 +65,7 @@ QString readExpense(Call& call, QJsonObject* fields)
     return {};
 }
 
-Reply listExpenses(Call& call)
-{
+Reply listExpenses(Call& call) {
     Embeds embeds(call);
     QList<QJsonObject> expenses;
     for (const QJsonObject& doc : call.all(collections::Expenses))
@@ -74,58 +73,58 @@ Reply listExpenses(Call& call)
     return listReply(expenses, call, QStringLiteral("expenses"));
 }
 
-Reply createExpense(Call& call)
-{
+Reply createExpense(Call& call) {
     QJsonObject fields;
     if (const QString refusal = readExpense(call, &fields); !refusal.isEmpty())
         return Reply::refuse(400, refusal);
     fields.insert(QStringLiteral("status"), QStringLiteral("pending"));
     fields.insert(QStringLiteral("createdById"), call.staffId());
-    return show(call, call.insert(collections::Expenses, fields), QStringLiteral("Expense recorded successfully."), true);
+    return show(call, call.insert(collections::Expenses, fields),
+                QStringLiteral("Expense recorded successfully."), true);
 }
 
-Reply updateExpense(Call& call)
-{
+Reply updateExpense(Call& call) {
     const QString id = call.param(QStringLiteral("id"));
     if (!call.find(collections::Expenses, id))
         return Reply::refuse(404, QStringLiteral("Expense not found."));
     QJsonObject fields;
     if (const QString refusal = readExpense(call, &fields); !refusal.isEmpty())
         return Reply::refuse(400, refusal);
-    return show(call, *call.update(collections::Expenses, id, fields), QStringLiteral("Expense updated successfully."));
+    return show(call, *call.update(collections::Expenses, id, fields),
+                QStringLiteral("Expense updated successfully."));
 }
 
-Reply decide(Call& call, bool approve)
-{
+Reply decide(Call& call, bool approve) {
     const QString id = call.param(QStringLiteral("id"));
     const std::optional<QJsonObject> expense = call.find(collections::Expenses, id);
     if (!expense)
         return Reply::refuse(404, QStringLiteral("Expense not found."));
     if (str(*expense, "status") != QLatin1String("pending"))
-        return Reply::refuse(400, QStringLiteral("Only a pending expense can be %1.").arg(approve ? "approved" : "rejected"));
+        return Reply::refuse(
+            400, QStringLiteral("Only a pending expense can be %1.").arg(approve ? "approved" : "rejected"));
     const QString note = text(call.body(), QStringLiteral("note"));
     if (!approve && note.isEmpty())
         return Reply::refuse(400, QStringLiteral("A note is required to reject an expense."));
-    QJsonObject changes{{QStringLiteral("status"), approve ? QStringLiteral("approved") : QStringLiteral("rejected")},
-                        {approve ? QStringLiteral("approvedById") : QStringLiteral("rejectedById"), call.staffId()}};
+    QJsonObject changes{
+        {QStringLiteral("status"), approve ? QStringLiteral("approved") : QStringLiteral("rejected")},
+        {approve ? QStringLiteral("approvedById") : QStringLiteral("rejectedById"), call.staffId()}};
     if (!note.isEmpty())
         changes.insert(QStringLiteral("note"), note);
     return show(call, *call.update(collections::Expenses, id, changes),
                 approve ? QStringLiteral("Expense approved.") : QStringLiteral("Expense rejected."));
 }
 
-Reply deleteExpense(Call& call)
-{
+Reply deleteExpense(Call& call) {
     const QString id = call.param(QStringLiteral("id"));
     if (!call.remove(collections::Expenses, id))
         return Reply::refuse(404, QStringLiteral("Expense not found."));
-    return Reply::ok(QJsonObject{{QStringLiteral("_id"), id}}, QStringLiteral("Expense deleted successfully."));
+    return Reply::ok(QJsonObject{{QStringLiteral("_id"), id}},
+                     QStringLiteral("Expense deleted successfully."));
 }
 
 } // namespace
 
-void registerExpenseRoutes(Server& server)
-{
+void registerExpenseRoutes(Server& server) {
     server.get(QStringLiteral("/expenses"), listExpenses);
     server.post(QStringLiteral("/expenses"), createExpense);
     server.put(QStringLiteral("/expenses/:id"), updateExpense);

@@ -8,10 +8,11 @@ namespace zentrova::service {
 
 namespace {
 
-QString str(const QJsonObject& doc, const char* key) { return doc.value(QLatin1String(key)).toString(); }
+QString str(const QJsonObject& doc, const char* key) {
+    return doc.value(QLatin1String(key)).toString();
+}
 
-QJsonObject schedule(QJsonObject doc, Embeds& embeds)
-{
+QJsonObject schedule(QJsonObject doc, Embeds& embeds) {
     doc.insert(QStringLiteral("session"), embeds.session(str(doc, "sessionId")));
     doc.insert(QStringLiteral("term"), embeds.term(str(doc, "termId")));
     doc.insert(QStringLiteral("section"), embeds.section(str(doc, "sectionId")));
@@ -20,8 +21,7 @@ QJsonObject schedule(QJsonObject doc, Embeds& embeds)
     return doc;
 }
 
-QJsonObject payment(QJsonObject doc, Embeds& embeds)
-{
+QJsonObject payment(QJsonObject doc, Embeds& embeds) {
     const QJsonObject* student = embeds.record(collections::Students, str(doc, "studentId"));
     if (student) {
         QJsonObject payer{{QStringLiteral("_id"), str(*student, "_id")}};
@@ -36,14 +36,14 @@ QJsonObject payment(QJsonObject doc, Embeds& embeds)
         doc.insert(QStringLiteral("schoolFeesId"), shown);
     }
     if (const QJsonObject* recorder = embeds.record(collections::Staff, str(doc, "recordedById")))
-        doc.insert(QStringLiteral("recordedBy"), QJsonObject{{QStringLiteral("firstName"), recorder->value(QLatin1String("firstName"))},
-                                                             {QStringLiteral("surname"), recorder->value(QLatin1String("surname"))}});
+        doc.insert(QStringLiteral("recordedBy"),
+                   QJsonObject{{QStringLiteral("firstName"), recorder->value(QLatin1String("firstName"))},
+                               {QStringLiteral("surname"), recorder->value(QLatin1String("surname"))}});
     doc.remove(QStringLiteral("recordedById"));
     return doc;
 }
 
-Reply listSchedules(Call& call)
-{
+Reply listSchedules(Call& call) {
     Embeds embeds(call);
     QList<QJsonObject> schedules;
     for (const QJsonObject& doc : call.all(collections::SchoolFees))
@@ -51,8 +51,7 @@ Reply listSchedules(Call& call)
     return listReply(schedules, call, QStringLiteral("schoolFeess"));
 }
 
-Reply listPayments(Call& call)
-{
+Reply listPayments(Call& call) {
     Embeds embeds(call);
     QList<QJsonObject> payments;
     for (const QJsonObject& doc : call.all(collections::Payments))
@@ -62,8 +61,7 @@ Reply listPayments(Call& call)
 
 } // namespace
 
-void registerFeeRoutes(Server& server)
-{
+void registerFeeRoutes(Server& server) {
     server.get(QStringLiteral("/schoolfees"), listSchedules);
     server.get(QStringLiteral("/payment/get-all-school-fees-transaction"), listPayments);
 }

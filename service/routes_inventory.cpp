@@ -14,8 +14,7 @@ namespace zentrova::service {
 namespace {
 
 // The stock status follows the quantity, except for items written off.
-QString stockStatus(const QJsonObject& item)
-{
+QString stockStatus(const QJsonObject& item) {
     if (item.value(QLatin1String("status")).toString() == QLatin1String("disposed"))
         return QStringLiteral("disposed");
     const double quantity = item.value(QLatin1String("quantity")).toDouble();
@@ -26,8 +25,7 @@ QString stockStatus(const QJsonObject& item)
     return QStringLiteral("in_stock");
 }
 
-QString checkItem(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields, Call&)
-{
+QString checkItem(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields, Call&) {
     const bool creating = existing == nullptr;
     QJsonObject item = existing ? *existing : QJsonObject();
     if (creating || body.contains(QLatin1String("itemName"))) {
@@ -53,11 +51,13 @@ QString checkItem(const QJsonObject& body, const QJsonObject* existing, QJsonObj
         double fallback;
         bool onCreateOnly; // the quantity changes later only by restock and issue
     };
-    for (const Figure& figure : {Figure{"quantity", 0, true}, Figure{"minThreshold", 5, false}, Figure{"unitCost", 0, false}}) {
+    for (const Figure& figure :
+         {Figure{"quantity", 0, true}, Figure{"minThreshold", 5, false}, Figure{"unitCost", 0, false}}) {
         if (!creating && (figure.onCreateOnly || !body.contains(QLatin1String(figure.key))))
             continue;
-        const std::optional<double> value =
-            body.contains(QLatin1String(figure.key)) ? number(body, QLatin1String(figure.key)) : figure.fallback;
+        const std::optional<double> value = body.contains(QLatin1String(figure.key))
+                                                ? number(body, QLatin1String(figure.key))
+                                                : figure.fallback;
         if (!value || *value < 0)
             return QStringLiteral("%1 must be a number of at least 0.").arg(QLatin1String(figure.key));
         item.insert(QLatin1String(figure.key), *value);
@@ -69,21 +69,22 @@ QString checkItem(const QJsonObject& body, const QJsonObject* existing, QJsonObj
     return {};
 }
 
-Reply move(Call& call, bool restock)
-{
+Reply move(Call& call, bool restock) {
     const QString id = call.param(QStringLiteral("id"));
     const std::optional<QJsonObject> item = call.find(collections::Inventory, id);
     if (!item)
         return Reply::refuse(404, QStringLiteral("Inventory item not found."));
     const QJsonObject& body = call.body();
-    const std::optional<double> amount = number(body, restock ? QStringLiteral("addedQuantity") : QStringLiteral("quantity"));
+    const std::optional<double> amount =
+        number(body, restock ? QStringLiteral("addedQuantity") : QStringLiteral("quantity"));
     if (!amount || *amount <= 0)
         return Reply::refuse(400, restock ? QStringLiteral("addedQuantity must be a number above 0.")
                                           : QStringLiteral("quantity must be a number above 0."));
     const double stock = item->value(QLatin1String("quantity")).toDouble();
-    QJsonObject movement{{QStringLiteral("date"), nowIso()},
-                         {QStringLiteral("type"), restock ? QStringLiteral("restock") : QStringLiteral("issue")},
-                         {QStringLiteral("quantity"), *amount}};
+    QJsonObject movement{
+        {QStringLiteral("date"), nowIso()},
+        {QStringLiteral("type"), restock ? QStringLiteral("restock") : QStringLiteral("issue")},
+        {QStringLiteral("quantity"), *amount}};
     if (restock) {
         movement.insert(QStringLiteral("note"), text(body, QStringLiteral("notes")));
     } else {
@@ -109,8 +110,7 @@ Reply move(Call& call, bool restock)
 
 } // namespace
 
-void registerInventoryRoutes(Server& server)
-{
+void registerInventoryRoutes(Server& server) {
     registerCollection(server, CollectionFamily{
                                    .path = QStringLiteral("/inventory"),
                                    .collection = collections::Inventory,

@@ -9,8 +9,7 @@ namespace zentrova::service {
 
 namespace {
 
-Reply listNotifications(Call& call)
-{
+Reply listNotifications(Call& call) {
     Embeds embeds(call);
     QList<QJsonObject> notices;
     for (QJsonObject notice : call.all(collections::Notifications)) {
@@ -29,6 +28,8 @@ Reply listNotifications(Call& call)
 
 } // namespace
 
-void registerNotificationRoutes(Server& server) { server.get(QStringLiteral("/notification"), listNotifications); }
+void registerNotificationRoutes(Server& server) {
+    server.get(QStringLiteral("/notification"), listNotifications);
+}
 
 } // namespace zentrova::service

@@ -11,10 +11,11 @@ namespace zentrova::service {
 
 namespace {
 
-QString str(const QJsonObject& doc, const char* key) { return doc.value(QLatin1String(key)).toString(); }
+QString str(const QJsonObject& doc, const char* key) {
+    return doc.value(QLatin1String(key)).toString();
+}
 
-QJsonObject schoolInfo(Embeds& embeds, const QString& schoolId)
-{
+QJsonObject schoolInfo(Embeds& embeds, const QString& schoolId) {
     const QJsonObject* school = embeds.record(collections::Schools, schoolId);
     if (!school)
         return {};
@@ -28,8 +29,8 @@ QJsonObject schoolInfo(Embeds& embeds, const QString& schoolId)
     };
 }
 
-QJsonObject resultRecord(const QJsonObject& result, Embeds& embeds, int classSize, const QJsonObject& school)
-{
+QJsonObject resultRecord(const QJsonObject& result, Embeds& embeds, int classSize,
+                         const QJsonObject& school) {
     const QJsonObject* student = embeds.record(collections::Students, str(result, "studentId"));
     const QJsonObject* classDoc = embeds.record(collections::Classes, str(result, "classId"));
     QJsonObject out{
@@ -39,7 +40,8 @@ QJsonObject resultRecord(const QJsonObject& result, Embeds& embeds, int classSiz
         {QStringLiteral("studentInfo"),
          QJsonObject{{QStringLiteral("studentId"), str(result, "studentId")},
                      {QStringLiteral("name"), student ? studentName(*student) : QString()},
-                     {QStringLiteral("registrationNumber"), student ? str(*student, "registrationNumber") : QString()}}},
+                     {QStringLiteral("registrationNumber"),
+                      student ? str(*student, "registrationNumber") : QString()}}},
         {QStringLiteral("classInfo"),
          QJsonObject{{QStringLiteral("_id"), str(result, "classId")},
                      {QStringLiteral("code"), classDoc ? str(*classDoc, "code") : QString()},
@@ -58,16 +60,16 @@ QJsonObject resultRecord(const QJsonObject& result, Embeds& embeds, int classSiz
 }
 
 // Results come grouped by section, then by class arm: [{ section, classes: [{ class, results }] }].
-Reply listResults(Call& call)
-{
+Reply listResults(Call& call) {
     const QString session = call.query(QStringLiteral("session"));
     const QString term = call.query(QStringLiteral("term"));
     const QString classId = call.hasQuery(QStringLiteral("classId")) ? call.query(QStringLiteral("classId"))
-                                                                      : call.query(QStringLiteral("class"));
+                                                                     : call.query(QStringLiteral("class"));
     QList<QJsonObject> results;
     QHash<QString, int> classSizes; // results per class, session and term
     for (const QJsonObject& result : call.all(collections::Results)) {
-        if ((!session.isEmpty() && str(result, "sessionId") != session) || (!term.isEmpty() && str(result, "termId") != term) ||
+        if ((!session.isEmpty() && str(result, "sessionId") != session) ||
+            (!term.isEmpty() && str(result, "termId") != term) ||
             (!classId.isEmpty() && str(result, "classId") != classId))
             continue;
         results.append(result);
@@ -85,28 +87,34 @@ Reply listResults(Call& call)
         const QJsonObject result = value.toObject();
         const QString resultClass = str(result, "classId");
         const QJsonObject* classDoc = embeds.record(collections::Classes, resultClass);
-        const QString section =
-            embeds.section(classDoc ? str(*classDoc, "sectionId") : QString()).toObject().value(QLatin1String("name")).toString();
+        const QString section = embeds.section(classDoc ? str(*classDoc, "sectionId") : QString())
+                                    .toObject()
+                                    .value(QLatin1String("name"))
+                                    .toString();
         if (!classOrder.contains(section))
             sectionOrder.append(section);
         if (!classOrder[section].contains(resultClass))
             classOrder[section].append(resultClass);
-        const int size = classSizes.value(resultClass + QLatin1Char('|') + str(result, "sessionId") + QLatin1Char('|') +
-                                          str(result, "termId"));
+        const int size = classSizes.value(resultClass + QLatin1Char('|') + str(result, "sessionId") +
+                                          QLatin1Char('|') + str(result, "termId"));
         byClass[resultClass].append(resultRecord(result, embeds, size, school));
     }
     QJsonArray groups;
     for (const QString& section : sectionOrder) {
         QJsonArray classes;
         for (const QString& id : classOrder.value(section))
-            classes.append(QJsonObject{{QStringLiteral("class"), embeds.classArm(id)}, {QStringLiteral("results"), byClass.value(id)}});
-        groups.append(QJsonObject{{QStringLiteral("section"), section}, {QStringLiteral("classes"), classes}});
+            classes.append(QJsonObject{{QStringLiteral("class"), embeds.classArm(id)},
+                                       {QStringLiteral("results"), byClass.value(id)}});
+        groups.append(
+            QJsonObject{{QStringLiteral("section"), section}, {QStringLiteral("classes"), classes}});
     }
     return Reply::ok(groups).with(QStringLiteral("pagination"), page.pagination);
 }
 
 } // namespace
 
-void registerResultRoutes(Server& server) { server.get(QStringLiteral("/result/results"), listResults); }
+void registerResultRoutes(Server& server) {
+    server.get(QStringLiteral("/result/results"), listResults);
+}
 
 } // namespace zentrova::service

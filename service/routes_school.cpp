@@ -16,16 +16,17 @@ namespace zentrova::service {
 
 namespace {
 
-QString str(const QJsonObject& doc, const char* key) { return doc.value(QLatin1String(key)).toString(); }
-
-Reply reachability(Call&)
-{
-    return Reply::ok(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}, {QStringLiteral("time"), nowIso()}},
-                     QStringLiteral("Zentrova service is running"));
+QString str(const QJsonObject& doc, const char* key) {
+    return doc.value(QLatin1String(key)).toString();
 }
 
-Reply school(Call& call)
-{
+Reply reachability(Call&) {
+    return Reply::ok(
+        QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}, {QStringLiteral("time"), nowIso()}},
+        QStringLiteral("Zentrova service is running"));
+}
+
+Reply school(Call& call) {
     const std::optional<QJsonObject> school = call.find(collections::Schools, call.schoolId());
     if (!school)
         return Reply::refuse(404, QStringLiteral("School not found."));
@@ -34,16 +35,14 @@ Reply school(Call& call)
     return Reply::ok(record).with(QStringLiteral("school"), record);
 }
 
-Reply schoolSettings(Call& call)
-{
+Reply schoolSettings(Call& call) {
     const QList<QJsonObject> settings = call.all(collections::SchoolSettings);
     if (settings.isEmpty())
         return Reply::refuse(404, QStringLiteral("School settings have not been configured yet."));
     return Reply::ok(settings.constFirst());
 }
 
-Reply examSettings(Call& call)
-{
+Reply examSettings(Call& call) {
     Embeds embeds(call);
     QJsonArray list;
     for (QJsonObject setting : call.all(collections::ExamSettings)) {
@@ -56,8 +55,7 @@ Reply examSettings(Call& call)
     return Reply::ok(list).with(QStringLiteral("examSettings"), list);
 }
 
-Reply lastTermSession(Call& call)
-{
+Reply lastTermSession(Call& call) {
     const SchoolPeriod period = currentPeriod(call);
     if (!period.term)
         return Reply::refuse(404, QStringLiteral("No academic term has been set up yet."));
@@ -74,8 +72,7 @@ struct Totals {
     int count = 0;
 };
 
-QJsonObject termFigure(Embeds& embeds, const QString& termId, const Totals& totals)
-{
+QJsonObject termFigure(Embeds& embeds, const QString& termId, const Totals& totals) {
     const QJsonValue term = embeds.term(termId);
     return QJsonObject{
         {QStringLiteral("termId"), termId},
@@ -86,8 +83,7 @@ QJsonObject termFigure(Embeds& embeds, const QString& termId, const Totals& tota
     };
 }
 
-Reply dashboardOverview(Call& call)
-{
+Reply dashboardOverview(Call& call) {
     Embeds embeds(call);
     const SchoolPeriod period = currentPeriod(call);
     const QString currentSessionId = period.session ? str(*period.session, "_id") : QString();
@@ -148,7 +144,8 @@ Reply dashboardOverview(Call& call)
     }
     QJsonArray genderDistribution;
     for (auto it = byGender.constBegin(); it != byGender.constEnd(); ++it)
-        genderDistribution.append(QJsonObject{{QStringLiteral("gender"), it.key()}, {QStringLiteral("count"), it.value()}});
+        genderDistribution.append(
+            QJsonObject{{QStringLiteral("gender"), it.key()}, {QStringLiteral("count"), it.value()}});
 
     QJsonArray feesFigures, expenseFigures, topStudents;
     for (const QJsonObject& term : call.all(collections::Terms)) {
@@ -161,8 +158,13 @@ Reply dashboardOverview(Call& call)
         if (results.isEmpty())
             continue;
         std::stable_sort(results.begin(), results.end(), [](const QJsonObject& a, const QJsonObject& b) {
-            return a.value(QLatin1String("academicInfo")).toObject().value(QLatin1String("average")).toDouble() >
-                   b.value(QLatin1String("academicInfo")).toObject().value(QLatin1String("average")).toDouble();
+            return a.value(QLatin1String("academicInfo"))
+                       .toObject()
+                       .value(QLatin1String("average"))
+                       .toDouble() > b.value(QLatin1String("academicInfo"))
+                                         .toObject()
+                                         .value(QLatin1String("average"))
+                                         .toDouble();
         });
         QJsonArray best;
         for (const QJsonObject& result : results.mid(0, 5)) {
@@ -172,7 +174,8 @@ Reply dashboardOverview(Call& call)
             best.append(QJsonObject{
                 {QStringLiteral("studentId"), str(result, "studentId")},
                 {QStringLiteral("name"), student ? studentName(*student) : QString()},
-                {QStringLiteral("registrationNumber"), student ? str(*student, "registrationNumber") : QString()},
+                {QStringLiteral("registrationNumber"),
+                 student ? str(*student, "registrationNumber") : QString()},
                 {QStringLiteral("classCode"), classDoc ? classLabel(*classDoc) : QString()},
                 {QStringLiteral("average"), info.value(QLatin1String("average"))},
                 {QStringLiteral("position"), info.value(QLatin1String("position"))},
@@ -200,13 +203,13 @@ Reply dashboardOverview(Call& call)
         {QStringLiteral("expensesByTerm"), expenseFigures},
         {QStringLiteral("topStudentsByTerm"), topStudents},
     };
-    return Reply::ok(QJsonObject{{QStringLiteral("summary"), summary}, {QStringLiteral("analytics"), analytics}});
+    return Reply::ok(
+        QJsonObject{{QStringLiteral("summary"), summary}, {QStringLiteral("analytics"), analytics}});
 }
 
 } // namespace
 
-void registerSchoolRoutes(Server& server)
-{
+void registerSchoolRoutes(Server& server) {
     server.get(QStringLiteral("/test"), reachability, Access::Public);
     server.get(QStringLiteral("/schools/director/school"), school);
     server.get(QStringLiteral("/schools/dashboard/overview"), dashboardOverview);

@@ -9,8 +9,7 @@ namespace zentrova::service {
 
 namespace {
 
-Reply listStaff(Call& call)
-{
+Reply listStaff(Call& call) {
     const QString role = call.query(QStringLiteral("staffType")).toLower();
     const QString status = call.query(QStringLiteral("status")).toLower();
     Embeds embeds(call);
@@ -25,8 +24,7 @@ Reply listStaff(Call& call)
     return listReply(staff, call, QStringLiteral("staffMembers"));
 }
 
-Reply me(Call& call)
-{
+Reply me(Call& call) {
     Embeds embeds(call);
     const QJsonObject record = staffRecord(call.staff(), embeds);
     return Reply::ok(record).with(QStringLiteral("staffMember"), record);
@@ -34,8 +32,7 @@ Reply me(Call& call)
 
 } // namespace
 
-void registerStaffRoutes(Server& server)
-{
+void registerStaffRoutes(Server& server) {
     server.get(QStringLiteral("/staff"), listStaff);
     server.get(QStringLiteral("/staff/me"), me);
 }

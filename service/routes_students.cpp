@@ -15,31 +15,31 @@ namespace zentrova::service {
 
 namespace {
 
-QString str(const QJsonObject& doc, const char* key) { return doc.value(QLatin1String(key)).toString(); }
+QString str(const QJsonObject& doc, const char* key) {
+    return doc.value(QLatin1String(key)).toString();
+}
 
-QJsonObject show(Call& call, const QJsonObject& student)
-{
+QJsonObject show(Call& call, const QJsonObject& student) {
     Embeds embeds(call);
     return studentRecord(student, embeds);
 }
 
 // Issues a new portal password for the student and keeps only its hash.
-QString issuePortalPassword(Call& call, const QString& studentId)
-{
+QString issuePortalPassword(Call& call, const QString& studentId) {
     const QString password = temporaryPassword();
     const QString hash = hashPassword(password, HashCost::Portal);
     if (hash.isEmpty())
         throw DbError("password hashing failed");
-    Statement st = call.db().prepare("INSERT INTO portal_passwords (owner_id, password_hash) VALUES (?, ?) "
-                                     "ON CONFLICT (owner_id) DO UPDATE SET password_hash = excluded.password_hash");
+    Statement st =
+        call.db().prepare("INSERT INTO portal_passwords (owner_id, password_hash) VALUES (?, ?) "
+                          "ON CONFLICT (owner_id) DO UPDATE SET password_hash = excluded.password_hash");
     st.bind(1, studentId).bind(2, hash);
     st.run();
     return password;
 }
 
 // The fields of a write body shared by enrolment and edit. Returns a refusal text, empty when acceptable.
-QString readPlacement(Call& call, const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields)
-{
+QString readPlacement(Call& call, const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields) {
     const bool creating = existing == nullptr;
     for (const char* key : {"firstName", "lastName"}) {
         if (!creating && !body.contains(QLatin1String(key)))
@@ -61,7 +61,8 @@ QString readPlacement(Call& call, const QJsonObject& body, const QJsonObject* ex
         const QString classId = text(body, QStringLiteral("class"));
         const std::optional<QJsonObject> classDoc = call.find(collections::Classes, classId);
         if (!classDoc)
-            return classId.isEmpty() ? QStringLiteral("class is required.") : QStringLiteral("The class arm was not found.");
+            return classId.isEmpty() ? QStringLiteral("class is required.")
+                                     : QStringLiteral("The class arm was not found.");
         fields->insert(QStringLiteral("classId"), classId);
         fields->insert(QStringLiteral("sectionId"), str(*classDoc, "sectionId"));
     }
@@ -84,10 +85,10 @@ QString readPlacement(Call& call, const QJsonObject& body, const QJsonObject* ex
     return {};
 }
 
-Reply listStudents(Call& call)
-{
-    const QString classFilter = call.hasQuery(QStringLiteral("classId")) ? call.query(QStringLiteral("classId"))
-                                                                          : call.query(QStringLiteral("class"));
+Reply listStudents(Call& call) {
+    const QString classFilter = call.hasQuery(QStringLiteral("classId"))
+                                    ? call.query(QStringLiteral("classId"))
+                                    : call.query(QStringLiteral("class"));
     const QString statusFilter = call.query(QStringLiteral("status")).toLower();
     Embeds embeds(call);
     QList<QJsonObject> students;
@@ -101,23 +102,24 @@ Reply listStudents(Call& call)
     return listReply(students, call, QStringLiteral("students"));
 }
 
-Reply getStudent(Call& call)
-{
-    const std::optional<QJsonObject> student = call.find(collections::Students, call.param(QStringLiteral("id")));
+Reply getStudent(Call& call) {
+    const std::optional<QJsonObject> student =
+        call.find(collections::Students, call.param(QStringLiteral("id")));
     if (!student)
         return Reply::refuse(404, QStringLiteral("Student not found."));
     return Reply::ok(show(call, *student));
 }
 
-Reply enrolStudent(Call& call)
-{
+Reply enrolStudent(Call& call) {
     const QJsonObject& body = call.body();
     const QString registration = text(body, QStringLiteral("registrationNumber"));
     if (registration.isEmpty())
         return Reply::refuse(400, QStringLiteral("registrationNumber is required."));
     for (const QJsonObject& other : call.all(collections::Students)) {
         if (str(other, "registrationNumber").compare(registration, Qt::CaseInsensitive) == 0)
-            return Reply::refuse(409, QStringLiteral("A student with registration number %1 already exists.").arg(registration));
+            return Reply::refuse(
+                409,
+                QStringLiteral("A student with registration number %1 already exists.").arg(registration));
     }
     QJsonObject fields;
     if (const QString refusal = readPlacement(call, body, nullptr, &fields); !refusal.isEmpty())
@@ -133,9 +135,10 @@ Reply enrolStudent(Call& call)
     fields.insert(QStringLiteral("status"), QStringLiteral("active"));
     const SchoolPeriod period = currentPeriod(call);
     fields.insert(QStringLiteral("enrollments"),
-                  QJsonArray{QJsonObject{{QStringLiteral("classId"), fields.value(QLatin1String("classId"))},
-                                         {QStringLiteral("sessionId"), period.session ? str(*period.session, "_id") : QString()},
-                                         {QStringLiteral("status"), QStringLiteral("active")}}});
+                  QJsonArray{QJsonObject{
+                      {QStringLiteral("classId"), fields.value(QLatin1String("classId"))},
+                      {QStringLiteral("sessionId"), period.session ? str(*period.session, "_id") : QString()},
+                      {QStringLiteral("status"), QStringLiteral("active")}}});
     fields.insert(QStringLiteral("createdById"), call.staffId());
 
     const QJsonObject student = call.insert(collections::Students, fields);
@@ -147,8 +150,7 @@ Reply enrolStudent(Call& call)
         .with(QStringLiteral("emailSent"), false);
 }
 
-Reply updateStudent(Call& call)
-{
+Reply updateStudent(Call& call) {
     const QString id = call.param(QStringLiteral("id"));
     const std::optional<QJsonObject> existing = call.find(collections::Students, id);
     if (!existing)
@@ -167,49 +169,52 @@ Reply updateStudent(Call& call)
             enrollments.append(enrollment);
         }
         const SchoolPeriod period = currentPeriod(call);
-        enrollments.append(QJsonObject{{QStringLiteral("classId"), newClass},
-                                       {QStringLiteral("sessionId"), period.session ? str(*period.session, "_id") : QString()},
-                                       {QStringLiteral("status"), QStringLiteral("active")}});
+        enrollments.append(QJsonObject{
+            {QStringLiteral("classId"), newClass},
+            {QStringLiteral("sessionId"), period.session ? str(*period.session, "_id") : QString()},
+            {QStringLiteral("status"), QStringLiteral("active")}});
         fields.insert(QStringLiteral("enrollments"), enrollments);
     }
     return Reply::ok(show(call, *call.update(collections::Students, id, fields)),
                      QStringLiteral("Student record updated successfully."));
 }
 
-Reply setStudentStatus(Call& call)
-{
+Reply setStudentStatus(Call& call) {
     const QString id = call.param(QStringLiteral("id"));
-    const QString status = (call.hasQuery(QStringLiteral("status")) ? call.query(QStringLiteral("status"))
-                                                                     : text(call.body(), QStringLiteral("status")))
-                               .toLower();
-    if (status != QLatin1String("active") && status != QLatin1String("inactive") && status != QLatin1String("graduated"))
+    const QString status =
+        (call.hasQuery(QStringLiteral("status")) ? call.query(QStringLiteral("status"))
+                                                 : text(call.body(), QStringLiteral("status")))
+            .toLower();
+    if (status != QLatin1String("active") && status != QLatin1String("inactive") &&
+        status != QLatin1String("graduated"))
         return Reply::refuse(400, QStringLiteral("status must be active, inactive or graduated."));
     if (!call.find(collections::Students, id))
         return Reply::refuse(404, QStringLiteral("Student not found."));
-    return Reply::ok(show(call, *call.update(collections::Students, id, {{QStringLiteral("status"), status}})),
-                     QStringLiteral("Student status changed to %1.").arg(status));
+    return Reply::ok(
+        show(call, *call.update(collections::Students, id, {{QStringLiteral("status"), status}})),
+        QStringLiteral("Student status changed to %1.").arg(status));
 }
 
-Reply deleteStudent(Call& call)
-{
+Reply deleteStudent(Call& call) {
     const QString id = call.param(QStringLiteral("id"));
     if (!call.remove(collections::Students, id))
         return Reply::refuse(404, QStringLiteral("Student not found."));
     Statement st = call.db().prepare("DELETE FROM portal_passwords WHERE owner_id = ?");
     st.bind(1, id);
     st.run();
-    return Reply::ok(QJsonObject{{QStringLiteral("_id"), id}}, QStringLiteral("Student deleted successfully."));
+    return Reply::ok(QJsonObject{{QStringLiteral("_id"), id}},
+                     QStringLiteral("Student deleted successfully."));
 }
 
-Reply resetPortalPassword(Call& call)
-{
+Reply resetPortalPassword(Call& call) {
     const QString id = call.param(QStringLiteral("id"));
     const std::optional<QJsonObject> student = call.find(collections::Students, id);
     if (!student)
         return Reply::refuse(404, QStringLiteral("Student not found."));
     const QString password = issuePortalPassword(call, id);
     const QJsonObject record = show(call, *student);
-    return Reply::ok(QJsonObject{{QStringLiteral("temporaryPassword"), password}, {QStringLiteral("student"), record}},
+    return Reply::ok(QJsonObject{{QStringLiteral("temporaryPassword"), password},
+                                 {QStringLiteral("student"), record}},
                      QStringLiteral("Password reset."))
         .with(QStringLiteral("student"), record)
         .with(QStringLiteral("temporaryPassword"), password)
@@ -218,8 +223,7 @@ Reply resetPortalPassword(Call& call)
 
 } // namespace
 
-void registerStudentRoutes(Server& server)
-{
+void registerStudentRoutes(Server& server) {
     server.get(QStringLiteral("/student"), listStudents);
     server.get(QStringLiteral("/student/:id"), getStudent);
     server.post(QStringLiteral("/student/create"), enrolStudent);

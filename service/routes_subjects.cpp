@@ -11,10 +11,11 @@ namespace zentrova::service {
 
 namespace {
 
-QString str(const QJsonObject& doc, const char* key) { return doc.value(QLatin1String(key)).toString(); }
+QString str(const QJsonObject& doc, const char* key) {
+    return doc.value(QLatin1String(key)).toString();
+}
 
-Reply listSubjects(Call& call)
-{
+Reply listSubjects(Call& call) {
     Embeds embeds(call);
     QList<QJsonObject> subjects;
     for (QJsonObject subject : call.all(collections::Subjects)) {
@@ -30,8 +31,7 @@ Reply listSubjects(Call& call)
 }
 
 // Assignments are answered in groups per class arm, each with its `classes` list of assignments.
-Reply listAssignments(Call& call)
-{
+Reply listAssignments(Call& call) {
     const QString teacher = call.query(QStringLiteral("teacher"));
     Embeds embeds(call);
     QList<QJsonObject> assignments;
@@ -61,8 +61,7 @@ Reply listAssignments(Call& call)
 
 } // namespace
 
-void registerSubjectRoutes(Server& server)
-{
+void registerSubjectRoutes(Server& server) {
     server.get(QStringLiteral("/subject"), listSubjects);
     server.get(QStringLiteral("/subject-class/get"), listAssignments);
 }

@@ -7,8 +7,7 @@ namespace zentrova::service {
 
 namespace {
 
-std::optional<QJsonObject> activeOrLatest(const QList<QJsonObject>& records)
-{
+std::optional<QJsonObject> activeOrLatest(const QList<QJsonObject>& records) {
     for (const QJsonObject& record : records) {
         if (record.value(QLatin1String("status")).toString() == QLatin1String("active"))
             return record;
@@ -20,8 +19,7 @@ std::optional<QJsonObject> activeOrLatest(const QList<QJsonObject>& records)
 
 } // namespace
 
-SchoolPeriod currentPeriod(const Call& call)
-{
+SchoolPeriod currentPeriod(const Call& call) {
     SchoolPeriod period;
     period.session = activeOrLatest(call.all(collections::Sessions));
     period.term = activeOrLatest(call.all(collections::Terms));

@@ -6,17 +6,17 @@
 
 namespace zentrova::service {
 
-bool initCrypto() { return sodium_init() >= 0; }
+bool initCrypto() {
+    return sodium_init() >= 0;
+}
 
-QString newId()
-{
+QString newId() {
     unsigned char bytes[12];
     randombytes_buf(bytes, sizeof bytes);
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes).toHex());
 }
 
-QString randomToken()
-{
+QString randomToken() {
     unsigned char bytes[32];
     randombytes_buf(bytes, sizeof bytes);
     char out[sodium_base64_ENCODED_LEN(sizeof bytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING)];
@@ -24,8 +24,7 @@ QString randomToken()
     return QString::fromLatin1(out);
 }
 
-QString tokenDigest(const QString& token)
-{
+QString tokenDigest(const QString& token) {
     const QByteArray in = token.toUtf8();
     unsigned char hash[32];
     crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(in.constData()),
@@ -33,8 +32,7 @@ QString tokenDigest(const QString& token)
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(hash), sizeof hash).toHex());
 }
 
-QString temporaryPassword()
-{
+QString temporaryPassword() {
     static const char alphabet[] = "abcdefghjkmnpqrstuvwxyzABCDEFGHJKMNPQRSTUVWXYZ23456789";
     QString out;
     for (int i = 0; i < 10; ++i)
@@ -42,8 +40,7 @@ QString temporaryPassword()
     return out;
 }
 
-QString hashPassword(const QString& password, HashCost cost)
-{
+QString hashPassword(const QString& password, HashCost cost) {
     const QByteArray in = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     const unsigned long long ops =
@@ -54,8 +51,7 @@ QString hashPassword(const QString& password, HashCost cost)
     return QString::fromLatin1(out);
 }
 
-bool verifyPassword(const QString& hash, const QString& password)
-{
+bool verifyPassword(const QString& hash, const QString& password) {
     if (hash.isEmpty())
         return false;
     const QByteArray stored = hash.toLatin1();

@@ -21,16 +21,16 @@ namespace {
 const QString kApiPrefix = QStringLiteral("/api/v1");
 constexpr int kMaxLimit = 1000;
 
-bool isWrite(const QString& method)
-{
-    return method == QLatin1String("POST") || method == QLatin1String("PUT") || method == QLatin1String("PATCH") ||
-           method == QLatin1String("DELETE");
+bool isWrite(const QString& method) {
+    return method == QLatin1String("POST") || method == QLatin1String("PUT") ||
+           method == QLatin1String("PATCH") || method == QLatin1String("DELETE");
 }
 
-QStringList segmentsOf(const QString& path) { return path.split(QLatin1Char('/'), Qt::SkipEmptyParts); }
+QStringList segmentsOf(const QString& path) {
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
 
-void writeReply(httplib::Response& response, const Reply& reply)
-{
+void writeReply(httplib::Response& response, const Reply& reply) {
     response.status = reply.status;
     const QByteArray body = jsonBytes(reply.body);
     response.set_content(body.constData(), size_t(body.size()), "application/json; charset=utf-8");
@@ -38,8 +38,7 @@ void writeReply(httplib::Response& response, const Reply& reply)
         response.set_header("WWW-Authenticate", "Bearer");
 }
 
-QString bearerToken(const httplib::Request& request)
-{
+QString bearerToken(const httplib::Request& request) {
     const QString header = QString::fromStdString(request.get_header_value("Authorization")).trimmed();
     if (!header.startsWith(QLatin1String("bearer "), Qt::CaseInsensitive))
         return {};
@@ -48,8 +47,7 @@ QString bearerToken(const httplib::Request& request)
 
 } // namespace
 
-Reply Reply::ok(const QJsonValue& data, const QString& message)
-{
+Reply Reply::ok(const QJsonValue& data, const QString& message) {
     Reply reply;
     reply.body.insert(QStringLiteral("data"), data);
     if (!message.isEmpty())
@@ -57,23 +55,20 @@ Reply Reply::ok(const QJsonValue& data, const QString& message)
     return reply;
 }
 
-Reply Reply::created(const QJsonValue& data, const QString& message)
-{
+Reply Reply::created(const QJsonValue& data, const QString& message) {
     Reply reply = ok(data, message);
     reply.status = 201;
     return reply;
 }
 
-Reply Reply::refuse(int status, const QString& message)
-{
+Reply Reply::refuse(int status, const QString& message) {
     Reply reply;
     reply.status = status;
     reply.body.insert(QStringLiteral("message"), message);
     return reply;
 }
 
-Reply& Reply::with(const QString& key, const QJsonValue& value)
-{
+Reply& Reply::with(const QString& key, const QJsonValue& value) {
     body.insert(key, value);
     return *this;
 }
@@ -81,21 +76,21 @@ Reply& Reply::with(const QString& key, const QJsonValue& value)
 Call::Call(Server& server, const httplib::Request& request)
     : server_(server)
     , request_(request)
-    , method_(QString::fromStdString(request.method))
-{
-}
+    , method_(QString::fromStdString(request.method)) {}
 
-QString Call::query(const QString& name) const
-{
+QString Call::query(const QString& name) const {
     return QString::fromStdString(request_.get_param_value(name.toStdString())).trimmed();
 }
 
-bool Call::hasQuery(const QString& name) const { return request_.has_param(name.toStdString()); }
+bool Call::hasQuery(const QString& name) const {
+    return request_.has_param(name.toStdString());
+}
 
-QString Call::header(const char* name) const { return QString::fromStdString(request_.get_header_value(name)); }
+QString Call::header(const char* name) const {
+    return QString::fromStdString(request_.get_header_value(name));
+}
 
-Paging Call::paging() const
-{
+Paging Call::paging() const {
     Paging paging;
     bool ok = false;
     const int page = query(QStringLiteral("page")).toInt(&ok);
@@ -107,31 +102,35 @@ Paging Call::paging() const
     return paging;
 }
 
-Db& Call::db() const { return server_.db(); }
-Accounts& Call::accounts() const { return server_.accounts(); }
+Db& Call::db() const {
+    return server_.db();
+}
+Accounts& Call::accounts() const {
+    return server_.accounts();
+}
 
-QList<QJsonObject> Call::all(const QString& collection) const { return db().all(collection, schoolId_); }
+QList<QJsonObject> Call::all(const QString& collection) const {
+    return db().all(collection, schoolId_);
+}
 
-std::optional<QJsonObject> Call::find(const QString& collection, const QString& id) const
-{
+std::optional<QJsonObject> Call::find(const QString& collection, const QString& id) const {
     return db().find(collection, schoolId_, id);
 }
 
-QJsonObject Call::insert(const QString& collection, QJsonObject doc) const
-{
+QJsonObject Call::insert(const QString& collection, QJsonObject doc) const {
     return db().insert(collection, schoolId_, std::move(doc));
 }
 
 std::optional<QJsonObject> Call::update(const QString& collection, const QString& id,
-                                        const QJsonObject& changes) const
-{
+                                        const QJsonObject& changes) const {
     return db().update(collection, schoolId_, id, changes);
 }
 
-bool Call::remove(const QString& collection, const QString& id) const { return db().remove(collection, schoolId_, id); }
+bool Call::remove(const QString& collection, const QString& id) const {
+    return db().remove(collection, schoolId_, id);
+}
 
-ListPage pageOf(const QList<QJsonObject>& records, const Paging& paging)
-{
+ListPage pageOf(const QList<QJsonObject>& records, const Paging& paging) {
     const qsizetype total = records.size();
     const qsizetype limit = paging.limit > 0 ? paging.limit : std::max<qsizetype>(total, 1);
     const qsizetype first = (paging.page - 1) * limit;
@@ -147,8 +146,7 @@ ListPage pageOf(const QList<QJsonObject>& records, const Paging& paging)
     return page;
 }
 
-Reply listReply(const QList<QJsonObject>& records, const Call& call, const QString& member)
-{
+Reply listReply(const QList<QJsonObject>& records, const Call& call, const QString& member) {
     const ListPage page = pageOf(records, call.paging());
     Reply reply = Reply::ok(page.items);
     if (!member.isEmpty())
@@ -161,8 +159,7 @@ Server::Server(Db& db, Accounts& accounts, ServerOptions options)
     : db_(db)
     , accounts_(accounts)
     , options_(std::move(options))
-    , http_(std::make_unique<httplib::Server>())
-{
+    , http_(std::make_unique<httplib::Server>()) {
     if (options_.testHooks)
         hooks_ = std::make_unique<TestHooks>(accounts_);
     if (!options_.staticDir.isEmpty())
@@ -177,11 +174,14 @@ Server::Server(Db& db, Accounts& accounts, ServerOptions options)
     http_->Patch(".*", handler);
     http_->Delete(".*", handler);
     http_->Options(".*", handler);
-    http_->set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
-        writeReply(response, Reply::refuse(500, QStringLiteral("Internal service error.")));
-    });
+    http_->set_exception_handler(
+        [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+            writeReply(response, Reply::refuse(500, QStringLiteral("Internal service error.")));
+        });
     // Delayed answers (test faults) hold a worker each; keep enough for the client's parallel requests.
-    http_->new_task_queue = [] { return new httplib::ThreadPool(32); };
+    http_->new_task_queue = [] {
+        return new httplib::ThreadPool(32);
+    };
     http_->set_payload_max_length(20 * 1024 * 1024);
     // An idle kept-alive connection holds a worker, and stopping waits for it: keep that short.
     http_->set_keep_alive_timeout(2);
@@ -189,46 +189,42 @@ Server::Server(Db& db, Accounts& accounts, ServerOptions options)
 
 Server::~Server() = default;
 
-void Server::get(const QString& pattern, Handler handler, Access access)
-{
+void Server::get(const QString& pattern, Handler handler, Access access) {
     add(QStringLiteral("GET"), pattern, std::move(handler), access);
 }
-void Server::post(const QString& pattern, Handler handler, Access access)
-{
+void Server::post(const QString& pattern, Handler handler, Access access) {
     add(QStringLiteral("POST"), pattern, std::move(handler), access);
 }
-void Server::put(const QString& pattern, Handler handler, Access access)
-{
+void Server::put(const QString& pattern, Handler handler, Access access) {
     add(QStringLiteral("PUT"), pattern, std::move(handler), access);
 }
-void Server::patch(const QString& pattern, Handler handler, Access access)
-{
+void Server::patch(const QString& pattern, Handler handler, Access access) {
     add(QStringLiteral("PATCH"), pattern, std::move(handler), access);
 }
-void Server::del(const QString& pattern, Handler handler, Access access)
-{
+void Server::del(const QString& pattern, Handler handler, Access access) {
     add(QStringLiteral("DELETE"), pattern, std::move(handler), access);
 }
 
-void Server::add(const QString& method, const QString& pattern, Handler handler, Access access)
-{
+void Server::add(const QString& method, const QString& pattern, Handler handler, Access access) {
     routes_.push_back(Route{method, segmentsOf(pattern), access, std::move(handler)});
 }
 
-int Server::bind(int port)
-{
+int Server::bind(int port) {
     if (port == 0)
         return http_->bind_to_any_port("127.0.0.1");
     return http_->bind_to_port("127.0.0.1", port) ? port : -1;
 }
 
-bool Server::run() { return http_->listen_after_bind(); }
+bool Server::run() {
+    return http_->listen_after_bind();
+}
 
-void Server::stop() { http_->stop(); }
+void Server::stop() {
+    http_->stop();
+}
 
 const Server::Route* Server::match(const QString& method, const QString& path,
-                                   QHash<QString, QString>* params) const
-{
+                                   QHash<QString, QString>* params) const {
     const QStringList segments = segmentsOf(path);
     for (const Route& route : routes_) {
         if (route.method != method || route.segments.size() != segments.size())
@@ -250,8 +246,7 @@ const Server::Route* Server::match(const QString& method, const QString& path,
     return nullptr;
 }
 
-void Server::dispatch(const httplib::Request& request, httplib::Response& response)
-{
+void Server::dispatch(const httplib::Request& request, httplib::Response& response) {
     const QString path = QString::fromStdString(request.path);
     if (hooks_ && path.startsWith(QLatin1String("/__test/"))) {
         writeReply(response, hooks_->handle(request));
@@ -278,7 +273,8 @@ void Server::dispatch(const httplib::Request& request, httplib::Response& respon
         writeReply(response, answerApi(request));
     }
     if (options_.verbose)
-        std::fprintf(stderr, "[service] %s %s %d\n", request.method.c_str(), request.path.c_str(), response.status);
+        std::fprintf(stderr, "[service] %s %s %d\n", request.method.c_str(), request.path.c_str(),
+                     response.status);
 
     if (fault && fault->delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
@@ -286,8 +282,7 @@ void Server::dispatch(const httplib::Request& request, httplib::Response& respon
         TestHooks::dropConnection(request);
 }
 
-Reply Server::answerApi(const httplib::Request& request)
-{
+Reply Server::answerApi(const httplib::Request& request) {
     QString path = QString::fromStdString(request.path);
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
@@ -343,13 +338,13 @@ Reply Server::answerApi(const httplib::Request& request)
     try {
         return runHandler(*route, call, key);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "[service] %s %s failed: %s\n", request.method.c_str(), request.path.c_str(), e.what());
+        std::fprintf(stderr, "[service] %s %s failed: %s\n", request.method.c_str(), request.path.c_str(),
+                     e.what());
         return Reply::refuse(500, QStringLiteral("Internal service error."));
     }
 }
 
-Reply Server::runHandler(const Route& route, Call& call, const QString& idempotencyKey)
-{
+Reply Server::runHandler(const Route& route, Call& call, const QString& idempotencyKey) {
     if (route.access == Access::Public) // sign-in and renewal lock what they touch themselves
         return route.handler(call);
     if (!isWrite(call.method())) {
@@ -366,7 +361,8 @@ Reply Server::runHandler(const Route& route, Call& call, const QString& idempote
         st.bind(1, idempotencyKey);
         if (st.step()) {
             if (st.text(0) != call.method() || st.text(1) != fullPath)
-                return Reply::refuse(422, QStringLiteral("This Idempotency-Key was already used for another request."));
+                return Reply::refuse(
+                    422, QStringLiteral("This Idempotency-Key was already used for another request."));
             Reply stored;
             stored.status = int(st.integer(2));
             stored.body = parseObject(st.text(3));
@@ -376,7 +372,8 @@ Reply Server::runHandler(const Route& route, Call& call, const QString& idempote
     db_.exec("SAVEPOINT handler");
     Reply reply = route.handler(call);
     if (reply.status >= 300) {
-        // A refusal changes nothing, and is not kept: the same write may be tried again once its cause is fixed.
+        // A refusal changes nothing, and is not kept: the same write may be tried again once its cause is
+        // fixed.
         db_.exec("ROLLBACK TO handler");
         db_.exec("RELEASE handler");
         tx.commit();
@@ -384,8 +381,8 @@ Reply Server::runHandler(const Route& route, Call& call, const QString& idempote
     }
     db_.exec("RELEASE handler");
     if (!idempotencyKey.isEmpty()) {
-        Statement st = db_.prepare(
-            "INSERT INTO idempotency (key, method, path, status, body, created_at) VALUES (?, ?, ?, ?, ?, ?)");
+        Statement st = db_.prepare("INSERT INTO idempotency (key, method, path, status, body, created_at) "
+                                   "VALUES (?, ?, ?, ?, ?, ?)");
         st.bind(1, idempotencyKey).bind(2, call.method()).bind(3, fullPath).bind(4, qint64(reply.status));
         st.bind(5, jsonText(reply.body)).bind(6, nowIso());
         st.run();

@@ -15,19 +15,18 @@ namespace {
 
 const QString kMount = QStringLiteral("/updates/");
 
-void refuse(httplib::Response& response, int status, const QString& message)
-{
+void refuse(httplib::Response& response, int status, const QString& message) {
     response.status = status;
     const QByteArray body = jsonBytes(QJsonObject{{QStringLiteral("message"), message}});
     response.set_content(body.constData(), size_t(body.size()), "application/json; charset=utf-8");
 }
 
-const char* contentType(const QString& fileName)
-{
+const char* contentType(const QString& fileName) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == QLatin1String("json"))
         return "application/json";
-    if (suffix == QLatin1String("minisig") || suffix == QLatin1String("txt") || suffix == QLatin1String("pub"))
+    if (suffix == QLatin1String("minisig") || suffix == QLatin1String("txt") ||
+        suffix == QLatin1String("pub"))
         return "text/plain; charset=utf-8";
     if (suffix == QLatin1String("html"))
         return "text/html; charset=utf-8";
@@ -36,15 +35,13 @@ const char* contentType(const QString& fileName)
 
 } // namespace
 
-StaticFiles::StaticFiles(const QString& dir)
-{
+StaticFiles::StaticFiles(const QString& dir) {
     const QFileInfo info(dir);
     if (info.isDir())
         root_ = info.canonicalFilePath();
 }
 
-void StaticFiles::serve(const httplib::Request& request, httplib::Response& response) const
-{
+void StaticFiles::serve(const httplib::Request& request, httplib::Response& response) const {
     // request.path is already percent-decoded, so "%2e%2e" arrives here as "..".
     const QString path = QString::fromStdString(request.path);
     const QString relative = path.mid(kMount.size());
@@ -58,7 +55,8 @@ void StaticFiles::serve(const httplib::Request& request, httplib::Response& resp
     }
     const QFileInfo info(root_ + QLatin1Char('/') + relative);
     const QString canonical = info.canonicalFilePath(); // empty when missing; links resolved
-    if (canonical.isEmpty() || !canonical.startsWith(root_ + QLatin1Char('/')) || !QFileInfo(canonical).isFile()) {
+    if (canonical.isEmpty() || !canonical.startsWith(root_ + QLatin1Char('/')) ||
+        !QFileInfo(canonical).isFile()) {
         refuse(response, 404, QStringLiteral("File not found."));
         return;
     }

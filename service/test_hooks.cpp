@@ -23,8 +23,7 @@ namespace {
 const QString kApiPrefix = QStringLiteral("/api/v1");
 
 // A path as faults compare it: below /api/v1, without query or trailing slash.
-QString faultPath(QString path)
-{
+QString faultPath(QString path) {
     const qsizetype query = path.indexOf(QLatin1Char('?'));
     if (query >= 0)
         path.truncate(query);
@@ -35,8 +34,7 @@ QString faultPath(QString path)
     return path;
 }
 
-bool matches(const Fault& fault, const QString& method, const QString& path)
-{
+bool matches(const Fault& fault, const QString& method, const QString& path) {
     if (!fault.method.isEmpty() && fault.method != QLatin1String("*") &&
         fault.method.compare(method, Qt::CaseInsensitive) != 0)
         return false;
@@ -48,8 +46,7 @@ bool matches(const Fault& fault, const QString& method, const QString& path)
 }
 
 // The port and address of one end of a socket, for comparing with what httplib reports.
-bool endpoint(int fd, bool peer, std::string* address, int* port)
-{
+bool endpoint(int fd, bool peer, std::string* address, int* port) {
     sockaddr_storage storage{};
     socklen_t length = sizeof storage;
     auto* addr = reinterpret_cast<sockaddr*>(&storage);
@@ -74,12 +71,9 @@ bool endpoint(int fd, bool peer, std::string* address, int* port)
 } // namespace
 
 TestHooks::TestHooks(Accounts& accounts)
-    : accounts_(accounts)
-{
-}
+    : accounts_(accounts) {}
 
-void TestHooks::record(const httplib::Request& request)
-{
+void TestHooks::record(const httplib::Request& request) {
     QJsonObject headers;
     for (const auto& [name, value] : request.headers) {
         const QString key = QString::fromStdString(name).toLower();
@@ -115,8 +109,7 @@ void TestHooks::record(const httplib::Request& request)
     log_.append(entry);
 }
 
-std::optional<Fault> TestHooks::takeFault(const QString& method, const QString& path)
-{
+std::optional<Fault> TestHooks::takeFault(const QString& method, const QString& path) {
     const QString normalized = faultPath(path);
     std::lock_guard guard(mutex_);
     for (qsizetype i = 0; i < faults_.size(); ++i) {
@@ -131,8 +124,7 @@ std::optional<Fault> TestHooks::takeFault(const QString& method, const QString& 
     return std::nullopt;
 }
 
-Reply TestHooks::handle(const httplib::Request& request)
-{
+Reply TestHooks::handle(const httplib::Request& request) {
     const QString path = QString::fromStdString(request.path);
     const bool post = request.method == "POST";
     if (request.method == "GET" && path == QLatin1String("/__test/requests")) {
@@ -160,11 +152,11 @@ Reply TestHooks::handle(const httplib::Request& request)
         faults_.clear();
         return Reply::ok(QJsonValue::Null, QStringLiteral("Faults cleared."));
     }
-    return Reply::refuse(404, QStringLiteral("Cannot %1 %2").arg(QString::fromStdString(request.method), path));
+    return Reply::refuse(404,
+                         QStringLiteral("Cannot %1 %2").arg(QString::fromStdString(request.method), path));
 }
 
-Reply TestHooks::addFault(const QJsonObject& spec)
-{
+Reply TestHooks::addFault(const QJsonObject& spec) {
     Fault fault;
     fault.method = text(spec, QStringLiteral("method")).toUpper();
     fault.path = faultPath(text(spec, QStringLiteral("path")));
@@ -180,7 +172,8 @@ Reply TestHooks::addFault(const QJsonObject& spec)
     fault.status = int(number(spec, QStringLiteral("status")).value_or(503));
     if (fault.status < 100 || fault.status > 599)
         return Reply::refuse(400, QStringLiteral("status must be an HTTP status code."));
-    fault.delayMs = int(number(spec, QStringLiteral("delayMs")).value_or(fault.mode == FaultMode::Delay ? 20000 : 0));
+    fault.delayMs =
+        int(number(spec, QStringLiteral("delayMs")).value_or(fault.mode == FaultMode::Delay ? 20000 : 0));
     if (fault.delayMs < 0)
         return Reply::refuse(400, QStringLiteral("delayMs must not be negative."));
     const int count = int(number(spec, QStringLiteral("count")).value_or(1));
@@ -190,18 +183,19 @@ Reply TestHooks::addFault(const QJsonObject& spec)
     return Reply::ok(spec, QStringLiteral("Fault added."));
 }
 
-void TestHooks::dropConnection(const httplib::Request& request)
-{
+void TestHooks::dropConnection(const httplib::Request& request) {
     // httplib does not hand the socket to handlers; find it by the two ends of the connection.
     rlimit limit{};
-    const int maxFd = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536 ? int(limit.rlim_cur) : 65536;
+    const int maxFd =
+        getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536 ? int(limit.rlim_cur) : 65536;
     for (int fd = 3; fd < maxFd; ++fd) {
-        struct stat info{};
+        struct stat info {};
         if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
             continue;
         std::string address;
         int port = 0;
-        if (!endpoint(fd, true, &address, &port) || port != request.remote_port || address != request.remote_addr)
+        if (!endpoint(fd, true, &address, &port) || port != request.remote_port ||
+            address != request.remote_addr)
             continue;
         if (!endpoint(fd, false, &address, &port) || port != request.local_port)
             continue;

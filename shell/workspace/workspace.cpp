@@ -100,8 +100,7 @@ bool Workspace::eventFilter(QObject* watched, QEvent* event) {
             if (isPaletteShortcut(*key)) {
                 // Claim the key before any field's own binding (Ctrl+K deletes to the end of a line).
                 if (type == QEvent::ShortcutOverride) {
-                    event->accept();
-                    return true;
+                    return false;
                 }
                 if (!key->isAutoRepeat())
                     m_store.toggleCommandPalette();

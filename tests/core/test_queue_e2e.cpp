@@ -147,7 +147,7 @@ private slots:
     void writeWhileServiceIsDownIsSentWhenItIsBack();
     void lostAnswerIsAppliedOnce_data();
     void lostAnswerIsAppliedOnce();
-    void replayKeepsOrderThroughRefusalAndDrop();
+    void replayKeepsOrderThroughRefusalAndLostAnswer();
     void killedWhileQueueing();
     void killedDuringReplay();
 
@@ -235,12 +235,12 @@ void TestQueueE2e::lostAnswerIsAppliedOnce() {
     QCOMPARE(posts[1]["headers"]["idempotency-key"].toString(), key);
 }
 
-void TestQueueE2e::replayKeepsOrderThroughRefusalAndDrop() {
+void TestQueueE2e::replayKeepsOrderThroughRefusalAndLostAnswer() {
     const auto created = service->call("POST", "/calendar", QJsonObject{{"title", "Staff meeting"}, {"startDate", "2026-02-02"}}, token());
     QCOMPARE(created.status, 201);
     const QString eventId = created.data()["_id"].toString();
 
-    Client client(clientDir->path(), service->baseUrl());
+    Client client(clientDir->path(), service->baseUrl(), 1500);
     QVERIFY(signIn(client));
     service->stop();
     MutationDescriptor rename;
@@ -256,7 +256,9 @@ void TestQueueE2e::replayKeepsOrderThroughRefusalAndDrop() {
 
     QVERIFY(restartService());
     service->resetRequests();
-    service->fault({{"method", "PUT"}, {"path", "/calendar/*"}, {"mode", "drop"}});
+    // A late answer rather than a dropped connection: the network stack itself resends an idempotent PUT
+    // once when its connection closes, which would hide the loss.
+    service->fault({{"method", "PUT"}, {"path", "/calendar/*"}, {"mode", "delay"}, {"delayMs", 4000}});
 
     // The update is applied but its answer lost: it waits again and nothing behind it is tried.
     ReplayCounts counts = QCoro::waitFor(client.queue().processQueue(client.services->api()));

@@ -23,30 +23,42 @@ constexpr int kStartTimeoutMs = 60000;
 
 } // namespace
 
-ServiceProcess::ServiceProcess() { process_.setProgram(QStringLiteral(ZENTROVA_SERVICE_BIN)); }
+ServiceProcess::ServiceProcess() {
+    process_.setProgram(QStringLiteral(ZENTROVA_SERVICE_BIN));
+}
 
-ServiceProcess::~ServiceProcess() { stop(); }
+ServiceProcess::~ServiceProcess() {
+    stop();
+}
 
-QString ServiceProcess::rootUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+QString ServiceProcess::rootUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
 
-QString ServiceProcess::baseUrl() const { return rootUrl() + QStringLiteral("/api/v1"); }
+QString ServiceProcess::baseUrl() const {
+    return rootUrl() + QStringLiteral("/api/v1");
+}
 
-QString ServiceProcess::dataFile() const { return dir_.filePath(QStringLiteral("service.sqlite")); }
+QString ServiceProcess::dataFile() const {
+    return dir_.filePath(QStringLiteral("service.sqlite"));
+}
 
-bool ServiceProcess::isRunning() const { return process_.state() != QProcess::NotRunning; }
+bool ServiceProcess::isRunning() const {
+    return process_.state() != QProcess::NotRunning;
+}
 
-bool ServiceProcess::start(QStringList extraArgs)
-{
+bool ServiceProcess::start(QStringList extraArgs) {
     stop();
     if (!dir_.isValid()) {
         qWarning() << "ServiceProcess: no temporary folder";
         return false;
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("ZENTROVA_DEMO_PASSWORD")); // the printed accounts say which password holds
+    environment.remove(
+        QStringLiteral("ZENTROVA_DEMO_PASSWORD")); // the printed accounts say which password holds
     process_.setProcessEnvironment(environment);
-    process_.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataFile(),
-                                      QStringLiteral("--test-hooks")} +
+    process_.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                                      dataFile(), QStringLiteral("--test-hooks")} +
                           extraArgs);
     output_.clear();
     accounts_.clear();
@@ -61,8 +73,7 @@ bool ServiceProcess::start(QStringList extraArgs)
     return true;
 }
 
-bool ServiceProcess::readStartup()
-{
+bool ServiceProcess::readStartup() {
     // The port line comes first; then a header that says how many account lines follow.
     static const QRegularExpression header(QStringLiteral("^Demo sign-in, (\\d+) accounts"));
     QDeadlineTimer deadline(kStartTimeoutMs);
@@ -100,8 +111,7 @@ bool ServiceProcess::readStartup()
     return false;
 }
 
-void ServiceProcess::stop()
-{
+void ServiceProcess::stop() {
     // Open keep-alive connections hold the service's workers; close them so that it can end at once.
     network_.reset();
     if (process_.state() == QProcess::NotRunning)
@@ -111,8 +121,7 @@ void ServiceProcess::stop()
         kill();
 }
 
-void ServiceProcess::kill()
-{
+void ServiceProcess::kill() {
     network_.reset();
     if (process_.state() == QProcess::NotRunning)
         return;
@@ -120,8 +129,7 @@ void ServiceProcess::kill()
     process_.waitForFinished(15000);
 }
 
-DemoAccount ServiceProcess::account(const QString& emailOrRole) const
-{
+DemoAccount ServiceProcess::account(const QString& emailOrRole) const {
     for (const DemoAccount& account : accounts_) {
         if (account.email == emailOrRole)
             return account;
@@ -133,24 +141,30 @@ DemoAccount ServiceProcess::account(const QString& emailOrRole) const
     return {};
 }
 
-QJsonArray ServiceProcess::requests() { return call("GET", QStringLiteral("/__test/requests")).data().toArray(); }
+QJsonArray ServiceProcess::requests() {
+    return call("GET", QStringLiteral("/__test/requests")).data().toArray();
+}
 
-void ServiceProcess::resetRequests() { call("POST", QStringLiteral("/__test/requests/reset")); }
+void ServiceProcess::resetRequests() {
+    call("POST", QStringLiteral("/__test/requests/reset"));
+}
 
-void ServiceProcess::fault(const QJsonObject& spec)
-{
+void ServiceProcess::fault(const QJsonObject& spec) {
     const ServiceReply reply = call("POST", QStringLiteral("/__test/fault"), spec);
     if (reply.status != 200)
         qWarning().noquote() << "ServiceProcess: fault refused:" << reply.message();
 }
 
-void ServiceProcess::clearFaults() { call("POST", QStringLiteral("/__test/fault/clear")); }
+void ServiceProcess::clearFaults() {
+    call("POST", QStringLiteral("/__test/fault/clear"));
+}
 
-void ServiceProcess::expireTokens() { call("POST", QStringLiteral("/__test/expire-tokens")); }
+void ServiceProcess::expireTokens() {
+    call("POST", QStringLiteral("/__test/expire-tokens"));
+}
 
 ServiceReply ServiceProcess::call(const QByteArray& method, const QString& path, const QJsonValue& body,
-                                  const QString& token, const RequestHeaders& headers, int timeoutMs)
-{
+                                  const QString& token, const RequestHeaders& headers, int timeoutMs) {
     if (!network_) {
         network_ = std::make_unique<QNetworkAccessManager>();
         network_->setProxy(QNetworkProxy::NoProxy);
@@ -176,8 +190,9 @@ ServiceReply ServiceProcess::call(const QByteArray& method, const QString& path,
     else if (body.isString())
         bytes = body.toString().toUtf8(); // sent as it is, e.g. to try a body that is not JSON
 
-    QNetworkReply* reply = bytes.isEmpty() && method == "GET" ? network_->get(request)
-                                                              : network_->sendCustomRequest(request, method, bytes);
+    QNetworkReply* reply = bytes.isEmpty() && method == "GET"
+                               ? network_->get(request)
+                               : network_->sendCustomRequest(request, method, bytes);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer timer;
@@ -201,8 +216,7 @@ ServiceReply ServiceProcess::call(const QByteArray& method, const QString& path,
     return out;
 }
 
-ServiceReply ServiceProcess::rawGet(const QByteArray& target)
-{
+ServiceReply ServiceProcess::rawGet(const QByteArray& target) {
     QTcpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
     socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port_));
@@ -226,10 +240,10 @@ ServiceReply ServiceProcess::rawGet(const QByteArray& target)
     return out;
 }
 
-QString ServiceProcess::login(const QString& email, const QString& password)
-{
-    const ServiceReply reply = call("POST", QStringLiteral("/staff/login"),
-                                    QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}});
+QString ServiceProcess::login(const QString& email, const QString& password) {
+    const ServiceReply reply =
+        call("POST", QStringLiteral("/staff/login"),
+             QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}});
     return reply.data().toObject().value(QLatin1String("token")).toString();
 }
 

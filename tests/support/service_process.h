@@ -76,8 +76,9 @@ public:
 
     // A request with a JSON body (none when `body` is undefined or null). A path starting with "/__test"
     // or "/updates" is taken from the root; any other below /api/v1; a full URL as it is.
-    ServiceReply call(const QByteArray& method, const QString& path, const QJsonValue& body = QJsonValue::Undefined,
-                      const QString& token = {}, const RequestHeaders& headers = {}, int timeoutMs = 30000);
+    ServiceReply call(const QByteArray& method, const QString& path,
+                      const QJsonValue& body = QJsonValue::Undefined, const QString& token = {},
+                      const RequestHeaders& headers = {}, int timeoutMs = 30000);
     // Sends `target` exactly as given in the request line (no URL normalisation) and returns the status.
     ServiceReply rawGet(const QByteArray& target);
 
