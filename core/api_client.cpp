@@ -95,7 +95,9 @@ ApiClient::ApiClient(Kind kind, QString baseUrl, HttpTransport& transport, int t
     , m_transport(transport)
     , m_timeoutMs(timeoutMs) {}
 
-void ApiClient::setContext(Context context) { m_context = context; }
+void ApiClient::setContext(Context context) {
+    m_context = context;
+}
 
 ApiRequest ApiClient::fromOptions(QByteArray method, QString path, RequestOptions options) {
     ApiRequest r(std::move(method), std::move(path), std::move(options.params));
@@ -191,7 +193,8 @@ QCoro::Task<ApiResponse> ApiClient::exchange(ApiRequest request) {
 
     ApiErrorResponse refusal{response.status, response.statusText, response.headers, response.data};
     throw ApiError(QStringLiteral("Request failed with status code %1").arg(answer.status),
-                   answer.status >= 500 ? QStringLiteral("ERR_BAD_RESPONSE") : QStringLiteral("ERR_BAD_REQUEST"),
+                   answer.status >= 500 ? QStringLiteral("ERR_BAD_RESPONSE")
+                                        : QStringLiteral("ERR_BAD_REQUEST"),
                    std::move(refusal));
 }
 
@@ -259,7 +262,8 @@ std::optional<ApiResponse> ApiClient::offlineAnswer(const ApiRequest& request) c
     if (!entry)
         return std::nullopt;
 
-    qInfo().noquote() << QStringLiteral("[apiClient] Offline Fallback: Serving cached data for %1 (cached at %2)")
+    qInfo().noquote() << QStringLiteral(
+                             "[apiClient] Offline Fallback: Serving cached data for %1 (cached at %2)")
                              .arg(request.path, entry->cachedAt);
     ApiResponse response;
     response.status = 200;

@@ -27,7 +27,9 @@ QString scalarText(const QJsonValue& value) {
     }
 }
 
-bool isAbsent(const QJsonValue& value) { return value.isNull() || value.isUndefined(); }
+bool isAbsent(const QJsonValue& value) {
+    return value.isNull() || value.isUndefined();
+}
 
 void appendPairs(QStringList& out, const QString& name, const QJsonValue& value) {
     if (isAbsent(value))
@@ -48,7 +50,8 @@ void appendPairs(QStringList& out, const QString& name, const QJsonValue& value)
             appendPairs(out, name + QLatin1Char('[') + it.key() + QLatin1Char(']'), it.value());
         return;
     }
-    out << ApiRequest::encodeComponent(name) + QLatin1Char('=') + ApiRequest::encodeComponent(scalarText(value));
+    out << ApiRequest::encodeComponent(name) + QLatin1Char('=') +
+               ApiRequest::encodeComponent(scalarText(value));
 }
 
 QByteArray quotedFormName(const QString& name) {
@@ -153,12 +156,14 @@ QString ApiRequest::endpoint() const {
     return q < 0 ? path : path.left(q);
 }
 
-bool ApiRequest::isPublic() const { return isPublicPath(path); }
+bool ApiRequest::isPublic() const {
+    return isPublicPath(path);
+}
 
 bool ApiRequest::isPublicPath(const QString& path) {
-    static const char* const fragments[] = {"/staff/login",          "/staff/forget-password",
-                                            "/staff/verify-email-otp", "/staff/reset-password",
-                                            "/staff/refresh-access-token", "/public"};
+    static const char* const fragments[] = {
+        "/staff/login",          "/staff/forget-password",      "/staff/verify-email-otp",
+        "/staff/reset-password", "/staff/refresh-access-token", "/public"};
     for (const char* f : fragments) {
         if (path.contains(QLatin1String(f)))
             return true;
@@ -228,7 +233,9 @@ void ApiRequest::setHeader(const QString& name, const QJsonValue& value) {
     headers.append({name, value});
 }
 
-QString ApiRequest::isoDate(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
+QString ApiRequest::isoDate(const QDateTime& time) {
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
 
 EncodedMultipart encodeMultipart(const MultipartBody& parts) {
     QByteArray boundary;

@@ -23,8 +23,8 @@ using HeaderValues = QList<QPair<QString, QJsonValue>>;
 struct MultipartPart {
     QString name;
     QByteArray data;
-    QString fileName;        // empty: a plain form field
-    QByteArray contentType;  // empty: none for fields, application/octet-stream for files
+    QString fileName;       // empty: a plain form field
+    QByteArray contentType; // empty: none for fields, application/octet-stream for files
 };
 using MultipartBody = QList<MultipartPart>;
 
@@ -40,9 +40,9 @@ public:
     static ApiRequest get(QString path, QueryParams params = {});
 
     QByteArray method = "GET";
-    QString path;                 // relative to the base URL (query text allowed), or an absolute scheme:// URL
+    QString path; // relative to the base URL (query text allowed), or an absolute scheme:// URL
     QueryParams params;
-    Body body;                    // NoBody for none
+    Body body; // NoBody for none
     HeaderValues headers;
     std::optional<int> timeoutMs; // overrides the client's time-out
     bool retried = false;         // set after one renewal and retry

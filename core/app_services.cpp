@@ -51,15 +51,18 @@ AppServices::AppServices(AppServicesOptions options, HttpTransport& transport, H
     m_school->setApiClient(m_api.get());
     m_auth->setApiClient(m_api.get());
 
-    m_queue = std::make_unique<MutationQueue>(fileIn(m_options.dataDir, MutationStore::kFileName), m_settings.get());
+    const QString queueFile = fileIn(m_options.dataDir, MutationStore::kFileName);
+    m_queue = std::make_unique<MutationQueue>(queueFile, m_settings.get());
     m_queue->setApiClient(m_api.get());
-    m_auth->setQueueHooks({[this] { return m_queue->replayOnce(*m_api); }, [this] { m_queue->clearQueue(); }});
+    m_auth->setQueueHooks(
+        {[this] { return m_queue->replayOnce(*m_api); }, [this] { m_queue->clearQueue(); }});
     m_network = m_options.networkStatus;
     if (!m_network) {
         m_ownNetwork = std::make_unique<SystemNetworkStatus>();
         m_network = m_ownNetwork.get();
     }
-    m_sync = std::make_unique<SyncService>(*m_auth, *m_school, *m_queue, *m_api, *m_refresh, m_options.syncTimings);
+    m_sync = std::make_unique<SyncService>(*m_auth, *m_school, *m_queue, *m_api, *m_refresh,
+                                           m_options.syncTimings);
     m_monitor = std::make_unique<ConnectivityMonitor>(*m_sync, *m_auth, *m_school, *m_queue, *m_network);
     m_workspace = std::make_unique<WorkspaceStore>(*m_settings, [this] {
         return m_auth->state().user.value_or(QJsonObject());

@@ -16,7 +16,9 @@ namespace zentrova {
 
 namespace {
 
-QString item(const char* name) { return QString::fromLatin1(name); }
+QString item(const char* name) {
+    return QString::fromLatin1(name);
+}
 
 QString profileText(const QJsonObject& profile) {
     return QString::fromUtf8(QJsonDocument(profile).toJson(QJsonDocument::Compact));
@@ -200,14 +202,15 @@ QCoro::Task<QJsonValue> AuthStore::login(QString email, QString password) {
         const QJsonValue noOfCa = resolveNoOfCa(payload, staff);
         if (json::present(noOfCa)) {
             m_school.setNoOfCa(noOfCa);
-            qInfo().noquote()
-                << QStringLiteral("[authStore] Resolved noOfCa = %1 from login response").arg(m_school.state().noOfCa);
+            qInfo().noquote() << QStringLiteral("[authStore] Resolved noOfCa = %1 from login response")
+                                     .arg(m_school.state().noOfCa);
         } else {
             qInfo().noquote() << "[authStore] noOfCa not present on login response; fetching from "
                                  "/school-settings & /exam-settings API...";
             backgroundSettings(true);
         }
-        qInfo().noquote() << "[authStore] Successfully logged in as:" << profile.value(QLatin1String("name")).toString()
+        qInfo().noquote() << "[authStore] Successfully logged in as:"
+                          << profile.value(QLatin1String("name")).toString()
                           << profile.value(QLatin1String("staffType")).toString();
         co_return unwrapped;
     } catch (const ApiError& e) {
@@ -216,9 +219,10 @@ QCoro::Task<QJsonValue> AuthStore::login(QString email, QString password) {
 
     if (self) {
         const QString service = failure->serviceMessage();
-        m_state.error = !service.isEmpty()            ? service
-                        : !failure->message().isEmpty() ? failure->message()
-                                                        : QStringLiteral("Login failed. Please check credentials.");
+        m_state.error = !service.isEmpty() ? service
+                        : !failure->message().isEmpty()
+                            ? failure->message()
+                            : QStringLiteral("Login failed. Please check credentials.");
         m_state.isLoading = false;
         emit changed();
     }
@@ -325,7 +329,8 @@ bool AuthStore::hasRole(const QStringList& roles) const {
     if (!m_state.user)
         return false;
     const QString staffType = json::text(*m_state.user, QStringLiteral("staffType")).toLower();
-    return std::any_of(roles.begin(), roles.end(), [&](const QString& r) { return r.toLower() == staffType; });
+    return std::any_of(roles.begin(), roles.end(),
+                       [&](const QString& r) { return r.toLower() == staffType; });
 }
 
 } // namespace zentrova

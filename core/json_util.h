@@ -17,7 +17,9 @@ namespace json {
 QJsonValue unwrap(const QJsonValue& body);
 
 // True when the value is present: neither null nor undefined.
-inline bool present(const QJsonValue& v) { return !v.isNull() && !v.isUndefined(); }
+inline bool present(const QJsonValue& v) {
+    return !v.isNull() && !v.isUndefined();
+}
 
 // A list answer: the body itself, its `data`, or the first named member (of the body or of its `data`)
 // that is a list. Empty when none is.

@@ -79,8 +79,10 @@ void MutationQueue::migrateLegacy(LocalSettings& settings) {
         if (v.isObject())
             m = QueuedMutation::fromJson(v.toObject(), &problem);
         if (!m) {
-            const QString text = QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
-            qWarning().noquote() << kLog << "A stored queued write cannot be read (" + problem + "); kept aside";
+            const QString text =
+                QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
+            qWarning().noquote() << kLog
+                                 << "A stored queued write cannot be read (" + problem + "); kept aside";
             keptAll = m_store->keepAside(text, problem) && keptAll;
             continue;
         }
@@ -91,14 +93,16 @@ void MutationQueue::migrateLegacy(LocalSettings& settings) {
         migrated.append(std::move(*m));
     }
     if (!m_store->appendAll(migrated) || !keptAll) {
-        qWarning().noquote() << kLog << "Could not move the stored queue into its table; will try again at next start";
+        qWarning().noquote()
+            << kLog << "Could not move the stored queue into its table; will try again at next start";
         m_state.mutations.append(migrated);
         return;
     }
     m_state.mutations.append(migrated);
     settings.remove(key);
     if (!migrated.isEmpty())
-        qInfo().noquote() << kLog << QStringLiteral("Moved %1 queued writes into the queue table").arg(migrated.size());
+        qInfo().noquote()
+            << kLog << QStringLiteral("Moved %1 queued writes into the queue table").arg(migrated.size());
 }
 
 int MutationQueue::indexOf(const QString& localId) const {
@@ -164,7 +168,8 @@ QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor, Call ca
         throw *failure;
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QueuedMutation m = QueuedMutation::fromDescriptor(descriptor, uniqueLocalId(now.toMSecsSinceEpoch()), key, now);
+    QueuedMutation m =
+        QueuedMutation::fromDescriptor(descriptor, uniqueLocalId(now.toMSecsSinceEpoch()), key, now);
     if (!m_memoryOnly && !m_store->append(m)) {
         qWarning().noquote() << kLog << "Could not store a write made offline; it was not queued";
         throw *failure;

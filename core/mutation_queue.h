@@ -45,7 +45,8 @@ public:
     };
 
     // The call that sends a write; it must send `idempotencyKey` as the Idempotency-Key header. A plain
-    // (non-coroutine) callable returning the client's task, e.g. [&api, r](QString key) { ... return api.request(..); }
+    // (non-coroutine) callable returning the client's task, e.g. [&api, r](QString key) { ... return
+    // api.request(..); }
     using Call = std::function<QCoro::Task<ApiResponse>(QString idempotencyKey)>;
 
     // databasePath empty: held in memory only (tests). legacySettings: where an older release kept the whole

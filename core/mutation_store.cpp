@@ -25,7 +25,8 @@ void warn(const QString& text) {
 
 QList<QStringList> schema() {
     return {
-        // 1: one row per queued mutation; status columns apart from the record so a change is one small write.
+        // 1: one row per queued mutation; status columns apart from the record so a change is one small
+        // write.
         {QStringLiteral("CREATE TABLE mutations (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
                         "local_id TEXT NOT NULL UNIQUE, record TEXT NOT NULL, status TEXT NOT NULL, "
                         "error_message TEXT)"),
@@ -89,10 +90,11 @@ bool MutationStore::Impl::setSync(Sync sync) {
 
 bool MutationStore::Impl::insertRow(const QueuedMutation& m, bool ignoreExisting) {
     QSqlQuery query(db());
-    query.prepare(ignoreExisting ? QStringLiteral("INSERT OR IGNORE INTO mutations (local_id, record, status, "
-                                                  "error_message) VALUES (?, ?, ?, ?)")
-                                 : QStringLiteral("INSERT INTO mutations (local_id, record, status, error_message) "
-                                                  "VALUES (?, ?, ?, ?)"));
+    query.prepare(ignoreExisting
+                      ? QStringLiteral("INSERT OR IGNORE INTO mutations (local_id, record, status, "
+                                       "error_message) VALUES (?, ?, ?, ?)")
+                      : QStringLiteral("INSERT INTO mutations (local_id, record, status, error_message) "
+                                       "VALUES (?, ?, ?, ?)"));
     query.addBindValue(m.localId);
     query.addBindValue(recordText(m));
     query.addBindValue(mutationStatusText(m.status));
@@ -113,11 +115,12 @@ void MutationStore::Impl::salvage(const QString& damagedPath) {
         if (old.open()) {
             QSqlQuery query(old);
             query.setForwardOnly(true);
-            if (query.exec(QStringLiteral("SELECT seq, local_id, record, status, error_message FROM mutations "
-                                          "ORDER BY seq"))) {
+            if (query.exec(
+                    QStringLiteral("SELECT seq, local_id, record, status, error_message FROM mutations "
+                                   "ORDER BY seq"))) {
                 while (query.next())
-                    rows.append({query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
-                                 query.value(3).toString(), query.value(4)});
+                    rows.append({query.value(0).toLongLong(), query.value(1).toString(),
+                                 query.value(2).toString(), query.value(3).toString(), query.value(4)});
             }
             if (query.lastError().isValid())
                 error = query.lastError().text();
@@ -144,8 +147,9 @@ void MutationStore::Impl::salvage(const QString& damagedPath) {
     bool ok = true;
     for (const StoredRow& row : rows) {
         QSqlQuery insert(fresh);
-        insert.prepare(QStringLiteral("INSERT OR IGNORE INTO mutations (local_id, record, status, error_message) "
-                                      "VALUES (?, ?, ?, ?)"));
+        insert.prepare(
+            QStringLiteral("INSERT OR IGNORE INTO mutations (local_id, record, status, error_message) "
+                           "VALUES (?, ?, ?, ?)"));
         insert.addBindValue(row.localId);
         insert.addBindValue(row.record);
         insert.addBindValue(row.status);
@@ -156,7 +160,8 @@ void MutationStore::Impl::salvage(const QString& damagedPath) {
     }
     for (int i = 0; ok && i < aside.size(); ++i) {
         QSqlQuery insert(fresh);
-        insert.prepare(QStringLiteral("INSERT INTO damaged_mutations (found_at, reason, raw) VALUES (?, ?, ?)"));
+        insert.prepare(
+            QStringLiteral("INSERT INTO damaged_mutations (found_at, reason, raw) VALUES (?, ?, ?)"));
         insert.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
         insert.addBindValue(aside.at(i).first);
         insert.addBindValue(aside.at(i).second);

@@ -55,8 +55,8 @@ QString newIdempotencyKey() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QueuedMutation QueuedMutation::fromDescriptor(const MutationDescriptor& d, QString localId, QString idempotencyKey,
-                                              const QDateTime& createdAt) {
+QueuedMutation QueuedMutation::fromDescriptor(const MutationDescriptor& d, QString localId,
+                                              QString idempotencyKey, const QDateTime& createdAt) {
     QueuedMutation m;
     m.localId = std::move(localId);
     m.feature = d.feature;
@@ -124,7 +124,8 @@ std::optional<QueuedMutation> QueuedMutation::fromJson(const QJsonObject& o, QSt
     m.displaySnapshot = o.value(QLatin1String("displaySnapshot"));
     m.createdAt = o.value(QLatin1String("createdAt")).toString();
     // An unknown status is replayed rather than dropped.
-    m.status = mutationStatusFromText(o.value(QLatin1String("status")).toString()).value_or(MutationStatus::Pending);
+    m.status =
+        mutationStatusFromText(o.value(QLatin1String("status")).toString()).value_or(MutationStatus::Pending);
     m.errorMessage = optionalText(o.value(QLatin1String("errorMessage")));
     m.idempotencyKey = o.value(QLatin1String("idempotencyKey")).toString();
 

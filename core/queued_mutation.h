@@ -14,11 +14,12 @@ namespace zentrova {
 
 // What a screen gives the queue for one write.
 struct MutationDescriptor {
-    QString feature = QStringLiteral("general"); // students, fees, results, classes, expenses, attendance, general
-    QString operation;                           // CREATE, UPDATE, DELETE, RECORD
-    QByteArray method;                           // POST, PUT, PATCH, DELETE
-    QString path;                                // under /api/v1, query text allowed
-    QJsonValue payload = QJsonValue::Undefined;  // undefined: no body
+    QString feature =
+        QStringLiteral("general"); // students, fees, results, classes, expenses, attendance, general
+    QString operation;             // CREATE, UPDATE, DELETE, RECORD
+    QByteArray method;             // POST, PUT, PATCH, DELETE
+    QString path;                  // under /api/v1, query text allowed
+    QJsonValue payload = QJsonValue::Undefined; // undefined: no body
     std::optional<QString> entityId;
     QJsonValue displaySnapshot = QJsonValue::Undefined;
 };

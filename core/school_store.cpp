@@ -11,7 +11,9 @@ namespace zentrova {
 
 namespace {
 
-QJsonValue orNull(const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue orNull(const std::optional<QString>& v) {
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
 QJsonValue orNull(const std::optional<QJsonObject>& v) {
     return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
 }
@@ -20,8 +22,7 @@ QJsonValue orNull(const std::optional<QJsonArray>& v) {
 }
 
 // Lays one stored nullable field over its current value when the stored type fits.
-template <typename T>
-void layOver(const QJsonObject& stored, const char* name, std::optional<T>& field) {
+template <typename T> void layOver(const QJsonObject& stored, const char* name, std::optional<T>& field) {
     const QJsonValue v = stored.value(QLatin1String(name));
     if (v.isUndefined())
         return;
@@ -71,8 +72,8 @@ int SchoolStore::noOfCaRule(const QJsonValue& value) {
 
 QJsonObject SchoolStore::initialDashboardOverview() {
     QJsonObject summary;
-    for (const char* f :
-         {"totalStudents", "activeStudents", "totalStaffs", "activeStaffs", "totalFeesGenerated", "totalExpenses"})
+    for (const char* f : {"totalStudents", "activeStudents", "totalStaffs", "activeStaffs",
+                          "totalFeesGenerated", "totalExpenses"})
         summary.insert(QLatin1String(f), 0);
     QJsonObject analytics;
     for (const char* f :
@@ -191,7 +192,9 @@ void SchoolStore::incrementStudentCount(bool active) {
     commit();
 }
 
-void SchoolStore::removePersisted() { m_settings.remove(QString::fromLatin1(kStorageKey)); }
+void SchoolStore::removePersisted() {
+    m_settings.remove(QString::fromLatin1(kStorageKey));
+}
 
 QCoro::Task<int> SchoolStore::fetchSettings() {
     const int current = m_state.noOfCa;
@@ -214,7 +217,8 @@ QCoro::Task<int> SchoolStore::fetchSettings() {
         m_state.schoolSettings = settings;
         m_state.noOfCa = noOfCaRule(settings.value(QLatin1String("noOfCa")));
         commit();
-        qInfo().noquote() << QStringLiteral("[schoolStore] Loaded school settings: noOfCa = %1").arg(m_state.noOfCa);
+        qInfo().noquote()
+            << QStringLiteral("[schoolStore] Loaded school settings: noOfCa = %1").arg(m_state.noOfCa);
         co_return m_state.noOfCa;
     }
 

@@ -33,9 +33,9 @@ const QStringList& SyncService::leadershipRoles() {
 }
 
 const QStringList& SyncService::overviewRoles() {
-    static const QStringList roles = leadershipRoles() + QStringList{QStringLiteral("admin-officer"),
-                                                                     QStringLiteral("exam-officer"),
-                                                                     QStringLiteral("finance-officer")};
+    static const QStringList roles =
+        leadershipRoles() + QStringList{QStringLiteral("admin-officer"), QStringLiteral("exam-officer"),
+                                        QStringLiteral("finance-officer")};
     return roles;
 }
 
@@ -62,7 +62,8 @@ const QList<SyncDownEntry>& SyncService::syncDownList() {
             {QStringLiteral("/staff"), limit(300), leaders + QStringList{admin}},
             {QStringLiteral("/result/results"), limit(200), leaders + QStringList{exam, teacher}},
             {QStringLiteral("/schoolfees"), limit(100), leaders + QStringList{finance}},
-            {QStringLiteral("/payment/get-all-school-fees-transaction"), limit(200), leaders + QStringList{finance}},
+            {QStringLiteral("/payment/get-all-school-fees-transaction"), limit(200),
+             leaders + QStringList{finance}},
             {QStringLiteral("/expenses"), limit(200), leaders + QStringList{finance}},
             {QStringLiteral("/inventory"), limit(500), leaders + QStringList{admin, finance}},
             {QStringLiteral("/calendar"), {}, {}},
@@ -172,7 +173,8 @@ QCoro::Task<> SyncService::refreshContext(QString role) {
     QPointer<SyncService> self(this);
     if (leadershipRoles().contains(role)) {
         try {
-            QCoro::Task<ApiResponse> fetching = m_api.request(ApiRequest::get(QStringLiteral("/schools/director/school")));
+            QCoro::Task<ApiResponse> fetching =
+                m_api.request(ApiRequest::get(QStringLiteral("/schools/director/school")));
             const ApiResponse answer = co_await fetching;
             if (!self)
                 co_return;
@@ -186,7 +188,8 @@ QCoro::Task<> SyncService::refreshContext(QString role) {
     }
 
     try {
-        QCoro::Task<ApiResponse> fetching = m_api.request(ApiRequest::get(QStringLiteral("/staff/last-term-session")));
+        QCoro::Task<ApiResponse> fetching =
+            m_api.request(ApiRequest::get(QStringLiteral("/staff/last-term-session")));
         const ApiResponse answer = co_await fetching;
         if (!self)
             co_return;
@@ -201,7 +204,8 @@ QCoro::Task<> SyncService::refreshContext(QString role) {
         co_return;
 
     try {
-        QCoro::Task<ApiResponse> fetching = m_api.request(ApiRequest::get(QStringLiteral("/class"), limit(200)));
+        QCoro::Task<ApiResponse> fetching =
+            m_api.request(ApiRequest::get(QStringLiteral("/class"), limit(200)));
         const ApiResponse answer = co_await fetching;
         if (!self)
             co_return;

@@ -31,14 +31,15 @@ struct SyncDownEntry {
     QStringList roles; // empty: every role
 };
 
-// Pulls the school context and the lists the screens need into the stores and the cache, and replays the queue.
+// Pulls the school context and the lists the screens need into the stores and the cache, and replays the
+// queue.
 class SyncService : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kProbePath = "/test";
 
-    SyncService(AuthStore& auth, SchoolStore& school, MutationQueue& queue, ApiClient& api, ApiClient& refresh,
-                SyncTimings timings = {}, QObject* parent = nullptr);
+    SyncService(AuthStore& auth, SchoolStore& school, MutationQueue& queue, ApiClient& api,
+                ApiClient& refresh, SyncTimings timings = {}, QObject* parent = nullptr);
 
     const SyncTimings& timings() const { return m_timings; }
 

@@ -21,7 +21,8 @@ SystemNetworkStatus::SystemNetworkStatus(QObject* parent)
     if (!m_hasBackend)
         return;
     m_connected = reportsConnected(info);
-    connect(info, &QNetworkInformation::reachabilityChanged, this, &SystemNetworkStatus::onReachabilityChanged);
+    connect(info, &QNetworkInformation::reachabilityChanged, this,
+            &SystemNetworkStatus::onReachabilityChanged);
 }
 
 bool SystemNetworkStatus::isConnected() const {

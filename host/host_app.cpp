@@ -27,7 +27,7 @@ void applyApplicationIdentity() {
 bool loadApplicationFonts() {
     const QDir dir(QStringLiteral(":/fonts"));
     bool loaded = false;
-    for (const QString& name : dir.entryList({QStringLiteral("Poppins-*.ttf")}, QDir::Files))
+    for (const QString& name : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files))
         loaded |= QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0;
     if (loaded) {
         QFont font = QGuiApplication::font();

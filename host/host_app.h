@@ -22,7 +22,7 @@ public:
 // Name, version, domain and desktop id as the platform sees them. Call before the QApplication exists.
 void applyApplicationIdentity();
 
-// Registers the compiled-in Poppins faces and makes Poppins the default font. False when none is present.
+// Registers every compiled-in font and makes Poppins the default. False when no font is compiled in.
 bool loadApplicationFonts();
 
 // The placeholder shown until the interface root takes over: the compact logo and the unlock text.

@@ -5,7 +5,6 @@
 #include "host/package_install.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -13,7 +12,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QProcess>
 #include <QSysInfo>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -85,7 +83,14 @@ QCoro::Task<> fetch(QUrl url, FetchHooks hooks) {
         if (failure)
             return;
         failure = why;
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        // Not from inside the reply's own signal, and not once it has finished by itself.
+        QMetaObject::invokeMethod(
+            reply,
+            [reply] {
+                if (reply->isRunning())
+                    reply->abort();
+            },
+            Qt::QueuedConnection);
     };
     const auto ensureStarted = [&] {
         if (started || failure)
@@ -211,7 +216,8 @@ HostUpdateInstaller::HostUpdateInstaller(QUrl feedUrl, QString installPath, QByt
     , m_feedUrl(std::move(feedUrl))
     , m_installPath(std::move(installPath))
     , m_currentVersion(std::move(currentVersion))
-    , m_options(std::move(options)) {
+    , m_options(std::move(options))
+    , m_process(m_installPath, QCoreApplication::arguments().mid(1)) {
     if (m_options.target.isEmpty())
         m_options.target = currentTarget();
     QString error;
@@ -367,10 +373,9 @@ void HostUpdateInstaller::relaunch() {
         m_options.relaunch();
         return;
     }
-    if (!QProcess::startDetached(m_installPath, QCoreApplication::arguments().mid(1), QDir::currentPath()))
+    if (!m_process.relaunch())
         throw UpdateError(QStringLiteral("The update is installed, but Zentrova could not be restarted. "
                                          "Please start it again."));
-    QCoreApplication::exit(0);
 }
 
 } // namespace zentrova

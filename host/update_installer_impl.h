@@ -2,6 +2,7 @@
 
 #include "core/minisign.h"
 #include "core/update_installer.h"
+#include "host/process_control.h"
 
 #include <QObject>
 #include <QString>
@@ -45,6 +46,7 @@ private:
     QString m_keyError;
     QString m_currentVersion;
     UpdateInstallerOptions m_options;
+    ProcessControl m_process; // taken at start-up: arguments, environment and folder of this run
 };
 
 } // namespace zentrova

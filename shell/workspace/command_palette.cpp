@@ -323,6 +323,13 @@ bool CommandPalette::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool CommandPalette::focusNextPrevChild(bool) {
+    // Tab stays inside the palette: the search field and the close button.
+    QWidget* next = m_search->hasFocus() ? static_cast<QWidget*>(m_close) : m_search;
+    next->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 void CommandPalette::refreshLook() {
     const ThemeTokens& t = Theme::tokens();
     m_close->setIcon(Theme::icon(QStringLiteral("x"), t.textMuted));

@@ -100,7 +100,8 @@ bool Workspace::eventFilter(QObject* watched, QEvent* event) {
             if (isPaletteShortcut(*key)) {
                 // Claim the key before any field's own binding (Ctrl+K deletes to the end of a line).
                 if (type == QEvent::ShortcutOverride) {
-                    return false;
+                    event->accept();
+                    return true;
                 }
                 if (!key->isAutoRepeat())
                     m_store.toggleCommandPalette();

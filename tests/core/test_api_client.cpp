@@ -12,8 +12,8 @@
 #include <QTest>
 
 using namespace zentrova;
-using zentrova::test::CoreHarness;
 using zentrova::test::awaitTask;
+using zentrova::test::CoreHarness;
 using zentrova::test::failureOf;
 using zentrova::test::ScriptedAnswer;
 using zentrova::test::ScriptedTransport;
@@ -24,7 +24,9 @@ namespace {
 
 const QString kRefresh = QStringLiteral("/staff/refresh-access-token");
 
-QByteArray headerOf(const HttpRequest& r, const char* name) { return ScriptedTransport::header(r, name); }
+QByteArray headerOf(const HttpRequest& r, const char* name) {
+    return ScriptedTransport::header(r, name);
+}
 
 int headerCount(const HttpRequest& r, const char* name) {
     return int(std::count_if(r.headers.begin(), r.headers.end(),
@@ -106,7 +108,8 @@ void TestApiClient::concurrentRefusalsShareOneRenewal() {
         QCOMPARE(r.status, 200);
     }
     QCOMPARE(t.count("GET", kRefresh), 1);
-    QCOMPARE(headerOf(t.requestsTo("GET", kRefresh).first(), "Authorization"), QByteArray("Bearer refresh-1"));
+    QCOMPARE(headerOf(t.requestsTo("GET", kRefresh).first(), "Authorization"),
+             QByteArray("Bearer refresh-1"));
     for (const QString& p : paths) {
         const auto sent = t.requestsTo("GET", p);
         QCOMPARE(sent.size(), 2);
@@ -127,8 +130,8 @@ void TestApiClient::failedRenewal_data() {
         << ScriptedAnswer::json(401, QJsonObject{{"message", "Refresh token expired"}}) << true;
     QTest::newRow("renewal without answer") << ScriptedAnswer::networkError() << false;
     QTest::newRow("renewal server error") << ScriptedAnswer::json(500, QJsonObject{}) << false;
-    QTest::newRow("renewal answer without token") << ScriptedAnswer::json(200, QJsonObject{{"data", QJsonObject{}}})
-                                                  << false;
+    QTest::newRow("renewal answer without token")
+        << ScriptedAnswer::json(200, QJsonObject{{"data", QJsonObject{}}}) << false;
 }
 
 void TestApiClient::failedRenewal() {
@@ -144,7 +147,8 @@ void TestApiClient::failedRenewal() {
                                             ++replays;
                                             return replayThatMeetsRefusal();
                                         },
-                                        [] {}});
+                                        [] {
+                                        }});
 
     const auto failure = failureOf(h->api().get("/student"));
     QVERIFY(failure);
@@ -176,7 +180,8 @@ void TestApiClient::publicPathNeverRenewed() {
     QFETCH(QByteArray, method);
     QFETCH(QString, path);
     h->signIn();
-    h->transport().setAnswer(method, path, ScriptedAnswer::json(401, QJsonObject{{"message", "Invalid credentials"}}));
+    h->transport().setAnswer(method, path,
+                             ScriptedAnswer::json(401, QJsonObject{{"message", "Invalid credentials"}}));
 
     ApiRequest request(method, path);
     request.withJson(QJsonObject{{"email", "a@b.test"}});
@@ -278,12 +283,12 @@ void TestApiClient::writeNeverAnsweredFromCache_data() {
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<ScriptedAnswer>("answer");
     QTest::addColumn<QString>("message");
-    QTest::newRow("POST refused connection") << QByteArray("POST") << ScriptedAnswer::networkError("Connection refused")
-                                             << "Connection refused";
-    QTest::newRow("PUT without error text") << QByteArray("PUT") << ScriptedAnswer::networkError("")
-                                            << "Network Error";
-    QTest::newRow("DELETE timed out") << QByteArray("DELETE") << ScriptedAnswer::timeOut()
-                                      << "timeout of 50ms exceeded";
+    QTest::newRow("POST refused connection")
+        << QByteArray("POST") << ScriptedAnswer::networkError("Connection refused") << "Connection refused";
+    QTest::newRow("PUT without error text")
+        << QByteArray("PUT") << ScriptedAnswer::networkError("") << "Network Error";
+    QTest::newRow("DELETE timed out")
+        << QByteArray("DELETE") << ScriptedAnswer::timeOut() << "timeout of 50ms exceeded";
 }
 
 void TestApiClient::writeNeverAnsweredFromCache() {
@@ -313,17 +318,20 @@ void TestApiClient::answerReading_data() {
     QTest::addColumn<QJsonValue>("data");
     QTest::addColumn<QString>("code"); // empty: success
 
-    QTest::newRow("plain text") << ScriptedAnswer::text(200, "plain words") << QJsonValue("plain words") << "";
+    QTest::newRow("plain text") << ScriptedAnswer::text(200, "plain words") << QJsonValue("plain words")
+                                << "";
     QTest::newRow("broken JSON kept as text")
         << ScriptedAnswer::text(200, "{\"a\":", "application/json") << QJsonValue("{\"a\":") << "";
-    QTest::newRow("JSON scalar") << ScriptedAnswer::text(200, "42", "application/json") << QJsonValue(42) << "";
+    QTest::newRow("JSON scalar") << ScriptedAnswer::text(200, "42", "application/json") << QJsonValue(42)
+                                 << "";
     QTest::newRow("empty body") << ScriptedAnswer::text(204, "") << QJsonValue("") << "";
-    QTest::newRow("list") << ScriptedAnswer::json(200, QJsonArray{1, 2}) << QJsonValue(QJsonArray{1, 2}) << "";
+    QTest::newRow("list") << ScriptedAnswer::json(200, QJsonArray{1, 2}) << QJsonValue(QJsonArray{1, 2})
+                          << "";
     QTest::newRow("refusal with message")
         << ScriptedAnswer::json(400, QJsonObject{{"message", "Class name taken"}})
         << QJsonValue(QJsonObject{{"message", "Class name taken"}}) << "ERR_BAD_REQUEST";
-    QTest::newRow("not found as text") << ScriptedAnswer::text(404, "Cannot GET") << QJsonValue("Cannot GET")
-                                       << "ERR_BAD_REQUEST";
+    QTest::newRow("not found as text")
+        << ScriptedAnswer::text(404, "Cannot GET") << QJsonValue("Cannot GET") << "ERR_BAD_REQUEST";
     QTest::newRow("server error page") << ScriptedAnswer::text(500, "<html>oops</html>", "text/html")
                                        << QJsonValue("<html>oops</html>") << "ERR_BAD_RESPONSE";
     QTest::newRow("unavailable") << ScriptedAnswer::json(503, QJsonObject{}) << QJsonValue(QJsonObject{})
@@ -365,7 +373,8 @@ void TestApiClient::requestOnTheWire() {
     t.setAnswer("GET", "/student", ScriptedAnswer::json(200, QJsonObject{}));
     t.setAnswer("POST", "/student", ScriptedAnswer::json(201, QJsonObject{}));
     t.setAnswer("PUT", "/notes", ScriptedAnswer::json(200, QJsonObject{}));
-    t.setAnswer("POST", "/upload/single", ScriptedAnswer::json(200, QJsonObject{{"fileUrl", "https://f.test/a"}}));
+    t.setAnswer("POST", "/upload/single",
+                ScriptedAnswer::json(200, QJsonObject{{"fileUrl", "https://f.test/a"}}));
     t.setAnswer("GET", "/test", ScriptedAnswer::json(200, QJsonObject{}));
 
     // A read: defaults, bearer, no body even when one is given, the client's time-out.
@@ -389,8 +398,9 @@ void TestApiClient::requestOnTheWire() {
     QCOMPARE(headerCount(t.requests().last(), "Authorization"), 0);
 
     // A JSON write with the queue's idempotency key, and a caller who removed the content type.
-    awaitTask(h->api().post("/student", QJsonObject{{"firstName", "Ada"}},
-                                 {{}, {{"Idempotency-Key", "offline-mut-1-abc"}, {"content-type", QJsonValue()}}}));
+    awaitTask(
+        h->api().post("/student", QJsonObject{{"firstName", "Ada"}},
+                      {{}, {{"Idempotency-Key", "offline-mut-1-abc"}, {"content-type", QJsonValue()}}}));
     sent = t.requests().last();
     QCOMPARE(sent.body.value_or(""), QByteArray(R"({"firstName":"Ada"})"));
     QCOMPARE(headerOf(sent, "Idempotency-Key"), QByteArray("offline-mut-1-abc"));

@@ -43,7 +43,9 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-QCoro::Task<> finished() { co_return; }
+QCoro::Task<> finished() {
+    co_return;
+}
 
 QJsonObject storedProfile(test::FakeHostCommands& commands) {
     return QJsonDocument::fromJson(commands.items().value(kProfileItem).toUtf8()).object();
@@ -98,22 +100,33 @@ void TestAuthStore::login_data() {
                                                                         {"otherName", ""},
                                                                         {"surname", "Obi"},
                                                                         {"staffType", "teacher"}}}}}}
-        << "acc-1" << "ref-1" << "Ada Obi" << false << 3 << false;
+        << "acc-1"
+        << "ref-1"
+        << "Ada Obi" << false << 3 << false;
     QTest::newRow("bare payload, user, noOfCa 4 in the staff settings")
         << QJsonObject{{"accessToken", "acc-2"},
                        {"refreshToken", "ref-2"},
                        {"passwordUpdateRequired", true},
-                       {"user", QJsonObject{{"name", "Mrs. Bello"}, {"schoolSettings", QJsonObject{{"noOfCa", 4}}}}}}
-        << "acc-2" << "ref-2" << "Mrs. Bello" << true << 2 << false;
+                       {"user",
+                        QJsonObject{{"name", "Mrs. Bello"}, {"schoolSettings", QJsonObject{{"noOfCa", 4}}}}}}
+        << "acc-2"
+        << "ref-2"
+        << "Mrs. Bello" << true << 2 << false;
     QTest::newRow("no refresh token, payload is the staff record, settings fetched")
-        << QJsonObject{{"data", QJsonObject{{"token", "acc-3"}, {"email", "c@school.test"}, {"passwordUpdateRequired", 1}}}}
-        << "acc-3" << "acc-3" << "c@school.test" << true << 3 << true;
+        << QJsonObject{{"data", QJsonObject{{"token", "acc-3"},
+                                            {"email", "c@school.test"},
+                                            {"passwordUpdateRequired", 1}}}}
+        << "acc-3"
+        << "acc-3"
+        << "c@school.test" << true << 3 << true;
     QTest::newRow("payload flag beats the staff flag; noOfCa from exam settings")
         << QJsonObject{{"data", QJsonObject{{"token", "acc-4"},
                                             {"passwordUpdateRequired", false},
                                             {"examSettings", QJsonObject{{"noOfCa", "3"}}},
                                             {"staffMember", QJsonObject{{"passwordUpdateRequired", true}}}}}}
-        << "acc-4" << "acc-4" << "Staff Member" << false << 3 << false;
+        << "acc-4"
+        << "acc-4"
+        << "Staff Member" << false << 3 << false;
 }
 
 void TestAuthStore::login() {
@@ -128,7 +141,8 @@ void TestAuthStore::login() {
     auto& t = h->transport();
     t.enqueue("POST", "/staff/login", ScriptedAnswer::json(200, body));
     if (fetchesSettings)
-        t.enqueue("GET", "/school-settings", ScriptedAnswer::json(200, QJsonObject{{"data", QJsonObject{{"noOfCa", 3}}}}));
+        t.enqueue("GET", "/school-settings",
+                  ScriptedAnswer::json(200, QJsonObject{{"data", QJsonObject{{"noOfCa", 3}}}}));
 
     const QString password = QStringLiteral("s3cret-Pw!");
     LogCapture logs;
@@ -208,9 +222,10 @@ void TestAuthStore::displayName_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("name wins") << QJsonObject{{"name", "Dr. Ada"}, {"firstName", "X"}} << "Dr. Ada";
     QTest::newRow("blank name, three parts")
-        << QJsonObject{{"name", " "}, {"firstName", "Ada"}, {"otherName", "N."}, {"surname", "Obi"}} << "Ada N. Obi";
-    QTest::newRow("empty middle part") << QJsonObject{{"firstName", "Ada"}, {"otherName", ""}, {"surname", "Obi"}}
-                                       << "Ada Obi";
+        << QJsonObject{{"name", " "}, {"firstName", "Ada"}, {"otherName", "N."}, {"surname", "Obi"}}
+        << "Ada N. Obi";
+    QTest::newRow("empty middle part")
+        << QJsonObject{{"firstName", "Ada"}, {"otherName", ""}, {"surname", "Obi"}} << "Ada Obi";
     QTest::newRow("surname only") << QJsonObject{{"surname", "Obi"}, {"email", "o@s.test"}} << "Obi";
     QTest::newRow("e-mail") << QJsonObject{{"email", "o@s.test"}} << "o@s.test";
     QTest::newRow("nothing") << QJsonObject{{"firstName", QJsonValue()}} << "Staff Member";
@@ -237,9 +252,10 @@ void TestAuthStore::demoLogin() {
     const QJsonObject& user = *s.user;
     QCOMPARE(user.value("_id"), QJsonValue("director-demo-1"));
     QCOMPARE(user.value("school").toObject().value("_id"), QJsonValue("school-101"));
-    QCOMPARE(user.value("school").toObject().value("schoolName"), QJsonValue("Zentrova Demonstration Academy"));
-    QCOMPARE(user.value("features"),
-             QJsonValue(QJsonArray{"students", "fees", "results", "timetable", "expenses", "branches", "settings"}));
+    QCOMPARE(user.value("school").toObject().value("schoolName"),
+             QJsonValue("Zentrova Demonstration Academy"));
+    QCOMPARE(user.value("features"), QJsonValue(QJsonArray{"students", "fees", "results", "timetable",
+                                                           "expenses", "branches", "settings"}));
     QVERIFY(!user.contains("passwordUpdateRequired"));
     QVERIFY(auth().hasRole("Director"));
     QCOMPARE(h->commands().items().value(kAccessItem), *s.accessToken);
@@ -253,10 +269,15 @@ void TestAuthStore::restore_data() {
     QTest::addColumn<bool>("restored");
 
     const QString profile = R"({"_id":"st-9","name":"Ada Obi","staffType":"principal"})";
-    QTest::newRow("all three items") << "acc" << "ref" << profile << true;
-    QTest::newRow("no refresh token") << "acc" << "" << profile << true;
-    QTest::newRow("profile not JSON") << "acc" << "ref" << "{\"_id\":" << false;
-    QTest::newRow("no access token") << "" << "ref" << profile << false;
+    QTest::newRow("all three items") << "acc"
+                                     << "ref" << profile << true;
+    QTest::newRow("no refresh token") << "acc"
+                                      << "" << profile << true;
+    QTest::newRow("profile not JSON") << "acc"
+                                      << "ref"
+                                      << "{\"_id\":" << false;
+    QTest::newRow("no access token") << ""
+                                     << "ref" << profile << false;
 }
 
 void TestAuthStore::restore() {
@@ -265,7 +286,8 @@ void TestAuthStore::restore() {
     QFETCH(QString, profile);
     QFETCH(bool, restored);
     auto& items = h->commands().items();
-    const QList<QPair<QString, QString>> stored{{kAccessItem, access}, {kRefreshItem, refresh}, {kProfileItem, profile}};
+    const QList<QPair<QString, QString>> stored{
+        {kAccessItem, access}, {kRefreshItem, refresh}, {kProfileItem, profile}};
     for (const auto& [name, value] : stored) {
         if (!value.isEmpty())
             items.insert(name, value);
@@ -274,8 +296,9 @@ void TestAuthStore::restore() {
         h->transport().enqueue("GET", "/school-settings",
                                ScriptedAnswer::json(200, QJsonObject{{"data", QJsonObject{{"noOfCa", 3}}}}));
     else if (!access.isEmpty())
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(R"(^\[authStore\] Failed to restore session from secure storage:)"));
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(R"(^\[authStore\] Failed to restore session from secure storage:)"));
 
     h->restart();
     const auto& s = auth().state();
@@ -316,7 +339,9 @@ void TestAuthStore::logout() {
                               replayedWhileSignedIn = auth().state().accessToken.has_value();
                               return finished();
                           },
-                          [&] { ++clears; }});
+                          [&] {
+                              ++clears;
+                          }});
 
     awaitTask(auth().logout());
     QCOMPARE(replays, offline ? 0 : 1);
@@ -342,8 +367,10 @@ void TestAuthStore::logout() {
 void TestAuthStore::completePasswordUpdate_data() {
     QTest::addColumn<ScriptedAnswer>("answer");
     QTest::addColumn<bool>("succeeds");
-    QTest::newRow("accepted") << ScriptedAnswer::json(200, QJsonObject{{"message", "Password updated"}}) << true;
-    QTest::newRow("refused") << ScriptedAnswer::json(400, QJsonObject{{"message", "Current password is wrong"}})
+    QTest::newRow("accepted") << ScriptedAnswer::json(200, QJsonObject{{"message", "Password updated"}})
+                              << true;
+    QTest::newRow("refused") << ScriptedAnswer::json(400,
+                                                     QJsonObject{{"message", "Current password is wrong"}})
                              << false;
     QTest::newRow("no answer") << ScriptedAnswer::networkError() << false;
 }
@@ -351,11 +378,12 @@ void TestAuthStore::completePasswordUpdate_data() {
 void TestAuthStore::completePasswordUpdate() {
     QFETCH(ScriptedAnswer, answer);
     QFETCH(bool, succeeds);
-    h->transport().enqueue("POST", "/staff/login",
-                           ScriptedAnswer::json(200, QJsonObject{{"token", "acc"},
-                                                                 {"noOfCa", 2},
-                                                                 {"passwordUpdateRequired", true},
-                                                                 {"staffMember", QJsonObject{{"name", "Ada"}}}}));
+    h->transport().enqueue(
+        "POST", "/staff/login",
+        ScriptedAnswer::json(200, QJsonObject{{"token", "acc"},
+                                              {"noOfCa", 2},
+                                              {"passwordUpdateRequired", true},
+                                              {"staffMember", QJsonObject{{"name", "Ada"}}}}));
     awaitTask(auth().login("ada@school.test", "temporary"));
     h->transport().enqueue("PUT", "/staff/update-password", answer);
 

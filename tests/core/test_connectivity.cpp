@@ -53,8 +53,10 @@ private:
     SchoolStore& school() { return h->services().school(); }
     void answerEveryRead() {
         for (const SyncDownEntry& e : SyncService::syncDownList())
-            h->transport().setAnswer("GET", e.path, ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{}}}));
-        for (const char* path : {"/schools/dashboard/overview", "/schools/director/school", "/staff/last-term-session"})
+            h->transport().setAnswer("GET", e.path,
+                                     ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{}}}));
+        for (const char* path :
+             {"/schools/dashboard/overview", "/schools/director/school", "/staff/last-term-session"})
             h->transport().setAnswer("GET", path, ScriptedAnswer::json(200, QJsonObject{}));
     }
     void queueOneWrite() {
@@ -84,10 +86,12 @@ void TestConnectivity::check_data() {
     QTest::newRow("system says no network: offline without a probe")
         << false << up << false << false << true << false << false << false;
     QTest::newRow("no answer: offline") << true << down << false << true << true << true << false << false;
-    QTest::newRow("still no answer: stays offline") << true << down << true << true << true << true << false << false;
-    QTest::newRow("back: online, replay, sync-down") << true << up << true << true << false << true << true << true;
-    QTest::newRow("a refusal still means reachable")
-        << true << ScriptedAnswer::json(503, QJsonObject{}) << true << false << false << true << false << true;
+    QTest::newRow("still no answer: stays offline")
+        << true << down << true << true << true << true << false << false;
+    QTest::newRow("back: online, replay, sync-down")
+        << true << up << true << true << false << true << true << true;
+    QTest::newRow("a refusal still means reachable") << true << ScriptedAnswer::json(503, QJsonObject{})
+                                                     << true << false << false << true << false << true;
     QTest::newRow("online with a waiting write: replay only")
         << true << up << false << true << false << true << true << false;
     QTest::newRow("online, nothing waiting: nothing to do")
@@ -202,7 +206,7 @@ void TestConnectivity::timersCheckAndSyncDownWhileOnline() {
     answerEveryRead();
     h->transport().setAnswer("GET", "/test", ScriptedAnswer::json(200, QJsonObject{}));
     monitor().start();
-    monitor().start(); // once only
+    monitor().start();                                 // once only
     QCOMPARE(h->transport().count("GET", "/test"), 1); // the check at start
     QTRY_VERIFY(h->transport().count("GET", "/test") >= 3);
     QTRY_VERIFY(h->transport().count("GET", "/session") >= 2);

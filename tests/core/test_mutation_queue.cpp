@@ -79,7 +79,9 @@ private slots:
         options.networkStatus = &network;
         h = std::make_unique<CoreHarness>(options);
         // A restored session loads the settings in the background.
-        h->transport().setAnswer("GET", "/school-settings", ScriptedAnswer::json(200, QJsonObject{{"data", QJsonObject{{"noOfCa", 2}}}}));
+        h->transport().setAnswer(
+            "GET", "/school-settings",
+            ScriptedAnswer::json(200, QJsonObject{{"data", QJsonObject{{"noOfCa", 2}}}}));
     }
     void cleanup() { h.reset(); }
 
@@ -112,7 +114,8 @@ private:
 };
 
 void TestMutationQueue::sentWriteCarriesKeyAndIsNotQueued() {
-    h->transport().enqueue("POST", "/w/1", ScriptedAnswer::json(201, QJsonObject{{"data", QJsonObject{{"_id", "x"}}}}));
+    h->transport().enqueue("POST", "/w/1",
+                           ScriptedAnswer::json(201, QJsonObject{{"data", QJsonObject{{"_id", "x"}}}}));
     const RunResult result = QCoro::waitFor(queue().run(write(1)));
     QVERIFY(!result.pending);
     QVERIFY(result.response);
@@ -151,7 +154,9 @@ void TestMutationQueue::unansweredWriteIsQueuedDurably() {
     QVERIFY(result.pending);
     QCOMPARE(result.data, write(1).displaySnapshot);
     QVERIFY(!result.response);
-    QVERIFY2(QRegularExpression(QStringLiteral("^offline-mut-\\d{13}-[a-z0-9]{1,5}$")).match(result.localId).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("^offline-mut-\\d{13}-[a-z0-9]{1,5}$"))
+                 .match(result.localId)
+                 .hasMatch(),
              qPrintable(result.localId));
     const qint64 ms = result.localId.section(QLatin1Char('-'), 2, 2).toLongLong();
     QVERIFY(ms >= before.toMSecsSinceEpoch() && ms <= QDateTime::currentMSecsSinceEpoch());
@@ -170,7 +175,9 @@ void TestMutationQueue::unansweredWriteIsQueuedDurably() {
     QCOMPARE(m.entityId, std::optional<QString>(QStringLiteral("entity-1")));
     QCOMPARE(m.displaySnapshot, write(1).displaySnapshot);
     QCOMPARE(m.status, MutationStatus::Pending);
-    QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$")).match(m.createdAt).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"))
+                .match(m.createdAt)
+                .hasMatch());
     QCOMPARE(m.idempotencyKey.toLatin1(), firstKey);
 
     h->transport().enqueue("POST", "/w/1", ScriptedAnswer::json(200, QJsonObject{}));
@@ -185,8 +192,10 @@ void TestMutationQueue::unansweredWriteIsQueuedDurably() {
 void TestMutationQueue::payloadSurvivesRestart_data() {
     QTest::addColumn<QJsonValue>("payload");
     QTest::addColumn<QByteArray>("body"); // empty: none sent
-    QTest::newRow("record") << QJsonValue(QJsonObject{{"score", 7.5}, {"ok", true}}) << QByteArray(R"({"ok":true,"score":7.5})");
-    QTest::newRow("list") << QJsonValue(QJsonArray{1, "two", QJsonValue::Null}) << QByteArray(R"([1,"two",null])");
+    QTest::newRow("record") << QJsonValue(QJsonObject{{"score", 7.5}, {"ok", true}})
+                            << QByteArray(R"({"ok":true,"score":7.5})");
+    QTest::newRow("list") << QJsonValue(QJsonArray{1, "two", QJsonValue::Null})
+                          << QByteArray(R"([1,"two",null])");
     QTest::newRow("text") << QJsonValue(QStringLiteral("plain ünïcode")) << QByteArray("plain ünïcode");
     QTest::newRow("none") << QJsonValue(QJsonValue::Null) << QByteArray();
 }
@@ -219,12 +228,14 @@ void TestMutationQueue::replayOfThree_data() {
         << "Class is closed" << true << 1;
     QTest::newRow("bare 400") << ScriptedAnswer::text(400, "") << MutationStatus::Failed
                               << "Rejected by server (400)" << true << 1;
-    QTest::newRow("server error without message") << ScriptedAnswer::json(500, QJsonObject{{"error", "x"}})
-                                                  << MutationStatus::Failed << "Rejected by server (500)" << true << 1;
-    QTest::newRow("connection drops") << ScriptedAnswer::networkError() << MutationStatus::Pending << QString()
-                                      << false << 0;
-    QTest::newRow("401, renewal without answer") << ScriptedAnswer::json(401, QJsonObject{{"message", "jwt expired"}})
-                                                 << MutationStatus::Pending << QString() << false << 0;
+    QTest::newRow("server error without message")
+        << ScriptedAnswer::json(500, QJsonObject{{"error", "x"}}) << MutationStatus::Failed
+        << "Rejected by server (500)" << true << 1;
+    QTest::newRow("connection drops")
+        << ScriptedAnswer::networkError() << MutationStatus::Pending << QString() << false << 0;
+    QTest::newRow("401, renewal without answer")
+        << ScriptedAnswer::json(401, QJsonObject{{"message", "jwt expired"}}) << MutationStatus::Pending
+        << QString() << false << 0;
 }
 
 void TestMutationQueue::replayOfThree() {
@@ -324,7 +335,8 @@ void TestMutationQueue::replayGuardAndWritesQueuedDuringReplay() {
 void TestMutationQueue::storedSyncingIsReplayed() {
     queueOffline(1);
     queueOffline(2);
-    execOnQueueFile(h->dataDir(), QStringLiteral("UPDATE mutations SET status = 'SYNCING' WHERE record LIKE '%/w/1%'"));
+    execOnQueueFile(h->dataDir(),
+                    QStringLiteral("UPDATE mutations SET status = 'SYNCING' WHERE record LIKE '%/w/1%'"));
     h->restart();
     QCOMPARE(pathsOf(queue()), (QStringList{"/w/1", "/w/2"}));
     QVERIFY(!queue().state().isSyncing);
@@ -338,14 +350,24 @@ void TestMutationQueue::storedSyncingIsReplayed() {
 
 void TestMutationQueue::legacyRecordMovesIntoTable() {
     queueOffline(1); // already in the table: stays first
-    const QJsonObject legacyA{{"localId", "offline-mut-1700000000000-abcde"}, {"feature", "fees"},
-                              {"operation", "CREATE"}, {"method", "post"}, {"path", "/schoolfees/create"},
-                              {"payload", QJsonObject{{"amount", 5000}}}, {"entityId", QJsonValue::Null},
-                              {"displaySnapshot", QJsonValue::Null}, {"createdAt", "2023-11-14T22:13:20.000Z"},
-                              {"status", "SYNCING"}, {"errorMessage", QJsonValue::Null}};
-    const QJsonObject legacyB{{"localId", "offline-mut-1700000000001-fghij"}, {"feature", "students"},
-                              {"operation", "UPDATE"}, {"method", "PUT"}, {"path", "/student/s1"},
-                              {"status", "FAILED"}, {"errorMessage", "Rejected by server (400)"},
+    const QJsonObject legacyA{{"localId", "offline-mut-1700000000000-abcde"},
+                              {"feature", "fees"},
+                              {"operation", "CREATE"},
+                              {"method", "post"},
+                              {"path", "/schoolfees/create"},
+                              {"payload", QJsonObject{{"amount", 5000}}},
+                              {"entityId", QJsonValue::Null},
+                              {"displaySnapshot", QJsonValue::Null},
+                              {"createdAt", "2023-11-14T22:13:20.000Z"},
+                              {"status", "SYNCING"},
+                              {"errorMessage", QJsonValue::Null}};
+    const QJsonObject legacyB{{"localId", "offline-mut-1700000000001-fghij"},
+                              {"feature", "students"},
+                              {"operation", "UPDATE"},
+                              {"method", "PUT"},
+                              {"path", "/student/s1"},
+                              {"status", "FAILED"},
+                              {"errorMessage", "Rejected by server (400)"},
                               {"createdAt", "2023-11-14T22:13:21.000Z"}};
     const QJsonArray list{legacyA, QStringLiteral("garbage"), legacyB, QJsonObject{{"feature", "general"}}};
     QVERIFY(h->services().settings().writeRecord(MutationQueue::kLegacyStorageKey, {{"mutations", list}}));
@@ -362,7 +384,8 @@ void TestMutationQueue::legacyRecordMovesIntoTable() {
     QCOMPARE(a.status, MutationStatus::Pending); // was mid-replay when the old release stopped
     QVERIFY(!QUuid(a.idempotencyKey).isNull());
     QCOMPARE(queue().state().mutations.at(2).status, MutationStatus::Failed);
-    QCOMPARE(queue().state().mutations.at(2).errorMessage, std::optional<QString>("Rejected by server (400)"));
+    QCOMPARE(queue().state().mutations.at(2).errorMessage,
+             std::optional<QString>("Rejected by server (400)"));
 
     // An interrupted migration (record still there) runs again without duplicates.
     QVERIFY(h->services().settings().writeRecord(MutationQueue::kLegacyStorageKey,
@@ -377,7 +400,9 @@ void TestMutationQueue::legacyRecordMovesIntoTable() {
 void TestMutationQueue::damagedRowIsKeptAside() {
     for (int n = 1; n <= 3; ++n)
         queueOffline(n);
-    execOnQueueFile(h->dataDir(), QStringLiteral("UPDATE mutations SET record = '{\"path\": tru' WHERE record LIKE '%/w/2%'"));
+    execOnQueueFile(
+        h->dataDir(),
+        QStringLiteral("UPDATE mutations SET record = '{\"path\": tru' WHERE record LIKE '%/w/2%'"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be read.*kept aside"));
     h->restart();
     QCOMPARE(pathsOf(queue()), (QStringList{"/w/1", "/w/3"}));

@@ -43,8 +43,8 @@ MutationDescriptor createEvent(int i) {
     d.operation = QStringLiteral("CREATE");
     d.method = "POST";
     d.path = QStringLiteral("/calendar");
-    d.payload = QJsonObject{{"title", titleOf(i)},
-                            {"startDate", QDate(2026, 1, 1).addDays(i).toString(Qt::ISODate)}};
+    d.payload =
+        QJsonObject{{"title", titleOf(i)}, {"startDate", QDate(2026, 1, 1).addDays(i).toString(Qt::ISODate)}};
     d.displaySnapshot = QJsonObject{{"title", titleOf(i)}};
     return d;
 }
@@ -236,7 +236,8 @@ void TestQueueE2e::lostAnswerIsAppliedOnce() {
 }
 
 void TestQueueE2e::replayKeepsOrderThroughRefusalAndLostAnswer() {
-    const auto created = service->call("POST", "/calendar", QJsonObject{{"title", "Staff meeting"}, {"startDate", "2026-02-02"}}, token());
+    const auto created = service->call(
+        "POST", "/calendar", QJsonObject{{"title", "Staff meeting"}, {"startDate", "2026-02-02"}}, token());
     QCOMPARE(created.status, 201);
     const QString eventId = created.data()["_id"].toString();
 
@@ -287,7 +288,8 @@ void TestQueueE2e::killedWhileQueueing() {
     const QString baseUrl = service->baseUrl();
     service->stop();
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {kChildFlag, "enqueue", clientDir->path(), baseUrl, "5000"});
+    child.start(QCoreApplication::applicationFilePath(),
+                {kChildFlag, "enqueue", clientDir->path(), baseUrl, "5000"});
     QVERIFY(child.waitForStarted());
     int reported = 0;
     while (reported < 20 && child.waitForReadyRead(30000)) {
@@ -319,48 +321,64 @@ void TestQueueE2e::killedWhileQueueing() {
 }
 
 void TestQueueE2e::killedDuringReplay() {
+    // A restock adds to the quantity: applied twice, it would show.
+    const auto item =
+        service->call("POST", "/inventory", QJsonObject{{"itemName", "Chalk"}, {"quantity", 10}}, token());
+    QCOMPARE(item.status, 201);
+    const QString itemId = item.data()["_id"].toString();
+    auto quantity = [this, itemId] {
+        return service->call("GET", "/inventory/" + itemId, QJsonValue::Undefined, token())
+            .data()["quantity"]
+            .toDouble();
+    };
+    MutationDescriptor restock;
+    restock.feature = "general";
+    restock.operation = "UPDATE";
+    restock.method = "PATCH";
+    restock.path = "/inventory/" + itemId + "/restock";
+    restock.payload = QJsonObject{{"addedQuantity", 5}};
+
     constexpr int kWrites = 40;
+    constexpr int kBeforeRestock = 10;
     const QString baseUrl = service->baseUrl();
     service->stop();
     {
         Client client(clientDir->path(), baseUrl);
-        for (int i = 0; i < kWrites; ++i)
+        for (int i = 0; i < kWrites; ++i) {
+            if (i == kBeforeRestock)
+                QVERIFY(QCoro::waitFor(client.queue().run(restock)).pending);
             QVERIFY(QCoro::waitFor(client.queue().run(createEvent(i))).pending);
+        }
     }
     QVERIFY(restartService());
+    // The service applies the restock and holds its answer back: the client is killed while it waits.
+    service->fault({{"method", "PATCH"}, {"path", "/inventory/*"}, {"mode", "delay"}, {"delayMs", 10000}});
 
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kEmailVar, service->account("director").email);
     env.insert(kPasswordVar, service->account("director").password);
     child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {kChildFlag, "replay", clientDir->path(), baseUrl});
     QVERIFY(child.waitForStarted());
-    int left = kWrites;
-    while (left > kWrites - 8 && child.waitForReadyRead(30000)) {
-        while (child.canReadLine()) {
-            const QByteArray line = child.readLine().trimmed();
-            if (line.startsWith("left "))
-                left = line.mid(5).toInt();
-        }
-    }
-    QVERIFY2(left <= kWrites - 8, child.readAllStandardError().constData());
-    // Hold back the answer of a write the service has applied, then kill the client while it waits.
-    const int before = int(writesTo("POST", "/calendar").size());
-    service->fault({{"method", "POST"}, {"path", "/calendar"}, {"mode", "delay"}, {"delayMs", 5000}});
-    QTRY_VERIFY(writesTo("POST", "/calendar").size() >= before + 2);
-    QTest::qWait(100);
+    QTRY_COMPARE_WITH_TIMEOUT(quantity(), 15.0, 60000);
     child.kill();
     QVERIFY(child.waitForFinished());
     service->clearFaults();
+    QCOMPARE(e2eTitles(), sequence(kBeforeRestock));
 
     Client client(clientDir->path(), service->baseUrl());
-    const QStringList waiting = client.queuedTitles();
-    QVERIFY(!waiting.isEmpty());
-    QCOMPARE(waiting, sequence(kWrites).mid(kWrites - int(waiting.size())));
+    const auto& waiting = client.queue().state().mutations;
+    QCOMPARE(waiting.size(), 1 + kWrites - kBeforeRestock);
+    QCOMPARE(waiting.first().path, restock.path); // stored while SYNCING, replayed like PENDING
+    QCOMPARE(waiting.first().status, MutationStatus::Pending);
+    QCOMPARE(client.queuedTitles().mid(1), sequence(kWrites).mid(kBeforeRestock));
+
     QVERIFY(signIn(client));
     client.replayAll();
     QVERIFY(client.queue().state().mutations.isEmpty());
+    QCOMPARE(quantity(), 15.0);               // the restock once, though it was sent twice
     QCOMPARE(e2eTitles(), sequence(kWrites)); // in order, each exactly once
 }
 

@@ -19,10 +19,16 @@ Q_DECLARE_METATYPE(zentrova::test::ScriptedAnswer)
 
 namespace {
 
-QJsonValue orNull(const std::optional<QJsonObject>& v) { return v ? QJsonValue(*v) : QJsonValue(); }
-QJsonValue orNull(const std::optional<QJsonArray>& v) { return v ? QJsonValue(*v) : QJsonValue(); }
+QJsonValue orNull(const std::optional<QJsonObject>& v) {
+    return v ? QJsonValue(*v) : QJsonValue();
+}
+QJsonValue orNull(const std::optional<QJsonArray>& v) {
+    return v ? QJsonValue(*v) : QJsonValue();
+}
 
-QJsonObject enveloped(const QJsonValue& data) { return QJsonObject{{"data", data}}; }
+QJsonObject enveloped(const QJsonValue& data) {
+    return QJsonObject{{"data", data}};
+}
 
 } // namespace
 
@@ -158,10 +164,11 @@ void TestSchoolStore::fetchSettings_data() {
         << ScriptedAnswer::json(500, QJsonObject{}) << ScriptedAnswer::json(200, enveloped(exam)) << 3 << 3
         << QJsonValue() << QJsonValue(QJsonArray{exam}) << true;
     QTest::newRow("empty school settings; exam settings list")
-        << ScriptedAnswer::json(200, enveloped(QJsonValue())) << ScriptedAnswer::json(200, QJsonArray{exam, exam})
-        << 2 << 2 << QJsonValue() << QJsonValue(QJsonArray{exam, exam}) << false;
-    QTest::newRow("both without answer") << ScriptedAnswer::networkError() << ScriptedAnswer::networkError() << 3
-                                         << 3 << QJsonValue() << QJsonValue() << true;
+        << ScriptedAnswer::json(200, enveloped(QJsonValue()))
+        << ScriptedAnswer::json(200, QJsonArray{exam, exam}) << 2 << 2 << QJsonValue()
+        << QJsonValue(QJsonArray{exam, exam}) << false;
+    QTest::newRow("both without answer") << ScriptedAnswer::networkError() << ScriptedAnswer::networkError()
+                                         << 3 << 3 << QJsonValue() << QJsonValue() << true;
 }
 
 void TestSchoolStore::fetchSettings() {
@@ -179,8 +186,10 @@ void TestSchoolStore::fetchSettings() {
     if (examRequested)
         h->transport().setAnswer("GET", "/exam-settings", examSettings);
     if (warnsSchoolSettings)
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(R"(^\[schoolStore\] Could not load /school-settings, trying /exam-settings: \S)"));
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(
+                R"(^\[schoolStore\] Could not load /school-settings, trying /exam-settings: \S)"));
 
     QCOMPARE(awaitTask(store().fetchSettings()), result);
     QCOMPARE(store().state().noOfCa, result);

@@ -71,12 +71,12 @@ private:
         staff.insert("_id", "staff-9");
         staff.insert("name", "Test User");
         h->transport().enqueue("POST", "/staff/login",
-                               ScriptedAnswer::json(200, enveloped(QJsonObject{
-                                                             {"token", "access-1"},
-                                                             {"refresh_token", "refresh-1"},
-                                                             {"noOfCa", 2},
-                                                             {"passwordUpdateRequired", passwordUpdateRequired},
-                                                             {"staffMember", staff}})));
+                               ScriptedAnswer::json(200, enveloped(QJsonObject{{"token", "access-1"},
+                                                                               {"refresh_token", "refresh-1"},
+                                                                               {"noOfCa", 2},
+                                                                               {"passwordUpdateRequired",
+                                                                                passwordUpdateRequired},
+                                                                               {"staffMember", staff}})));
         QCoro::waitFor(h->services().auth().login("t@school.test", "pw"));
         h->transport().clearRecords();
     }
@@ -84,7 +84,8 @@ private:
     void answerEveryRead() {
         for (const SyncDownEntry& e : SyncService::syncDownList())
             h->transport().setAnswer("GET", e.path, ScriptedAnswer::json(200, enveloped(QJsonArray{})));
-        for (const char* path : {"/schools/dashboard/overview", "/schools/director/school", "/staff/last-term-session"})
+        for (const char* path :
+             {"/schools/dashboard/overview", "/schools/director/school", "/staff/last-term-session"})
             h->transport().setAnswer("GET", path, ScriptedAnswer::json(200, QJsonObject{}));
     }
 
@@ -100,20 +101,27 @@ void TestSyncService::syncDownByRole_data() {
     const QString overview = "/schools/dashboard/overview";
     const QString school = "/schools/director/school";
     QTest::newRow("teacher") << QJsonObject{{"staffType", "teacher"}}
-                             << QStringList{"/attendance/my-classes", "/result/results", "/student", "/calendar"}
+                             << QStringList{"/attendance/my-classes", "/result/results", "/student",
+                                            "/calendar"}
                              << QStringList{"/staff", "/schoolfees", overview, school, "/inventory"};
     // The role filter reads staffType alone: delegated permissions and the universal flag do not count.
     QTest::newRow("teacher with officer permissions")
-        << QJsonObject{{"staffType", "Teacher"}, {"permissions", QJsonArray{"finance-officer"}}, {"isUniversalDirector", true}}
+        << QJsonObject{{"staffType", "Teacher"},
+                       {"permissions", QJsonArray{"finance-officer"}},
+                       {"isUniversalDirector", true}}
         << QStringList{"/attendance/my-classes"} << QStringList{"/schoolfees", overview, school, "/staff"};
     QTest::newRow("finance officer") << QJsonObject{{"staffType", "finance-officer"}}
-                                     << QStringList{overview, "/schoolfees", "/payment/get-all-school-fees-transaction",
-                                                    "/expenses", "/inventory"}
-                                     << QStringList{school, "/staff", "/result/results", "/attendance/my-classes"};
+                                     << QStringList{overview, "/schoolfees",
+                                                    "/payment/get-all-school-fees-transaction", "/expenses",
+                                                    "/inventory"}
+                                     << QStringList{school, "/staff", "/result/results",
+                                                    "/attendance/my-classes"};
     QTest::newRow("head mistress") << QJsonObject{{"staffType", "HEAD-MISTRESS"}}
-                                   << QStringList{overview, school, "/staff", "/result/results", "/schoolfees", "/inventory"}
+                                   << QStringList{overview,          school,        "/staff",
+                                                  "/result/results", "/schoolfees", "/inventory"}
                                    << QStringList{"/attendance/my-classes"};
-    QTest::newRow("librarian") << QJsonObject{{"staffType", "librarian"}} << QStringList{"/session", "/exam-settings"}
+    QTest::newRow("librarian") << QJsonObject{{"staffType", "librarian"}}
+                               << QStringList{"/session", "/exam-settings"}
                                << QStringList{overview, school, "/staff", "/result/results", "/inventory"};
 }
 
@@ -141,16 +149,21 @@ void TestSyncService::syncDownFillsContextAndCache() {
     signInAs({{"staffType", "director"}});
     answerEveryRead();
     const QJsonObject overview{{"summary", QJsonObject{{"totalStudents", 12}}}, {"analytics", QJsonObject{}}};
-    h->transport().setAnswer("GET", "/schools/dashboard/overview", ScriptedAnswer::json(200, enveloped(overview)));
-    h->transport().setAnswer("GET", "/schools/director/school",
-                             ScriptedAnswer::json(200, enveloped(QJsonObject{{"schoolName", "Lagos Grammar"}})));
-    h->transport().setAnswer("GET", "/staff/last-term-session",
-                             ScriptedAnswer::json(200, enveloped(QJsonObject{{"session", "2025/2026"}, {"term", "First Term"}})));
-    const QJsonArray classes{QJsonObject{{"name", "JSS 1"}, {"classes", QJsonArray{QJsonObject{{"name", "JSS 1A"}},
-                                                                                   QJsonObject{{"name", "JSS 1B"}}}}},
+    h->transport().setAnswer("GET", "/schools/dashboard/overview",
+                             ScriptedAnswer::json(200, enveloped(overview)));
+    h->transport().setAnswer(
+        "GET", "/schools/director/school",
+        ScriptedAnswer::json(200, enveloped(QJsonObject{{"schoolName", "Lagos Grammar"}})));
+    h->transport().setAnswer(
+        "GET", "/staff/last-term-session",
+        ScriptedAnswer::json(200, enveloped(QJsonObject{{"session", "2025/2026"}, {"term", "First Term"}})));
+    const QJsonArray classes{QJsonObject{{"name", "JSS 1"},
+                                         {"classes", QJsonArray{QJsonObject{{"name", "JSS 1A"}},
+                                                                QJsonObject{{"name", "JSS 1B"}}}}},
                              QJsonObject{{"name", "SS 2A"}}};
     h->transport().setAnswer("GET", "/class", ScriptedAnswer::json(200, enveloped(classes)));
-    h->transport().setAnswer("GET", "/student", ScriptedAnswer::json(200, enveloped(QJsonArray{QJsonObject{{"_id", "s1"}}})));
+    h->transport().setAnswer("GET", "/student",
+                             ScriptedAnswer::json(200, enveloped(QJsonArray{QJsonObject{{"_id", "s1"}}})));
 
     QVERIFY(QCoro::waitFor(h->services().sync().syncDown()));
     const SchoolStore::State& s = h->services().school().state();
@@ -179,8 +192,8 @@ void TestSyncService::overviewFailureEndsSyncDown() {
     signInAs({{"staffType", "exam-officer"}});
     answerEveryRead();
     h->transport().setAnswer("GET", "/schools/dashboard/overview", ScriptedAnswer::networkError());
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression("^\\[SyncService\\] Sync down encountered network/offline issue:"));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression("^\\[SyncService\\] Sync down encountered network/offline issue:"));
     QVERIFY(!QCoro::waitFor(h->services().sync().syncDown()));
     QCOMPARE(h->transport().requests().size(), 1);
     QVERIFY(!h->services().school().state().lastSyncTime);
@@ -218,7 +231,8 @@ void TestSyncService::prefetchRunsFourAtATime() {
         const ScriptedAnswer ok = ScriptedAnswer::json(200, enveloped(QJsonArray{}));
         h->transport().setAnswer("GET", p, held.contains(p) ? ok.held() : ok);
     }
-    h->transport().setAnswer("GET", "/term", ScriptedAnswer::json(500, QJsonObject{})); // failures are ignored
+    h->transport().setAnswer("GET", "/term",
+                             ScriptedAnswer::json(500, QJsonObject{})); // failures are ignored
 
     QCoro::Task<> prefetch = h->services().sync().prefetchForRole("teacher");
     QTRY_COMPARE(h->transport().heldCount(), 1);

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+#include <qcoro/qcorosignal.h>
+#include <qt6keychain/keychain.h>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -100,6 +102,24 @@ private slots:
         const CommandResult r = get(m_key);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.value.toString(), value);
+    }
+
+    // An item another program wrote with bytes that are not UTF-8 is an error, not mangled text.
+    void secretThatIsNotUtf8() {
+        auto* job = new QKeychain::WritePasswordJob(KeychainCommands::serviceName(), this);
+        job->setAutoDelete(false);
+        job->setKey(m_key);
+        job->setInsecureFallback(false);
+        job->setBinaryData(QByteArray("\xff\xfe token \xc3", 10));
+        job->start();
+        QVERIFY(QCoro::waitFor(qCoro(job, &QKeychain::Job::finished, std::chrono::seconds(30))).has_value());
+        QCOMPARE(job->error(), QKeychain::NoError);
+        delete job;
+
+        const CommandResult r = get(m_key);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error,
+                 QStringLiteral("Platform secure storage failure: the stored secret is not valid UTF-8"));
     }
 
     // Refused calls must leave an existing item exactly as it was: neither written nor deleted.

@@ -60,6 +60,7 @@ public:
                 response.set_content(it->second.body.toStdString(), "application/octet-stream");
             }
         });
+        m_server.set_keep_alive_max_count(1); // an idle kept-alive connection would hold stop() up
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         // stop() before the loop runs would be lost, and join() would wait forever.

@@ -7,7 +7,9 @@
 
 namespace zentrova::test {
 
-CoreHarness::CoreHarness(AppServicesOptions options) { restart(std::move(options)); }
+CoreHarness::CoreHarness(AppServicesOptions options) {
+    restart(std::move(options));
+}
 
 AppServicesOptions CoreHarness::withDefaults(AppServicesOptions options) const {
     if (options.baseUrl.isEmpty())
@@ -19,7 +21,9 @@ AppServicesOptions CoreHarness::withDefaults(AppServicesOptions options) const {
     return options;
 }
 
-void CoreHarness::restart() { restart(m_options); }
+void CoreHarness::restart() {
+    restart(m_options);
+}
 
 void CoreHarness::restart(AppServicesOptions options) {
     if (m_services)
@@ -35,12 +39,13 @@ void CoreHarness::signIn(const QString& access, const QString& refresh) {
                             {QStringLiteral("name"), QStringLiteral("Ada Obi")},
                             {QStringLiteral("staffType"), QStringLiteral("director")},
                             {QStringLiteral("features"), QJsonArray{QStringLiteral("RESULT_MANAGEMENT")}}};
-    m_transport.enqueue("POST", QStringLiteral("/staff/login"),
-                        ScriptedAnswer::json(200, QJsonObject{{QStringLiteral("data"),
-                                                               QJsonObject{{QStringLiteral("token"), access},
-                                                                           {QStringLiteral("refresh_token"), refresh},
-                                                                           {QStringLiteral("noOfCa"), 2},
-                                                                           {QStringLiteral("staffMember"), staff}}}}));
+    m_transport.enqueue(
+        "POST", QStringLiteral("/staff/login"),
+        ScriptedAnswer::json(
+            200, QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("token"), access},
+                                                                  {QStringLiteral("refresh_token"), refresh},
+                                                                  {QStringLiteral("noOfCa"), 2},
+                                                                  {QStringLiteral("staffMember"), staff}}}}));
     awaitTask(m_services->auth().login(QStringLiteral("ada@school.test"), QStringLiteral("pw")));
     m_transport.clearRecords();
 }

@@ -47,8 +47,7 @@ private:
 };
 
 // The ApiError a task raised, or none when it succeeded.
-template <typename T>
-std::optional<ApiError> failureOf(QCoro::Task<T>&& task) {
+template <typename T> std::optional<ApiError> failureOf(QCoro::Task<T>&& task) {
     try {
         awaitTask(std::move(task));
     } catch (const ApiError& e) {

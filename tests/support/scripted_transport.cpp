@@ -15,17 +15,28 @@ namespace {
 
 QString reasonPhrase(int status) {
     switch (status) {
-    case 200: return QStringLiteral("OK");
-    case 201: return QStringLiteral("Created");
-    case 204: return QStringLiteral("No Content");
-    case 400: return QStringLiteral("Bad Request");
-    case 401: return QStringLiteral("Unauthorized");
-    case 403: return QStringLiteral("Forbidden");
-    case 404: return QStringLiteral("Not Found");
-    case 422: return QStringLiteral("Unprocessable Entity");
-    case 500: return QStringLiteral("Internal Server Error");
-    case 503: return QStringLiteral("Service Unavailable");
-    default: return {};
+    case 200:
+        return QStringLiteral("OK");
+    case 201:
+        return QStringLiteral("Created");
+    case 204:
+        return QStringLiteral("No Content");
+    case 400:
+        return QStringLiteral("Bad Request");
+    case 401:
+        return QStringLiteral("Unauthorized");
+    case 403:
+        return QStringLiteral("Forbidden");
+    case 404:
+        return QStringLiteral("Not Found");
+    case 422:
+        return QStringLiteral("Unprocessable Entity");
+    case 500:
+        return QStringLiteral("Internal Server Error");
+    case 503:
+        return QStringLiteral("Service Unavailable");
+    default:
+        return {};
     }
 }
 
@@ -121,7 +132,9 @@ std::optional<ScriptedAnswer> ScriptedTransport::answerFor(const HttpRequest& re
     return std::nullopt;
 }
 
-void ScriptedTransport::releaseAll() { emit released(); }
+void ScriptedTransport::releaseAll() {
+    emit released();
+}
 
 void ScriptedTransport::clearRecords() {
     m_requests.clear();

@@ -1,0 +1,265 @@
+// The offline write queue: durable enqueue cost, replay rate against the local service and event-thread
+// stalls during a long replay. Prints "name value" lines.
+//
+// The replay figures need the substitute service: bench_queue --service <path to zentrova-service>, or the
+// environment variable ZENTROVA_SERVICE_BIN, else ../service/zentrova-service beside this program's folder
+// (the build tree's layout). Without it those figures are skipped with a note on stderr.
+#include "core/app_services.h"
+#include "core/auth_store.h"
+#include "core/host_commands.h"
+#include "core/mutation_queue.h"
+#include "host/network_transport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace zentrova;
+
+namespace {
+
+constexpr int kSample = 200;
+constexpr int kBacklog = 5000;
+constexpr int kReplay = 1000;
+constexpr int kStallReplay = 10000;
+constexpr int kTickMs = 16;
+
+void print(const char* name, double value) {
+    std::printf("%s %.3f\n", name, value);
+    std::fflush(stdout);
+}
+
+void note(const QString& text) {
+    std::fprintf(stderr, "bench_queue: %s\n", qPrintable(text));
+}
+
+// The credential items in memory: the benchmark must not touch the user's keyring.
+class MemoryCommands : public HostCommands {
+public:
+    QCoro::Task<CommandResult> invoke(QString command, QJsonObject args) override {
+        const QString key = args.value(QLatin1String("key")).toString();
+        if (command == QLatin1String("secure_set"))
+            m_items.insert(key, args.value(QLatin1String("value")).toString());
+        else if (command == QLatin1String("secure_delete"))
+            m_items.remove(key);
+        else if (command == QLatin1String("secure_get"))
+            co_return CommandResult::success(m_items.contains(key) ? QJsonValue(m_items.value(key))
+                                                                   : QJsonValue(QJsonValue::Null));
+        co_return CommandResult::success();
+    }
+
+private:
+    QHash<QString, QString> m_items;
+};
+
+MutationDescriptor write(int i) {
+    MutationDescriptor d;
+    d.feature = QStringLiteral("general");
+    d.operation = QStringLiteral("CREATE");
+    d.method = "POST";
+    d.path = QStringLiteral("/calendar");
+    d.payload =
+        QJsonObject{{QStringLiteral("title"), QStringLiteral("bench-%1").arg(i)},
+                    {QStringLiteral("startDate"), QStringLiteral("2026-03-01")},
+                    {QStringLiteral("description"), QStringLiteral("Queued while the service was away.")}};
+    d.displaySnapshot = QJsonObject{{QStringLiteral("title"), QStringLiteral("bench-%1").arg(i)}};
+    return d;
+}
+
+// A write that gets no answer, without touching the network: what is measured is the queue's own cost.
+QCoro::Task<ApiResponse> noAnswer(QString) {
+    throw ApiError(QStringLiteral("Network Error"), QStringLiteral("ERR_NETWORK"));
+    co_return ApiResponse{};
+}
+
+// Mean milliseconds of `count` durable enqueues starting at write number `first`.
+double enqueueMs(MutationQueue& queue, int first, int count) {
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = first; i < first + count; ++i) {
+        const RunResult r = QCoro::waitFor(queue.run(write(i), noAnswer));
+        if (!r.pending)
+            note(QStringLiteral("a write was not queued"));
+    }
+    return double(timer.nsecsElapsed()) / 1e6 / count;
+}
+
+void fill(MutationQueue& queue, int from, int count) {
+    for (int i = from; i < from + count; ++i)
+        QCoro::waitFor(queue.run(write(i), noAnswer));
+}
+
+QString serviceProgram(const QStringList& args) {
+    const int at = args.indexOf(QStringLiteral("--service"));
+    if (at >= 0 && at + 1 < args.size())
+        return args.at(at + 1);
+    const QString env = qEnvironmentVariable("ZENTROVA_SERVICE_BIN");
+    if (!env.isEmpty())
+        return env;
+    const QString beside =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../service/zentrova-service"));
+    return QFileInfo(beside).isExecutable() ? QFileInfo(beside).canonicalFilePath() : QString();
+}
+
+// The substitute service on a free loopback port with the demo school.
+struct Service {
+    QProcess process;
+    QString baseUrl;
+    QString email;
+    QString password;
+
+    bool start(const QString& program, const QString& dataFile) {
+        process.setProgram(program);
+        process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                              dataFile, QStringLiteral("--seed"), QStringLiteral("demo")});
+        process.start();
+        if (!process.waitForStarted(30000))
+            return false;
+        static const QRegularExpression director(QStringLiteral("^\\s+director\\s+(\\S+)\\s+(\\S+)"));
+        QByteArray pending;
+        while (email.isEmpty() && process.waitForReadyRead(60000)) {
+            pending += process.readAllStandardOutput();
+            for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0; pending.remove(0, nl + 1)) {
+                const QString line = QString::fromLocal8Bit(pending.left(nl));
+                if (line.startsWith(QLatin1String("ZENTROVA_SERVICE_PORT=")))
+                    baseUrl = QStringLiteral("http://127.0.0.1:%1/api/v1").arg(line.mid(22).toInt());
+                else if (const auto m = director.match(line); m.hasMatch()) {
+                    email = m.captured(1);
+                    password = m.captured(2);
+                }
+            }
+        }
+        return !baseUrl.isEmpty() && !email.isEmpty();
+    }
+    ~Service() {
+        process.terminate();
+        if (!process.waitForFinished(10000))
+            process.kill();
+    }
+};
+
+struct Client {
+    Client(const QString& dataDir, const QString& baseUrl) {
+        AppServicesOptions options;
+        options.baseUrl = baseUrl;
+        options.dataDir = dataDir;
+        options.initialOffline = false;
+        services = std::make_unique<AppServices>(options, transport, commands);
+        QCoro::waitFor(services->start());
+    }
+    NetworkTransport transport;
+    MemoryCommands commands;
+    std::unique_ptr<AppServices> services;
+};
+
+QCoro::Task<> sendDirect(ApiClient* api, int first, int count) {
+    for (int i = first; i < first + count; ++i) {
+        const MutationDescriptor d = write(i);
+        QueuedMutation m = QueuedMutation::fromDescriptor(d, QString(), newIdempotencyKey(), QDateTime());
+        QCoro::Task<ApiResponse> sending = api->request(m.request());
+        co_await sending;
+    }
+}
+
+// The lateness of each tick of a 16 ms timer while `work` runs on the same thread.
+class StallMeter : public QObject {
+public:
+    StallMeter() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(kTickMs);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_delays.push_back(std::max(0.0, double(now - m_last) / 1e6 - kTickMs));
+            m_last = now;
+        });
+    }
+    void start() {
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    double percentile(double p) {
+        if (m_delays.empty())
+            return 0;
+        std::sort(m_delays.begin(), m_delays.end());
+        return m_delays.at(std::min(m_delays.size() - 1, size_t(p * double(m_delays.size()))));
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    std::vector<double> m_delays;
+};
+
+void benchReplay(const QString& program) {
+    QTemporaryDir dir;
+    Service service;
+    if (!service.start(program, QDir(dir.path()).filePath(QStringLiteral("service.sqlite")))) {
+        note(QStringLiteral("the service did not start (%1)").arg(program));
+        return;
+    }
+    Client client(QDir(dir.path()).filePath(QStringLiteral("client")), service.baseUrl);
+    QCoro::waitFor(client.services->auth().login(service.email, service.password));
+    ApiClient& api = client.services->api();
+    MutationQueue& queue = client.services->queue();
+
+    QCoro::waitFor(sendDirect(&api, 0, 50)); // warm the connection and the service
+    QElapsedTimer timer;
+    timer.start();
+    QCoro::waitFor(sendDirect(&api, 100, kReplay));
+    const double directMs = double(timer.nsecsElapsed()) / 1e6;
+
+    fill(queue, 10000, kReplay);
+    timer.restart();
+    const ReplayCounts counts = QCoro::waitFor(queue.processQueue(api));
+    const double replayMs = double(timer.nsecsElapsed()) / 1e6;
+    if (counts.success != kReplay)
+        note(QStringLiteral("replay sent %1 of %2").arg(counts.success).arg(kReplay));
+    print("queue.replay_1000.ratio_vs_direct", directMs / replayMs);
+
+    fill(queue, 20000, kStallReplay);
+    StallMeter meter;
+    meter.start();
+    const ReplayCounts longRun = QCoro::waitFor(queue.processQueue(api));
+    meter.stop();
+    if (longRun.success != kStallReplay)
+        note(QStringLiteral("long replay sent %1 of %2").arg(longRun.success).arg(kStallReplay));
+    print("ui.stall_during_replay_10k.p99_ms", meter.percentile(0.99));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    {
+        MutationQueue queue(QDir(dir.path()).filePath(QStringLiteral("zentrova-queue.sqlite")), nullptr);
+        const double firstMs = enqueueMs(queue, 0, kSample);
+        print("queue.enqueue.per_s", 1000.0 / firstMs);
+        fill(queue, kSample, kBacklog - kSample);
+        const double atBacklogMs = enqueueMs(queue, kBacklog, kSample);
+        print("queue.enqueue_at_5000.ratio_vs_first", atBacklogMs / firstMs);
+    }
+
+    const QString program = serviceProgram(app.arguments());
+    if (program.isEmpty()) {
+        note(QStringLiteral("no service program: pass --service <path> or set ZENTROVA_SERVICE_BIN"));
+        return 0;
+    }
+    benchReplay(program);
+    return 0;
+}
