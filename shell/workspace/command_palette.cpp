@@ -251,8 +251,8 @@ void CommandPalette::relayout() {
     // Worked out from the fixed row height: rows added a moment ago are not polished or laid out yet.
     const QMargins margins = m_listLayout->contentsMargins();
     const int rows = int(m_matches.size());
-    const int content = rows == 0 ? m_empty->minimumHeight()
-                                  : rows * kRowHeight + (rows - 1) * m_listLayout->spacing();
+    const int content =
+        rows == 0 ? m_empty->minimumHeight() : rows * kRowHeight + (rows - 1) * m_listLayout->spacing();
     const int listHeight = std::min(kMaxListHeight, content + margins.top() + margins.bottom());
     const int headHeight = m_panel->layout()->itemAt(0)->sizeHint().height();
     const int footHeight = m_panel->layout()->itemAt(2)->sizeHint().height();

@@ -98,7 +98,8 @@ bool Workspace::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (target->window() == window() && (target == this || isAncestorOf(target) || target == window())) {
             if (isPaletteShortcut(*key)) {
-                // Claim the key before any field's own binding (Ctrl+K deletes to the end of a line).
+                // Claim the key ahead of any window shortcut, then take the press before the focused field
+                // sees it (Ctrl+K would delete to the end of its line).
                 if (type == QEvent::ShortcutOverride) {
                     event->accept();
                     return true;

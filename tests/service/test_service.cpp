@@ -387,8 +387,10 @@ void TestService::lostAnswersReplayedWithTheirKeyApplyOnce() {
     const ServiceReply lost = service.call("POST", QStringLiteral("/section/create"), body, token,
                                            idempotencyKey("offline-mut-1"), timeoutMs);
     QCOMPARE(lost.status, applied ? 0 : 503);
-    QCOMPARE(service.call("GET", QStringLiteral("/section"), {}, token).data().toArray().size(),
-             applied ? 1 : 0);
+    // The time-out may come before the service has applied the write; wait for it, not for a duration.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        service.call("GET", QStringLiteral("/section"), {}, token).data().toArray().size(), applied ? 1 : 0,
+        20000);
 
     // The queue replays the write with the same key: it is applied exactly once.
     const ServiceReply replay =

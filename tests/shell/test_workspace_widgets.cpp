@@ -211,6 +211,12 @@ void TestWorkspaceWidgets::paletteShortcutAndEscape() {
     QVERIFY(f.palette()->isVisible());
     QCOMPARE(f.palette()->searchField()->text(), QStringLiteral("pay"));
 
+    // Tab stays inside the palette.
+    QTest::keyClick(f.palette()->searchField(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.palette()->closeButton());
+    QTest::keyClick(f.palette()->closeButton(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.palette()->searchField());
+
     QTest::keyClick(f.palette()->searchField(), Qt::Key_Escape);
     QVERIFY(!f.store.state().isCommandPaletteOpen);
     QVERIFY(!f.palette()->isVisible());
