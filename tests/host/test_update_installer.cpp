@@ -2,6 +2,7 @@
 #include "host/update_installer_impl.h"
 #include "support/await_task.h"
 #include "support/minisign_tool.h"
+#include "support/release_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,87 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <httplib.h>
-
-#include <map>
-#include <mutex>
-#include <thread>
 
 using namespace zentrova;
 using namespace zentrova::test;
 
 namespace {
-
-// A release host on loopback: serves fixed bodies by path, with or without a Content-Length, or redirects.
-class ReleaseServer {
-public:
-    struct Entry {
-        QByteArray body;
-        bool chunked = false;
-        QString redirect;
-    };
-
-    ReleaseServer() {
-        m_server.Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard lock(m_mutex);
-            const QString path = QString::fromStdString(request.path);
-            m_requests.append(path);
-            const auto it = m_entries.find(path);
-            if (it == m_entries.end()) {
-                response.status = 404;
-                return;
-            }
-            if (!it->second.redirect.isEmpty()) {
-                response.set_redirect(it->second.redirect.toStdString());
-            } else if (it->second.chunked) {
-                const QByteArray body = it->second.body;
-                response.set_chunked_content_provider("application/octet-stream",
-                                                      [body](size_t offset, httplib::DataSink& sink) {
-                                                          const size_t left = size_t(body.size()) - offset;
-                                                          const size_t n = std::min<size_t>(left, 64 * 1024);
-                                                          if (n > 0)
-                                                              sink.write(body.constData() + offset, n);
-                                                          if (offset + n >= size_t(body.size()))
-                                                              sink.done();
-                                                          return true;
-                                                      });
-            } else {
-                response.set_content(it->second.body.toStdString(), "application/octet-stream");
-            }
-        });
-        m_server.set_keep_alive_max_count(1); // an idle kept-alive connection would hold stop() up
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        // stop() before the loop runs would be lost, and join() would wait forever.
-        while (m_port > 0 && !m_server.is_running())
-            std::this_thread::yield();
-    }
-    ~ReleaseServer() {
-        m_server.stop();
-        m_thread.join();
-    }
-
-    int port() const { return m_port; }
-    QString url(const QString& path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
-    }
-    void put(const QString& path, Entry entry) {
-        std::lock_guard lock(m_mutex);
-        m_entries[path] = std::move(entry);
-    }
-    QStringList requests() {
-        std::lock_guard lock(m_mutex);
-        return m_requests;
-    }
-
-private:
-    httplib::Server m_server;
-    std::thread m_thread;
-    int m_port = 0;
-    std::mutex m_mutex;
-    std::map<QString, Entry> m_entries;
-    QStringList m_requests;
-};
 
 const QByteArray kOldProgram("#!/bin/sh\necho 1.1.0\n");
 const QByteArray kNewProgram = QByteArray("#!/bin/sh\necho 1.2.0\n") + QByteArray(300 * 1024, 'x');
@@ -227,7 +152,7 @@ private slots:
         QVERIFY(
             file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         m_server = std::make_unique<ReleaseServer>();
-        QVERIFY(m_server->port() > 0);
+        QVERIFY(m_server->isListening());
         m_relaunches = 0;
     }
     void cleanup() {

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "db.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <random>
+
+namespace zentrova::service {
+
+// What the demo seed has made so far, for the parts that build on it. Random choices come from a fixed
+// seed, so every run makes the same school (ids aside).
+struct DemoSchool {
+    DemoSchool(Db& database, const QString& schoolId)
+        : db(database)
+        , school(schoolId) {}
+
+    Db& db;
+    QString school;
+    std::mt19937 rng{20250908};
+
+    QString director, principal, adminOfficer, financeOfficer, demoTeacher, librarian;
+    QString session; // 2025/2026, the active one
+    QStringList terms, sections, teachers;
+    QList<QJsonObject> classes, students;
+    QHash<QString, QStringList> assigned; // class id -> codes of the subjects taught there
+    QHash<QString, QString> subjectNames; // subject code -> name
+
+    QJsonObject add(const QString& collection, const QJsonObject& doc) {
+        return db.insert(collection, school, doc);
+    }
+    int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
+    template <typename T> const T& pick(const QList<T>& list) {
+        return list.at(uniform(0, int(list.size()) - 1));
+    }
+};
+
+// Exam windows, first-term results, fees and payments, expenses, inventory, calendar, notices, complaints.
+void seedDemoRecords(DemoSchool& demo);
+
+} // namespace zentrova::service
