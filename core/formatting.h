@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace zentrova {
+
+// Naira in the en-NG currency style without fraction digits, rounded half away from zero:
+// 1234567 -> "₦1,234,567", 1234.5 -> "₦1,235", -2500 -> "-₦2,500". Not-a-number and values that round to
+// zero show as "₦0".
+QString formatNaira(double amount);
+
+// A whole number with thousands separators: 1234567 -> "1,234,567".
+QString formatCount(qint64 count);
+
+} // namespace zentrova
