@@ -84,16 +84,26 @@ QCoro::Task<ApiResponse> noAnswer(QString) {
     co_return ApiResponse{};
 }
 
-// Mean milliseconds of `count` durable enqueues starting at write number `first`.
-double enqueueMs(MutationQueue& queue, int first, int count) {
-    QElapsedTimer timer;
-    timer.start();
+struct EnqueueCost {
+    double meanMs = 0;
+    double medianMs = 0; // steadier than the mean on a busy machine
+};
+
+// The cost of `count` durable enqueues starting at write number `first`.
+EnqueueCost enqueueCost(MutationQueue& queue, int first, int count) {
+    std::vector<double> each;
+    QElapsedTimer total;
+    total.start();
     for (int i = first; i < first + count; ++i) {
+        QElapsedTimer one;
+        one.start();
         const RunResult r = QCoro::waitFor(queue.run(write(i), noAnswer));
+        each.push_back(double(one.nsecsElapsed()) / 1e6);
         if (!r.pending)
             note(QStringLiteral("a write was not queued"));
     }
-    return double(timer.nsecsElapsed()) / 1e6 / count;
+    std::sort(each.begin(), each.end());
+    return {double(total.nsecsElapsed()) / 1e6 / count, each.at(each.size() / 2)};
 }
 
 void fill(MutationQueue& queue, int from, int count) {
@@ -229,13 +239,22 @@ void benchReplay(const QString& program) {
     const double replayMs = double(timer.nsecsElapsed()) / 1e6;
     if (counts.success != kReplay)
         note(QStringLiteral("replay sent %1 of %2").arg(counts.success).arg(kReplay));
+    note(QStringLiteral("%1 writes: %2 ms sent directly, %3 ms replayed")
+             .arg(kReplay)
+             .arg(directMs)
+             .arg(replayMs));
     print("queue.replay_1000.ratio_vs_direct", directMs / replayMs);
 
     fill(queue, 20000, kStallReplay);
     StallMeter meter;
     meter.start();
+    timer.restart();
     const ReplayCounts longRun = QCoro::waitFor(queue.processQueue(api));
     meter.stop();
+    note(QStringLiteral("%1 writes replayed in %2 ms; longest tick delay %3 ms")
+             .arg(kStallReplay)
+             .arg(double(timer.nsecsElapsed()) / 1e6)
+             .arg(meter.percentile(1.0)));
     if (longRun.success != kStallReplay)
         note(QStringLiteral("long replay sent %1 of %2").arg(longRun.success).arg(kStallReplay));
     print("ui.stall_during_replay_10k.p99_ms", meter.percentile(0.99));
@@ -248,11 +267,15 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     {
         MutationQueue queue(QDir(dir.path()).filePath(QStringLiteral("zentrova-queue.sqlite")), nullptr);
-        const double firstMs = enqueueMs(queue, 0, kSample);
-        print("queue.enqueue.per_s", 1000.0 / firstMs);
+        const EnqueueCost first = enqueueCost(queue, 0, kSample);
+        print("queue.enqueue.per_s", 1000.0 / first.meanMs);
         fill(queue, kSample, kBacklog - kSample);
-        const double atBacklogMs = enqueueMs(queue, kBacklog, kSample);
-        print("queue.enqueue_at_5000.ratio_vs_first", atBacklogMs / firstMs);
+        const EnqueueCost atBacklog = enqueueCost(queue, kBacklog, kSample);
+        note(QStringLiteral("enqueue median %1 ms empty, %2 ms with %3 queued")
+                 .arg(first.medianMs)
+                 .arg(atBacklog.medianMs)
+                 .arg(kBacklog));
+        print("queue.enqueue_at_5000.ratio_vs_first", atBacklog.medianMs / first.medianMs);
     }
 
     const QString program = serviceProgram(app.arguments());

@@ -321,7 +321,10 @@ QCoro::Task<> ApiClient::runRenewal(std::shared_ptr<Renewal> renewal) {
         co_return;
 
     bool renewed = false;
-    if (answer) {
+    if (answer && auth->state().refreshToken != oldRefresh) {
+        // Signed out or signed in anew while the renewal ran: its tokens belong to no session any more.
+        qWarning().noquote() << "[apiClient] Token renewal ended after the session changed; result discarded";
+    } else if (answer) {
         const QJsonValue payload = json::unwrap(answer->data);
         QString access = json::text(payload, QStringLiteral("token"));
         if (access.isEmpty())

@@ -41,7 +41,7 @@ AppServices::AppServices(AppServicesOptions options, HttpTransport& transport, H
     m_cache = std::make_unique<OfflineCache>(fileIn(m_options.dataDir, kOfflineCacheFile), *m_settings);
     m_secure = std::make_unique<SecureStorage>(commands, *m_settings);
     m_school = std::make_unique<SchoolStore>(
-        *m_settings, m_options.initialOffline.value_or(SchoolStore::systemReportsOffline()));
+        *m_settings, m_options.initialOffline ? *m_options.initialOffline : SchoolStore::systemReportsOffline());
     m_auth = std::make_unique<AuthStore>(*m_secure, *m_cache, *m_school);
     m_refresh = std::make_unique<ApiClient>(ApiClient::Kind::Refresh, m_options.baseUrl, transport,
                                             m_options.refreshTimeoutMs);

@@ -64,14 +64,19 @@ QString keyIdToText(const std::array<std::uint8_t, 8>& id) {
     return QString::fromLatin1(reversed.toHex().toUpper());
 }
 
-template <std::size_t N> void copyInto(std::array<std::uint8_t, N>& out, const QByteArray& bytes, qsizetype offset) {
+template <std::size_t N>
+void copyInto(std::array<std::uint8_t, N>& out, const QByteArray& bytes, qsizetype offset) {
     std::memcpy(out.data(), bytes.constData() + offset, N);
 }
 
 } // namespace
 
-QString MinisignPublicKey::keyIdText() const { return keyIdToText(m_keyId); }
-QString MinisignSignature::keyIdText() const { return keyIdToText(m_keyId); }
+QString MinisignPublicKey::keyIdText() const {
+    return keyIdToText(m_keyId);
+}
+QString MinisignSignature::keyIdText() const {
+    return keyIdToText(m_keyId);
+}
 
 std::optional<MinisignPublicKey> MinisignPublicKey::parse(QByteArrayView input, QString* error) {
     QByteArrayView text = input.trimmed();
@@ -222,11 +227,12 @@ MinisignResult MinisignVerifier::finish() {
     if (sig.isPrehashed()) {
         unsigned char digest[crypto_generichash_BYTES_MAX];
         crypto_generichash_final(&d->hashState, digest, sizeof digest);
-        status = crypto_sign_verify_detached(sig.signature().data(), digest, sizeof digest, d->key.key().data());
+        status =
+            crypto_sign_verify_detached(sig.signature().data(), digest, sizeof digest, d->key.key().data());
     } else {
-        status = crypto_sign_verify_detached(sig.signature().data(),
-                                             reinterpret_cast<const unsigned char*>(d->content.constData()),
-                                             static_cast<unsigned long long>(d->content.size()), d->key.key().data());
+        status = crypto_sign_verify_detached(
+            sig.signature().data(), reinterpret_cast<const unsigned char*>(d->content.constData()),
+            static_cast<unsigned long long>(d->content.size()), d->key.key().data());
     }
     if (status != 0) {
         result.error = QStringLiteral("The update signature does not match the downloaded package.");
@@ -235,8 +241,9 @@ MinisignResult MinisignVerifier::finish() {
 
     QByteArray global(reinterpret_cast<const char*>(sig.signature().data()), 64);
     global.append(sig.trustedComment());
-    if (crypto_sign_verify_detached(sig.globalSignature().data(), reinterpret_cast<const unsigned char*>(global.constData()),
-                                    static_cast<unsigned long long>(global.size()), d->key.key().data()) != 0) {
+    if (crypto_sign_verify_detached(
+            sig.globalSignature().data(), reinterpret_cast<const unsigned char*>(global.constData()),
+            static_cast<unsigned long long>(global.size()), d->key.key().data()) != 0) {
         result.error = QStringLiteral("The trusted comment of the update signature does not verify.");
         return result;
     }
@@ -245,7 +252,8 @@ MinisignResult MinisignVerifier::finish() {
     return result;
 }
 
-MinisignResult verifyMinisign(const MinisignPublicKey& key, const MinisignSignature& signature, QByteArrayView content) {
+MinisignResult verifyMinisign(const MinisignPublicKey& key, const MinisignSignature& signature,
+                              QByteArrayView content) {
     MinisignVerifier verifier(key, signature);
     verifier.addData(content);
     return verifier.finish();

@@ -72,6 +72,7 @@ private:
     std::unique_ptr<Private> d;
 };
 
-MinisignResult verifyMinisign(const MinisignPublicKey& key, const MinisignSignature& signature, QByteArrayView content);
+MinisignResult verifyMinisign(const MinisignPublicKey& key, const MinisignSignature& signature,
+                              QByteArrayView content);
 
 } // namespace zentrova

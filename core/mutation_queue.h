@@ -72,11 +72,13 @@ public:
 
     void removeMutation(const QString& localId);
     void retryMutation(const QString& localId);
+    // Sign-out: discards every mutation (and any damaged records kept aside).
     void clearQueue();
     // Mutations whose status is not FAILED.
     int getPendingCount() const;
 
-    // False when the database could not be opened: writes that get no answer then raise instead of queueing.
+    // False when held in memory only. When the database could not be opened, writes that get no answer raise
+    // instead of queueing.
     bool isPersistent() const;
     // Records of earlier runs that could not be read as mutations (kept in the database, never dropped).
     int damagedCount() const;

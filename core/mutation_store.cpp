@@ -328,9 +328,19 @@ bool MutationStore::remove(const QString& localId, Sync sync) {
 bool MutationStore::clear() {
     if (!d->open || !d->setSync(Sync::Durable))
         return false;
-    QSqlQuery query(d->db());
-    query.prepare(QStringLiteral("DELETE FROM mutations"));
-    return d->exec(query, QStringLiteral("empty the queue"));
+    QSqlDatabase db = d->db();
+    if (!db.transaction())
+        return false;
+    QSqlQuery mutations(db);
+    QSqlQuery damaged(db);
+    mutations.prepare(QStringLiteral("DELETE FROM mutations"));
+    damaged.prepare(QStringLiteral("DELETE FROM damaged_mutations"));
+    if (!d->exec(mutations, QStringLiteral("empty the queue")) ||
+        !d->exec(damaged, QStringLiteral("empty the queue")) || !db.commit()) {
+        db.rollback();
+        return false;
+    }
+    return true;
 }
 
 bool MutationStore::keepAside(const QString& raw, const QString& reason) {

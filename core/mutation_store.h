@@ -42,6 +42,7 @@ public:
     bool appendAll(const QList<QueuedMutation>& mutations);
     bool updateStatus(const QueuedMutation& mutation, Sync sync);
     bool remove(const QString& localId, Sync sync);
+    // Sign-out: every mutation, and the records kept aside with them.
     bool clear();
 
     // Keeps text that could not be read as a mutation, with the reason, in damaged_mutations.

@@ -57,13 +57,17 @@ std::optional<ReleaseManifest> ReleaseManifest::parse(QByteArrayView json, QStri
 std::optional<ReleasePackage> ReleaseManifest::package(const QString& target, QString* error) const {
     const auto it = platforms.constFind(target);
     if (it == platforms.constEnd()) {
-        setError(error, QStringLiteral("Release %1 has no package for this computer (%2).").arg(version, target));
+        setError(error,
+                 QStringLiteral("Release %1 has no package for this computer (%2).").arg(version, target));
         return std::nullopt;
     }
     const QJsonValue url = it->value(QLatin1String("url"));
     const QJsonValue signature = it->value(QLatin1String("signature"));
-    if (!url.isString() || url.toString().isEmpty() || !signature.isString() || signature.toString().isEmpty()) {
-        setError(error, QStringLiteral("The package entry of release %1 for %2 is incomplete.").arg(version, target));
+    if (!url.isString() || url.toString().isEmpty() || !signature.isString() ||
+        signature.toString().isEmpty()) {
+        setError(
+            error,
+            QStringLiteral("The package entry of release %1 for %2 is incomplete.").arg(version, target));
         return std::nullopt;
     }
     return ReleasePackage{url.toString(), signature.toString()};

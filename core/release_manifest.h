@@ -15,7 +15,8 @@ struct ReleasePackage {
     QString signature; // minisign signature text (or its Base64 wrapping)
 };
 
-// The release feed's latest.json: {"version", "notes", "pub_date", "platforms": {"<target>": {"url", "signature"}}}.
+// The release feed's latest.json: {"version", "notes", "pub_date", "platforms": {"<target>": {"url",
+// "signature"}}}.
 struct ReleaseManifest {
     QString version; // a valid semantic version
     QString notes;
@@ -29,8 +30,8 @@ struct ReleaseManifest {
 };
 
 // What a release signature's trusted comment says it is for. The comment is whitespace-separated key:value
-// fields and must name each of "version:<version>" and "target:<target>" exactly once; other fields (minisign's
-// own "timestamp:" and "file:") are allowed and ignored.
+// fields and must name each of "version:<version>" and "target:<target>" exactly once; other fields
+// (minisign's own "timestamp:" and "file:") are allowed and ignored.
 struct ReleaseStamp {
     QString version;
     QString target;

@@ -19,7 +19,8 @@ bool isIdentifier(QStringView s) {
     if (s.isEmpty())
         return false;
     for (QChar c : s) {
-        const bool ok = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-';
+        const bool ok =
+            (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'-';
         if (!ok)
             return false;
     }
@@ -36,7 +37,9 @@ std::optional<quint64> parseNumber(QStringView s) {
     return value;
 }
 
-int compareNumbers(quint64 a, quint64 b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int compareNumbers(quint64 a, quint64 b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 } // namespace
 
@@ -95,7 +98,8 @@ int compareVersions(const SemanticVersion& a, const SemanticVersion& b) {
         const bool xNum = isDigits(x);
         const bool yNum = isDigits(y);
         if (xNum && yNum) {
-            // Identifiers too long for a number still order correctly: more digits is larger (no leading zeros).
+            // Identifiers too long for a number still order correctly: more digits is larger (no leading
+            // zeros).
             if (x.size() != y.size())
                 return x.size() < y.size() ? -1 : 1;
             if (int c = x.compare(y))

@@ -15,10 +15,10 @@ namespace zentrova {
 struct UpdateHandle {
     QString version;
     QString currentVersion;
-    QString date;       // publication date as the feed gives it; may be empty
-    QString body;       // release notes; may be empty
+    QString date;        // publication date as the feed gives it; may be empty
+    QString body;        // release notes; may be empty
     QJsonObject rawJson; // the whole manifest
-    QString target;     // platform key the package was chosen for, e.g. "linux-x86_64"
+    QString target;      // platform key the package was chosen for, e.g. "linux-x86_64"
     QString packageUrl;
     QString signature; // minisign signature text of the package
 };

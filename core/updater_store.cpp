@@ -13,13 +13,15 @@ namespace zentrova {
 
 namespace {
 
-const QString kNoConnection = QStringLiteral("No internet connection. Please check your network connectivity.");
+const QString kNoConnection =
+    QStringLiteral("No internet connection. Please check your network connectivity.");
 const QString kCheckFallback = QStringLiteral("Could not connect to update servers.");
 const QString kNoHandle = QStringLiteral("No update package handle available.");
 const QString kInstallFallback = QStringLiteral("Failed to install update package.");
 
 QString defaultBody(const QString& version) {
-    return QStringLiteral("Zentrova Desktop v%1 is now available with new features and stability improvements.")
+    return QStringLiteral(
+               "Zentrova Desktop v%1 is now available with new features and stability improvements.")
         .arg(version);
 }
 
@@ -28,7 +30,8 @@ QString defaultBody(const QString& version) {
 UpdaterStore::UpdaterStore(UpdateInstaller* installer, NetworkCheck networkAvailable, QObject* parent)
     : QObject(parent)
     , m_installer(installer)
-    , m_networkAvailable(networkAvailable ? std::move(networkAvailable) : NetworkCheck(&UpdaterStore::systemReportsNetwork)) {}
+    , m_networkAvailable(networkAvailable ? std::move(networkAvailable)
+                                          : NetworkCheck(&UpdaterStore::systemReportsNetwork)) {}
 
 QString UpdaterStore::statusName(Status status) {
     switch (status) {
@@ -113,7 +116,8 @@ QCoro::Task<bool> UpdaterStore::checkForUpdates(bool silent) {
         m_state.updateInfo = UpdateInfo{
             handle->version,
             handle->body.isEmpty() ? defaultBody(handle->version) : handle->body,
-            handle->date.isEmpty() ? QLocale().toString(QDate::currentDate(), QLocale::ShortFormat) : handle->date,
+            handle->date.isEmpty() ? QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)
+                                   : handle->date,
         };
         m_state.updateRef = std::move(handle);
         m_state.lastCheckedAt = QDateTime::currentDateTime();
@@ -187,7 +191,8 @@ void UpdaterStore::onInstallEvent(const UpdateEvent& event) {
         m_state.downloadedBytes += event.chunkLength;
         m_state.downloadProgress =
             m_state.totalBytes > 0
-                ? int(std::min<qint64>(100, std::llround(100.0 * double(m_state.downloadedBytes) / double(m_state.totalBytes))))
+                ? int(std::min<qint64>(100, std::llround(100.0 * double(m_state.downloadedBytes) /
+                                                         double(m_state.totalBytes))))
                 : 0;
         break;
     case UpdateEvent::Kind::Finished:

@@ -42,7 +42,8 @@ public:
 
     // The installer must outlive the store. Without a network check, QNetworkInformation is asked where a
     // backend exists; with no backend the network counts as present.
-    explicit UpdaterStore(UpdateInstaller* installer, NetworkCheck networkAvailable = {}, QObject* parent = nullptr);
+    explicit UpdaterStore(UpdateInstaller* installer, NetworkCheck networkAvailable = {},
+                          QObject* parent = nullptr);
 
     const State& state() const { return m_state; }
     static QString statusName(Status status); // "idle", "checking", "not-available", ...

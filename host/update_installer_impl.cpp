@@ -347,7 +347,8 @@ QCoro::Task<> HostUpdateInstaller::downloadAndInstall(UpdateHandle handle, Updat
 
     // Nothing of the package is made executable, moved or opened as a program before this passes.
     // Futures are named: GCC 12 destroys temporaries inside a co_await expression twice.
-    QFuture<Outcome> verifying = QtConcurrent::run(verifyPackage, staged->path(), key, *signature, handle.version, target);
+    QFuture<Outcome> verifying =
+        QtConcurrent::run(verifyPackage, staged->path(), key, *signature, handle.version, target);
     const Outcome verified = co_await verifying;
     if (!self)
         throw UpdateError(QStringLiteral("The update was cancelled."));

@@ -17,6 +17,7 @@ inline const QString Classes = QStringLiteral("classes");
 inline const QString FormMasters = QStringLiteral("formMasters");
 inline const QString Subjects = QStringLiteral("subjects");
 inline const QString SubjectClasses = QStringLiteral("subjectClasses");
+inline const QString Timetables = QStringLiteral("timetables");
 inline const QString Students = QStringLiteral("students");
 inline const QString Results = QStringLiteral("results");
 inline const QString SchoolFees = QStringLiteral("schoolFees");

@@ -40,6 +40,9 @@ struct DemoSchool {
     }
 };
 
+// Weekly timetables of a few arms for the first term.
+void seedDemoTimetables(DemoSchool& demo);
+
 // Exam windows, first-term results, fees and payments, expenses, inventory, calendar, notices, complaints.
 void seedDemoRecords(DemoSchool& demo);
 

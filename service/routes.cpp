@@ -8,6 +8,7 @@ void registerAllRoutes(Server& server) {
     registerAcademicRoutes(server);
     registerClassRoutes(server);
     registerSubjectRoutes(server);
+    registerTimetableRoutes(server);
     registerStudentRoutes(server);
     registerStaffRoutes(server);
     registerAttendanceRoutes(server);

@@ -12,6 +12,7 @@ void registerSchoolRoutes(
 void registerAcademicRoutes(Server& server);     // /session, /term, /section
 void registerClassRoutes(Server& server);        // /class, /teacherClass
 void registerSubjectRoutes(Server& server);      // /subject, /subject-class
+void registerTimetableRoutes(Server& server);    // /timetable
 void registerStudentRoutes(Server& server);      // /student
 void registerStaffRoutes(Server& server);        // /staff
 void registerAttendanceRoutes(Server& server);   // /attendance

@@ -37,24 +37,93 @@ QString requestedStatus(const Call& call) {
     return status.toLower();
 }
 
-// Sets one record's status; making one active makes every other record of the collection inactive.
+bool isActive(const QJsonObject& doc) {
+    return str(doc, "status") == QLatin1String("active");
+}
+
+void setRecordStatus(Call& call, const QString& collection, const QJsonObject& doc, const char* status) {
+    if (str(doc, "status") != QLatin1String(status))
+        call.update(collection, str(doc, "_id"), {{QStringLiteral("status"), QLatin1String(status)}});
+}
+
+// One session and one term are active at a time, and the active term belongs to the active session.
+//
+// Activating a session deactivates the others and the terms of other sessions; the term of the same
+// name in the new session (2nd after 2nd) takes over, so that the school keeps a current term when it
+// has one. Deactivating a session deactivates its terms.
+void applySessionStatus(Call& call, const QString& id, const QString& status) {
+    if (status == QLatin1String("active")) {
+        for (const QJsonObject& other : call.all(collections::Sessions)) {
+            if (str(other, "_id") != id)
+                setRecordStatus(call, collections::Sessions, other, "inactive");
+        }
+    }
+    QString previousTerm;
+    bool hasActiveTerm = false;
+    for (const QJsonObject& term : call.all(collections::Terms)) {
+        const bool own = str(term, "sessionId") == id;
+        if (!isActive(term))
+            continue;
+        if (own && status == QLatin1String("active")) {
+            hasActiveTerm = true;
+        } else {
+            previousTerm = str(term, "term");
+            setRecordStatus(call, collections::Terms, term, "inactive");
+        }
+    }
+    if (status != QLatin1String("active") || hasActiveTerm || previousTerm.isEmpty())
+        return;
+    for (const QJsonObject& term : call.all(collections::Terms)) {
+        if (str(term, "sessionId") == id && str(term, "term") == previousTerm) {
+            setRecordStatus(call, collections::Terms, term, "active");
+            return;
+        }
+    }
+}
+
+// Activating a term deactivates the other terms and makes its session the active one.
+void applyTermStatus(Call& call, const QJsonObject& term, const QString& status) {
+    if (status != QLatin1String("active"))
+        return;
+    for (const QJsonObject& other : call.all(collections::Terms)) {
+        if (str(other, "_id") != str(term, "_id"))
+            setRecordStatus(call, collections::Terms, other, "inactive");
+    }
+    const QString sessionId = str(term, "sessionId");
+    for (const QJsonObject& session : call.all(collections::Sessions))
+        setRecordStatus(call, collections::Sessions, session,
+                        str(session, "_id") == sessionId ? "active" : "inactive");
+}
+
+// PATCH with `status` active or inactive, in the query (as the offline queue replays it) or the body.
 Reply setStatus(Call& call, const QString& collection, const QString& noun) {
     const QString id = call.param(QStringLiteral("id"));
     const QString status = requestedStatus(call);
     if (status != QLatin1String("active") && status != QLatin1String("inactive"))
         return Reply::refuse(400, QStringLiteral("status must be active or inactive."));
-    if (!call.find(collection, id))
+    const std::optional<QJsonObject> existing = call.find(collection, id);
+    if (!existing)
         return Reply::refuse(404, noun + QStringLiteral(" not found."));
-    if (status == QLatin1String("active")) {
-        for (const QJsonObject& other : call.all(collection)) {
-            if (str(other, "_id") != id && str(other, "status") == QLatin1String("active"))
-                call.update(collection, str(other, "_id"),
-                            {{QStringLiteral("status"), QStringLiteral("inactive")}});
-        }
-    }
     const QJsonObject doc = *call.update(collection, id, {{QStringLiteral("status"), status}});
+    if (collection == collections::Sessions)
+        applySessionStatus(call, id, status);
+    else
+        applyTermStatus(call, doc, status);
     Embeds embeds(call);
     return Reply::ok(withCreator(doc, embeds), noun + QStringLiteral(" is now %1.").arg(status));
+}
+
+// A record that others still refer to (by `<key>`) is not deleted.
+std::optional<Reply> refuseIfReferenced(Call& call, const QString& id, const char* key,
+                                        std::initializer_list<const QString*> referrers,
+                                        const QString& message) {
+    for (const QString* collection : referrers) {
+        for (const QJsonObject& doc : call.all(*collection)) {
+            if (str(doc, key) == id)
+                return Reply::refuse(409, message);
+        }
+    }
+    return std::nullopt;
 }
 
 Reply remove(Call& call, const QString& collection, const QString& noun) {
@@ -213,6 +282,18 @@ Reply updateTerm(Call& call) {
                      QStringLiteral("Term updated successfully."));
 }
 
+Reply deleteTerm(Call& call) {
+    if (const std::optional<Reply> refusal = refuseIfReferenced(
+            call, call.param(QStringLiteral("id")), "termId",
+            {&collections::SubjectClasses, &collections::FormMasters, &collections::Timetables,
+             &collections::Results, &collections::SchoolFees, &collections::ExamSettings,
+             &collections::Expenses},
+            QStringLiteral("Records of this term still exist (assignments, timetables, results, fees or "
+                           "expenses).")))
+        return *refusal;
+    return remove(call, collections::Terms, QStringLiteral("Term"));
+}
+
 // --- sections
 
 std::optional<Reply> checkSection(const QJsonObject& body, const QJsonObject* existing, QJsonObject* fields,
@@ -262,12 +343,11 @@ Reply updateSection(Call& call) {
 }
 
 Reply deleteSection(Call& call) {
-    const QString id = call.param(QStringLiteral("id"));
-    for (const QJsonObject& classDoc : call.all(collections::Classes)) {
-        if (str(classDoc, "sectionId") == id)
-            return Reply::refuse(
-                409, QStringLiteral("This section still has class arms. Move or delete them first."));
-    }
+    if (const std::optional<Reply> refusal = refuseIfReferenced(
+            call, call.param(QStringLiteral("id")), "sectionId",
+            {&collections::Classes, &collections::Subjects},
+            QStringLiteral("This section still has class arms or subjects. Move or delete them first.")))
+        return *refusal;
     return remove(call, collections::Sections, QStringLiteral("Section"));
 }
 
@@ -289,8 +369,7 @@ void registerAcademicRoutes(Server& server) {
     server.patch(QStringLiteral("/term/:id"),
                  [](Call& call) { return setStatus(call, collections::Terms, QStringLiteral("Term")); });
     server.put(QStringLiteral("/term/:id"), updateTerm);
-    server.del(QStringLiteral("/term/:id"),
-               [](Call& call) { return remove(call, collections::Terms, QStringLiteral("Term")); });
+    server.del(QStringLiteral("/term/:id"), deleteTerm);
 
     server.get(QStringLiteral("/section"),
                [](Call& call) { return listOf(call, collections::Sections, QStringLiteral("sections")); });

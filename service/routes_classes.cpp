@@ -1,4 +1,5 @@
 // Class arms and their form masters.
+#include "academic_lookups.h"
 #include "collections.h"
 #include "embeds.h"
 #include "json_util.h"
@@ -17,18 +18,6 @@ namespace {
 
 QString str(const QJsonObject& doc, const char* key) {
     return doc.value(QLatin1String(key)).toString();
-}
-
-// A section named by id or by name.
-std::optional<QJsonObject> findSection(const Call& call, const QString& idOrName) {
-    if (idOrName.isEmpty())
-        return std::nullopt;
-    for (const QJsonObject& section : call.all(collections::Sections)) {
-        if (str(section, "_id") == idOrName ||
-            str(section, "name").compare(idOrName, Qt::CaseInsensitive) == 0)
-            return section;
-    }
-    return std::nullopt;
 }
 
 bool sameArm(const QJsonObject& classDoc, const QString& sectionId, const QString& code,
@@ -193,6 +182,8 @@ Reply updateClass(Call& call) {
                      QStringLiteral("Class arm updated successfully."));
 }
 
+// An arm goes with its form masters, subject assignments and timetables, but not while students are in
+// it or results were filed under it.
 Reply deleteClass(Call& call) {
     const QString id = call.param(QStringLiteral("id"));
     if (!call.find(collections::Classes, id))
@@ -202,32 +193,47 @@ Reply deleteClass(Call& call) {
             return Reply::refuse(
                 409, QStringLiteral("This class arm still has students. Move them to another arm first."));
     }
-    for (const QJsonObject& entry : call.all(collections::FormMasters)) {
-        if (str(entry, "classId") == id)
-            call.remove(collections::FormMasters, str(entry, "_id"));
+    for (const QJsonObject& result : call.all(collections::Results)) {
+        if (str(result, "classId") == id)
+            return Reply::refuse(409, QStringLiteral("Results were filed under this class arm; it is kept."));
+    }
+    for (const QString* collection :
+         {&collections::FormMasters, &collections::SubjectClasses, &collections::Timetables}) {
+        for (const QJsonObject& entry : call.all(*collection)) {
+            if (str(entry, "classId") == id)
+                call.remove(*collection, str(entry, "_id"));
+        }
     }
     call.remove(collections::Classes, id);
     return Reply::ok(QJsonObject{{QStringLiteral("_id"), id}},
                      QStringLiteral("Class arm deleted successfully."));
 }
 
+QJsonObject historyEntry(const QJsonObject& entry, Embeds& embeds) {
+    return QJsonObject{
+        {QStringLiteral("_id"), str(entry, "_id")},
+        {QStringLiteral("class"), embeds.classArm(str(entry, "classId"))},
+        {QStringLiteral("teacher"), embeds.person(str(entry, "teacherId"))},
+        {QStringLiteral("session"), embeds.session(str(entry, "sessionId"))},
+        {QStringLiteral("term"), embeds.term(str(entry, "termId"))},
+        {QStringLiteral("isCurrent"), entry.value(QLatin1String("isCurrent")).toBool()},
+        {QStringLiteral("createdAt"), entry.value(QLatin1String("createdAt"))},
+    };
+}
+
+// Every assignment in the order made; `class` narrows it to one arm.
 Reply formMasterHistory(Call& call) {
+    const QString classId = call.query(QStringLiteral("class"));
     Embeds embeds(call);
     QList<QJsonObject> entries;
     for (const QJsonObject& entry : call.all(collections::FormMasters)) {
-        entries.append(QJsonObject{
-            {QStringLiteral("_id"), str(entry, "_id")},
-            {QStringLiteral("class"), embeds.classArm(str(entry, "classId"))},
-            {QStringLiteral("teacher"), embeds.person(str(entry, "teacherId"))},
-            {QStringLiteral("session"), embeds.session(str(entry, "sessionId"))},
-            {QStringLiteral("term"), embeds.term(str(entry, "termId"))},
-            {QStringLiteral("isCurrent"), entry.value(QLatin1String("isCurrent")).toBool()},
-            {QStringLiteral("createdAt"), entry.value(QLatin1String("createdAt"))},
-        });
+        if (classId.isEmpty() || str(entry, "classId") == classId)
+            entries.append(historyEntry(entry, embeds));
     }
     return listReply(entries, call);
 }
 
+// A new current form master for the arm; the arm's earlier entries stay in the history, no longer current.
 Reply assignFormMaster(Call& call) {
     const QJsonObject& body = call.body();
     struct Ref {
@@ -240,23 +246,31 @@ Reply assignFormMaster(Call& call) {
                         {"termId", &collections::Terms, "term"},
                         {"sessionId", &collections::Sessions, "session"}};
     QJsonObject fields;
+    QHash<QString, QJsonObject> found;
     for (const Ref& ref : refs) {
         const QString id = text(body, QLatin1String(ref.key));
         if (id.isEmpty())
             return Reply::refuse(400, QStringLiteral("%1 is required.").arg(QLatin1String(ref.key)));
-        if (!call.find(*ref.collection, id))
+        const std::optional<QJsonObject> doc = call.find(*ref.collection, id);
+        if (!doc)
             return Reply::refuse(400, QStringLiteral("The %1 was not found.").arg(QLatin1String(ref.noun)));
+        found.insert(QLatin1String(ref.key), *doc);
         fields.insert(QLatin1String(ref.key), id);
     }
+    if (str(found.value(QStringLiteral("teacherId")), "status") == QLatin1String("inactive"))
+        return Reply::refuse(400, QStringLiteral("This staff member's account is deactivated."));
+    if (str(found.value(QStringLiteral("termId")), "sessionId") != fields.value(QLatin1String("sessionId")))
+        return Reply::refuse(400, QStringLiteral("The term does not belong to the chosen session."));
+    const QString classId = fields.value(QLatin1String("classId")).toString();
     for (const QJsonObject& entry : call.all(collections::FormMasters)) {
-        if (str(entry, "classId") == text(body, QStringLiteral("classId")) &&
-            entry.value(QLatin1String("isCurrent")).toBool())
+        if (str(entry, "classId") == classId && entry.value(QLatin1String("isCurrent")).toBool())
             call.update(collections::FormMasters, str(entry, "_id"), {{QStringLiteral("isCurrent"), false}});
     }
     fields.insert(QStringLiteral("isCurrent"), true);
     fields.insert(QStringLiteral("createdById"), call.staffId());
     const QJsonObject doc = call.insert(collections::FormMasters, fields);
-    return Reply::created(doc, QStringLiteral("Form master assigned successfully."));
+    Embeds embeds(call);
+    return Reply::created(historyEntry(doc, embeds), QStringLiteral("Form master assigned successfully."));
 }
 
 } // namespace

@@ -55,15 +55,17 @@ Reply examSettings(Call& call) {
     return Reply::ok(list).with(QStringLiteral("examSettings"), list);
 }
 
+// The current period; its term is empty while the active session has no active term.
 Reply lastTermSession(Call& call) {
     const SchoolPeriod period = currentPeriod(call);
-    if (!period.term)
+    if (!period.term && !period.session)
         return Reply::refuse(404, QStringLiteral("No academic term has been set up yet."));
+    const QString session = period.session ? str(*period.session, "session") : str(*period.term, "session");
     return Reply::ok(QJsonObject{
-        {QStringLiteral("session"), str(*period.term, "session")},
-        {QStringLiteral("term"), str(*period.term, "term")},
+        {QStringLiteral("session"), session},
+        {QStringLiteral("term"), period.term ? str(*period.term, "term") : QString()},
         {QStringLiteral("sessionId"), period.session ? str(*period.session, "_id") : QString()},
-        {QStringLiteral("termId"), str(*period.term, "_id")},
+        {QStringLiteral("termId"), period.term ? str(*period.term, "_id") : QString()},
     });
 }
 

@@ -7,22 +7,47 @@ namespace zentrova::service {
 
 namespace {
 
-std::optional<QJsonObject> activeOrLatest(const QList<QJsonObject>& records) {
+QString str(const QJsonObject& doc, const char* key) {
+    return doc.value(QLatin1String(key)).toString();
+}
+
+std::optional<QJsonObject> firstActive(const QList<QJsonObject>& records) {
     for (const QJsonObject& record : records) {
-        if (record.value(QLatin1String("status")).toString() == QLatin1String("active"))
+        if (str(record, "status") == QLatin1String("active"))
             return record;
     }
-    if (records.isEmpty())
-        return std::nullopt;
-    return records.constLast();
+    return std::nullopt;
+}
+
+std::optional<QJsonObject> withId(const QList<QJsonObject>& records, const QString& id) {
+    for (const QJsonObject& record : records) {
+        if (str(record, "_id") == id)
+            return record;
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
 SchoolPeriod currentPeriod(const Call& call) {
+    const QList<QJsonObject> sessions = call.all(collections::Sessions);
+    const QList<QJsonObject> terms = call.all(collections::Terms);
     SchoolPeriod period;
-    period.session = activeOrLatest(call.all(collections::Sessions));
-    period.term = activeOrLatest(call.all(collections::Terms));
+    if (const std::optional<QJsonObject> term = firstActive(terms)) {
+        period.term = term;
+        period.session = withId(sessions, str(*term, "sessionId"));
+        return period;
+    }
+    if (const std::optional<QJsonObject> session = firstActive(sessions)) {
+        period.session = session;
+        return period;
+    }
+    if (!terms.isEmpty()) {
+        period.term = terms.constLast();
+        period.session = withId(sessions, str(*period.term, "sessionId"));
+    }
+    if (!period.session && !sessions.isEmpty())
+        period.session = sessions.constLast();
     return period;
 }
 

@@ -8,7 +8,9 @@ namespace zentrova::service {
 
 class Call;
 
-// The session and term in force: the ones marked active, else the latest created.
+// The session and term in force: the active term and its session; else the active session (without a
+// term when none of its terms is active); else, in a school that never activated either, the latest term
+// and its session.
 struct SchoolPeriod {
     std::optional<QJsonObject> session;
     std::optional<QJsonObject> term;

@@ -45,6 +45,7 @@ public:
         staff();
         formMasters();
         curriculum();
+        seedDemoTimetables(demo_);
         students();
         seedDemoRecords(demo_);
     }
@@ -282,6 +283,11 @@ private:
                                           {QStringLiteral("sectionId"), demo_.sections.at(2)},
                                           {QStringLiteral("status"), QStringLiteral("inactive")},
                                           {QStringLiteral("createdById"), demo_.director}});
+        // Taught in every section, without a code.
+        demo_.add(collections::Subjects,
+                  {{QStringLiteral("subjectName"), QStringLiteral("Physical and Health Education")},
+                   {QStringLiteral("status"), QStringLiteral("active")},
+                   {QStringLiteral("createdById"), demo_.director}});
 
         // Four subjects per secondary arm; the demo teacher takes mathematics in every JSS arm.
         int next = 0;

@@ -63,6 +63,7 @@ private slots:
     void concurrentRefusalsShareOneRenewal();
     void failedRenewal_data();
     void failedRenewal();
+    void renewalOutlivedBySignOut();
     void publicPathNeverRenewed_data();
     void publicPathNeverRenewed();
     void secondRefusalAfterRenewalPassesThrough();
@@ -166,6 +167,25 @@ void TestApiClient::failedRenewal() {
     QCOMPARE(replays, signedOut ? 1 : 0);
     if (!signedOut)
         QCOMPARE(auth.accessToken.value_or(""), QStringLiteral("old-access"));
+}
+
+void TestApiClient::renewalOutlivedBySignOut() {
+    h->signIn();
+    auto& t = h->transport();
+    t.setHandler("GET", "/student", expiringUntil("Bearer new-access", false));
+    t.enqueue("GET", kRefresh, renewed("new-access", "refresh-2").held());
+    auto read = h->api().get("/student");
+    QTRY_COMPARE(t.heldCount(), 1);
+    awaitTask(h->services().auth().logout());
+    t.releaseAll();
+
+    const auto failure = failureOf(std::move(read));
+    QVERIFY(failure);
+    QCOMPARE(failure->status(), 401);
+    // The late tokens are not written back for a session that has ended.
+    QVERIFY(!h->services().auth().state().accessToken);
+    QVERIFY(h->commands().items().isEmpty());
+    QCOMPARE(t.count("GET", "/student"), 1);
 }
 
 void TestApiClient::publicPathNeverRenewed_data() {

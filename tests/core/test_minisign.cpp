@@ -19,7 +19,9 @@ QList<QByteArray> lines(const QByteArray& text) {
     return out;
 }
 
-QByteArray joinLines(const QList<QByteArray>& parts) { return parts.join('\n') + '\n'; }
+QByteArray joinLines(const QList<QByteArray>& parts) {
+    return parts.join('\n') + '\n';
+}
 
 // Decodes a Base64 line, lets edit change the bytes, and encodes it again.
 QByteArray editBase64Line(const QByteArray& line, const std::function<void(QByteArray&)>& edit) {
@@ -70,7 +72,8 @@ private slots:
         const auto key = MinisignPublicKey::parse(text, &error);
         QVERIFY2(key, qPrintable(error));
         // minisign names the key id in the file's comment line; ours must read the same.
-        QVERIFY2(lines(m_key.publicKeyFile).at(0).endsWith(key->keyIdText().toLatin1()), qPrintable(key->keyIdText()));
+        QVERIFY2(lines(m_key.publicKeyFile).at(0).endsWith(key->keyIdText().toLatin1()),
+                 qPrintable(key->keyIdText()));
     }
 
     void builtInKeyParses() {
@@ -80,7 +83,7 @@ private slots:
         const auto key = MinisignPublicKey::parse(setting, &error);
         QVERIFY2(key, qPrintable(error));
         QVERIFY(QByteArray::fromBase64(setting).startsWith("untrusted comment: minisign public key " +
-                                                            key->keyIdText().toLatin1()));
+                                                           key->keyIdText().toLatin1()));
     }
 
     void rejectsMalformedPublicKeys_data() {
@@ -90,7 +93,8 @@ private slots:
         QTest::newRow("empty") << QByteArray("  \n") << "empty";
         QTest::newRow("not base64") << QByteArray("not a key!") << "not in minisign format";
         QTest::newRow("comment only") << file.at(0) << "not in minisign format";
-        QTest::newRow("extra line") << joinLines({file.at(0), file.at(1), "RWQ="}) << "not in minisign format";
+        QTest::newRow("extra line") << joinLines({file.at(0), file.at(1), "RWQ="})
+                                    << "not in minisign format";
         QTest::newRow("key line truncated") << joinLines({file.at(0), file.at(1).left(40)}) << "wrong length";
         QTest::newRow("key line garbage") << joinLines({file.at(0), "%%%%"}) << "not valid Base64";
         QTest::newRow("other algorithm")
@@ -137,7 +141,8 @@ private slots:
         // Fed in uneven pieces, as a download arrives, the result is the same.
         MinisignVerifier verifier(*key, *sig);
         for (qsizetype at = 0; at < content.size(); at += 65537)
-            verifier.addData(QByteArrayView(content).sliced(at, std::min<qsizetype>(65537, content.size() - at)));
+            verifier.addData(
+                QByteArrayView(content).sliced(at, std::min<qsizetype>(65537, content.size() - at)));
         QVERIFY(verifier.finish().ok);
 
         // The manifest may carry the signature file Base64-wrapped.
@@ -158,7 +163,8 @@ private slots:
         const QString comment = QStringLiteral("version:1.2.0\ttarget:linux-x86_64");
         const QByteArray good = minisignSign(m_key, path, comment).value_or(QByteArray());
         const QByteArray goodLegacy = minisignSign(m_key, path, comment, true).value_or(QByteArray());
-        const QByteArray otherContent = minisignSign(m_key, otherPath, QStringLiteral("version:1.0.0")).value_or(QByteArray());
+        const QByteArray otherContent =
+            minisignSign(m_key, otherPath, QStringLiteral("version:1.0.0")).value_or(QByteArray());
         const QByteArray otherKey = minisignSign(m_otherKey, path, comment).value_or(QByteArray());
         QVERIFY(!good.isEmpty() && !goodLegacy.isEmpty() && !otherContent.isEmpty() && !otherKey.isEmpty());
         const QList<QByteArray> g = lines(good);
@@ -172,16 +178,19 @@ private slots:
         QTest::newRow("another key") << content << otherKey << "another key";
         QTest::newRow("another key under our key id")
             << content
-            << joinLines({lines(otherKey).at(0),
-                          editBase64Line(lines(otherKey).at(1), [&](QByteArray& b) { b.replace(2, 8, keyId); }),
-                          lines(otherKey).at(2), lines(otherKey).at(3)})
+            << joinLines(
+                   {lines(otherKey).at(0),
+                    editBase64Line(lines(otherKey).at(1), [&](QByteArray& b) { b.replace(2, 8, keyId); }),
+                    lines(otherKey).at(2), lines(otherKey).at(3)})
             << "does not match";
         QTest::newRow("prehashed signature relabelled legacy")
             << content
-            << joinLines({g.at(0), editBase64Line(g.at(1), [](QByteArray& b) { b[1] = 'd'; }), g.at(2), g.at(3)})
+            << joinLines(
+                   {g.at(0), editBase64Line(g.at(1), [](QByteArray& b) { b[1] = 'd'; }), g.at(2), g.at(3)})
             << "does not match";
         QTest::newRow("trusted comment edited")
-            << content << joinLines({g.at(0), g.at(1), "trusted comment: version:9.9.9\ttarget:linux-x86_64", g.at(3)})
+            << content
+            << joinLines({g.at(0), g.at(1), "trusted comment: version:9.9.9\ttarget:linux-x86_64", g.at(3)})
             << "trusted comment";
         QTest::newRow("trusted comment grafted from another signature")
             << content << joinLines({g.at(0), g.at(1), lines(otherContent).at(2), lines(otherContent).at(3)})
@@ -206,24 +215,27 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("error");
         const QString path = writeFile(QStringLiteral("small"), "x");
-        const QList<QByteArray> g = lines(minisignSign(m_key, path, QStringLiteral("t")).value_or(QByteArray()));
+        const QList<QByteArray> g =
+            lines(minisignSign(m_key, path, QStringLiteral("t")).value_or(QByteArray()));
         QVERIFY(g.size() == 4);
         QTest::newRow("empty") << QByteArray() << "empty";
         QTest::newRow("random text") << QByteArray("hello") << "not in minisign format";
         QTest::newRow("three lines") << joinLines({g.at(0), g.at(1), g.at(2)}) << "not in minisign format";
         QTest::newRow("five lines") << joinLines({g.at(0), g.at(1), g.at(2), g.at(3), g.at(3)})
                                     << "not in minisign format";
-        QTest::newRow("no untrusted comment") << joinLines({"comment: x", g.at(1), g.at(2), g.at(3)})
-                                              << "not in minisign format";
-        QTest::newRow("no trusted comment prefix") << joinLines({g.at(0), g.at(1), "trusted: t", g.at(3)})
-                                                   << "not in minisign format";
-        QTest::newRow("signature line garbage") << joinLines({g.at(0), "!!!", g.at(2), g.at(3)}) << "not valid Base64";
-        QTest::newRow("signature line short") << joinLines({g.at(0), g.at(1).left(60), g.at(2), g.at(3)})
-                                              << "wrong length";
-        QTest::newRow("global signature short") << joinLines({g.at(0), g.at(1), g.at(2), g.at(3).left(40)})
-                                                << "wrong length";
+        QTest::newRow("no untrusted comment")
+            << joinLines({"comment: x", g.at(1), g.at(2), g.at(3)}) << "not in minisign format";
+        QTest::newRow("no trusted comment prefix")
+            << joinLines({g.at(0), g.at(1), "trusted: t", g.at(3)}) << "not in minisign format";
+        QTest::newRow("signature line garbage")
+            << joinLines({g.at(0), "!!!", g.at(2), g.at(3)}) << "not valid Base64";
+        QTest::newRow("signature line short")
+            << joinLines({g.at(0), g.at(1).left(60), g.at(2), g.at(3)}) << "wrong length";
+        QTest::newRow("global signature short")
+            << joinLines({g.at(0), g.at(1), g.at(2), g.at(3).left(40)}) << "wrong length";
         QTest::newRow("unknown algorithm")
-            << joinLines({g.at(0), editBase64Line(g.at(1), [](QByteArray& b) { b[0] = 'X'; }), g.at(2), g.at(3)})
+            << joinLines(
+                   {g.at(0), editBase64Line(g.at(1), [](QByteArray& b) { b[0] = 'X'; }), g.at(2), g.at(3)})
             << "unsupported algorithm";
         QTest::newRow("huge") << QByteArray(100 * 1024, 'A') << "too long";
     }

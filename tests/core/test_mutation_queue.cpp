@@ -410,6 +410,8 @@ void TestMutationQueue::damagedRowIsKeptAside() {
     h->restart(); // moved once, not again
     QCOMPARE(pathsOf(queue()), (QStringList{"/w/1", "/w/3"}));
     QCOMPARE(queue().damagedCount(), 1);
+    queue().clearQueue(); // sign-out leaves nothing of the session behind
+    QCOMPARE(queue().damagedCount(), 0);
 }
 
 void TestMutationQueue::unavailableDatabaseRaisesInsteadOfQueueing() {

@@ -72,9 +72,15 @@ UpdateHandle release(const QString& version, const QString& notes = QStringLiter
     return handle;
 }
 
-UpdateEvent started(std::optional<qint64> length) { return {UpdateEvent::Kind::Started, length, 0}; }
-UpdateEvent progress(qint64 chunk) { return {UpdateEvent::Kind::Progress, std::nullopt, chunk}; }
-UpdateEvent finished() { return {UpdateEvent::Kind::Finished, std::nullopt, 0}; }
+UpdateEvent started(std::optional<qint64> length) {
+    return {UpdateEvent::Kind::Started, length, 0};
+}
+UpdateEvent progress(qint64 chunk) {
+    return {UpdateEvent::Kind::Progress, std::nullopt, chunk};
+}
+UpdateEvent finished() {
+    return {UpdateEvent::Kind::Finished, std::nullopt, 0};
+}
 
 enum class Failure { UpdateErrorText, UpdateErrorEmpty, StdException, NonException };
 
@@ -117,12 +123,19 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("shownDate");
         const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
-        QTest::newRow("asked for") << false << "Faster sync" << "2025-03-01" << "Faster sync" << "2025-03-01";
-        QTest::newRow("silent: the notice stays closed") << true << "Faster sync" << "2025-03-01" << "Faster sync"
+        QTest::newRow("asked for") << false << "Faster sync"
+                                   << "2025-03-01"
+                                   << "Faster sync"
+                                   << "2025-03-01";
+        QTest::newRow("silent: the notice stays closed") << true << "Faster sync"
+                                                         << "2025-03-01"
+                                                         << "Faster sync"
                                                          << "2025-03-01";
         QTest::newRow("no notes, no date")
-            << false << "" << ""
-            << "Zentrova Desktop v1.2.0 is now available with new features and stability improvements." << today;
+            << false << ""
+            << ""
+            << "Zentrova Desktop v1.2.0 is now available with new features and stability improvements."
+            << today;
     }
     void checkFindsRelease() {
         QFETCH(bool, silent);
@@ -174,8 +187,9 @@ private slots:
         const QString fallback = QStringLiteral("Could not connect to update servers.");
         QTest::newRow("installer text") << Failure::UpdateErrorText << false
                                         << "The update signature does not match the downloaded package.";
-        QTest::newRow("silent: still an error") << Failure::UpdateErrorText << true
-                                                << "The update signature does not match the downloaded package.";
+        QTest::newRow("silent: still an error")
+            << Failure::UpdateErrorText << true
+            << "The update signature does not match the downloaded package.";
         QTest::newRow("empty text") << Failure::UpdateErrorEmpty << false << fallback;
         QTest::newRow("other exception") << Failure::StdException << false << "socket closed";
         QTest::newRow("not an exception") << Failure::NonException << false << fallback;
@@ -185,10 +199,13 @@ private slots:
         QFETCH(bool, silent);
         QFETCH(QString, message);
         ScriptedInstaller installer;
-        installer.checkFailure = [failure] { throwFailure(failure); };
+        installer.checkFailure = [failure] {
+            throwFailure(failure);
+        };
         UpdaterStore store(&installer, [] { return true; });
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Zentrova Updater\\] Check error:")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[Zentrova Updater\\] Check error:")));
         QVERIFY(!QCoro::waitFor(store.checkForUpdates(silent)));
         QCOMPARE(store.state().status, Status::Error);
         QCOMPARE(store.state().errorMessage, std::optional<QString>(message));
@@ -210,10 +227,11 @@ private slots:
         QTest::addColumn<bool>("silent");
         QTest::addColumn<Status>("status");
         QTest::addColumn<std::optional<QString>>("message");
-        QTest::newRow("silent start-up check: nothing changes") << true << Status::Idle << std::optional<QString>();
-        QTest::newRow("asked for")
-            << false << Status::Error
-            << std::optional<QString>(QStringLiteral("No internet connection. Please check your network connectivity."));
+        QTest::newRow("silent start-up check: nothing changes")
+            << true << Status::Idle << std::optional<QString>();
+        QTest::newRow("asked for") << false << Status::Error
+                                   << std::optional<QString>(QStringLiteral(
+                                          "No internet connection. Please check your network connectivity."));
     }
     void noNetwork() {
         QFETCH(bool, silent);
@@ -239,7 +257,8 @@ private slots:
         UpdaterStore store(&installer, [] { return true; });
         QCoro::waitFor(store.startUpdate());
         QCOMPARE(store.state().status, Status::Error);
-        QCOMPARE(store.state().errorMessage, std::optional<QString>(QStringLiteral("No update package handle available.")));
+        QCOMPARE(store.state().errorMessage,
+                 std::optional<QString>(QStringLiteral("No update package handle available.")));
         QCOMPARE(installer.installs, 0);
     }
 
@@ -249,11 +268,13 @@ private slots:
         QTest::addColumn<QList<int>>("percents"); // after each chunk
         QTest::addColumn<qint64>("total");
         QTest::newRow("rounded to the nearest percent")
-            << std::optional<qint64>(1000) << QList<qint64>{4, 1, 990, 5} << QList<int>{0, 1, 100, 100} << qint64(1000);
+            << std::optional<qint64>(1000) << QList<qint64>{4, 1, 990, 5} << QList<int>{0, 1, 100, 100}
+            << qint64(1000);
         QTest::newRow("more than announced stays at 100")
             << std::optional<qint64>(200) << QList<qint64>{100, 150} << QList<int>{50, 100} << qint64(200);
         QTest::newRow("no content length: 0 until Finished")
-            << std::optional<qint64>() << QList<qint64>{512 * 1024, 512 * 1024, 1} << QList<int>{0, 0, 0} << qint64(0);
+            << std::optional<qint64>() << QList<qint64>{512 * 1024, 512 * 1024, 1} << QList<int>{0, 0, 0}
+            << qint64(0);
     }
     void downloadProgress() {
         QFETCH(std::optional<qint64>, length);
@@ -270,8 +291,9 @@ private slots:
         QVERIFY(QCoro::waitFor(store.checkForUpdates(true)));
 
         QList<Snapshot> seen;
-        connect(&store, &UpdaterStore::changed, this,
-                [&] { seen.append({store.state().status, store.state().downloadProgress}); });
+        connect(&store, &UpdaterStore::changed, this, [&] {
+            seen.append({store.state().status, store.state().downloadProgress});
+        });
         QCoro::waitFor(store.startUpdate());
 
         // downloading (start), Started, one per chunk, Finished, done.
@@ -297,7 +319,9 @@ private slots:
         ScriptedInstaller installer;
         installer.checkResult = release(QStringLiteral("1.2.0"));
         installer.events = {started(100), progress(100)};
-        installer.installFailure = [] { throw UpdateError(QStringLiteral("The update package download timed out.")); };
+        installer.installFailure = [] {
+            throw UpdateError(QStringLiteral("The update package download timed out."));
+        };
         UpdaterStore store(&installer, [] { return true; });
         QVERIFY(QCoro::waitFor(store.checkForUpdates(true)));
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Installation failed")));
@@ -337,12 +361,14 @@ private slots:
         ScriptedInstaller installer;
         installer.checkResult = release(QStringLiteral("1.2.0"));
         installer.events = {started(10), progress(10)};
-        (inRelaunch ? installer.relaunchFailure : installer.installFailure) = [failure] { throwFailure(failure); };
+        (inRelaunch ? installer.relaunchFailure : installer.installFailure) = [failure] {
+            throwFailure(failure);
+        };
         UpdaterStore store(&installer, [] { return true; });
         QVERIFY(QCoro::waitFor(store.checkForUpdates(true)));
 
-        QTest::ignoreMessage(QtCriticalMsg,
-                             QRegularExpression(QStringLiteral("^\\[Zentrova Updater\\] Installation failed:")));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral(
+                                                "^\\[Zentrova Updater\\] Installation failed:")));
         QCoro::waitFor(store.startUpdate());
         QCOMPARE(store.state().status, Status::Error);
         QCOMPARE(store.state().errorMessage, std::optional<QString>(message));

@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 using namespace zentrova;
 using namespace zentrova::test;
 

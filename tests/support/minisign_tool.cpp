@@ -34,8 +34,8 @@ std::optional<MinisignKeyPair> minisignGenerate(const QString& dir, const QStrin
     pair.publicKeyPath = QDir(dir).filePath(name + QStringLiteral(".pub"));
     pair.secretKeyPath = QDir(dir).filePath(name + QStringLiteral(".key"));
     QByteArray output;
-    if (!run({QStringLiteral("-G"), QStringLiteral("-f"), QStringLiteral("-W"), QStringLiteral("-p"), pair.publicKeyPath,
-              QStringLiteral("-s"), pair.secretKeyPath},
+    if (!run({QStringLiteral("-G"), QStringLiteral("-f"), QStringLiteral("-W"), QStringLiteral("-p"),
+              pair.publicKeyPath, QStringLiteral("-s"), pair.secretKeyPath},
              &output)) {
         qWarning().noquote() << "minisign -G failed:" << output;
         return std::nullopt;
@@ -47,12 +47,19 @@ std::optional<MinisignKeyPair> minisignGenerate(const QString& dir, const QStrin
     return pair;
 }
 
-std::optional<QByteArray> minisignSign(const MinisignKeyPair& key, const QString& file, const QString& trustedComment,
-                                       bool legacy) {
+std::optional<QByteArray> minisignSign(const MinisignKeyPair& key, const QString& file,
+                                       const QString& trustedComment, bool legacy) {
     QTemporaryDir dir;
     const QString sigPath = dir.filePath(QStringLiteral("package.minisig"));
-    QStringList args{QStringLiteral("-S"), QStringLiteral("-s"), key.secretKeyPath, QStringLiteral("-m"), file,
-                     QStringLiteral("-x"), sigPath,  QStringLiteral("-t"), trustedComment};
+    QStringList args{QStringLiteral("-S"),
+                     QStringLiteral("-s"),
+                     key.secretKeyPath,
+                     QStringLiteral("-m"),
+                     file,
+                     QStringLiteral("-x"),
+                     sigPath,
+                     QStringLiteral("-t"),
+                     trustedComment};
     if (legacy)
         args.prepend(QStringLiteral("-l"));
     QByteArray output;

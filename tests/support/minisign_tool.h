@@ -12,7 +12,7 @@ namespace zentrova::test {
 struct MinisignKeyPair {
     QString publicKeyPath;
     QString secretKeyPath;
-    QByteArray publicKeyFile; // the two-line public-key file
+    QByteArray publicKeyFile;                                               // the two-line public-key file
     QByteArray publicKeyBase64() const { return publicKeyFile.toBase64(); } // the build-setting form
 };
 
@@ -20,8 +20,8 @@ struct MinisignKeyPair {
 std::optional<MinisignKeyPair> minisignGenerate(const QString& dir, const QString& name);
 
 // Signs file with the pair's secret key and returns the .minisig text; legacy makes an "Ed" signature.
-std::optional<QByteArray> minisignSign(const MinisignKeyPair& key, const QString& file, const QString& trustedComment,
-                                       bool legacy = false);
+std::optional<QByteArray> minisignSign(const MinisignKeyPair& key, const QString& file,
+                                       const QString& trustedComment, bool legacy = false);
 
 // Whether `minisign -V` accepts signature for file with the pair's public key.
 bool minisignVerifies(const MinisignKeyPair& key, const QString& file, const QByteArray& signature);

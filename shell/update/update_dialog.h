@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/updater_store.h"
+#include "shell/update/update_texts.h"
+#include "shell/widgets/modal.h"
+
+#include <QMap>
+#include <QTimer>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace zentrova {
+
+class BusyButton;
+
+// The update notice: shows the updater's state and is open exactly while the store says so. A press on
+// the backdrop does nothing, and while a download runs nothing closes it.
+class UpdateDialog : public Modal {
+    Q_OBJECT
+public:
+    UpdateDialog(UpdaterStore& store, QWidget* anchor);
+
+    // The footer button of an action, or nullptr (tests).
+    QPushButton* button(update_text::Button which) const { return m_buttons.value(which); }
+    QString headTitle() const;
+    QString versionText() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildHead();
+    QWidget* buildBody();
+    void buildButtons();
+    void render();
+    void refreshLook();
+    void onButton(update_text::Button which);
+
+    UpdaterStore& m_store;
+    QLabel* m_tile = nullptr;
+    QLabel* m_headTitle = nullptr;
+    QLabel* m_version = nullptr;
+    QWidget* m_errorBox = nullptr;
+    QLabel* m_errorText = nullptr;
+    QWidget* m_downloadBox = nullptr;
+    QLabel* m_progress = nullptr;
+    QLabel* m_sizes = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QWidget* m_downloadedBox = nullptr;
+    QWidget* m_notesBox = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
+    QMap<update_text::Button, QPushButton*> m_buttons;
+    BusyButton* m_installing = nullptr;
+    QTimer m_spin; // turns the downloading icon
+    int m_angle = 0;
+};
+
+} // namespace zentrova

@@ -1,0 +1,287 @@
+#include "shell/workspace/header.h"
+
+#include "core/app_services.h"
+#include "shell/theme.h"
+#include "shell/widgets/icon_label.h"
+#include "shell/workspace/header_model.h"
+#include "shell/workspace/icon_spin.h"
+#include "shell/workspace/pulse_dot.h"
+#include "shell/workspace/user_menu.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+namespace zentrova {
+
+namespace {
+
+constexpr int kLogoHeight = 28;
+constexpr int kSearchWidth = 340;
+constexpr int kAvatar = 34;
+
+QPixmap logoPixmap(const QString& path, int height, qreal dpr) {
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid())
+        return {};
+    const QSizeF natural = renderer.defaultSize();
+    const int width = natural.height() > 0 ? qRound(natural.width() * height / natural.height()) : height;
+    QPixmap pixmap(QSize(width, height) * dpr);
+    pixmap.fill(Qt::transparent);
+    pixmap.setDevicePixelRatio(dpr);
+    QPainter p(&pixmap);
+    renderer.render(&p, QRectF(0, 0, width, height));
+    return pixmap;
+}
+
+QPushButton* iconButton(const QString& tooltip, QWidget* parent) {
+    auto* b = new QPushButton(parent);
+    Theme::setStyleClass(b, QStringLiteral("icon"));
+    b->setToolTip(tooltip);
+    b->setAccessibleName(tooltip);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setIconSize(QSize(metrics::iconMedium - 2, metrics::iconMedium - 2));
+    return b;
+}
+
+QColor mutedColour(const ThemeTokens& t) {
+    return t.textMuted;
+}
+
+} // namespace
+
+Header::Header(AppServices& services, QWidget* parent)
+    : QFrame(parent)
+    , m_services(services)
+    , m_model(new HeaderModel(services, this))
+    , m_logo(new QPushButton(this))
+    , m_building(new IconLabel(QStringLiteral("building-2"), metrics::iconSmall, mutedColour, this))
+    , m_schoolName(new QLabel(this))
+    , m_period(new QLabel(this))
+    , m_addStudent(new QPushButton(QStringLiteral("+ Student"), this))
+    , m_addFee(new QPushButton(QStringLiteral("+ Fee Payment"), this))
+    , m_sync(iconButton(QString(), this))
+    , m_syncSpin(new IconSpin(m_sync, QStringLiteral("refresh-cw"), metrics::iconMedium - 2, mutedColour))
+    , m_syncDot(new PulseDot([](const ThemeTokens& t) { return t.waiting.text; }, 7, m_sync))
+    , m_bell(iconButton(QStringLiteral("Campus Notifications"), this))
+    , m_user(new QPushButton(this))
+    , m_menu(new UserMenu(this)) {
+    setObjectName(QStringLiteral("zentrovaHeader"));
+    setAccessibleName(QStringLiteral("Header"));
+    setFixedHeight(metrics::headerHeight);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    m_logo->setObjectName(QStringLiteral("zentrovaHeaderLogo"));
+    m_logo->setAccessibleName(QStringLiteral("Zentrova — open the dashboard"));
+    m_logo->setToolTip(QStringLiteral("School Dashboard"));
+    m_logo->setCursor(Qt::PointingHandCursor);
+    m_logo->setFlat(true);
+    connect(m_logo, &QPushButton::clicked, m_model, &HeaderModel::openDashboard);
+
+    m_schoolName->setTextFormat(Qt::PlainText);
+    QFont nameFont = Theme::font(TextRole::Body);
+    nameFont.setWeight(QFont::DemiBold);
+    m_schoolName->setFont(nameFont);
+    m_period->setTextFormat(Qt::PlainText);
+    Theme::setStyleClass(m_period, QStringLiteral("caption"));
+    auto* school = new QVBoxLayout;
+    school->setContentsMargins(0, 0, 0, 0);
+    school->setSpacing(0);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setContentsMargins(0, 0, 0, 0);
+    nameRow->setSpacing(6);
+    nameRow->addWidget(m_building);
+    nameRow->addWidget(m_schoolName);
+    nameRow->addStretch();
+    school->addStretch();
+    school->addLayout(nameRow);
+    school->addWidget(m_period);
+    school->addStretch();
+
+    for (QPushButton* b : {m_addStudent, m_addFee}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setProperty("quickAction", true);
+    }
+    connect(m_addStudent, &QPushButton::clicked, m_model, &HeaderModel::openAddStudent);
+    connect(m_addFee, &QPushButton::clicked, m_model, &HeaderModel::openAddFeePayment);
+
+    m_sync->setObjectName(QStringLiteral("zentrovaHeaderSync"));
+    m_syncDot->move(19, 3);
+    connect(m_sync, &QPushButton::clicked, m_model, [this] { m_model->manualSync(); });
+
+    m_bell->setObjectName(QStringLiteral("zentrovaHeaderNotifications"));
+    connect(m_bell, &QPushButton::clicked, m_model, &HeaderModel::openNotifications);
+
+    m_user->setObjectName(QStringLiteral("zentrovaHeaderUser"));
+    m_user->setFixedSize(kAvatar, kAvatar);
+    m_user->setCursor(Qt::PointingHandCursor);
+    m_user->setToolTip(QStringLiteral("Account"));
+    connect(m_user, &QPushButton::clicked, this, [this] {
+        if (m_menu->isVisible())
+            m_menu->hide();
+        else
+            m_menu->popupBelow(m_user);
+    });
+    connect(m_menu, &UserMenu::settingsChosen, m_model, &HeaderModel::openSettings);
+    connect(m_menu, &UserMenu::signOutChosen, m_model, [this] { m_model->signOut(); });
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(metrics::space4, 0, metrics::space4, 1); // the bottom rule
+    layout->setSpacing(metrics::space3);
+    layout->addWidget(m_logo);
+    auto* divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("zentrovaHeaderDivider"));
+    divider->setFixedSize(1, 28);
+    layout->addWidget(divider);
+    layout->addLayout(school, 1);
+    layout->addWidget(buildSearchBox());
+    layout->addStretch(1);
+    layout->addWidget(m_addStudent);
+    layout->addWidget(m_addFee);
+    layout->addWidget(buildBadge());
+    layout->addWidget(m_sync);
+    layout->addWidget(m_bell);
+    layout->addWidget(m_user);
+
+    connect(m_model, &HeaderModel::changed, this, &Header::render);
+    connect(Theme::instance(), &Theme::changed, this, &Header::refreshLook);
+    refreshLook();
+    render();
+}
+
+QWidget* Header::buildSearchBox() {
+    m_search = new QPushButton(this);
+    m_search->setObjectName(QStringLiteral("zentrovaHeaderSearch"));
+    m_search->setAccessibleName(header::searchPlaceholder());
+    m_search->setAccessibleDescription(QStringLiteral("Opens the command palette (%1)").arg(header::searchShortcutHint()));
+    m_search->setCursor(Qt::PointingHandCursor);
+    m_search->setFixedSize(kSearchWidth, metrics::controlHeight);
+    m_search->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_search->setMinimumWidth(200);
+    m_search->setMaximumWidth(kSearchWidth);
+    m_searchIcon = new IconLabel(QStringLiteral("search"), metrics::iconSmall, mutedColour, m_search);
+    m_searchText = new QLabel(header::searchPlaceholder(), m_search);
+    m_searchText->setObjectName(QStringLiteral("zentrovaHeaderSearchText"));
+    m_searchHint = new QLabel(header::searchShortcutHint(), m_search);
+    m_searchHint->setObjectName(QStringLiteral("zentrovaHeaderSearchHint"));
+    for (QWidget* w : std::initializer_list<QWidget*>{m_searchIcon, m_searchText, m_searchHint})
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* row = new QHBoxLayout(m_search);
+    row->setContentsMargins(metrics::space3, 0, metrics::space2, 0);
+    row->setSpacing(metrics::space2);
+    row->addWidget(m_searchIcon);
+    row->addWidget(m_searchText, 1);
+    row->addWidget(m_searchHint);
+    connect(m_search, &QPushButton::clicked, m_model, &HeaderModel::openPalette);
+    return m_search;
+}
+
+QFrame* Header::buildBadge() {
+    m_badge = new QFrame(this);
+    m_badge->setObjectName(QStringLiteral("zentrovaConnectionBadge"));
+    m_badge->setFixedHeight(30);
+    m_badgeIcon = new IconLabel(QStringLiteral("wifi"), 14, {}, m_badge);
+    m_badgeDot = new PulseDot([](const ThemeTokens& t) { return t.good.text; }, 7, m_badge);
+    m_badgeText = new QLabel(m_badge);
+    m_badgeText->setObjectName(QStringLiteral("zentrovaConnectionText"));
+    m_pill = new QLabel(m_badge);
+    m_pill->setObjectName(QStringLiteral("zentrovaQueuePill"));
+    m_pill->setAlignment(Qt::AlignCenter);
+    m_pill->setMinimumWidth(20);
+    auto* row = new QHBoxLayout(m_badge);
+    row->setContentsMargins(metrics::space2, 0, metrics::space3, 0);
+    row->setSpacing(6);
+    row->addWidget(m_badgeDot);
+    row->addWidget(m_badgeIcon);
+    row->addWidget(m_badgeText);
+    row->addWidget(m_pill);
+    return m_badge;
+}
+
+bool Header::syncDotShown() const {
+    return m_syncDot->isVisibleTo(m_sync);
+}
+
+bool Header::syncSpinning() const {
+    return m_syncSpin->isSpinning();
+}
+
+void Header::render() {
+    const HeaderView v = m_model->view();
+    m_schoolName->setText(v.schoolName);
+    m_period->setText(v.periodLine);
+    m_period->setVisible(!v.periodLine.isEmpty());
+    m_addStudent->setVisible(v.showAddStudent);
+    m_addFee->setVisible(v.showAddFeePayment);
+
+    if (m_badge->property("offline").toBool() != v.offline || !m_badge->property("offline").isValid()) {
+        m_badge->setProperty("offline", v.offline);
+        refreshLook();
+    }
+    m_badgeText->setText(v.connectionText);
+    m_badge->setToolTip(v.connectionTooltip);
+    m_badge->setAccessibleName(v.connectionText);
+    m_badge->setAccessibleDescription(v.connectionTooltip);
+    m_badgeDot->setVisible(!v.offline);
+    m_badgeDot->setPulsing(!v.offline);
+    m_pill->setText(v.queuePill);
+    m_pill->setVisible(!v.queuePill.isEmpty());
+    m_pill->setAccessibleName(v.queuePill.isEmpty() ? QString() : v.queuePill + QStringLiteral(" queued"));
+
+    m_sync->setToolTip(v.syncTooltip);
+    m_sync->setAccessibleName(QStringLiteral("Sync"));
+    m_sync->setAccessibleDescription(v.syncTooltip);
+    m_sync->setEnabled(v.syncEnabled);
+    m_syncSpin->setSpinning(v.syncSpinning);
+    m_syncDot->setVisible(v.syncDot);
+
+    m_user->setText(v.initials);
+    m_user->setAccessibleName(QStringLiteral("Account: ") + v.menuName);
+    m_menu->setUser(v.menuName, v.menuEmail, v.menuRole);
+}
+
+void Header::refreshLook() {
+    const ThemeTokens& t = Theme::tokens();
+    const bool offline = m_badge->property("offline").toBool();
+    const TonePair& tone = offline ? t.waiting : t.good;
+    setStyleSheet(
+        QStringLiteral(
+            "#zentrovaHeader { background: %1; border: none; border-bottom: 1px solid %2; }"
+            "#zentrovaHeaderLogo { background: transparent; border: none; padding: 0; min-height: 0; }"
+            "#zentrovaHeaderLogo:focus { border: 2px solid %3; border-radius: 6px; }"
+            "#zentrovaHeaderDivider { background: %2; }"
+            "#zentrovaHeaderSearch { background: %4; border: 1px solid %2; border-radius: 8px; padding: 0;"
+            " text-align: left; min-height: 0; }"
+            "#zentrovaHeaderSearch:hover { border-color: %5; }"
+            "#zentrovaHeaderSearch:focus { border: 2px solid %3; }"
+            "#zentrovaHeaderSearchText { color: %5; }"
+            "#zentrovaHeaderSearchHint { color: %5; background: %1; border: 1px solid %2; border-radius: 4px;"
+            " padding: 1px 6px; font-size: %6px; font-weight: 500; }"
+            "QPushButton[quickAction=\"true\"] { min-height: 30px; padding: 0 12px; font-size: %7px; }"
+            "QPushButton[quickAction=\"true\"]:focus { min-height: 28px; padding: 0 11px; }"
+            "#zentrovaConnectionBadge { background: %8; border-radius: 15px; }"
+            "#zentrovaConnectionText { color: %9; font-size: %7px; font-weight: 500; }"
+            "#zentrovaQueuePill { color: %10; background: %9; border-radius: 9px; padding: 0 6px;"
+            " font-size: %6px; font-weight: 600; min-height: 18px; max-height: 18px; }"
+            "#zentrovaHeaderUser { color: %3; background: %11; border: none; border-radius: 17px; padding: 0;"
+            " min-height: 0; font-size: %7px; font-weight: 600; }"
+            "#zentrovaHeaderUser:hover { background: %2; }"
+            "#zentrovaHeaderUser:focus { border: 2px solid %3; }")
+            .arg(t.surface.name(), t.border.name(), t.accent.name(), t.surfaceMuted.name(), t.textMuted.name(),
+                 QString::number(Theme::pixelSize(TextRole::Caption)),
+                 QString::number(Theme::pixelSize(TextRole::Label)), tone.background.name(), tone.text.name(),
+                 t.surface.name(), t.accentSoft.name()));
+    const QString logo =
+        t.dark ? QStringLiteral(":/logos/logo-dark.svg") : QStringLiteral(":/logos/logo-light.svg");
+    const QPixmap pixmap = logoPixmap(logo, kLogoHeight, devicePixelRatioF());
+    m_logo->setIcon(QIcon(pixmap));
+    m_logo->setIconSize(pixmap.deviceIndependentSize().toSize());
+    m_logo->setFixedSize(pixmap.deviceIndependentSize().toSize() + QSize(4, 4));
+    m_bell->setIcon(Theme::icon(QStringLiteral("bell"), t.textMuted));
+    m_badgeIcon->setIconName(offline ? QStringLiteral("wifi-off") : QStringLiteral("wifi"));
+    m_badgeIcon->setColour([offline](const ThemeTokens& tk) { return offline ? tk.waiting.text : tk.good.text; });
+}
+
+} // namespace zentrova

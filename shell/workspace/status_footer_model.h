@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/queued_mutation.h"
+#include "core/updater_store.h"
+#include "shell/theme_tokens.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace zentrova {
+
+class AppServices;
+
+// What the footer and its offline-changes panel show, read from the stores at one moment.
+struct FooterInputs {
+    bool isOfflineMode = false;
+    QString baseUrl;
+    std::optional<QString> lastSyncTime;
+    QList<QueuedMutation> mutations; // queue order
+    bool isReplaying = false;        // the queue is being replayed
+    std::optional<UpdaterStore::Status> updateStatus; // none: no updater in this process
+    QString updateVersion;
+};
+
+// The offline-changes button.
+struct ChangesButtonView {
+    QString text;
+    bool pulsing = false; // "Syncing: ..." while the queue is replayed
+    Tone tone = Tone::Good;
+};
+
+// The update button.
+struct UpdateButtonView {
+    enum class Action { OpenDialog, CheckForUpdates };
+    QString text;
+    QString icon;
+    QString tooltip;
+    bool spinning = false;
+    Action action = Action::CheckForUpdates;
+};
+
+// One row of the offline-changes panel.
+struct ChangeRowView {
+    QString localId;
+    QString title;      // "{operation} · {feature}"
+    QString statusWord; // Rejected, Syncing, Waiting
+    Tone tone = Tone::Waiting;
+    QString detail;       // "{method} {path} · {local date-time}"
+    QString errorMessage; // empty when none
+    bool canRetry = false; // FAILED rows: " Try again" and " Discard"
+};
+
+struct FooterView {
+    bool offline = false;
+    QString connectionText;
+    QString apiText;
+    QString lastSyncText;
+    ChangesButtonView changes;
+    UpdateButtonView update;
+
+    QString panelTitle;
+    bool syncNowEnabled = false;
+    QString emptyText; // shown when there are no rows
+    QList<ChangeRowView> rows;
+};
+
+namespace footer {
+
+// "API: " and the base URL without its https:// scheme.
+QString apiText(const QString& baseUrl);
+QString lastSyncText(const std::optional<QString>& lastSyncTime);
+// F = FAILED mutations, W = all others.
+ChangesButtonView changesButton(const QList<QueuedMutation>& mutations, bool replaying);
+UpdateButtonView updateButton(std::optional<UpdaterStore::Status> status, const QString& version);
+// "Zentrova Desktop v" and the version this program was built as.
+QString runningVersionText();
+QString changesTooltip();
+QString panelTitle();
+QString emptyPanelText();
+ChangeRowView changeRow(const QueuedMutation& mutation);
+bool syncNowEnabled(bool offline, bool replaying, const QList<QueuedMutation>& mutations);
+
+FooterView view(const FooterInputs& inputs);
+
+} // namespace footer
+
+// The footer's and the offline-changes panel's actions.
+class StatusFooterModel : public QObject {
+    Q_OBJECT
+public:
+    // The updater may be missing (tests, or a build without self-update); it must outlive the model.
+    StatusFooterModel(AppServices& services, UpdaterStore* updater, QObject* parent = nullptr);
+
+    FooterInputs inputs() const;
+    FooterView view() const { return footer::view(inputs()); }
+
+    bool isPanelOpen() const { return m_panelOpen; }
+    void setPanelOpen(bool open);
+    void togglePanel() { setPanelOpen(!m_panelOpen); }
+
+    // "Sync now": replays the queue.
+    QCoro::Task<> syncNow();
+    void retry(const QString& localId);
+    void discard(const QString& localId);
+    // The update button: opens the update dialog, or runs a check that reports its result.
+    QCoro::Task<> runUpdateAction();
+
+signals:
+    void changed();
+
+private:
+    AppServices& m_services;
+    QPointer<UpdaterStore> m_updater;
+    bool m_panelOpen = false;
+};
+
+} // namespace zentrova
