@@ -18,7 +18,8 @@ struct ApiErrorResponse {
     QJsonValue data;                // parsed body, or the body text when it is not JSON
 };
 
-// What every API call raises. Without `response` it means "no answer": writes queue, reads fall back to the cache.
+// What every API call raises. Without `response` it means "no answer": writes queue, reads fall back to the
+// cache.
 class ApiError : public std::runtime_error {
 public:
     ApiError(QString message, QString code, std::optional<ApiErrorResponse> response = std::nullopt)
@@ -35,7 +36,8 @@ public:
 
     // True when the failure had no answer from the service.
     bool isNoAnswer() const {
-        return !m_response || m_code == QLatin1String("ERR_NETWORK") || m_code == QLatin1String("ECONNABORTED");
+        return !m_response || m_code == QLatin1String("ERR_NETWORK") ||
+               m_code == QLatin1String("ECONNABORTED");
     }
 
     // The service's `message` when it sent one, else empty.

@@ -3,13 +3,13 @@
 #include "core/app_config.h"
 #include "core/auth_store.h"
 #include "core/connectivity_monitor.h"
+#include "core/local_settings.h"
 #include "core/mutation_queue.h"
 #include "core/mutation_store.h"
-#include "core/system_network_status.h"
-#include "core/local_settings.h"
 #include "core/offline_cache.h"
 #include "core/school_store.h"
 #include "core/secure_storage.h"
+#include "core/system_network_status.h"
 #include "core/workspace_store.h"
 
 #include <QDir>
@@ -40,12 +40,14 @@ AppServices::AppServices(AppServicesOptions options, HttpTransport& transport, H
     m_settings = std::make_unique<LocalSettings>(fileIn(m_options.dataDir, kSettingsFile));
     m_cache = std::make_unique<OfflineCache>(fileIn(m_options.dataDir, kOfflineCacheFile), *m_settings);
     m_secure = std::make_unique<SecureStorage>(commands, *m_settings);
-    m_school = std::make_unique<SchoolStore>(
-        *m_settings, m_options.initialOffline ? *m_options.initialOffline : SchoolStore::systemReportsOffline());
+    m_school = std::make_unique<SchoolStore>(*m_settings, m_options.initialOffline
+                                                              ? *m_options.initialOffline
+                                                              : SchoolStore::systemReportsOffline());
     m_auth = std::make_unique<AuthStore>(*m_secure, *m_cache, *m_school);
     m_refresh = std::make_unique<ApiClient>(ApiClient::Kind::Refresh, m_options.baseUrl, transport,
                                             m_options.refreshTimeoutMs);
-    m_api = std::make_unique<ApiClient>(ApiClient::Kind::Api, m_options.baseUrl, transport, m_options.apiTimeoutMs);
+    m_api = std::make_unique<ApiClient>(ApiClient::Kind::Api, m_options.baseUrl, transport,
+                                        m_options.apiTimeoutMs);
 
     m_api->setContext({m_auth.get(), m_school.get(), m_cache.get(), m_refresh.get()});
     m_school->setApiClient(m_api.get());
@@ -54,8 +56,10 @@ AppServices::AppServices(AppServicesOptions options, HttpTransport& transport, H
     const QString queueFile = fileIn(m_options.dataDir, MutationStore::kFileName);
     m_queue = std::make_unique<MutationQueue>(queueFile, m_settings.get());
     m_queue->setApiClient(m_api.get());
-    m_auth->setQueueHooks(
-        {[this] { return m_queue->replayOnce(*m_api); }, [this] { m_queue->clearQueue(); }});
+    m_auth->setQueueHooks({[this] { return m_queue->replayOnce(*m_api); },
+                           [this] {
+                               m_queue->clearQueue();
+                           }});
     m_network = m_options.networkStatus;
     if (!m_network) {
         m_ownNetwork = std::make_unique<SystemNetworkStatus>();
@@ -64,9 +68,8 @@ AppServices::AppServices(AppServicesOptions options, HttpTransport& transport, H
     m_sync = std::make_unique<SyncService>(*m_auth, *m_school, *m_queue, *m_api, *m_refresh,
                                            m_options.syncTimings);
     m_monitor = std::make_unique<ConnectivityMonitor>(*m_sync, *m_auth, *m_school, *m_queue, *m_network);
-    m_workspace = std::make_unique<WorkspaceStore>(*m_settings, [this] {
-        return m_auth->state().user.value_or(QJsonObject());
-    });
+    m_workspace = std::make_unique<WorkspaceStore>(
+        *m_settings, [this] { return m_auth->state().user.value_or(QJsonObject()); });
     connect(m_auth.get(), &AuthStore::changed, m_workspace.get(), &WorkspaceStore::refreshAccess);
 }
 

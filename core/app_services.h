@@ -30,8 +30,8 @@ struct AppServicesOptions {
     QString dataDir; // empty: nothing is written to disk
     int apiTimeoutMs = ApiClient::kApiTimeoutMs;
     int refreshTimeoutMs = ApiClient::kRefreshTimeoutMs;
-    std::optional<bool> initialOffline; // unset: the operating system's network hint
-    SyncTimings syncTimings;            // monitor period, sync interval, probe time-out, prefetch batch
+    std::optional<bool> initialOffline;     // unset: the operating system's network hint
+    SyncTimings syncTimings;                // monitor period, sync interval, probe time-out, prefetch batch
     NetworkStatus* networkStatus = nullptr; // not owned; unset: the operating system's (QNetworkInformation)
 
     static AppServicesOptions fromConfig(const AppConfig& config);

@@ -62,7 +62,7 @@ HostApp::HostApp(AppConfig config)
     m_window.setContent(createSplashPlaceholder());
 }
 
-int runHostApplication(int argc, char** argv) {
+int runHostApplication(int argc, char** argv, HostHooks hooks) {
     try {
         applyApplicationIdentity();
         QApplication app(argc, argv);
@@ -70,12 +70,16 @@ int runHostApplication(int argc, char** argv) {
         if (!icon.isNull())
             QApplication::setWindowIcon(icon);
         loadApplicationFonts();
+        if (hooks.beforeWindow)
+            hooks.beforeWindow(app);
 
         AppConfigResult resolved = resolveAppConfig();
         if (!resolved.config)
             throw StartupError(resolved.error.toStdString());
 
         HostApp host(std::move(*resolved.config));
+        if (hooks.content)
+            host.window().setContent(hooks.content(host));
         host.window().present();
         return QApplication::exec();
     } catch (const std::exception& e) {

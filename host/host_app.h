@@ -9,7 +9,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <stdexcept>
+
+class QApplication;
 
 namespace zentrova {
 
@@ -49,7 +52,15 @@ private:
     MainWindow m_window;
 };
 
+// What the interface adds to the host's start-up.
+struct HostHooks {
+    // Once the application exists, before any window is built (the theme).
+    std::function<void(QApplication&)> beforeWindow;
+    // The window's content after the splash placeholder; owned by the window from then on.
+    std::function<QWidget*(HostApp&)> content;
+};
+
 // The whole program: start-up, window, event loop. Returns the process's exit status.
-int runHostApplication(int argc, char** argv);
+int runHostApplication(int argc, char** argv, HostHooks hooks = {});
 
 } // namespace zentrova

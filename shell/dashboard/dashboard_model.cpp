@@ -57,7 +57,8 @@ QString roleBadge(const QJsonObject& user) {
 QString schoolLine(const std::optional<QString>& schoolName, const std::optional<QString>& session,
                    const std::optional<QString>& term) {
     return QStringLiteral("%1 \u2022 Academic Session: %2 (%3)")
-        .arg(orElse(schoolName, "Zentrova Institution"), orElse(session, "2025/2026"), orElse(term, "1st Term"));
+        .arg(orElse(schoolName, "Zentrova Institution"), orElse(session, "2025/2026"),
+             orElse(term, "1st Term"));
 }
 
 QString pendingChipText(int queued) {
@@ -84,9 +85,10 @@ QString offlineHeading() {
 }
 
 QString offlineTextBefore() {
-    return QStringLiteral("The application is currently operating offline. You can continue reviewing student "
-                          "records, taking attendance, and recording payments. All changes are securely "
-                          "stored locally and will sync with");
+    return QStringLiteral(
+        "The application is currently operating offline. You can continue reviewing student "
+        "records, taking attendance, and recording payments. All changes are securely "
+        "stored locally and will sync with");
 }
 
 QString offlineTextAfter() {
@@ -124,15 +126,24 @@ DashboardSummary summaryOf(const QJsonObject& overview) {
 QList<SummaryCardView> summaryCards(const DashboardSummary& s, const QJsonObject& user) {
     QList<SummaryCardView> cards{
         {QStringLiteral("Total Students"), formatCount(s.totalStudents),
-         formatCount(s.activeStudents) + QStringLiteral(" Active"), QStringLiteral("Enrolled across all classes"),
-         QStringLiteral("students"), QStringLiteral("graduation-cap")},
+         formatCount(s.activeStudents) + QStringLiteral(" Active"),
+         QStringLiteral("Enrolled across all classes"), QStringLiteral("students"),
+         QStringLiteral("graduation-cap")},
         {QStringLiteral("Teaching & Admin Staff"), formatCount(s.totalStaffs),
          formatCount(s.activeStaffs) + QStringLiteral(" Active"), QStringLiteral("Faculty and staff members"),
          QStringLiteral("staffs"), QStringLiteral("users")},
-        {QStringLiteral("School Fees Generated"), formatNaira(s.totalFeesGenerated), {},
-         QStringLiteral("Current session collections"), QStringLiteral("schoolfees"), QStringLiteral("wallet")},
-        {QStringLiteral("Total School Expenses"), formatNaira(s.totalExpenses), {},
-         QStringLiteral("Operational disbursements"), QStringLiteral("expenses"), QStringLiteral("receipt")},
+        {QStringLiteral("School Fees Generated"),
+         formatNaira(s.totalFeesGenerated),
+         {},
+         QStringLiteral("Current session collections"),
+         QStringLiteral("schoolfees"),
+         QStringLiteral("wallet")},
+        {QStringLiteral("Total School Expenses"),
+         formatNaira(s.totalExpenses),
+         {},
+         QStringLiteral("Operational disbursements"),
+         QStringLiteral("expenses"),
+         QStringLiteral("receipt")},
     };
     for (SummaryCardView& c : cards)
         c.opens = nav::isTabOpenTo(user, c.tabId);
@@ -140,8 +151,10 @@ QList<SummaryCardView> summaryCards(const DashboardSummary& s, const QJsonObject
 }
 
 QList<ClassRowView> classRows(const QJsonObject& overview) {
-    const QJsonArray list =
-        overview.value(QLatin1String("analytics")).toObject().value(QLatin1String("classDistribution")).toArray();
+    const QJsonArray list = overview.value(QLatin1String("analytics"))
+                                .toObject()
+                                .value(QLatin1String("classDistribution"))
+                                .toArray();
     const qint64 total = summaryOf(overview).totalStudents;
     const double base = total == 0 ? 1.0 : double(total);
     QList<ClassRowView> rows;
@@ -162,8 +175,8 @@ QList<ShortcutView> shortcuts(const QJsonObject& user) {
     const QList<ShortcutView> all{
         {QStringLiteral("Student Directory"), QStringLiteral("Search, enroll & view profiles"),
          QStringLiteral("students"), QStringLiteral("graduation-cap")},
-        {QStringLiteral("School Fees"), QStringLiteral("Record cash / bank payments"), QStringLiteral("schoolfees"),
-         QStringLiteral("credit-card")},
+        {QStringLiteral("School Fees"), QStringLiteral("Record cash / bank payments"),
+         QStringLiteral("schoolfees"), QStringLiteral("credit-card")},
         {QStringLiteral("Exams & Assessment"), QStringLiteral("Record marks & compute results"),
          QStringLiteral("results"), QStringLiteral("award")},
     };

@@ -50,7 +50,7 @@ struct SummaryCardView {
 
 struct ClassRowView {
     QString classCode;
-    QString countText; // "{n} students"
+    QString countText;  // "{n} students"
     double percent = 0; // 0..100 of the bar
 };
 

@@ -40,9 +40,12 @@ QLabel* plainLabel(const QString& styleClass, QWidget* parent) {
     return l;
 }
 
-QFrame* tonePanel(const char* name, QWidget* parent) {
+// A panel in the theme's banner colours of its meaning.
+QFrame* tonePanel(const char* name, Tone tone, QWidget* parent) {
     auto* f = new QFrame(parent);
     f->setObjectName(QString::fromLatin1(name));
+    Theme::setStyleClass(f, QStringLiteral("banner"));
+    Theme::setStyleProperty(f, "tone", toneName(tone));
     return f;
 }
 
@@ -82,7 +85,8 @@ DashboardScreen::DashboardScreen(AppServices& services, QWidget* parent)
     figures->addLayout(m_panels);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(metrics::pageMargin, metrics::pageMargin, metrics::pageMargin, metrics::pageMargin);
+    layout->setContentsMargins(metrics::pageMargin, metrics::pageMargin, metrics::pageMargin,
+                               metrics::pageMargin);
     layout->setSpacing(metrics::cardGap);
     layout->addWidget(buildGreeting());
     layout->addWidget(buildConnection());
@@ -144,10 +148,11 @@ QWidget* DashboardScreen::buildConnection() {
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
 
-    m_offline = tonePanel("zentrovaDashboardOffline", holder);
+    m_offline = tonePanel("zentrovaDashboardOffline", Tone::Waiting, holder);
     m_offline->setAccessibleName(dashboard::offlineHeading());
-    auto* warn = new IconLabel(QStringLiteral("triangle-alert"), metrics::iconMedium,
-                               [](const ThemeTokens& t) { return t.waiting.text; }, m_offline);
+    auto* warn = new IconLabel(
+        QStringLiteral("triangle-alert"), metrics::iconMedium,
+        [](const ThemeTokens& t) { return t.waiting.text; }, m_offline);
     m_offlineHeading = plainLabel(QString(), m_offline);
     m_offlineHeading->setText(dashboard::offlineHeading());
     QFont heading = Theme::font(TextRole::Body);
@@ -177,7 +182,7 @@ QWidget* DashboardScreen::buildConnection() {
     offRow->addWidget(warn, 0, Qt::AlignTop);
     offRow->addLayout(offWords, 1);
 
-    m_online = tonePanel("zentrovaDashboardOnline", holder);
+    m_online = tonePanel("zentrovaDashboardOnline", Tone::Good, holder);
     m_onlineDot = new PulseDot([](const ThemeTokens& t) { return t.good.text; }, 8, m_online);
     m_onlineText = plainLabel(QString(), m_online);
     m_onlineText->setWordWrap(true);
@@ -207,7 +212,8 @@ QWidget* DashboardScreen::buildDistribution() {
     m_viewClasses->setObjectName(QStringLiteral("zentrovaDashboardViewClasses"));
     Theme::setStyleClass(m_viewClasses, QStringLiteral("ghost"));
     m_viewClasses->setCursor(Qt::PointingHandCursor);
-    connect(m_viewClasses, &QPushButton::clicked, this, [this] { m_model->openTab(QStringLiteral("classes")); });
+    connect(m_viewClasses, &QPushButton::clicked, this,
+            [this] { m_model->openTab(QStringLiteral("classes")); });
 
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
@@ -226,8 +232,9 @@ QWidget* DashboardScreen::buildDistribution() {
     auto* empty = new QVBoxLayout(m_emptyDistribution);
     empty->setContentsMargins(0, metrics::space5, 0, metrics::space5);
     empty->setSpacing(metrics::space1);
-    auto* emptyIcon = new IconLabel(QStringLiteral("chart-column"), 28,
-                                    [](const ThemeTokens& t) { return t.textMuted; }, m_emptyDistribution);
+    auto* emptyIcon = new IconLabel(
+        QStringLiteral("chart-column"), 28, [](const ThemeTokens& t) { return t.textMuted; },
+        m_emptyDistribution);
     auto* emptyTitle = plainLabel(QString(), m_emptyDistribution);
     emptyTitle->setText(dashboard::emptyDistributionTitle());
     emptyTitle->setAlignment(Qt::AlignCenter);
@@ -295,9 +302,10 @@ void DashboardScreen::render() {
     m_online->setVisible(!v.offline);
     if (v.offline) {
         const QString mono = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-        m_offlineText->setText(QStringLiteral("%1 <span style=\"font-family: '%2'; font-weight: 600;\">%3</span> %4")
-                                   .arg(dashboard::offlineTextBefore().toHtmlEscaped(), mono.toHtmlEscaped(),
-                                        v.apiHost.toHtmlEscaped(), dashboard::offlineTextAfter().toHtmlEscaped()));
+        m_offlineText->setText(
+            QStringLiteral("%1 <span style=\"font-family: '%2'; font-weight: 600;\">%3</span> %4")
+                .arg(dashboard::offlineTextBefore().toHtmlEscaped(), mono.toHtmlEscaped(),
+                     v.apiHost.toHtmlEscaped(), dashboard::offlineTextAfter().toHtmlEscaped()));
         m_offlineText->setAccessibleName(dashboard::offlineTextBefore() + u' ' + v.apiHost + u' ' +
                                          dashboard::offlineTextAfter());
         m_offlineQueueRow->setVisible(!v.pendingChip.isEmpty());
@@ -420,21 +428,16 @@ void DashboardScreen::relayout() {
 void DashboardScreen::refreshLook() {
     const ThemeTokens& t = Theme::tokens();
     setStyleSheet(
-        QStringLiteral(
-            "#zentrovaDashboardOffline { background: %1; border: 1px solid %2; border-radius: 12px; }"
-            "#zentrovaDashboardOffline QLabel { color: %3; }"
-            "#zentrovaDashboardOnline { background: %4; border: 1px solid %5; border-radius: 12px; }"
-            "#zentrovaDashboardOnline QLabel { color: %6; }"
-            "#zentrovaDashboardLastUpdated, #zentrovaDashboardLastSynced { font-size: %7px; font-weight: 500; }"
-            "QFrame[summaryCard=\"true\"][clickable=\"true\"]:hover { border-color: %8; }"
-            "QFrame[summaryCard=\"true\"]:focus { border: 2px solid %8; }"
-            "QPushButton[shortcut=\"true\"] { text-align: left; padding: 0; min-height: 56px; border-radius: 10px; }"
-            "QPushButton[shortcut=\"true\"]:focus { padding: 0; }"
-            "#zentrovaDashboardViewClasses { color: %8; padding: 0 8px; min-height: 28px; }"
-            "QFrame[classRow=\"true\"] { background: transparent; border: none; }")
-            .arg(t.waiting.background.name(), QColor(t.waiting.text).lighter(170).name(), t.waiting.text.name(),
-                 t.good.background.name(), QColor(t.good.text).lighter(180).name(), t.good.text.name(),
-                 QString::number(Theme::pixelSize(TextRole::Caption)), t.accent.name()));
+        QStringLiteral("#zentrovaDashboardLastUpdated, #zentrovaDashboardLastSynced { font-size: %1px; "
+                       "font-weight: 500; }"
+                       "QFrame[summaryCard=\"true\"][clickable=\"true\"]:hover { border-color: %2; }"
+                       "QFrame[summaryCard=\"true\"]:focus { border: 2px solid %2; }"
+                       "QPushButton[shortcut=\"true\"] { text-align: left; padding: 0; min-height: 56px; "
+                       "border-radius: 10px; }"
+                       "QPushButton[shortcut=\"true\"]:focus { padding: 0; }"
+                       "#zentrovaDashboardViewClasses { color: %2; padding: 0 8px; min-height: 28px; }"
+                       "QFrame[classRow=\"true\"] { background: transparent; border: none; }")
+            .arg(QString::number(Theme::pixelSize(TextRole::Caption)), t.accent.name()));
 }
 
 } // namespace zentrova

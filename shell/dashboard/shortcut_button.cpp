@@ -9,13 +9,16 @@
 
 namespace zentrova {
 
-ShortcutButton::ShortcutButton(const QString& icon, const QString& title, const QString& text, QWidget* parent)
+ShortcutButton::ShortcutButton(const QString& icon, const QString& title, const QString& text,
+                               QWidget* parent)
     : QPushButton(parent)
-    , m_icon(new IconLabel(icon, 18, [](const ThemeTokens& t) { return t.accent; }, this))
+    , m_icon(new IconLabel(
+          icon, 18, [](const ThemeTokens& t) { return t.accent; }, this))
     , m_title(new QLabel(title, this))
     , m_text(new QLabel(text, this))
-    , m_chevron(new IconLabel(QStringLiteral("chevron-right"), metrics::iconSmall,
-                              [](const ThemeTokens& t) { return t.textMuted; }, this)) {
+    , m_chevron(new IconLabel(
+          QStringLiteral("chevron-right"), metrics::iconSmall,
+          [](const ThemeTokens& t) { return t.textMuted; }, this)) {
     setProperty("shortcut", true);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);

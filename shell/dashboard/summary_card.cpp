@@ -14,7 +14,8 @@ namespace zentrova {
 
 SummaryCard::SummaryCard(QWidget* parent)
     : QFrame(parent)
-    , m_icon(new IconLabel(QStringLiteral("inbox"), 18, [](const ThemeTokens& t) { return t.accent; }, this))
+    , m_icon(new IconLabel(
+          QStringLiteral("inbox"), 18, [](const ThemeTokens& t) { return t.accent; }, this))
     , m_title(new QLabel(this))
     , m_figure(new QLabel(this))
     , m_beside(new QLabel(this))
@@ -82,8 +83,8 @@ void SummaryCard::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void SummaryCard::keyPressEvent(QKeyEvent* event) {
-    if (m_clickable && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-                        event->key() == Qt::Key_Space)) {
+    if (m_clickable &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
         emit activated();
         return;
     }

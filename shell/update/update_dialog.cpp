@@ -246,6 +246,13 @@ QString UpdateDialog::versionText() const {
     return m_version->isHidden() ? QString() : m_version->text();
 }
 
+void UpdateDialog::refreshBackdrop() {
+    if (!isOpen())
+        return;
+    setOpen(false);
+    setOpen(true);
+}
+
 void UpdateDialog::render() {
     const UpdaterStore::State& s = m_store.state();
     const Status status = s.status;

@@ -27,6 +27,8 @@ public:
     QPushButton* button(update_text::Button which) const { return m_buttons.value(which); }
     QString headTitle() const;
     QString versionText() const;
+    // Opens again over what the window shows now (the backdrop is a picture taken when it opens).
+    void refreshBackdrop();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -155,7 +155,8 @@ QWidget* Header::buildSearchBox() {
     m_search = new QPushButton(this);
     m_search->setObjectName(QStringLiteral("zentrovaHeaderSearch"));
     m_search->setAccessibleName(header::searchPlaceholder());
-    m_search->setAccessibleDescription(QStringLiteral("Opens the command palette (%1)").arg(header::searchShortcutHint()));
+    m_search->setAccessibleDescription(
+        QStringLiteral("Opens the command palette (%1)").arg(header::searchShortcutHint()));
     m_search->setCursor(Qt::PointingHandCursor);
     m_search->setFixedSize(kSearchWidth, metrics::controlHeight);
     m_search->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -269,8 +270,8 @@ void Header::refreshLook() {
             " min-height: 0; font-size: %7px; font-weight: 600; }"
             "#zentrovaHeaderUser:hover { background: %2; }"
             "#zentrovaHeaderUser:focus { border: 2px solid %3; }")
-            .arg(t.surface.name(), t.border.name(), t.accent.name(), t.surfaceMuted.name(), t.textMuted.name(),
-                 QString::number(Theme::pixelSize(TextRole::Caption)),
+            .arg(t.surface.name(), t.border.name(), t.accent.name(), t.surfaceMuted.name(),
+                 t.textMuted.name(), QString::number(Theme::pixelSize(TextRole::Caption)),
                  QString::number(Theme::pixelSize(TextRole::Label)), tone.background.name(), tone.text.name(),
                  t.surface.name(), t.accentSoft.name()));
     const QString logo =
@@ -281,7 +282,8 @@ void Header::refreshLook() {
     m_logo->setFixedSize(pixmap.deviceIndependentSize().toSize() + QSize(4, 4));
     m_bell->setIcon(Theme::icon(QStringLiteral("bell"), t.textMuted));
     m_badgeIcon->setIconName(offline ? QStringLiteral("wifi-off") : QStringLiteral("wifi"));
-    m_badgeIcon->setColour([offline](const ThemeTokens& tk) { return offline ? tk.waiting.text : tk.good.text; });
+    m_badgeIcon->setColour(
+        [offline](const ThemeTokens& tk) { return offline ? tk.waiting.text : tk.good.text; });
 }
 
 } // namespace zentrova

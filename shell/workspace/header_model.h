@@ -13,7 +13,7 @@ class AppServices;
 
 // What the header shows, read from the stores at one moment.
 struct HeaderInputs {
-    QJsonObject user;                 // the signed-in profile; empty when nobody is signed in
+    QJsonObject user;                  // the signed-in profile; empty when nobody is signed in
     std::optional<QJsonObject> school; // the school context's school record
     std::optional<QString> currentSession;
     std::optional<QString> currentTerm;

@@ -13,7 +13,8 @@ class QAbstractButton;
 namespace zentrova {
 
 // Gives a button a theme icon that turns while it is spinning (a sync running, a download in progress) and
-// stands still otherwise; an empty icon name shows none. Re-tints the icon when the theme changes. Owned by the button.
+// stands still otherwise; an empty icon name shows none. Re-tints the icon when the theme changes. Owned by
+// the button.
 class IconSpin : public QObject {
     Q_OBJECT
 public:

@@ -43,8 +43,7 @@ StatusFooter::StatusFooter(AppServices& services, UpdaterStore* updater, QWidget
     , m_changes(footerButton(this))
     , m_changesDot(new PulseDot({}, 7, this))
     , m_update(footerButton(this))
-    , m_updateSpin(new IconSpin(m_update, QString(), kIcon,
-                                [](const ThemeTokens& t) { return t.accent; })) {
+    , m_updateSpin(new IconSpin(m_update, QString(), kIcon, [](const ThemeTokens& t) { return t.accent; })) {
     setObjectName(QStringLiteral("zentrovaStatusFooter"));
     setAccessibleName(QStringLiteral("Status"));
     setFixedHeight(metrics::footerHeight);
@@ -100,7 +99,8 @@ bool StatusFooter::updateSpinning() const {
 void StatusFooter::render() {
     const FooterView v = m_model->view();
     m_connection->setText(v.connectionText);
-    if (m_connection->property("offline").toBool() != v.offline || !m_connection->property("offline").isValid()) {
+    if (m_connection->property("offline").toBool() != v.offline ||
+        !m_connection->property("offline").isValid()) {
         m_connection->setProperty("offline", v.offline);
         refreshLook();
     }
@@ -165,7 +165,8 @@ void StatusFooter::refreshLook() {
     const ThemeTokens& t = Theme::tokens();
     const bool offline = m_connection->property("offline").toBool();
     const QColor connection = offline ? t.waiting.text : t.good.text;
-    m_connectionDot->setColour([offline](const ThemeTokens& tk) { return offline ? tk.waiting.text : tk.good.text; });
+    m_connectionDot->setColour(
+        [offline](const ThemeTokens& tk) { return offline ? tk.waiting.text : tk.good.text; });
     m_changesDot->setColour([](const ThemeTokens& tk) { return tk.waiting.text; });
     setStyleSheet(
         QStringLiteral(
@@ -175,7 +176,8 @@ void StatusFooter::refreshLook() {
             "QLabel[footerMuted=\"true\"] { color: %5; }"
             "QFrame[footerSeparator=\"true\"] { background: %2; }"
             "QPushButton[footerButton=\"true\"] { background: transparent; border: none; border-radius: 6px;"
-            " min-height: 22px; max-height: 22px; padding: 0 8px; font-size: %3px; font-weight: 500; color: %5; }"
+            " min-height: 22px; max-height: 22px; padding: 0 8px; font-size: %3px; font-weight: 500; color: "
+            "%5; }"
             "QPushButton[footerButton=\"true\"]:hover { background: %6; }"
             "QPushButton[footerButton=\"true\"]:focus { border: 2px solid %7; padding: 0 6px; }"
             "QPushButton[footerButton=\"true\"][tone=\"good\"] { color: %8; }"
@@ -183,8 +185,8 @@ void StatusFooter::refreshLook() {
             "QPushButton[footerButton=\"true\"][tone=\"bad\"] { color: %10; }"
             "QPushButton[footerButton=\"true\"][highlight=\"true\"] { color: %7; }")
             .arg(t.surface.name(), t.border.name(), QString::number(Theme::pixelSize(TextRole::Caption)),
-                 connection.name(), t.textMuted.name(), t.surfaceMuted.name(), t.accent.name(), t.good.text.name(),
-                 t.waiting.text.name(), t.bad.text.name()));
+                 connection.name(), t.textMuted.name(), t.surfaceMuted.name(), t.accent.name(),
+                 t.good.text.name(), t.waiting.text.name(), t.bad.text.name()));
 }
 
 } // namespace zentrova

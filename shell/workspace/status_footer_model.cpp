@@ -58,7 +58,8 @@ ChangesButtonView changesButton(const QList<QueuedMutation>& mutations, bool rep
 }
 
 QString runningVersionText() {
-    return QStringLiteral("%1 Desktop v%2").arg(QString::fromUtf8(build::productName), QString::fromUtf8(build::version));
+    return QStringLiteral("%1 Desktop v%2")
+        .arg(QString::fromUtf8(build::productName), QString::fromUtf8(build::version));
 }
 
 UpdateButtonView updateButton(std::optional<UpdaterStore::Status> status, const QString& version) {

@@ -21,8 +21,8 @@ struct FooterInputs {
     bool isOfflineMode = false;
     QString baseUrl;
     std::optional<QString> lastSyncTime;
-    QList<QueuedMutation> mutations; // queue order
-    bool isReplaying = false;        // the queue is being replayed
+    QList<QueuedMutation> mutations;                  // queue order
+    bool isReplaying = false;                         // the queue is being replayed
     std::optional<UpdaterStore::Status> updateStatus; // none: no updater in this process
     QString updateVersion;
 };
@@ -50,8 +50,8 @@ struct ChangeRowView {
     QString title;      // "{operation} · {feature}"
     QString statusWord; // Rejected, Syncing, Waiting
     Tone tone = Tone::Waiting;
-    QString detail;       // "{method} {path} · {local date-time}"
-    QString errorMessage; // empty when none
+    QString detail;        // "{method} {path} · {local date-time}"
+    QString errorMessage;  // empty when none
     bool canRetry = false; // FAILED rows: " Try again" and " Discard"
 };
 

@@ -86,7 +86,8 @@ void UserMenu::setUser(const QString& name, const QString& email, const QString&
 
 void UserMenu::popupBelow(QWidget* anchor) {
     adjustSize();
-    const QPoint bottomRight = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height() + metrics::space1));
+    const QPoint bottomRight =
+        anchor->mapToGlobal(QPoint(anchor->width(), anchor->height() + metrics::space1));
     QPoint topLeft(bottomRight.x() - width(), bottomRight.y());
     if (const QScreen* screen = anchor->screen()) {
         const QRect area = screen->availableGeometry();
@@ -99,9 +100,10 @@ void UserMenu::popupBelow(QWidget* anchor) {
 
 void UserMenu::refreshLook() {
     const ThemeTokens& t = Theme::tokens();
-    setStyleSheet(QStringLiteral("#zentrovaUserMenu { background: %1; border: 1px solid %2; border-radius: 8px; }"
-                                 "QPushButton[menuItem=\"true\"] { text-align: left; padding: 0 10px; }")
-                      .arg(t.surface.name(), t.border.name()));
+    setStyleSheet(
+        QStringLiteral("#zentrovaUserMenu { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                       "QPushButton[menuItem=\"true\"] { text-align: left; padding: 0 10px; }")
+            .arg(t.surface.name(), t.border.name()));
     m_settings->setIcon(Theme::icon(QStringLiteral("user"), t.text));
     m_signOut->setIcon(Theme::icon(QStringLiteral("log-out"), t.bad.text));
     // Red text for the destructive entry without the destructive class's hover fill.

@@ -1,0 +1,211 @@
+#include "shell/root/app_root.h"
+
+#include "core/app_services.h"
+#include "core/auth_store.h"
+#include "core/connectivity_monitor.h"
+#include "core/json_util.h"
+#include "core/offline_cache.h"
+#include "core/sync_service.h"
+#include "core/updater_store.h"
+#include "core/workspace_store.h"
+#include "shell/dashboard/dashboard_screen.h"
+#include "shell/root/splash_screen.h"
+#include "shell/signin/password_change_screen.h"
+#include "shell/signin/sign_in_screen.h"
+#include "shell/update/update_dialog.h"
+#include "shell/workspace/header.h"
+#include "shell/workspace/offline_changes_panel.h" // status_footer.h needs the complete panel type
+#include "shell/workspace/status_footer.h"
+#include "shell/workspace/workspace.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+namespace zentrova {
+
+namespace {
+
+const char* const kLog = "[appRoot]";
+
+bool passwordUpdateRequired(const AuthStore::State& auth) {
+    return auth.user && json::truthy(auth.user->value(QLatin1String("passwordUpdateRequired")));
+}
+
+} // namespace
+
+// --- AppRootModel -------------------------------------------------------------------------------------
+
+AppRootModel::AppRootModel(AppServices& services, UpdaterStore* updater, QObject* parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_updater(updater) {
+    connect(&services.auth(), &AuthStore::changed, this, &AppRootModel::follow);
+}
+
+AppRootModel::View AppRootModel::viewFor(bool cacheLoaded, bool authReady, bool authenticated,
+                                         bool passwordUpdateRequired) {
+    if (!cacheLoaded || !authReady)
+        return View::Splash;
+    if (!authenticated)
+        return View::SignIn;
+    return passwordUpdateRequired ? View::PasswordChange : View::Workspace;
+}
+
+QString AppRootModel::viewName(View view) {
+    switch (view) {
+    case View::Splash:
+        return QStringLiteral("splash");
+    case View::SignIn:
+        return QStringLiteral("sign-in");
+    case View::PasswordChange:
+        return QStringLiteral("password-change");
+    case View::Workspace:
+        return QStringLiteral("workspace");
+    }
+    return {};
+}
+
+QCoro::Task<> AppRootModel::start() {
+    if (m_state.started)
+        co_return;
+    m_state.started = true;
+    QPointer<AppRootModel> self(this);
+
+    if (m_updater)
+        m_updater->checkForUpdates(true); // runs on by itself; the notice stays shut
+    m_services.monitor().start();
+
+    try {
+        co_await m_services.offlineCache().loadCache();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << kLog << "The offline cache could not be loaded:" << e.what();
+    }
+    if (!self)
+        co_return;
+    m_state.cacheLoaded = true;
+    follow();
+
+    co_await m_services.auth().initAuth();
+    if (!self)
+        co_return;
+    follow();
+}
+
+QCoro::Task<> AppRootModel::syncAll() {
+    QPointer<AppRootModel> self(this);
+    SyncService& sync = m_services.sync();
+    try {
+        co_await sync.pushQueue();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << kLog << "Replaying the offline queue failed:" << e.what();
+    }
+    if (!self)
+        co_return;
+    try {
+        co_await sync.syncDown();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << kLog << "Sync down failed:" << e.what();
+    }
+}
+
+QCoro::Task<> AppRootModel::syncDown() {
+    try {
+        co_await m_services.sync().syncDown();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << kLog << "Sync down failed:" << e.what();
+    }
+}
+
+void AppRootModel::follow() {
+    const AuthStore::State& auth = m_services.auth().state();
+    const bool required = passwordUpdateRequired(auth);
+    const bool active = auth.isAuthenticated && !required;
+    const bool becameActive = active && !m_state.sessionActive;
+    const View view = viewFor(m_state.cacheLoaded, auth.isAuthReady, auth.isAuthenticated, required);
+    const bool viewChanged = view != m_state.view;
+    m_state.sessionActive = active;
+    m_state.view = view;
+    if (viewChanged || becameActive)
+        emit changed();
+    if (becameActive) {
+        syncAll();
+        emit sessionStarted();
+    }
+}
+
+// --- AppRoot ------------------------------------------------------------------------------------------
+
+AppRoot::AppRoot(AppServices& services, UpdaterStore* updater, ScreenRegistry screens, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_updater(updater)
+    , m_screens(std::move(screens))
+    , m_model(new AppRootModel(services, updater, this)) {
+    setObjectName(QStringLiteral("appRoot"));
+    if (!m_screens.contains(QStringLiteral("dashboard")))
+        DashboardScreen::registerIn(m_screens, services);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (updater)
+        m_update = new UpdateDialog(*updater, this);
+    connect(m_model, &AppRootModel::changed, this, &AppRoot::render);
+    render();
+}
+
+AppRoot::~AppRoot() = default;
+
+Workspace* AppRoot::workspace() const {
+    return qobject_cast<Workspace*>(m_screen.data());
+}
+
+void AppRoot::start() {
+    m_model->start();
+}
+
+QWidget* AppRoot::build(AppRootModel::View view) {
+    switch (view) {
+    case AppRootModel::View::Splash:
+        return new SplashScreen(this);
+    case AppRootModel::View::SignIn:
+        return new SignInScreen(m_services.auth(), m_services.networkStatus(), this);
+    case AppRootModel::View::PasswordChange:
+        return new PasswordChangeScreen(m_services.auth(), this);
+    case AppRootModel::View::Workspace: {
+        AppRootModel* model = m_model;
+        auto* workspace = new Workspace(m_services.workspace(), m_screens,
+                                        Workspace::Hooks{[model] { model->syncDown(); },
+                                                         [model] {
+                                                             model->syncAll();
+                                                         }},
+                                        this);
+        workspace->setHeader(new Header(m_services));
+        workspace->setFooter(new StatusFooter(m_services, m_updater));
+        return workspace;
+    }
+    }
+    return nullptr;
+}
+
+void AppRoot::render() {
+    const AppRootModel::View view = m_model->state().view;
+    if (m_built && view == m_shown)
+        return;
+    m_built = true;
+    m_shown = view;
+    if (m_screen) {
+        // The old screen may be the one whose handler brought us here: let that handler finish first.
+        layout()->removeWidget(m_screen);
+        m_screen->hide();
+        m_screen->deleteLater();
+    }
+    m_screen = build(view);
+    layout()->addWidget(m_screen);
+    m_screen->show();
+    if (m_update && m_update->isOpen())
+        QTimer::singleShot(0, m_update, &UpdateDialog::refreshBackdrop);
+    emit screenChanged();
+}
+
+} // namespace zentrova
