@@ -37,7 +37,7 @@ public:
         if ((shift != 9 && shift != 12) || miniShift != 6)
             return false;
         m_sectorSize = 1 << shift;
-        m_sectorCount = m_file.size() / m_sectorSize - 1 + (m_file.size() % m_sectorSize ? 1 : 0);
+        m_sectorCount = m_file.size() / m_sectorSize - 1; // whole sectors after the header
         if (m_sectorCount <= 0)
             return false;
         m_miniCutoff = u32(header + 56);
@@ -71,7 +71,7 @@ private:
         if (bytes < 2 || bytes > 64)
             return {};
         QString name;
-        for (int i = 0; i + 2 < bytes + 1 && i < bytes - 2 + 1; i += 2) {
+        for (int i = 0; i < bytes - 2; i += 2) { // the length counts the terminating zero
             const quint16 c = u16(entry + i);
             if (c == 0)
                 break;

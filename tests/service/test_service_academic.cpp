@@ -322,8 +322,8 @@ void TestServiceAcademic::badBodiesAreRefusedWithoutATrace_data() {
         {"timetable of an arm outside the section", "POST", "/timetable/manage",
          R"({"session":"{cur}","term":"{term1}","class":"{gold}","section":"{sss}","timeSlots":[]})", 400,
          timetable},
-        {"timetable periods not a list", "POST", "/timetable/manage", "{" + saveTo + R"(,"timeSlots":{}})",
-         400, timetable},
+        {"timetable slots not a list", "POST", "/timetable/manage", "{" + saveTo + R"(,"timeSlots":{}})", 400,
+         timetable},
         {"timetable slot on a Saturday", "POST", "/timetable/manage",
          "{" + saveTo + R"(,"timeSlots":[)" + slot +
              R"(,{"dayOfWeek":"Saturday","startTime":"08:00",)"
@@ -740,7 +740,7 @@ void TestServiceAcademic::timetableIsSavedWholePerArmAndTerm() {
     QCOMPARE(api.get(read.arg(cur, term1, gold, jss)).raw, seeded.raw);
     QCOMPARE(api.get(read.arg(cur, term2, m_ids.value(QStringLiteral("diamond")), jss)).status, 404);
 
-    // Saving what was loaded, less one slot, replaces the whole list; the periods sent back keep their ids.
+    // Saving what was loaded, less one slot, replaces the whole list; the slots sent back keep their ids.
     periods.removeAt(1);
     save.insert(QStringLiteral("timeSlots"), periods);
     const QJsonObject replacing = save;
