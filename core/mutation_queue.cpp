@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QtDebug>
 
 namespace zentrova {
@@ -71,6 +72,7 @@ void MutationQueue::migrateLegacy(LocalSettings& settings) {
         return;
     }
     QList<QueuedMutation> migrated;
+    QSet<QString> seen;
     bool keptAll = true;
     const QJsonArray list = state->value(QLatin1String("mutations")).toArray();
     for (const QJsonValue& v : list) {
@@ -88,8 +90,9 @@ void MutationQueue::migrateLegacy(LocalSettings& settings) {
         }
         if (m->status == MutationStatus::Syncing)
             m->status = MutationStatus::Pending;
-        if (indexOf(m->localId) >= 0)
+        if (indexOf(m->localId) >= 0 || seen.contains(m->localId))
             continue; // moved by an earlier, interrupted start
+        seen.insert(m->localId);
         migrated.append(std::move(*m));
     }
     if (!m_store->appendAll(migrated) || !keptAll) {
@@ -116,6 +119,7 @@ int MutationQueue::indexOf(const QString& localId) const {
 QString MutationQueue::uniqueLocalId(qint64 ms) const {
     // Several writes in one millisecond share the prefix: make sure the random tail tells them apart.
     // Only the newest few can share it, so look from the back.
+    const QString prefix = QStringLiteral("offline-mut-%1-").arg(ms);
     for (;;) {
         const QString id = newMutationLocalId(ms);
         bool taken = false;
@@ -124,7 +128,7 @@ QString MutationQueue::uniqueLocalId(qint64 ms) const {
                 taken = true;
                 break;
             }
-            if (!it->localId.startsWith(QStringLiteral("offline-mut-%1-").arg(ms)))
+            if (!it->localId.startsWith(prefix))
                 break;
         }
         if (!taken)

@@ -75,12 +75,12 @@ QHash<QString, Relationship> parseRelationships(const QByteArray& xml, const QSt
         if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != u"Relationship")
             continue;
         const QXmlStreamAttributes attributes = reader.attributes();
-        if (attributes.value(u"TargetMode").compare(u"External", Qt::CaseInsensitive) == 0)
+        if (attributes.value(QLatin1String("TargetMode")).compare(u"External", Qt::CaseInsensitive) == 0)
             continue;
-        const QString id = attributes.value(u"Id").toString();
+        const QString id = attributes.value(QLatin1String("Id")).toString();
         if (!result.contains(id))
-            result.insert(id, {attributes.value(u"Type").toString(),
-                               resolveTarget(sourcePart, attributes.value(u"Target").toString())});
+            result.insert(id, Relationship{attributes.value(QLatin1String("Type")).toString(),
+                               resolveTarget(sourcePart, attributes.value(QLatin1String("Target")).toString())});
     }
     return result;
 }
@@ -105,10 +105,10 @@ bool parseWorkbook(const QByteArray& xml, Workbook* workbook) {
             continue;
         const QStringView name = reader.name();
         if (name == u"workbookPr") {
-            workbook->date1904 = isTrue(reader.attributes().value(u"date1904"));
+            workbook->date1904 = isTrue(reader.attributes().value(QLatin1String("date1904")));
         } else if (name == u"sheet") {
             workbook->hasSheet = true;
-            workbook->sheetName = reader.attributes().value(u"name").toString();
+            workbook->sheetName = reader.attributes().value(QLatin1String("name")).toString();
             // r:id, whichever prefix and relationships namespace the producer used
             for (const QXmlStreamAttribute& attribute : reader.attributes()) {
                 if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty())
@@ -165,11 +165,11 @@ QList<NumberKind> parseStyles(const QByteArray& xml) {
         const QStringView name = reader.name();
         if (name == u"numFmt") {
             const QXmlStreamAttributes attributes = reader.attributes();
-            custom.insert(attributes.value(u"numFmtId").toInt(), kindOfFormatCode(attributes.value(u"formatCode")));
+            custom.insert(attributes.value(QLatin1String("numFmtId")).toInt(), kindOfFormatCode(attributes.value(QLatin1String("formatCode"))));
         } else if (name == u"cellXfs") {
             inCellFormats = true;
         } else if (name == u"xf" && inCellFormats) {
-            const int id = reader.attributes().value(u"numFmtId").toInt();
+            const int id = reader.attributes().value(QLatin1String("numFmtId")).toInt();
             const auto found = custom.constFind(id);
             kinds.append(found != custom.constEnd() ? *found : kindOfBuiltinFormat(id));
             reader.skipCurrentElement();
@@ -277,13 +277,13 @@ std::optional<Failure> parseSheet(const QByteArray& xml, const SheetContext& con
             continue;
         }
         const QXmlStreamAttributes attributes = reader.attributes();
-        const QStringView reference = attributes.value(u"r");
+        const QStringView reference = attributes.value(QLatin1String("r"));
         int column = reference.isEmpty() ? nextColumn : columnOfReference(reference);
         if (column < 0)
             column = nextColumn;
         nextColumn = column + 1;
-        const QString type = attributes.value(u"t").toString();
-        const QStringView styleText = attributes.value(u"s");
+        const QString type = attributes.value(QLatin1String("t")).toString();
+        const QStringView styleText = attributes.value(QLatin1String("s"));
         const int style = styleText.isEmpty() ? 0 : styleText.toInt();
         QString value;
         QString inlineText;

@@ -3,6 +3,8 @@
 #include "core/workspace_store.h"
 #include "core/app_services.h"
 #include "shell/root/app_root.h"
+#include "shell/workspace/tab_content.h"
+#include "shell/workspace/workspace.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -69,6 +71,7 @@ QCoro::Task<> TestAutomation::run() {
             co_return;
         }
         ++m_done;
+        m_history.append(snapshot());
         writeReport();
     }
 }
@@ -88,6 +91,17 @@ QCoro::Task<QString> TestAutomation::runStep(QJsonObject step) {
                 co_return QStringLiteral("the %1 screen did not appear").arg(wanted);
             co_await QCoro::sleepFor(kPoll);
         }
+    }
+    if (step.contains(QLatin1String("waitFile"))) {
+        const QString file = step.value(QLatin1String("waitFile")).toString();
+        for (int waited = 0; !QFile::exists(file); waited += int(kPoll.count())) {
+            if (waited >= waitMs)
+                co_return QStringLiteral("the file to go on was not made");
+            co_await QCoro::sleepFor(kPoll);
+            if (!self)
+                co_return QStringLiteral("the window went away");
+        }
+        co_return QString();
     }
     if (!m_root)
         co_return QStringLiteral("the window went away");
@@ -159,21 +173,34 @@ QWidget* TestAutomation::find(const QString& objectName) const {
     return window->findChild<QWidget*>(objectName);
 }
 
-void TestAutomation::writeReport() {
-    if (m_reportPath.isEmpty() || !m_root)
-        return;
+QJsonObject TestAutomation::snapshot() const {
+    if (!m_root)
+        return {};
     const WorkspaceStore::State& ws = m_root->services().workspace().state();
     QJsonArray tabs;
     for (const WorkspaceStore::Tab& tab : ws.openTabs)
         tabs.append(tab.id);
-    const QJsonObject report{
+    QString shown;
+    if (Workspace* workspace = m_root->workspace()) {
+        if (QWidget* screen = workspace->tabContent()->currentScreen())
+            shown = QString::fromLatin1(screen->metaObject()->className());
+    }
+    return {
         {QStringLiteral("view"), AppRootModel::viewName(m_root->model().state().view)},
         {QStringLiteral("tabs"), tabs},
         {QStringLiteral("activeTab"), ws.activeTabId},
-        {QStringLiteral("stepsDone"), m_done},
-        {QStringLiteral("steps"), m_steps.size()},
-        {QStringLiteral("failure"), m_failure.isEmpty() ? QJsonValue() : QJsonValue(m_failure)},
+        {QStringLiteral("shownScreen"), shown},
     };
+}
+
+void TestAutomation::writeReport() {
+    if (m_reportPath.isEmpty() || !m_root)
+        return;
+    QJsonObject report = snapshot();
+    report.insert(QStringLiteral("stepsDone"), m_done);
+    report.insert(QStringLiteral("steps"), m_steps.size());
+    report.insert(QStringLiteral("failure"), m_failure.isEmpty() ? QJsonValue() : QJsonValue(m_failure));
+    report.insert(QStringLiteral("history"), m_history);
     QSaveFile file(m_reportPath);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(QJsonDocument(report).toJson(QJsonDocument::Compact));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,9 +15,10 @@ class AppRoot;
 // variable ZENTROVA_TEST_AUTOMATION names a script file:
 //   { "report": "<file>", "steps": [ { "waitView": "sign-in" }, { "fill": "<objectName>", "text": "..." },
 //     { "click": "<objectName>" }, { "key": "Return", "on": "<objectName>" }, { "openTab": "<tab id>" },
-//     { "close": true } ] }
+//     { "waitFile": "<file>" }, { "close": true } ] }
 // After every step, and when the shown screen changes, it writes the report: the view, the open tab ids,
-// the active tab, how many steps are done and the failure, if any. Typed texts never reach a log or the report.
+// the active tab, the class of the tab's screen, how many steps are done, the failure if any, and the same
+// snapshot after each finished step. Typed texts never reach a log or the report.
 class TestAutomation : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +35,7 @@ private:
     // Empty when the step worked, else why not.
     QCoro::Task<QString> runStep(QJsonObject step);
     QWidget* find(const QString& objectName) const;
+    QJsonObject snapshot() const;
     void writeReport();
 
     QPointer<AppRoot> m_root;
@@ -40,6 +43,7 @@ private:
     QString m_reportPath;
     int m_done = 0;
     QString m_failure;
+    QJsonArray m_history; // one snapshot per finished step
 };
 
 } // namespace zentrova

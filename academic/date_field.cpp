@@ -1,0 +1,55 @@
+#include "academic/date_field.h"
+
+#include <QCalendarWidget>
+#include <QEvent>
+
+namespace zentrova {
+
+DateField::DateField(QWidget* parent)
+    : QDateEdit(parent) {
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // The minimum stands for "no date": it is shown as the hint and never sent.
+    setMinimumDate(emptyDate());
+    setSpecialValueText(hintText());
+    setDate(emptyDate());
+    if (QCalendarWidget* calendar = calendarWidget())
+        calendar->installEventFilter(this);
+    connect(this, &QDateEdit::dateChanged, this, [this] { emit valueChanged(value()); });
+}
+
+QDate DateField::value() const {
+    return isEmpty() ? QDate() : date();
+}
+
+void DateField::setValue(const QDate& date) {
+    const QDate shown = date.isValid() && date > emptyDate() ? date : emptyDate();
+    if (this->date() != shown)
+        setDate(shown);
+}
+
+QString DateField::hintText() {
+    return QStringLiteral("Select a date");
+}
+
+void DateField::stepBy(int steps) {
+    if (isEmpty()) {
+        setDate(QDate::currentDate());
+        return;
+    }
+    QDateEdit::stepBy(steps);
+}
+
+bool DateField::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched == calendarWidget() && isEmpty()) {
+        const QDate today = QDate::currentDate();
+        calendarWidget()->setCurrentPage(today.year(), today.month());
+    }
+    return QDateEdit::eventFilter(watched, event);
+}
+
+QDate DateField::emptyDate() {
+    return QDate(1900, 1, 1);
+}
+
+} // namespace zentrova

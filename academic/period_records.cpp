@@ -1,0 +1,154 @@
+#include "academic/period_records.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace zentrova::academic {
+
+namespace {
+
+QString textOf(const QJsonObject& record, const char* key) {
+    const QJsonValue v = record.value(QLatin1String(key));
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble());
+    return {};
+}
+
+// A term names its session by title; a reader may also meet the session embedded.
+QString sessionTitleOf(const QJsonValue& session) {
+    if (session.isObject())
+        return session.toObject().value(QLatin1String("session")).toString();
+    return session.isString() ? session.toString() : QString();
+}
+
+bool isAsciiLetter(QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+template <typename Record, typename Map> QList<Record> mapAll(const QJsonArray& list, Map map) {
+    QList<Record> out;
+    out.reserve(list.size());
+    for (const QJsonValue& v : list) {
+        if (v.isObject())
+            out.append(map(v.toObject()));
+    }
+    return out;
+}
+
+} // namespace
+
+QString statusOf(const QJsonValue& status) {
+    return status.toString() == QLatin1String("active") ? QStringLiteral("active") : QStringLiteral("inactive");
+}
+
+SessionRecord sessionFromJson(const QJsonObject& r) {
+    SessionRecord s;
+    s.id = textOf(r, "_id");
+    s.session = textOf(r, "session");
+    s.openDate = textOf(r, "openDate");
+    s.closeDate = textOf(r, "closeDate");
+    s.status = statusOf(r.value(QLatin1String("status")));
+    s.createdBy = r.value(QLatin1String("createdBy"));
+    return s;
+}
+
+TermRecord termFromJson(const QJsonObject& r) {
+    TermRecord t;
+    t.id = textOf(r, "_id");
+    t.term = textOf(r, "term");
+    t.session = sessionTitleOf(r.value(QLatin1String("session")));
+    t.openDate = textOf(r, "openDate");
+    t.closeDate = textOf(r, "closeDate");
+    t.status = statusOf(r.value(QLatin1String("status")));
+    t.createdBy = r.value(QLatin1String("createdBy"));
+    return t;
+}
+
+SectionRecord sectionFromJson(const QJsonObject& r) {
+    SectionRecord s;
+    s.id = textOf(r, "_id");
+    s.name = textOf(r, "name");
+    s.status = statusOf(r.value(QLatin1String("status")));
+    s.createdBy = r.value(QLatin1String("createdBy"));
+    s.createdAt = textOf(r, "createdAt");
+    return s;
+}
+
+QList<SessionRecord> sessionsFrom(const QJsonArray& list) {
+    return mapAll<SessionRecord>(list, sessionFromJson);
+}
+
+QList<TermRecord> termsFrom(const QJsonArray& list) {
+    return mapAll<TermRecord>(list, termFromJson);
+}
+
+QList<SectionRecord> sectionsFrom(const QJsonArray& list) {
+    return mapAll<SectionRecord>(list, sectionFromJson);
+}
+
+QJsonArray topLevelList(const QJsonValue& body, const QString& member) {
+    const QJsonValue list = body.toObject().value(member);
+    return list.isArray() ? list.toArray() : QJsonArray();
+}
+
+QString termLabel(const QString& term) {
+    if (term == QLatin1String("1st"))
+        return QStringLiteral("First Term");
+    if (term == QLatin1String("2nd"))
+        return QStringLiteral("Second Term");
+    if (term == QLatin1String("3rd"))
+        return QStringLiteral("Third Term");
+    return term;
+}
+
+QString personName(const QJsonValue& person) {
+    const QString none = QStringLiteral("\u2014");
+    if (!person.isObject())
+        return none;
+    const QJsonObject p = person.toObject();
+    QStringList parts;
+    for (const char* key : {"firstName", "otherName", "surname"}) {
+        const QString part = p.value(QLatin1String(key)).toString().trimmed();
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.isEmpty() ? none : parts.join(u' ');
+}
+
+QString displayDate(const QString& value) {
+    if (value.isEmpty())
+        return QStringLiteral("\u2014");
+    // A bare date is that calendar day (as a browser reads it: midnight UTC).
+    const QDate date = QDate::fromString(value, Qt::ISODate);
+    if (date.isValid() && value.size() == 10)
+        return date.toString(Qt::ISODate);
+    QDateTime time = QDateTime::fromString(value, Qt::ISODateWithMs);
+    if (!time.isValid())
+        time = QDateTime::fromString(value, Qt::ISODate);
+    if (!time.isValid())
+        time = QDateTime::fromString(value, Qt::RFC2822Date);
+    if (!time.isValid())
+        return value;
+    return time.toUTC().date().toString(Qt::ISODate);
+}
+
+QString sectionCode(const QString& name) {
+    QString code;
+    for (const QString& piece : name.split(u' ')) {
+        if (!piece.isEmpty() && isAsciiLetter(piece.front()))
+            code += piece.front();
+    }
+    code = code.left(4).toUpper();
+    return code.isEmpty() ? name.left(3).toUpper() : code;
+}
+
+bool isValidSessionTitle(const QString& title) {
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{4}/[0-9]{4}$"));
+    return pattern.match(title).hasMatch();
+}
+
+} // namespace zentrova::academic

@@ -1,0 +1,132 @@
+#include "academic/period_table.h"
+
+#include "shell/theme.h"
+#include "shell/widgets/busy_button.h"
+#include "shell/widgets/icon_label.h"
+#include "shell/widgets/status_chip.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+
+namespace zentrova {
+
+namespace {
+
+QWidget* centredCell(QWidget* content) {
+    auto* cell = new QWidget;
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(metrics::space3, 0, metrics::space3, 0);
+    layout->setSpacing(metrics::space1);
+    layout->addWidget(content, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    return cell;
+}
+
+} // namespace
+
+PeriodTable::PeriodTable(const QStringList& textHeaders, QList<int> dateColumns, QWidget* parent)
+    : QTableWidget(parent)
+    , m_dateColumns(std::move(dateColumns))
+    , m_textColumns(int(textHeaders.size())) {
+    QStringList headers = textHeaders;
+    headers << QStringLiteral("Status") << QStringLiteral("Actions");
+    setColumnCount(int(headers.size()));
+    setHorizontalHeaderLabels(headers);
+    Theme::styleTable(this);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus); // the row buttons take the focus
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWordWrap(false);
+    QHeaderView* h = horizontalHeader();
+    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    h->setHighlightSections(false);
+    h->setMinimumSectionSize(96);
+    for (int c = 0; c < m_textColumns; ++c)
+        h->setSectionResizeMode(c, QHeaderView::Stretch);
+    h->setSectionResizeMode(m_textColumns, QHeaderView::ResizeToContents);
+    h->setSectionResizeMode(m_textColumns + 1, QHeaderView::ResizeToContents);
+    fitHeight();
+}
+
+QString PeriodTable::activateText() {
+    return QStringLiteral("Make Active");
+}
+
+QString PeriodTable::activeText() {
+    return QStringLiteral("Current Active");
+}
+
+void PeriodTable::setRows(const QList<PeriodTableRow>& rows) {
+    clearContents();
+    setRowCount(int(rows.size()));
+    const QFont tabular = Theme::font(TextRole::Body, true);
+    for (int r = 0; r < rows.size(); ++r) {
+        const PeriodTableRow& row = rows[r];
+        for (int c = 0; c < m_textColumns; ++c) {
+            auto* item = new QTableWidgetItem(row.cells.value(c));
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            if (m_dateColumns.contains(c))
+                item->setFont(tabular);
+            if (c == 0) {
+                QFont strong = Theme::font(TextRole::Body);
+                strong.setWeight(QFont::DemiBold);
+                item->setFont(strong);
+            }
+            setItem(r, c, item);
+        }
+        auto* chip = new StatusChip;
+        chip->setText(row.status);
+        chip->setTone(row.tone);
+        setCellWidget(r, m_textColumns, centredCell(chip));
+        setCellWidget(r, m_textColumns + 1, actionCell(row));
+    }
+    fitHeight();
+}
+
+QWidget* PeriodTable::actionCell(const PeriodTableRow& row) {
+    if (!row.canActivate) {
+        auto* mark = new QWidget;
+        auto* layout = new QHBoxLayout(mark);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(metrics::space1);
+        layout->addWidget(new IconLabel(QStringLiteral("circle-check"), metrics::iconSmall,
+                                        [](const ThemeTokens& t) { return t.good.text; }));
+        auto* text = new QLabel(activeText());
+        text->setTextFormat(Qt::PlainText);
+        QFont f = Theme::font(TextRole::Body);
+        f.setWeight(QFont::Medium);
+        text->setFont(f);
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::tokens().good.text.name()));
+        layout->addWidget(text);
+        return centredCell(mark);
+    }
+    auto* button = new BusyButton(activateText());
+    button->setObjectName(QStringLiteral("makeActive"));
+    button->setProperty("recordId", row.id);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(activateText() + QStringLiteral(": ") + row.cells.value(0));
+    button->setBusy(row.busy);
+    button->setEnabled(!m_running || row.busy);
+    const QString id = row.id;
+    connect(button, &QPushButton::clicked, this, [this, id] { emit activateRequested(id); });
+    return centredCell(button);
+}
+
+void PeriodTable::setActivationRunning(bool running) {
+    m_running = running;
+}
+
+void PeriodTable::fitHeight() {
+    int height = horizontalHeader()->sizeHint().height() + 2 * frameWidth();
+    for (int r = 0; r < rowCount(); ++r)
+        height += rowHeight(r);
+    if (horizontalScrollBar()->isVisible())
+        height += horizontalScrollBar()->sizeHint().height();
+    setFixedHeight(height);
+}
+
+} // namespace zentrova

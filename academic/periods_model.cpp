@@ -1,0 +1,713 @@
+#include "academic/periods_model.h"
+
+#include "core/api_client.h"
+#include "core/app_services.h"
+#include "core/json_util.h"
+#include "core/messages.h"
+#include "core/mutation_queue.h"
+#include "core/school_store.h"
+#include "core/workspace_store.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QTime>
+
+#include <algorithm>
+
+namespace zentrova {
+
+namespace {
+
+constexpr int kListLimit = 100;
+
+struct ListCall {
+    const char* path;
+    const char* member;
+    const char* failure;
+};
+
+const ListCall kSessionsCall{"/session", "sessions", "Failed to load academic sessions."};
+const ListCall kTermsCall{"/term", "terms", "Failed to load academic terms."};
+const ListCall kSectionsCall{"/section", "sections", "Failed to load school sections."};
+
+// The same parameters as the sync-down's pre-fetch, so that the cache answers them offline.
+RequestOptions listOptions() {
+    RequestOptions o;
+    o.params = {{QStringLiteral("limit"), kListLimit}};
+    return o;
+}
+
+QString problemRequired(const char* what) {
+    return QStringLiteral("Choose the %1.").arg(QLatin1String(what));
+}
+
+QString activateFailure(PeriodsModel::View list) {
+    return list == PeriodsModel::View::Sessions ? QStringLiteral("Could not activate this session.")
+                                                : QStringLiteral("Could not activate this term.");
+}
+
+QString createFailure(PeriodsModel::Dialog dialog) {
+    switch (dialog) {
+    case PeriodsModel::Dialog::Session:
+        return QStringLiteral("Could not create session.");
+    case PeriodsModel::Dialog::Term:
+        return QStringLiteral("Could not create term.");
+    case PeriodsModel::Dialog::Section:
+        return QStringLiteral("Could not create section.");
+    }
+    return {};
+}
+
+// The activation as sent while online: the status in the query and, for the service's sake, in a body.
+MutationQueue::Call activationCall(ApiClient* api, QByteArray method, QString path, QJsonValue body) {
+    return [api, method, path, body](QString key) {
+        ApiRequest request(method, path, {{QStringLiteral("status"), QStringLiteral("active")}});
+        request.withJson(body).withHeader(QString::fromLatin1(kIdempotencyHeader), key);
+        return api->request(std::move(request));
+    };
+}
+
+QString sessionActivationPath(const QString& id) {
+    return QStringLiteral("/session/deactivate/") + ApiRequest::encodeComponent(id);
+}
+
+QString termActivationPath(const QString& id) {
+    return QStringLiteral("/term/") + ApiRequest::encodeComponent(id);
+}
+
+QString activeQuery() {
+    return QStringLiteral("?status=active");
+}
+
+QJsonObject activeStatusBody() {
+    return QJsonObject{{QStringLiteral("status"), QStringLiteral("active")}};
+}
+
+// Midnight UTC of the chosen day.
+QString isoMidnight(const QDate& date) {
+    return ApiRequest::isoDate(QDateTime(date, QTime(0, 0), Qt::UTC));
+}
+
+bool present(const std::optional<QString>& v) {
+    return v && !v->isEmpty();
+}
+
+} // namespace
+
+PeriodsModel::PeriodsModel(AppServices& services, const QString& tabId, QObject* parent)
+    : QObject(parent)
+    , m_services(services) {
+    m_state.view = viewForTab(tabId);
+    m_lastActiveTab = services.workspace().state().activeTabId;
+    connect(&services.workspace(), &WorkspaceStore::changed, this, [this] {
+        const QString active = m_services.workspace().state().activeTabId;
+        if (active == m_lastActiveTab)
+            return;
+        m_lastActiveTab = active;
+        followTab(active);
+    });
+    // The header chip shows the current period.
+    connect(&services.school(), &SchoolStore::changed, this, &PeriodsModel::changed);
+}
+
+QCoro::Task<> PeriodsModel::load() {
+    m_state.error.clear();
+    commit();
+    // Started together; each clears its own flag.
+    QCoro::Task<> sessions = loadSessions();
+    QCoro::Task<> terms = loadTerms();
+    QCoro::Task<> sections = loadSections();
+    co_await sessions;
+    co_await terms;
+    co_await sections;
+}
+
+QCoro::Task<> PeriodsModel::refresh() {
+    if (m_state.refreshing)
+        co_return;
+    QPointer<PeriodsModel> self(this);
+    m_state.refreshing = true;
+    commit();
+    QCoro::Task<> all = load();
+    co_await all;
+    if (!self)
+        co_return;
+    m_state.refreshing = false;
+    commit();
+}
+
+QCoro::Task<> PeriodsModel::loadSessions() {
+    QPointer<PeriodsModel> self(this);
+    ApiClient* api = &m_services.api();
+    const int generation = ++m_generation[0];
+    m_state.sessionsLoading = true;
+    commit();
+    QList<SessionRecord> list;
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<ApiResponse> call = api->get(QString::fromLatin1(kSessionsCall.path), listOptions());
+        const ApiResponse response = co_await call;
+        list = academic::sessionsFrom(
+            academic::topLevelList(response.data, QString::fromLatin1(kSessionsCall.member)));
+    } catch (const std::exception& e) {
+        failure = errorText(e, QString::fromLatin1(kSessionsCall.failure));
+    }
+    if (!self || generation != m_generation[0])
+        co_return;
+    m_state.sessions = list;
+    if (failure)
+        m_state.error = *failure;
+    if (m_state.termForm.session.isEmpty())
+        m_state.termForm.session = startingSessionTitle(list);
+    m_state.sessionsLoading = false;
+    commit();
+}
+
+QCoro::Task<> PeriodsModel::loadTerms() {
+    QPointer<PeriodsModel> self(this);
+    ApiClient* api = &m_services.api();
+    const int generation = ++m_generation[1];
+    m_state.termsLoading = true;
+    commit();
+    QList<TermRecord> list;
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<ApiResponse> call = api->get(QString::fromLatin1(kTermsCall.path), listOptions());
+        const ApiResponse response = co_await call;
+        list = academic::termsFrom(academic::topLevelList(response.data, QString::fromLatin1(kTermsCall.member)));
+    } catch (const ApiError& e) {
+        // A school without terms is answered with 404: simply no terms.
+        if (e.status() != 404)
+            failure = errorText(e, QString::fromLatin1(kTermsCall.failure));
+    } catch (const std::exception& e) {
+        failure = errorText(e, QString::fromLatin1(kTermsCall.failure));
+    }
+    if (!self || generation != m_generation[1])
+        co_return;
+    m_state.terms = list;
+    if (failure)
+        m_state.error = *failure;
+    m_state.termsLoading = false;
+    commit();
+}
+
+QCoro::Task<> PeriodsModel::loadSections() {
+    QPointer<PeriodsModel> self(this);
+    ApiClient* api = &m_services.api();
+    const int generation = ++m_generation[2];
+    m_state.sectionsLoading = true;
+    commit();
+    QList<SectionRecord> list;
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<ApiResponse> call = api->get(QString::fromLatin1(kSectionsCall.path), listOptions());
+        const ApiResponse response = co_await call;
+        list = academic::sectionsFrom(
+            academic::topLevelList(response.data, QString::fromLatin1(kSectionsCall.member)));
+    } catch (const std::exception& e) {
+        failure = errorText(e, QString::fromLatin1(kSectionsCall.failure));
+    }
+    if (!self || generation != m_generation[2])
+        co_return;
+    m_state.sections = list;
+    if (failure)
+        m_state.error = *failure;
+    m_state.sectionsLoading = false;
+    commit();
+}
+
+PeriodsModel::View PeriodsModel::viewForTab(const QString& tabId) {
+    if (tabId == QLatin1String("term"))
+        return View::Terms;
+    if (tabId == QLatin1String("section"))
+        return View::Sections;
+    return View::Sessions;
+}
+
+void PeriodsModel::setView(View view) {
+    if (m_state.view == view)
+        return;
+    m_state.view = view;
+    commit();
+}
+
+void PeriodsModel::followTab(const QString& tabId) {
+    if (tabId == QLatin1String("session") || tabId == QLatin1String("term") || tabId == QLatin1String("section"))
+        setView(viewForTab(tabId));
+}
+
+void PeriodsModel::setPage(View list, int page) {
+    Pager& p = pagerOf(list);
+    if (p.page == page)
+        return;
+    p.page = page;
+    commit();
+}
+
+void PeriodsModel::setPageSize(View list, int pageSize) {
+    Pager& p = pagerOf(list);
+    if (p.pageSize == pageSize || pageSize < 1)
+        return;
+    p.pageSize = pageSize;
+    p.page = 1;
+    commit();
+}
+
+PeriodsModel::Pager& PeriodsModel::pagerOf(View list) {
+    switch (list) {
+    case View::Terms:
+        return m_state.termsPager;
+    case View::Sections:
+        return m_state.sectionsPager;
+    case View::Sessions:
+        break;
+    }
+    return m_state.sessionsPager;
+}
+
+void PeriodsModel::openDialog(Dialog dialog) {
+    m_state.dialogError.clear();
+    m_state.fieldProblems.clear();
+    m_state.sessionDialogOpen = dialog == Dialog::Session;
+    m_state.termDialogOpen = dialog == Dialog::Term;
+    m_state.sectionDialogOpen = dialog == Dialog::Section;
+    commit();
+}
+
+void PeriodsModel::closeDialog(Dialog dialog) {
+    bool& open = dialog == Dialog::Session ? m_state.sessionDialogOpen
+                 : dialog == Dialog::Term  ? m_state.termDialogOpen
+                                           : m_state.sectionDialogOpen;
+    if (!open)
+        return;
+    open = false;
+    commit();
+}
+
+void PeriodsModel::setSessionForm(const SessionForm& form) {
+    const SessionForm& old = m_state.sessionForm;
+    if (old.title != form.title)
+        m_state.fieldProblems.remove(QLatin1String(kTitleField));
+    if (old.startDate != form.startDate)
+        m_state.fieldProblems.remove(QLatin1String(kStartField));
+    if (old.endDate != form.endDate)
+        m_state.fieldProblems.remove(QLatin1String(kEndField));
+    m_state.sessionForm = form;
+    commit();
+}
+
+void PeriodsModel::setTermForm(const TermForm& form) {
+    const TermForm& old = m_state.termForm;
+    if (old.session != form.session)
+        m_state.fieldProblems.remove(QLatin1String(kSessionField));
+    if (old.openDate != form.openDate)
+        m_state.fieldProblems.remove(QLatin1String(kStartField));
+    if (old.closeDate != form.closeDate)
+        m_state.fieldProblems.remove(QLatin1String(kEndField));
+    m_state.termForm = form;
+    commit();
+}
+
+void PeriodsModel::setSectionForm(const SectionForm& form) {
+    if (m_state.sectionForm.name != form.name)
+        m_state.fieldProblems.remove(QLatin1String(kNameField));
+    m_state.sectionForm = form;
+    commit();
+}
+
+void PeriodsModel::setProblems(QHash<QString, QString> problems) {
+    m_state.fieldProblems = std::move(problems);
+    commit();
+}
+
+QCoro::Task<bool> PeriodsModel::submitSession() {
+    if (m_state.saving)
+        co_return false;
+    const SessionForm& f = m_state.sessionForm;
+    QHash<QString, QString> problems = sessionFormProblems(f);
+    if (!problems.isEmpty()) {
+        setProblems(std::move(problems));
+        co_return false;
+    }
+    QCoro::Task<bool> create = runCreate(createSessionWrite(f), Dialog::Session);
+    co_return co_await create;
+}
+
+QCoro::Task<bool> PeriodsModel::submitTerm() {
+    if (m_state.saving)
+        co_return false;
+    QHash<QString, QString> problems = termFormProblems(m_state.termForm);
+    if (!problems.isEmpty()) {
+        setProblems(std::move(problems));
+        co_return false;
+    }
+    QCoro::Task<bool> create = runCreate(createTermWrite(m_state.termForm), Dialog::Term);
+    co_return co_await create;
+}
+
+QCoro::Task<bool> PeriodsModel::submitSection() {
+    if (m_state.saving)
+        co_return false;
+    QHash<QString, QString> problems = sectionFormProblems(m_state.sectionForm);
+    if (!problems.isEmpty()) {
+        setProblems(std::move(problems));
+        co_return false;
+    }
+    QCoro::Task<bool> create = runCreate(createSectionWrite(m_state.sectionForm), Dialog::Section);
+    co_return co_await create;
+}
+
+QHash<QString, QString> PeriodsModel::sessionFormProblems(const SessionForm& f) {
+    QHash<QString, QString> problems;
+    const QString title = f.title.trimmed();
+    if (title.isEmpty())
+        problems.insert(QLatin1String(kTitleField), QStringLiteral("Enter the session title."));
+    else if (!academic::isValidSessionTitle(title))
+        problems.insert(QLatin1String(kTitleField), QStringLiteral("Write the title as YYYY/YYYY, e.g. 2025/2026."));
+    if (f.startDate.isNull())
+        problems.insert(QLatin1String(kStartField), problemRequired("start date"));
+    if (f.endDate.isNull())
+        problems.insert(QLatin1String(kEndField), problemRequired("end date"));
+    return problems;
+}
+
+QHash<QString, QString> PeriodsModel::termFormProblems(const TermForm& f) {
+    QHash<QString, QString> problems;
+    if (f.session.isEmpty())
+        problems.insert(QLatin1String(kSessionField), problemRequired("academic session"));
+    if (f.openDate.isNull())
+        problems.insert(QLatin1String(kStartField), problemRequired("resumption date"));
+    if (f.closeDate.isNull())
+        problems.insert(QLatin1String(kEndField), problemRequired("vacation date"));
+    return problems;
+}
+
+QHash<QString, QString> PeriodsModel::sectionFormProblems(const SectionForm& f) {
+    QHash<QString, QString> problems;
+    if (f.name.trimmed().isEmpty())
+        problems.insert(QLatin1String(kNameField), QStringLiteral("Enter the section name."));
+    return problems;
+}
+
+QCoro::Task<bool> PeriodsModel::runCreate(MutationDescriptor write, Dialog dialog) {
+    QPointer<PeriodsModel> self(this);
+    MutationQueue* queue = &m_services.queue();
+    const QString failureText = createFailure(dialog);
+    m_state.saving = true;
+    m_state.dialogError.clear();
+    commit();
+    std::optional<QString> refusal;
+    try {
+        QCoro::Task<RunResult> run = queue->run(write);
+        co_await run;
+    } catch (const ApiError& e) {
+        refusal = offlineAwareMessage(e, failureText);
+    } catch (const std::exception&) {
+        refusal = failureText;
+    }
+    if (!self)
+        co_return !refusal;
+    m_state.saving = false;
+    if (refusal) {
+        m_state.dialogError = *refusal;
+        commit();
+        co_return false;
+    }
+    // Sent or queued: the dialog closes and what the save used up is emptied.
+    switch (dialog) {
+    case Dialog::Session:
+        m_state.sessionDialogOpen = false;
+        m_state.sessionForm = SessionForm();
+        break;
+    case Dialog::Term:
+        m_state.termDialogOpen = false;
+        m_state.termForm.openDate = QDate();
+        m_state.termForm.closeDate = QDate();
+        break;
+    case Dialog::Section:
+        m_state.sectionDialogOpen = false;
+        m_state.sectionForm = SectionForm();
+        break;
+    }
+    commit();
+    QCoro::Task<> reload = dialog == Dialog::Session ? loadSessions()
+                           : dialog == Dialog::Term  ? loadTerms()
+                                                     : loadSections();
+    co_await reload;
+    co_return true;
+}
+
+QCoro::Task<bool> PeriodsModel::activateSession(QString id) {
+    if (!m_state.activatingId.isEmpty())
+        co_return false;
+    const auto it = std::find_if(m_state.sessions.cbegin(), m_state.sessions.cend(),
+                                 [&id](const SessionRecord& s) { return s.id == id; });
+    if (it == m_state.sessions.cend())
+        co_return false;
+    QPointer<PeriodsModel> self(this);
+    SchoolStore* school = &m_services.school();
+    const SessionRecord session = *it;
+    QCoro::Task<bool> sent = runActivation(
+        activateSessionWrite(id),
+        activationCall(&m_services.api(), "PATCH", sessionActivationPath(id), QJsonObject()), id,
+        activateFailure(View::Sessions));
+    if (!co_await sent)
+        co_return false;
+    // Set whatever the service reports afterwards, and even when the screen has closed meanwhile.
+    const auto period = periodAfterSessionActivation(session, school->state().currentTerm);
+    school->setAcademicPeriod(period.first, period.second);
+    if (!self)
+        co_return true;
+    QCoro::Task<> reload = loadSessions();
+    co_await reload;
+    co_return true;
+}
+
+QCoro::Task<bool> PeriodsModel::activateTerm(QString id) {
+    if (!m_state.activatingId.isEmpty())
+        co_return false;
+    const auto it = std::find_if(m_state.terms.cbegin(), m_state.terms.cend(),
+                                 [&id](const TermRecord& t) { return t.id == id; });
+    if (it == m_state.terms.cend())
+        co_return false;
+    QPointer<PeriodsModel> self(this);
+    SchoolStore* school = &m_services.school();
+    const TermRecord term = *it;
+    QCoro::Task<bool> sent =
+        runActivation(activateTermWrite(id),
+                      activationCall(&m_services.api(), "PATCH", termActivationPath(id), activeStatusBody()), id,
+                      activateFailure(View::Terms));
+    if (!co_await sent)
+        co_return false;
+    const auto period = periodAfterTermActivation(term, school->state().currentSession);
+    school->setAcademicPeriod(period.first, period.second);
+    if (!self)
+        co_return true;
+    QCoro::Task<> reload = loadTerms();
+    co_await reload;
+    co_return true;
+}
+
+QCoro::Task<bool> PeriodsModel::runActivation(MutationDescriptor write, MutationQueue::Call call, QString id,
+                                              QString failureText) {
+    QPointer<PeriodsModel> self(this);
+    MutationQueue* queue = &m_services.queue();
+    m_state.activatingId = id;
+    commit();
+    std::optional<QString> refusal;
+    try {
+        QCoro::Task<RunResult> run = queue->run(std::move(write), std::move(call));
+        co_await run;
+    } catch (const ApiError& e) {
+        refusal = offlineAwareMessage(e, failureText);
+    } catch (const std::exception&) {
+        refusal = failureText;
+    }
+    if (!self)
+        co_return !refusal;
+    m_state.activatingId.clear();
+    if (refusal)
+        m_state.alert = *refusal;
+    commit();
+    co_return !refusal;
+}
+
+void PeriodsModel::dismissAlert() {
+    if (m_state.alert.isEmpty())
+        return;
+    m_state.alert.clear();
+    commit();
+}
+
+MutationDescriptor PeriodsModel::createSessionWrite(const SessionForm& form) {
+    MutationDescriptor d;
+    d.feature = QStringLiteral("general");
+    d.operation = QStringLiteral("CREATE");
+    d.method = "POST";
+    d.path = QStringLiteral("/session/create");
+    d.payload = QJsonObject{{QStringLiteral("session"), form.title.trimmed()},
+                            {QStringLiteral("openDate"), isoMidnight(form.startDate)},
+                            {QStringLiteral("closeDate"), isoMidnight(form.endDate)}};
+    return d;
+}
+
+MutationDescriptor PeriodsModel::activateSessionWrite(const QString& id) {
+    MutationDescriptor d;
+    d.feature = QStringLiteral("general");
+    d.operation = QStringLiteral("UPDATE");
+    d.method = "PATCH";
+    d.path = sessionActivationPath(id) + activeQuery();
+    d.entityId = id;
+    return d;
+}
+
+MutationDescriptor PeriodsModel::createTermWrite(const TermForm& form) {
+    MutationDescriptor d;
+    d.feature = QStringLiteral("general");
+    d.operation = QStringLiteral("CREATE");
+    d.method = "POST";
+    d.path = QStringLiteral("/term");
+    d.payload = QJsonObject{{QStringLiteral("term"), form.term},
+                            {QStringLiteral("session"), form.session},
+                            {QStringLiteral("openDate"), form.openDate.toString(Qt::ISODate)},
+                            {QStringLiteral("closeDate"), form.closeDate.toString(Qt::ISODate)}};
+    return d;
+}
+
+MutationDescriptor PeriodsModel::activateTermWrite(const QString& id) {
+    MutationDescriptor d;
+    d.feature = QStringLiteral("general");
+    d.operation = QStringLiteral("UPDATE");
+    d.method = "PATCH";
+    d.path = termActivationPath(id) + activeQuery();
+    d.entityId = id;
+    return d;
+}
+
+MutationDescriptor PeriodsModel::createSectionWrite(const SectionForm& form) {
+    MutationDescriptor d;
+    d.feature = QStringLiteral("general");
+    d.operation = QStringLiteral("CREATE");
+    d.method = "POST";
+    d.path = QStringLiteral("/section/create");
+    d.payload = QJsonObject{{QStringLiteral("name"), form.name.trimmed()}};
+    return d;
+}
+
+std::pair<QString, QString> PeriodsModel::periodAfterSessionActivation(const SessionRecord& session,
+                                                                       const std::optional<QString>& currentTerm) {
+    return {session.session, currentTerm.value_or(QString())};
+}
+
+std::pair<QString, QString> PeriodsModel::periodAfterTermActivation(const TermRecord& term,
+                                                                    const std::optional<QString>& currentSession) {
+    const QString session = !term.session.isEmpty() ? term.session : currentSession.value_or(QString());
+    return {session, academic::termLabel(term.term)};
+}
+
+QString PeriodsModel::startingSessionTitle(const QList<SessionRecord>& sessions) {
+    for (const SessionRecord& s : sessions) {
+        if (s.isActive())
+            return s.session;
+    }
+    return sessions.isEmpty() ? QString() : sessions.first().session;
+}
+
+namespace periods {
+
+QString activeChipText(const std::optional<QString>& session, const std::optional<QString>& term) {
+    if (!present(session) && !present(term))
+        return {};
+    const QString none = QStringLiteral("\u2014");
+    return QStringLiteral("Active: %1 \u2022 %2")
+        .arg(present(session) ? *session : none, present(term) ? *term : none);
+}
+
+QString subViewButtonText(PeriodsModel::View view, int count) {
+    switch (view) {
+    case PeriodsModel::View::Terms:
+        return QStringLiteral("Academic Terms (%1)").arg(count);
+    case PeriodsModel::View::Sections:
+        return QStringLiteral("School Sections (%1)").arg(count);
+    case PeriodsModel::View::Sessions:
+        break;
+    }
+    return QStringLiteral("Academic Sessions (%1)").arg(count);
+}
+
+QString createButtonText(PeriodsModel::View view) {
+    switch (view) {
+    case PeriodsModel::View::Terms:
+        return QStringLiteral("Create Term");
+    case PeriodsModel::View::Sections:
+        return QStringLiteral("Create Section");
+    case PeriodsModel::View::Sessions:
+        break;
+    }
+    return QStringLiteral("Create Session");
+}
+
+QString loadingText(PeriodsModel::View view) {
+    switch (view) {
+    case PeriodsModel::View::Terms:
+        return QStringLiteral("Loading academic terms\u2026");
+    case PeriodsModel::View::Sections:
+        return QStringLiteral("Loading school sections\u2026");
+    case PeriodsModel::View::Sessions:
+        break;
+    }
+    return QStringLiteral("Loading academic sessions\u2026");
+}
+
+QString emptyTitle(PeriodsModel::View view) {
+    switch (view) {
+    case PeriodsModel::View::Terms:
+        return QStringLiteral("No academic terms yet");
+    case PeriodsModel::View::Sections:
+        return QStringLiteral("No sections configured");
+    case PeriodsModel::View::Sessions:
+        break;
+    }
+    return QStringLiteral("No academic sessions yet");
+}
+
+QString emptyText(PeriodsModel::View view) {
+    switch (view) {
+    case PeriodsModel::View::Terms:
+        return QStringLiteral("Create a term under an existing session.");
+    case PeriodsModel::View::Sections:
+        return QStringLiteral("Add a section (e.g. Primary, JSS, SSS) to organize classes.");
+    case PeriodsModel::View::Sessions:
+        break;
+    }
+    return QStringLiteral("Create your first session to begin.");
+}
+
+QString title() {
+    return QStringLiteral("Academic Sessions, Terms & Sections");
+}
+
+QString subtitle() {
+    return QStringLiteral("Configure academic cycles, terms duration, and institutional divisions (Nursery, "
+                          "Primary, JSS, SSS)");
+}
+
+SessionRow sessionRow(const SessionRecord& s) {
+    SessionRow row;
+    row.id = s.id;
+    row.title = s.session;
+    row.start = academic::displayDate(s.openDate);
+    row.end = academic::displayDate(s.closeDate);
+    row.createdBy = academic::personName(s.createdBy);
+    row.status = s.status;
+    row.tone = s.isActive() ? Tone::Good : Tone::Neutral;
+    row.canActivate = !s.isActive();
+    return row;
+}
+
+TermRow termRow(const TermRecord& t) {
+    TermRow row;
+    row.id = t.id;
+    row.label = academic::termLabel(t.term);
+    row.session = t.session;
+    row.resumption = academic::displayDate(t.openDate);
+    row.vacation = academic::displayDate(t.closeDate);
+    row.status = t.status;
+    row.tone = t.isActive() ? Tone::Good : Tone::Neutral;
+    row.canActivate = !t.isActive();
+    return row;
+}
+
+SectionCardView sectionCard(const SectionRecord& s) {
+    SectionCardView card;
+    card.code = academic::sectionCode(s.name);
+    card.name = s.name;
+    card.codeLine = QStringLiteral("Code: ") + card.code;
+    card.status = s.status;
+    card.tone = s.isActive() ? Tone::Good : Tone::Neutral;
+    return card;
+}
+
+} // namespace periods
+
+} // namespace zentrova

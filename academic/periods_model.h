@@ -1,0 +1,210 @@
+#pragma once
+
+#include "academic/period_records.h"
+#include "core/mutation_queue.h"
+#include "core/queued_mutation.h"
+#include "shell/theme_tokens.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <utility>
+
+namespace zentrova {
+
+class AppServices;
+
+// The sessions, terms and sections screen: three lists with their pagers, three create dialogs and the
+// activation of a session or term, which also sets the school's current period.
+class PeriodsModel : public QObject {
+    Q_OBJECT
+public:
+    enum class View { Sessions, Terms, Sections };
+    enum class Dialog { Session, Term, Section };
+
+    struct SessionForm {
+        QString title;
+        QDate startDate; // null: not chosen
+        QDate endDate;
+    };
+    struct TermForm {
+        QString term = QStringLiteral("1st");
+        QString session; // a session title
+        QDate openDate;
+        QDate closeDate;
+    };
+    struct SectionForm {
+        QString name;
+    };
+
+    struct Pager {
+        int page = 1;
+        int pageSize = 10;
+    };
+
+    struct State {
+        QList<SessionRecord> sessions;
+        QList<TermRecord> terms;
+        QList<SectionRecord> sections;
+        Pager sessionsPager;
+        Pager termsPager;
+        Pager sectionsPager{1, 8};
+        bool sessionsLoading = true;
+        bool termsLoading = true;
+        bool sectionsLoading = true;
+        bool refreshing = false;
+        QString error; // the screen's banner; empty: none
+        View view = View::Sessions;
+
+        bool sessionDialogOpen = false;
+        bool termDialogOpen = false;
+        bool sectionDialogOpen = false;
+        bool saving = false;
+        QString dialogError;
+        // Field name -> what is wrong with it, after a submit that was not sent.
+        QHash<QString, QString> fieldProblems;
+        SessionForm sessionForm;
+        TermForm termForm;
+        SectionForm sectionForm;
+
+        QString activatingId; // the session or term whose activation is running
+        QString alert;        // a refused activation; empty: none
+    };
+
+    // Field names of fieldProblems.
+    static constexpr const char* kTitleField = "title";
+    static constexpr const char* kStartField = "startDate";
+    static constexpr const char* kEndField = "endDate";
+    static constexpr const char* kSessionField = "session";
+    static constexpr const char* kNameField = "name";
+
+    PeriodsModel(AppServices& services, const QString& tabId, QObject* parent = nullptr);
+
+    const State& state() const { return m_state; }
+    AppServices& services() const { return m_services; }
+
+    // The three lists at once; clears the screen error first.
+    QCoro::Task<> load();
+    // load() with the refreshing flag set meanwhile (the refresh button).
+    QCoro::Task<> refresh();
+    QCoro::Task<> loadSessions();
+    QCoro::Task<> loadTerms();
+    QCoro::Task<> loadSections();
+
+    void setView(View view);
+    // The sub-view a tab id opens: term -> terms, section -> sections, anything else -> sessions.
+    static View viewForTab(const QString& tabId);
+    // The active tab changed: session, term and section choose the sub-view, other ids leave it.
+    void followTab(const QString& tabId);
+
+    void setPage(View list, int page);
+    void setPageSize(View list, int pageSize);
+
+    void openDialog(Dialog dialog);
+    void closeDialog(Dialog dialog);
+    void setSessionForm(const SessionForm& form);
+    void setTermForm(const TermForm& form);
+    void setSectionForm(const SectionForm& form);
+
+    // True when the write was sent or queued. A form that is incomplete or refused stays open.
+    QCoro::Task<bool> submitSession();
+    QCoro::Task<bool> submitTerm();
+    QCoro::Task<bool> submitSection();
+
+    // Makes the record active, then sets the current period and reloads its list. True when sent or queued.
+    QCoro::Task<bool> activateSession(QString id);
+    QCoro::Task<bool> activateTerm(QString id);
+    void dismissAlert();
+
+    // The queued form of each write.
+    static MutationDescriptor createSessionWrite(const SessionForm& form);
+    static MutationDescriptor activateSessionWrite(const QString& id);
+    static MutationDescriptor createTermWrite(const TermForm& form);
+    static MutationDescriptor activateTermWrite(const QString& id);
+    static MutationDescriptor createSectionWrite(const SectionForm& form);
+
+    // What the school context's current period becomes after an activation.
+    static std::pair<QString, QString> periodAfterSessionActivation(const SessionRecord& session,
+                                                                     const std::optional<QString>& currentTerm);
+    static std::pair<QString, QString> periodAfterTermActivation(const TermRecord& term,
+                                                                  const std::optional<QString>& currentSession);
+
+    // The term form's starting session: the first active one, else the first.
+    static QString startingSessionTitle(const QList<SessionRecord>& sessions);
+
+    // What keeps a form from being sent, by field name; empty when it can be sent.
+    static QHash<QString, QString> sessionFormProblems(const SessionForm& form);
+    static QHash<QString, QString> termFormProblems(const TermForm& form);
+    static QHash<QString, QString> sectionFormProblems(const SectionForm& form);
+
+signals:
+    void changed();
+
+private:
+    void commit() { emit changed(); }
+    Pager& pagerOf(View list);
+    void setProblems(QHash<QString, QString> problems);
+    QCoro::Task<bool> runCreate(MutationDescriptor write, Dialog dialog);
+    QCoro::Task<bool> runActivation(MutationDescriptor write, MutationQueue::Call call, QString id,
+                                    QString failureText);
+
+    AppServices& m_services;
+    State m_state;
+    QString m_lastActiveTab;
+    int m_generation[3] = {0, 0, 0}; // per list: only the latest load's answer is kept
+};
+
+namespace periods {
+
+// "Active: {session} • {term}", "—" for a missing one; empty when neither is set.
+QString activeChipText(const std::optional<QString>& session, const std::optional<QString>& term);
+QString subViewButtonText(PeriodsModel::View view, int count);
+QString createButtonText(PeriodsModel::View view);
+QString loadingText(PeriodsModel::View view);
+QString emptyTitle(PeriodsModel::View view);
+QString emptyText(PeriodsModel::View view);
+QString title();
+QString subtitle();
+
+struct SessionRow {
+    QString id;
+    QString title;
+    QString start;
+    QString end;
+    QString createdBy;
+    QString status;
+    Tone tone = Tone::Neutral;
+    bool canActivate = false;
+};
+
+struct TermRow {
+    QString id;
+    QString label;
+    QString session;
+    QString resumption;
+    QString vacation;
+    QString status;
+    Tone tone = Tone::Neutral;
+    bool canActivate = false;
+};
+
+struct SectionCardView {
+    QString code;
+    QString name;
+    QString codeLine; // "Code: {code}"
+    QString status;
+    Tone tone = Tone::Neutral;
+};
+
+SessionRow sessionRow(const SessionRecord& session);
+TermRow termRow(const TermRecord& term);
+SectionCardView sectionCard(const SectionRecord& section);
+
+} // namespace periods
+
+} // namespace zentrova

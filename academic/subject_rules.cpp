@@ -1,0 +1,401 @@
+#include "academic/subject_rules.h"
+
+#include "core/json_util.h"
+#include "core/spreadsheet_reader.h"
+
+namespace zentrova::subjects {
+
+namespace {
+
+const QString kDash = QStringLiteral("\u2014");
+
+QString textOf(const QJsonValue& record, const char* field) {
+    const QJsonValue v = record.toObject().value(QLatin1String(field));
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble());
+    return {};
+}
+
+QueryParams limit(int n) {
+    return {{QStringLiteral("limit"), n}};
+}
+
+MutationDescriptor write(const char* operation, const QByteArray& method, QString path, QJsonValue payload) {
+    MutationDescriptor d;
+    d.feature = QStringLiteral("general");
+    d.operation = QString::fromLatin1(operation);
+    d.method = method;
+    d.path = std::move(path);
+    d.payload = std::move(payload);
+    return d;
+}
+
+// Identifiers come from the service; encoded so that none can reach another path.
+QString segment(const QString& id) {
+    return ApiRequest::encodeComponent(id);
+}
+
+} // namespace
+
+QString subViewKey(SubView view) {
+    switch (view) {
+    case SubView::Assignments:
+        return QStringLiteral("assignments");
+    case SubView::MySubjects:
+        return QStringLiteral("my-subjects");
+    case SubView::Subjects:
+        break;
+    }
+    return QStringLiteral("subjects");
+}
+
+QList<QJsonObject> objectsOf(const QJsonValue& list) {
+    QList<QJsonObject> out;
+    for (const QJsonValue& v : list.toArray()) {
+        if (v.isObject())
+            out.append(v.toObject());
+    }
+    return out;
+}
+
+QList<QJsonObject> flattenGroups(const QJsonValue& groups) {
+    QList<QJsonObject> out;
+    for (const QJsonObject& group : objectsOf(groups))
+        out.append(objectsOf(group.value(QLatin1String("classes"))));
+    return out;
+}
+
+ApiRequest subjectsRequest() {
+    return ApiRequest::get(QStringLiteral("/subject"), limit(200));
+}
+
+ApiRequest assignmentsRequest() {
+    return ApiRequest::get(QStringLiteral("/subject-class/get"), limit(200));
+}
+
+ApiRequest ownAssignmentsRequest(const QString& teacherId) {
+    return ApiRequest::get(QStringLiteral("/subject-class/get"),
+                           {{QStringLiteral("teacher"), teacherId}, {QStringLiteral("limit"), 200}});
+}
+
+ApiRequest sectionsRequest() {
+    return ApiRequest::get(QStringLiteral("/section"), limit(100));
+}
+
+ApiRequest sessionsRequest() {
+    return ApiRequest::get(QStringLiteral("/session"), limit(100));
+}
+
+ApiRequest termsRequest() {
+    return ApiRequest::get(QStringLiteral("/term"), limit(100));
+}
+
+ApiRequest classesRequest() {
+    return ApiRequest::get(QStringLiteral("/class"), limit(200));
+}
+
+QString sectionName(const QJsonObject& subject) {
+    return textOf(subject.value(QLatin1String("section")), "name");
+}
+
+QString sectionLabel(const QJsonObject& subject) {
+    const QString name = sectionName(subject);
+    return name.isEmpty() ? allSectionsText() : name;
+}
+
+QString codeLabel(const QJsonObject& subject) {
+    const QString code = textOf(subject, "subjectCode");
+    return code.isEmpty() ? kDash : code;
+}
+
+QString badgeText(const QJsonObject& subject) {
+    const QString code = textOf(subject, "subjectCode");
+    return (code.isEmpty() ? textOf(subject, "subjectName") : code).left(2).toUpper();
+}
+
+QString statusLabel(const QJsonObject& subject) {
+    return textOf(subject, "status").toUpper();
+}
+
+bool isActive(const QJsonObject& subject) {
+    return textOf(subject, "status") == QLatin1String("active");
+}
+
+QString nextStatus(const QJsonObject& subject) {
+    return isActive(subject) ? QStringLiteral("inactive") : QStringLiteral("active");
+}
+
+QString statusTooltip(const QJsonObject& subject) {
+    return isActive(subject) ? QStringLiteral("Deactivate") : QStringLiteral("Activate");
+}
+
+QString personName(const QJsonValue& person) {
+    if (!person.isObject())
+        return kDash;
+    QStringList parts;
+    for (const char* field : {"firstName", "surname"}) {
+        const QString part = textOf(person, field).trimmed();
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.isEmpty() ? kDash : parts.join(u' ');
+}
+
+QString nameWithCode(const QString& name, const QString& code) {
+    return code.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, code);
+}
+
+QString choiceLabel(const QJsonObject& subject) {
+    return nameWithCode(textOf(subject, "subjectName"), textOf(subject, "subjectCode"));
+}
+
+bool matchesSearch(const QJsonObject& subject, const QString& search) {
+    const QString needle = search.trimmed();
+    if (needle.isEmpty())
+        return true;
+    for (const QString& hay : {textOf(subject, "subjectName"), textOf(subject, "subjectCode"), sectionName(subject)}) {
+        if (hay.contains(needle, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QList<QJsonObject> filterSubjects(const QList<QJsonObject>& subjects, const QString& search) {
+    QList<QJsonObject> out;
+    for (const QJsonObject& s : subjects) {
+        if (matchesSearch(s, search))
+            out.append(s);
+    }
+    return out;
+}
+
+QString classArmLabel(const QJsonValue& arm) {
+    const QString code = textOf(arm, "code");
+    const QString subclass = textOf(arm, "subclass");
+    if (subclass.isEmpty())
+        return code;
+    return code.isEmpty() ? subclass : code + u' ' + subclass;
+}
+
+QString assignmentSubject(const QJsonObject& assignment) {
+    const QJsonValue subject = assignment.value(QLatin1String("subject"));
+    return nameWithCode(textOf(subject, "subjectName"), textOf(subject, "subjectCode"));
+}
+
+QString assignmentClass(const QJsonObject& assignment) {
+    return classArmLabel(assignment.value(QLatin1String("class")));
+}
+
+QString assignmentTeacher(const QJsonObject& assignment) {
+    return personName(assignment.value(QLatin1String("teacher")));
+}
+
+QString assignmentPeriod(const QJsonObject& assignment) {
+    QString session = textOf(assignment.value(QLatin1String("session")), "session");
+    QString term = textOf(assignment.value(QLatin1String("term")), "term");
+    return QStringLiteral("%1 / %2").arg(session.isEmpty() ? kDash : session, term.isEmpty() ? kDash : term);
+}
+
+QString assignmentBadge(const QJsonObject& assignment) {
+    const QJsonValue subject = assignment.value(QLatin1String("subject"));
+    const QString code = textOf(subject, "subjectCode");
+    return code.isEmpty() ? textOf(subject, "subjectName") : code;
+}
+
+QString assignmentStatus(const QJsonObject& assignment) {
+    const QString status = textOf(assignment, "status");
+    return status == QLatin1String("active") ? QStringLiteral("Portal Active") : status;
+}
+
+QString assignmentClassLine(const QJsonObject& assignment) {
+    const QJsonValue arm = assignment.value(QLatin1String("class"));
+    return QStringLiteral("Class: %1 %2").arg(textOf(arm, "code"), textOf(arm, "subclass")).trimmed();
+}
+
+QString scoreSheetTitle(const QJsonObject& assignment) {
+    const QString name = textOf(assignment.value(QLatin1String("subject")), "subjectName");
+    return name.isEmpty() ? QStringLiteral("Score Sheet") : name + QStringLiteral(" Sheet");
+}
+
+QString screenTitle() {
+    return QStringLiteral("School Curriculum & Subjects");
+}
+
+QString screenSubtitle() {
+    return QStringLiteral("Subject directory, class assignments, and teacher assessment allocations");
+}
+
+QString loadingText() {
+    return QStringLiteral("Loading curriculum data\u2026");
+}
+
+QString loadFailedText() {
+    return QStringLiteral("Failed to load curriculum data.");
+}
+
+QString directoryButtonText(int count) {
+    return QStringLiteral("Curriculum Directory (%1)").arg(count);
+}
+
+QString allocationsButtonText(int count) {
+    return QStringLiteral("Teacher Allocations (%1)").arg(count);
+}
+
+QString mySubjectsButtonText(int count) {
+    return QStringLiteral("My Teaching Subjects (%1)").arg(count);
+}
+
+QString allocationsHeading(int count) {
+    return QStringLiteral("Allocated Subject Teachers (%1)").arg(count);
+}
+
+QString showingText(int filtered, int total) {
+    return QStringLiteral("Showing %1 of %2 Subjects").arg(filtered).arg(total);
+}
+
+QString saveFailedText() {
+    return QStringLiteral("Could not save subject.");
+}
+
+QString assignFailedText() {
+    return QStringLiteral("Could not assign subject to class.");
+}
+
+QString importFailedText() {
+    return QStringLiteral("Bulk import failed.");
+}
+
+QString statusFailedText() {
+    return QStringLiteral("Could not update subject status.");
+}
+
+QString invalidSpreadsheetText() {
+    return QStringLiteral("Invalid spreadsheet format.");
+}
+
+QString importButtonText(int count) {
+    return QStringLiteral("Import %1 Subjects").arg(count);
+}
+
+QString allSectionsText() {
+    return QStringLiteral("All Sections");
+}
+
+std::optional<QJsonObject> subjectBody(const SubjectForm& form) {
+    const QString title = form.title.trimmed();
+    if (title.isEmpty() || form.section.isEmpty())
+        return std::nullopt;
+    QJsonObject body{{QStringLiteral("subjectName"), title}};
+    if (const QString code = form.code.trimmed(); !code.isEmpty())
+        body.insert(QStringLiteral("subjectCode"), code);
+    body.insert(QStringLiteral("section"), form.section);
+    return body;
+}
+
+MutationDescriptor createSubjectWrite(const QJsonObject& body) {
+    return write("CREATE", "POST", QStringLiteral("/subject"), body);
+}
+
+MutationDescriptor editSubjectWrite(const QString& subjectId, const QJsonObject& body) {
+    MutationDescriptor d = write("UPDATE", "PUT", QStringLiteral("/subject/update/") + segment(subjectId), body);
+    d.entityId = subjectId;
+    return d;
+}
+
+QString statusPath(const QString& subjectId) {
+    return QStringLiteral("/subject/%1/deactivate").arg(segment(subjectId));
+}
+
+MutationDescriptor statusWrite(const QString& subjectId, const QString& status) {
+    MutationDescriptor d = write("UPDATE", "PATCH",
+                                 statusPath(subjectId) + QStringLiteral("?status=") +
+                                     ApiRequest::encodeComponent(status),
+                                 QJsonValue::Undefined);
+    d.entityId = subjectId;
+    return d;
+}
+
+std::optional<QJsonObject> assignBody(const AssignForm& form) {
+    const QString email = form.email.trimmed();
+    if (form.subject.isEmpty() || form.classCode.isEmpty() || email.isEmpty() || form.session.isEmpty() ||
+        form.term.isEmpty())
+        return std::nullopt;
+    return QJsonObject{{QStringLiteral("classCode"), form.classCode},
+                       {QStringLiteral("subjectName"), form.subject},
+                       {QStringLiteral("teacherEmail"), email},
+                       {QStringLiteral("session"), form.session},
+                       {QStringLiteral("term"), form.term}};
+}
+
+MutationDescriptor assignWrite(const QJsonObject& body) {
+    return write("CREATE", "POST", QStringLiteral("/subject-class/create"), body);
+}
+
+QJsonObject ImportRow::toJson() const {
+    QJsonObject row{{QStringLiteral("subjectName"), subjectName}};
+    if (subjectCode)
+        row.insert(QStringLiteral("subjectCode"), *subjectCode);
+    row.insert(QStringLiteral("section"), section);
+    return row;
+}
+
+QList<ImportRow> importRows(const SpreadsheetRows& sheet, const QString& firstSection) {
+    // The reader keeps only non-empty cells, so "column A, else column B" is a presence test.
+    const auto first = [](const QMap<QString, QString>& record, const char* a, const char* b) {
+        auto it = record.constFind(QLatin1String(a));
+        if (it == record.cend() && b)
+            it = record.constFind(QLatin1String(b));
+        return it == record.cend() ? std::optional<QString>() : std::optional<QString>(*it);
+    };
+    QList<ImportRow> out;
+    for (const QMap<QString, QString>& record : sheet.rows) {
+        ImportRow row;
+        row.subjectName = first(record, "Subject Name", "Name").value_or(QString());
+        row.subjectCode = first(record, "Subject Code", "Code");
+        row.section = first(record, "Section", nullptr).value_or(firstSection);
+        out.append(row);
+    }
+    return out;
+}
+
+QList<ImportRow> importableRows(const QList<ImportRow>& rows) {
+    QList<ImportRow> out;
+    for (const ImportRow& row : rows) {
+        if (!row.subjectName.trimmed().isEmpty() && !row.section.isEmpty())
+            out.append(row);
+    }
+    return out;
+}
+
+MutationDescriptor bulkWrite(const QList<ImportRow>& rows) {
+    QJsonArray list;
+    for (const ImportRow& row : rows)
+        list.append(row.toJson());
+    return write("CREATE", "POST", QStringLiteral("/subject/bulk"), QJsonObject{{QStringLiteral("subjects"), list}});
+}
+
+QString exportSheetName() {
+    return QStringLiteral("Curriculum");
+}
+
+QString exportFileName() {
+    return QStringLiteral("Zentrova_School_Subjects.xlsx");
+}
+
+QStringList exportColumns() {
+    return {QStringLiteral("Subject Name"), QStringLiteral("Subject Code"), QStringLiteral("Section"),
+            QStringLiteral("Status"), QStringLiteral("Created By")};
+}
+
+QList<QStringList> exportRows(const QList<QJsonObject>& subjects) {
+    QList<QStringList> out;
+    for (const QJsonObject& s : subjects) {
+        out.append({textOf(s, "subjectName"), textOf(s, "subjectCode"), sectionLabel(s), textOf(s, "status"),
+                    personName(s.value(QLatin1String("createdBy")))});
+    }
+    return out;
+}
+
+} // namespace zentrova::subjects

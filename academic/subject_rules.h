@@ -1,0 +1,147 @@
+#pragma once
+
+#include "core/api_request.h"
+#include "core/queued_mutation.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace zentrova {
+
+struct SpreadsheetRows;
+
+// The curriculum screen's plain rules: requests, write descriptors, display texts, import and export rows.
+namespace subjects {
+
+enum class SubView { Subjects, Assignments, MySubjects };
+QString subViewKey(SubView view); // subjects, assignments, my-subjects
+
+// The objects of a list, anything else left out.
+QList<QJsonObject> objectsOf(const QJsonValue& list);
+// The groups' `classes` lists one after the other; a group without one gives nothing.
+QList<QJsonObject> flattenGroups(const QJsonValue& groups);
+
+// Requests, with the parameters in the order the sync-down pre-fetch uses (the cache key depends on it).
+ApiRequest subjectsRequest();
+ApiRequest assignmentsRequest();
+ApiRequest ownAssignmentsRequest(const QString& teacherId);
+ApiRequest sectionsRequest();
+ApiRequest sessionsRequest();
+ApiRequest termsRequest();
+ApiRequest classesRequest();
+
+// Subject record texts.
+QString sectionName(const QJsonObject& subject); // the embedded section's name, else empty
+QString sectionLabel(const QJsonObject& subject); // else "All Sections"
+QString codeLabel(const QJsonObject& subject);    // the code, else "—"
+QString badgeText(const QJsonObject& subject);    // two characters of the code, else of the name, in capitals
+QString statusLabel(const QJsonObject& subject);  // the status in capitals
+bool isActive(const QJsonObject& subject);
+QString nextStatus(const QJsonObject& subject);    // inactive for an active subject, else active
+QString statusTooltip(const QJsonObject& subject); // Deactivate / Activate
+QString personName(const QJsonValue& person);      // first name and surname, "—" when missing
+// "{name} ({code})", the parenthesis left out without a code.
+QString nameWithCode(const QString& name, const QString& code);
+QString choiceLabel(const QJsonObject& subject);
+
+// Case-insensitive match of the trimmed search on name, code or section name; an empty search matches all.
+bool matchesSearch(const QJsonObject& subject, const QString& search);
+QList<QJsonObject> filterSubjects(const QList<QJsonObject>& subjects, const QString& search);
+
+// Class arm: code and arm separated by a space.
+QString classArmLabel(const QJsonValue& arm);
+
+// Assignment record texts.
+QString assignmentSubject(const QJsonObject& assignment);
+QString assignmentClass(const QJsonObject& assignment);
+QString assignmentTeacher(const QJsonObject& assignment);
+QString assignmentPeriod(const QJsonObject& assignment); // "{session} / {term}"
+QString assignmentBadge(const QJsonObject& assignment);  // the subject code, else its name
+QString assignmentStatus(const QJsonObject& assignment); // "Portal Active" for active, else as it comes
+QString assignmentClassLine(const QJsonObject& assignment); // "Class: {code} {subclass}"
+QString scoreSheetTitle(const QJsonObject& assignment);
+
+// Fixed texts.
+QString screenTitle();
+QString screenSubtitle();
+QString loadingText();
+QString loadFailedText();
+QString directoryButtonText(int count);
+QString allocationsButtonText(int count);
+QString mySubjectsButtonText(int count);
+QString allocationsHeading(int count);
+QString showingText(int filtered, int total);
+QString saveFailedText();
+QString assignFailedText();
+QString importFailedText();
+QString statusFailedText();
+QString invalidSpreadsheetText();
+QString importButtonText(int count);
+QString allSectionsText();
+
+// The subject dialog's fields and write.
+struct SubjectForm {
+    QString title;
+    QString code; // as typed
+    QString section; // a section name
+};
+// Empty when the form cannot be submitted (no trimmed title or no section).
+std::optional<QJsonObject> subjectBody(const SubjectForm& form);
+MutationDescriptor createSubjectWrite(const QJsonObject& body);
+MutationDescriptor editSubjectWrite(const QString& subjectId, const QJsonObject& body);
+// Queued with the status in the path only; the live call sends it as `status` with an empty body.
+MutationDescriptor statusWrite(const QString& subjectId, const QString& status);
+QString statusPath(const QString& subjectId);
+
+// The assignment dialog's fields and write.
+struct AssignForm {
+    QString subject;   // subjectName
+    QString classCode; // the arm's code
+    QString email;
+    QString session; // _id
+    QString term;    // _id
+};
+std::optional<QJsonObject> assignBody(const AssignForm& form);
+MutationDescriptor assignWrite(const QJsonObject& body);
+
+// One subject read from a spreadsheet row.
+struct ImportRow {
+    QString subjectName;
+    std::optional<QString> subjectCode;
+    QString section;
+    QJsonObject toJson() const;
+    bool operator==(const ImportRow&) const = default;
+};
+QList<ImportRow> importRows(const SpreadsheetRows& sheet, const QString& firstSection);
+// The rows an import sends: a non-empty trimmed name and a section.
+QList<ImportRow> importableRows(const QList<ImportRow>& rows);
+MutationDescriptor bulkWrite(const QList<ImportRow>& rows);
+
+// The curriculum as a sheet.
+QString exportSheetName();
+QString exportFileName();
+QStringList exportColumns();
+QList<QStringList> exportRows(const QList<QJsonObject>& subjects);
+
+// A page of a list: items first … last of page `page` (kept within the list).
+template <typename T> QList<T> pageOf(const QList<T>& items, int page, int pageSize);
+
+} // namespace subjects
+
+} // namespace zentrova
+
+#include "shell/widgets/pagination_rules.h"
+
+template <typename T>
+QList<T> zentrova::subjects::pageOf(const QList<T>& items, int page, int pageSize) {
+    const int total = int(items.size());
+    const int first = pager::firstItem(page, total, pageSize);
+    if (first == 0)
+        return {};
+    return items.mid(first - 1, pager::lastItem(page, total, pageSize) - first + 1);
+}
