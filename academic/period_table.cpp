@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include <utility>
+
 namespace zentrova {
 
 namespace {
@@ -61,6 +63,11 @@ QString PeriodTable::activeText() {
 }
 
 void PeriodTable::setRows(const QList<PeriodTableRow>& rows) {
+    // Rebuilt only when something in it changed (the screen renders on every keystroke of a dialog).
+    if (m_built && rows == m_rows)
+        return;
+    m_built = true;
+    m_rows = rows;
     clearContents();
     setRowCount(int(rows.size()));
     const QFont tabular = Theme::font(TextRole::Body, true);
@@ -109,15 +116,23 @@ QWidget* PeriodTable::actionCell(const PeriodTableRow& row) {
     button->setProperty("recordId", row.id);
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(activateText() + QStringLiteral(": ") + row.cells.value(0));
+    button->setEnabled(!m_running);
     button->setBusy(row.busy);
-    button->setEnabled(!m_running || row.busy);
     const QString id = row.id;
     connect(button, &QPushButton::clicked, this, [this, id] { emit activateRequested(id); });
     return centredCell(button);
 }
 
 void PeriodTable::setActivationRunning(bool running) {
+    if (m_running == running)
+        return;
     m_running = running;
+    m_built = false;
+}
+
+void PeriodTable::refreshLook() {
+    m_built = false;
+    setRows(QList<PeriodTableRow>(m_rows));
 }
 
 void PeriodTable::fitHeight() {

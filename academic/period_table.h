@@ -17,6 +17,7 @@ struct PeriodTableRow {
     Tone tone = Tone::Neutral;
     bool canActivate = false; // else the row is the active one
     bool busy = false;        // its activation is running
+    bool operator==(const PeriodTableRow&) const = default;
 };
 
 // The sessions and terms tables: text columns, a status chip and the action cell ("Make Active" or the
@@ -30,6 +31,8 @@ public:
     void setRows(const QList<PeriodTableRow>& rows);
     // Any activation running elsewhere disables every "Make Active" button.
     void setActivationRunning(bool running);
+    // Builds the rows again in the present theme's colours.
+    void refreshLook();
 
     static QString activateText();
     static QString activeText();
@@ -42,8 +45,10 @@ private:
     void fitHeight();
 
     QList<int> m_dateColumns;
+    QList<PeriodTableRow> m_rows;
     int m_textColumns;
     bool m_running = false;
+    bool m_built = false;
 };
 
 } // namespace zentrova

@@ -199,6 +199,7 @@ struct SectionCardView {
     QString codeLine; // "Code: {code}"
     QString status;
     Tone tone = Tone::Neutral;
+    bool operator==(const SectionCardView&) const = default;
 };
 
 SessionRow sessionRow(const SessionRecord& session);

@@ -113,6 +113,7 @@ private:
     QWidget* m_sectionGrid = nullptr;
     QGridLayout* m_sectionLayout = nullptr;
     QList<SectionCard*> m_sectionCards;
+    QList<periods::SectionCardView> m_sectionViews; // what the cards show
     int m_sectionColumnsShown = 0;
 
     Modal* m_sessionDialog = nullptr;

@@ -1,7 +1,9 @@
 #include "academic/subject_rules.h"
 
+#include "core/api_client.h"
 #include "core/json_util.h"
 #include "core/spreadsheet_reader.h"
+#include "core/spreadsheet_writer.h"
 
 namespace zentrova::subjects {
 
@@ -94,6 +96,16 @@ ApiRequest termsRequest() {
 
 ApiRequest classesRequest() {
     return ApiRequest::get(QStringLiteral("/class"), limit(200));
+}
+
+QCoro::Task<std::optional<QJsonValue>> fetchBody(ApiClient* api, ApiRequest request) {
+    try {
+        QCoro::Task<ApiResponse> call = api->request(std::move(request));
+        const ApiResponse response = co_await call;
+        co_return response.data;
+    } catch (const std::exception&) {
+        co_return std::nullopt;
+    }
 }
 
 QString sectionName(const QJsonObject& subject) {
@@ -384,18 +396,20 @@ QString exportFileName() {
     return QStringLiteral("Zentrova_School_Subjects.xlsx");
 }
 
-QStringList exportColumns() {
-    return {QStringLiteral("Subject Name"), QStringLiteral("Subject Code"), QStringLiteral("Section"),
-            QStringLiteral("Status"), QStringLiteral("Created By")};
-}
-
-QList<QStringList> exportRows(const QList<QJsonObject>& subjects) {
-    QList<QStringList> out;
+SpreadsheetTable exportTable(const QList<QJsonObject>& subjects) {
+    SpreadsheetTable table;
+    table.sheetName = exportSheetName();
+    table.columns = QStringList{QStringLiteral("Subject Name"), QStringLiteral("Subject Code"),
+                                QStringLiteral("Section"), QStringLiteral("Status"), QStringLiteral("Created By")};
     for (const QJsonObject& s : subjects) {
-        out.append({textOf(s, "subjectName"), textOf(s, "subjectCode"), sectionLabel(s), textOf(s, "status"),
-                    personName(s.value(QLatin1String("createdBy")))});
+        const QString code = textOf(s, "subjectCode");
+        table.rows.append(QVariantMap{{table.columns[0], textOf(s, "subjectName")},
+                                      {table.columns[1], code.isEmpty() ? QVariant() : QVariant(code)},
+                                      {table.columns[2], sectionLabel(s)},
+                                      {table.columns[3], textOf(s, "status")},
+                                      {table.columns[4], personName(s.value(QLatin1String("createdBy")))}});
     }
-    return out;
+    return table;
 }
 
 } // namespace zentrova::subjects

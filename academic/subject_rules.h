@@ -8,12 +8,15 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 
 namespace zentrova {
 
+class ApiClient;
 struct SpreadsheetRows;
+struct SpreadsheetTable;
 
 // The curriculum screen's plain rules: requests, write descriptors, display texts, import and export rows.
 namespace subjects {
@@ -34,6 +37,8 @@ ApiRequest sectionsRequest();
 ApiRequest sessionsRequest();
 ApiRequest termsRequest();
 ApiRequest classesRequest();
+// The body of a successful read; nothing when it failed in any way (the lists that never report an error).
+QCoro::Task<std::optional<QJsonValue>> fetchBody(ApiClient* api, ApiRequest request);
 
 // Subject record texts.
 QString sectionName(const QJsonObject& subject); // the embedded section's name, else empty
@@ -125,8 +130,8 @@ MutationDescriptor bulkWrite(const QList<ImportRow>& rows);
 // The curriculum as a sheet.
 QString exportSheetName();
 QString exportFileName();
-QStringList exportColumns();
-QList<QStringList> exportRows(const QList<QJsonObject>& subjects);
+// Every subject in list order; a missing code is an empty cell.
+SpreadsheetTable exportTable(const QList<QJsonObject>& subjects);
 
 // A page of a list: items first … last of page `page` (kept within the list).
 template <typename T> QList<T> pageOf(const QList<T>& items, int page, int pageSize);

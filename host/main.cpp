@@ -19,10 +19,13 @@ using namespace zentrova;
 // the window, before the application object.
 QWidget* buildInterface(HostApp& host) {
     const AppConfig& config = host.config();
-    auto* services = new AppServices(AppServicesOptions::fromConfig(config), host.transport(), host.commands());
-    auto* installer = new HostUpdateInstaller(QUrl(config.updateFeedUrl), QCoreApplication::applicationFilePath(),
-                                              QByteArray(build::updatePublicKey), QString::fromUtf8(build::version));
-    auto* updater = new UpdaterStore(installer, [services] { return services->networkStatus().isConnected(); });
+    auto* services =
+        new AppServices(AppServicesOptions::fromConfig(config), host.transport(), host.commands());
+    auto* installer =
+        new HostUpdateInstaller(QUrl(config.updateFeedUrl), QCoreApplication::applicationFilePath(),
+                                QByteArray(build::updatePublicKey), QString::fromUtf8(build::version));
+    auto* updater =
+        new UpdaterStore(installer, [services] { return services->networkStatus().isConnected(); });
 
     ScreenRegistry screens; // the subsystems' screens register here as they arrive
     auto* root = new AppRoot(*services, updater, std::move(screens));
@@ -38,7 +41,9 @@ QWidget* buildInterface(HostApp& host) {
 
 int main(int argc, char** argv) {
     HostHooks hooks;
-    hooks.beforeWindow = [](QApplication& app) { Theme::apply(app); };
+    hooks.beforeWindow = [](QApplication& app) {
+        Theme::apply(app);
+    };
     hooks.content = buildInterface;
     return runHostApplication(argc, argv, std::move(hooks));
 }

@@ -58,20 +58,21 @@ void applySessionStatus(Call& call, const QString& id, const QString& status) {
                 setRecordStatus(call, collections::Sessions, other, "inactive");
         }
     }
+    const bool activating = status == QLatin1String("active");
     QString previousTerm;
     bool hasActiveTerm = false;
     for (const QJsonObject& term : call.all(collections::Terms)) {
-        const bool own = str(term, "sessionId") == id;
         if (!isActive(term))
             continue;
-        if (own && status == QLatin1String("active")) {
+        const bool own = str(term, "sessionId") == id;
+        if (own && activating) {
             hasActiveTerm = true;
-        } else {
+        } else if (own || activating) {
             previousTerm = str(term, "term");
             setRecordStatus(call, collections::Terms, term, "inactive");
         }
     }
-    if (status != QLatin1String("active") || hasActiveTerm || previousTerm.isEmpty())
+    if (!activating || hasActiveTerm || previousTerm.isEmpty())
         return;
     for (const QJsonObject& term : call.all(collections::Terms)) {
         if (str(term, "sessionId") == id && str(term, "term") == previousTerm) {

@@ -259,7 +259,7 @@ Reply assignFormMaster(Call& call) {
     }
     if (str(found.value(QStringLiteral("teacherId")), "status") == QLatin1String("inactive"))
         return Reply::refuse(400, QStringLiteral("This staff member's account is deactivated."));
-    if (str(found.value(QStringLiteral("termId")), "sessionId") != fields.value(QLatin1String("sessionId")))
+    if (str(found.value(QStringLiteral("termId")), "sessionId") != text(body, QStringLiteral("sessionId")))
         return Reply::refuse(400, QStringLiteral("The term does not belong to the chosen session."));
     const QString classId = fields.value(QLatin1String("classId")).toString();
     for (const QJsonObject& entry : call.all(collections::FormMasters)) {

@@ -64,7 +64,8 @@ class AppRoot : public QWidget {
     Q_OBJECT
 public:
     // `screens` gets the dashboard when it has no screen for it. `updater` may be null.
-    AppRoot(AppServices& services, UpdaterStore* updater, ScreenRegistry screens = {}, QWidget* parent = nullptr);
+    AppRoot(AppServices& services, UpdaterStore* updater, ScreenRegistry screens = {},
+            QWidget* parent = nullptr);
     ~AppRoot() override;
 
     AppRootModel& model() const { return *m_model; }

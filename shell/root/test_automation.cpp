@@ -1,7 +1,7 @@
 #include "shell/root/test_automation.h"
 
-#include "core/workspace_store.h"
 #include "core/app_services.h"
+#include "core/workspace_store.h"
 #include "shell/root/app_root.h"
 #include "shell/workspace/tab_content.h"
 #include "shell/workspace/workspace.h"
@@ -107,9 +107,10 @@ QCoro::Task<QString> TestAutomation::runStep(QJsonObject step) {
         co_return QStringLiteral("the window went away");
 
     // The remaining steps act on a widget, which may take a moment to be built and enabled.
-    const QString target = step.contains(QLatin1String("fill"))    ? step.value(QLatin1String("fill")).toString()
-                           : step.contains(QLatin1String("click")) ? step.value(QLatin1String("click")).toString()
-                                                                   : step.value(QLatin1String("on")).toString();
+    const QString target = step.contains(QLatin1String("fill")) ? step.value(QLatin1String("fill")).toString()
+                           : step.contains(QLatin1String("click"))
+                               ? step.value(QLatin1String("click")).toString()
+                               : step.value(QLatin1String("on")).toString();
     QWidget* widget = nullptr;
     if (!target.isEmpty()) {
         for (int waited = 0;; waited += int(kPoll.count())) {

@@ -43,15 +43,17 @@ public:
         headline->setStyleSheet(QStringLiteral("color: %1;").arg(dark.text.name()));
         layout->addWidget(headline);
 
-        auto* line = new QLabel(QStringLiteral("Students, results, fees and attendance for your whole school, "
-                                               "online or offline."),
-                                this);
+        auto* line =
+            new QLabel(QStringLiteral("Students, results, fees and attendance for your whole school, "
+                                      "online or offline."),
+                       this);
         line->setWordWrap(true);
         line->setStyleSheet(QStringLiteral("color: %1;").arg(dark.textMuted.name()));
         layout->addWidget(line);
         layout->addStretch(4);
 
-        auto* version = new QLabel(QStringLiteral("Zentrova Desktop v%1").arg(QString::fromUtf8(build::version)), this);
+        auto* version =
+            new QLabel(QStringLiteral("Zentrova Desktop v%1").arg(QString::fromUtf8(build::version)), this);
         Theme::setStyleClass(version, QStringLiteral("caption"));
         version->setStyleSheet(QStringLiteral("color: %1;").arg(dark.textMuted.name()));
         layout->addWidget(version);

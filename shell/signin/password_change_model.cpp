@@ -29,7 +29,8 @@ void PasswordChangeModel::setConfirmation(const QString& text) {
     emit changed();
 }
 
-std::optional<QString> PasswordChangeModel::checkPasswords(const QString& temporary, const QString& newPassword,
+std::optional<QString> PasswordChangeModel::checkPasswords(const QString& temporary,
+                                                           const QString& newPassword,
                                                            const QString& confirmation) {
     // The fields are required; an empty one stops the form before the rules are checked.
     if (temporary.isEmpty())
@@ -103,7 +104,8 @@ QString PasswordChangeModel::subheading() const {
         m_auth.state().user ? m_auth.state().user->value(QLatin1String("name")).toString() : QString();
     if (name.trimmed().isEmpty())
         return QStringLiteral("You're signed in with a temporary password. Set a new one to continue.");
-    return QStringLiteral("%1, you're signed in with a temporary password. Set a new one to continue.").arg(name);
+    return QStringLiteral("%1, you're signed in with a temporary password. Set a new one to continue.")
+        .arg(name);
 }
 
 QString PasswordChangeModel::temporaryLabel() {

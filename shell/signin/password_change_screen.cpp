@@ -91,7 +91,9 @@ PasswordChangeScreen::PasswordChangeScreen(AuthStore& auth, QWidget* parent)
     buttons->addWidget(m_signOut);
     form->addLayout(buttons);
 
-    const auto submit = [model = m_model] { model->submit(); };
+    const auto submit = [model = m_model] {
+        model->submit();
+    };
     connect(m_temporary, &QLineEdit::textChanged, m_model, &PasswordChangeModel::setTemporaryPassword);
     connect(m_new, &QLineEdit::textChanged, m_model, &PasswordChangeModel::setNewPassword);
     connect(m_confirm, &QLineEdit::textChanged, m_model, &PasswordChangeModel::setConfirmation);
@@ -128,8 +130,7 @@ void PasswordChangeScreen::render() {
 
 void PasswordChangeScreen::refreshLook() {
     const ThemeTokens& t = Theme::tokens();
-    m_keyTile->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 12px;").arg(t.accentSoft.name()));
+    m_keyTile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(t.accentSoft.name()));
     m_keyTile->setPixmap(Theme::icon(QStringLiteral("key-round"), t.accent).pixmap(QSize(22, 22)));
     m_signOut->setIcon(Theme::icon(QStringLiteral("log-out"), t.textMuted));
 }

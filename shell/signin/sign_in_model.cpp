@@ -55,15 +55,15 @@ void SignInModel::toggleShowPassword() {
 bool SignInModel::isValidEmail(const QString& email) {
     // The address syntax browsers accept for an e-mail field: a local part of the permitted characters,
     // then a host of dot-separated labels of letters, digits and inner hyphens.
-    static const QRegularExpression pattern(QStringLiteral(
-        "^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
-        "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
+                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
     return pattern.match(email).hasMatch();
 }
 
 bool SignInModel::check() {
     const QString email = m_state.email.trimmed();
-    m_state.emailProblem = email.isEmpty()       ? QStringLiteral("Enter your staff e-mail address.")
+    m_state.emailProblem = email.isEmpty()        ? QStringLiteral("Enter your staff e-mail address.")
                            : !isValidEmail(email) ? QStringLiteral("Enter a valid e-mail address, such as "
                                                                    "name@school.edu.ng.")
                                                   : QString();
@@ -111,8 +111,9 @@ QString SignInModel::offlineLead() {
 }
 
 QString SignInModel::offlineDetail() {
-    return QStringLiteral(" Internet connection is currently unavailable. Existing sessions stored in Keychain "
-                          "will resume automatically once connected.");
+    return QStringLiteral(
+        " Internet connection is currently unavailable. Existing sessions stored in Keychain "
+        "will resume automatically once connected.");
 }
 
 QString SignInModel::emailLabel() {

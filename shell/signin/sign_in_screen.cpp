@@ -55,8 +55,9 @@ QWidget* buildOfflineNotice(QWidget* parent) {
     auto* text = new QLabel(box);
     text->setTextFormat(Qt::RichText);
     text->setWordWrap(true);
-    text->setText(QStringLiteral("<b>%1</b>%2").arg(SignInModel::offlineLead().toHtmlEscaped(),
-                                                    SignInModel::offlineDetail().toHtmlEscaped()));
+    text->setText(
+        QStringLiteral("<b>%1</b>%2")
+            .arg(SignInModel::offlineLead().toHtmlEscaped(), SignInModel::offlineDetail().toHtmlEscaped()));
     row->addWidget(text, 1);
     box->setAccessibleName(SignInModel::offlineLead() + SignInModel::offlineDetail());
     return box;
@@ -182,14 +183,15 @@ void SignInScreen::refreshLook() {
     if (!m_submit->isBusy())
         m_submit->setIcon(Theme::icon(QStringLiteral("log-in"), t.onAccent));
     // A text button in the accent colour, as small as the label beside it.
-    m_toggle->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 2px solid "
-                                           "transparent; border-radius: 6px; padding: 0 4px; min-height: 20px; "
-                                           "font-size: %2px; font-weight: 600; }"
-                                           "QPushButton:hover { color: %3; }"
-                                           "QPushButton:focus { border-color: %1; }")
-                                .arg(t.accent.name())
-                                .arg(Theme::pixelSize(TextRole::Label))
-                                .arg(t.text.name()));
+    m_toggle->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: transparent; border: 2px solid "
+                       "transparent; border-radius: 6px; padding: 0 4px; min-height: 20px; "
+                       "font-size: %2px; font-weight: 600; }"
+                       "QPushButton:hover { color: %3; }"
+                       "QPushButton:focus { border-color: %1; }")
+            .arg(t.accent.name())
+            .arg(Theme::pixelSize(TextRole::Label))
+            .arg(t.text.name()));
 }
 
 QPushButton* SignInScreen::submitButton() const {
@@ -224,7 +226,8 @@ void SignInScreen::render() {
 
     m_password->setEchoMode(s.showPassword ? QLineEdit::Normal : QLineEdit::Password);
     m_toggle->setText(SignInModel::showPasswordText(s.showPassword));
-    m_toggle->setAccessibleName(s.showPassword ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
+    m_toggle->setAccessibleName(s.showPassword ? QStringLiteral("Hide password")
+                                               : QStringLiteral("Show password"));
 
     m_submit->setBusy(loading, SignInModel::submitText(true));
     m_submit->setEnabled(!loading);

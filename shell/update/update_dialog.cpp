@@ -271,8 +271,8 @@ void UpdateDialog::render() {
     m_notesBox->setVisible(status != Status::Error && status != Status::Downloading &&
                            status != Status::Downloaded);
 
-    m_errorText->setText(QStringLiteral("<b>%1</b> %2").arg(update_text::errorLead(),
-                                                            update_text::errorText(s).toHtmlEscaped()));
+    m_errorText->setText(QStringLiteral("<b>%1</b> %2")
+                             .arg(update_text::errorLead(), update_text::errorText(s).toHtmlEscaped()));
     m_errorBox->setAccessibleName(update_text::errorLead() + u' ' + update_text::errorText(s));
     m_progress->setText(update_text::progressText(s));
     m_sizes->setText(update_text::sizeProgressText(s));
@@ -316,9 +316,11 @@ void UpdateDialog::refreshLook() {
     const ThemeTokens& t = Theme::tokens();
     const Status status = m_store.state().status;
     const TonePair colours = tileColours(status, t);
-    m_tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(colours.background.name()));
+    m_tile->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px;").arg(colours.background.name()));
     const qreal dpr = devicePixelRatioF();
-    QPixmap icon = Theme::icon(update_text::iconName(status), colours.text).pixmap(QSize(kTileIcon, kTileIcon), dpr);
+    QPixmap icon =
+        Theme::icon(update_text::iconName(status), colours.text).pixmap(QSize(kTileIcon, kTileIcon), dpr);
     if (status == Status::Downloading) {
         // Turn the arrows about their centre on a canvas of the same size.
         QPixmap turned(icon.size());

@@ -85,8 +85,9 @@ QString verifiedTitle() {
 }
 
 QString verifiedText() {
-    return QStringLiteral("The new version has been downloaded and verified. Click <b>\"Relaunch &amp; Apply\"</b> "
-                          "below to restart Zentrova with the new update installed.");
+    return QStringLiteral(
+        "The new version has been downloaded and verified. Click <b>\"Relaunch &amp; Apply\"</b> "
+        "below to restart Zentrova with the new update installed.");
 }
 
 QString notesHeading() {

@@ -7,7 +7,8 @@
 
 namespace zentrova::update_text {
 
-// "0 B" for nothing; else the count in the largest unit it reaches, one decimal, ".0" dropped: "1.5 KB", "2 MB".
+// "0 B" for nothing; else the count in the largest unit it reaches, one decimal, ".0" dropped: "1.5 KB", "2
+// MB".
 QString sizeText(qint64 bytes);
 
 QString title(UpdaterStore::Status status);

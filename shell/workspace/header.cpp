@@ -3,6 +3,7 @@
 #include "core/app_services.h"
 #include "shell/theme.h"
 #include "shell/widgets/icon_label.h"
+#include "shell/workspace/eliding_label.h"
 #include "shell/workspace/header_model.h"
 #include "shell/workspace/icon_spin.h"
 #include "shell/workspace/pulse_dot.h"
@@ -58,8 +59,8 @@ Header::Header(AppServices& services, QWidget* parent)
     , m_model(new HeaderModel(services, this))
     , m_logo(new QPushButton(this))
     , m_building(new IconLabel(QStringLiteral("building-2"), metrics::iconSmall, mutedColour, this))
-    , m_schoolName(new QLabel(this))
-    , m_period(new QLabel(this))
+    , m_schoolName(new ElidingLabel(this))
+    , m_period(new ElidingLabel(this))
     , m_addStudent(new QPushButton(QStringLiteral("+ Student"), this))
     , m_addFee(new QPushButton(QStringLiteral("+ Fee Payment"), this))
     , m_sync(iconButton(QString(), this))
@@ -80,11 +81,9 @@ Header::Header(AppServices& services, QWidget* parent)
     m_logo->setFlat(true);
     connect(m_logo, &QPushButton::clicked, m_model, &HeaderModel::openDashboard);
 
-    m_schoolName->setTextFormat(Qt::PlainText);
     QFont nameFont = Theme::font(TextRole::Body);
     nameFont.setWeight(QFont::DemiBold);
     m_schoolName->setFont(nameFont);
-    m_period->setTextFormat(Qt::PlainText);
     Theme::setStyleClass(m_period, QStringLiteral("caption"));
     auto* school = new QVBoxLayout;
     school->setContentsMargins(0, 0, 0, 0);
@@ -136,14 +135,20 @@ Header::Header(AppServices& services, QWidget* parent)
     divider->setFixedSize(1, 28);
     layout->addWidget(divider);
     layout->addLayout(school, 1);
-    layout->addWidget(buildSearchBox());
+    layout->addWidget(buildSearchBox(), 2);
     layout->addStretch(1);
-    layout->addWidget(m_addStudent);
-    layout->addWidget(m_addFee);
-    layout->addWidget(buildBadge());
-    layout->addWidget(m_sync);
-    layout->addWidget(m_bell);
-    layout->addWidget(m_user);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(metrics::space2);
+    actions->addWidget(m_addStudent);
+    actions->addWidget(m_addFee);
+    actions->addSpacing(metrics::space1);
+    actions->addWidget(buildBadge());
+    actions->addSpacing(metrics::space1);
+    actions->addWidget(m_sync);
+    actions->addWidget(m_bell);
+    actions->addSpacing(metrics::space1);
+    actions->addWidget(m_user);
+    layout->addLayout(actions);
 
     connect(m_model, &HeaderModel::changed, this, &Header::render);
     connect(Theme::instance(), &Theme::changed, this, &Header::refreshLook);
@@ -158,12 +163,14 @@ QWidget* Header::buildSearchBox() {
     m_search->setAccessibleDescription(
         QStringLiteral("Opens the command palette (%1)").arg(header::searchShortcutHint()));
     m_search->setCursor(Qt::PointingHandCursor);
-    m_search->setFixedSize(kSearchWidth, metrics::controlHeight);
+    // Gives up width first on narrow windows: the placeholder shortens, the icon and key hint stay.
+    m_search->setFixedHeight(metrics::controlHeight);
     m_search->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_search->setMinimumWidth(200);
+    m_search->setMinimumWidth(150);
     m_search->setMaximumWidth(kSearchWidth);
     m_searchIcon = new IconLabel(QStringLiteral("search"), metrics::iconSmall, mutedColour, m_search);
-    m_searchText = new QLabel(header::searchPlaceholder(), m_search);
+    m_searchText = new ElidingLabel(m_search);
+    m_searchText->setFullText(header::searchPlaceholder());
     m_searchText->setObjectName(QStringLiteral("zentrovaHeaderSearchText"));
     m_searchHint = new QLabel(header::searchShortcutHint(), m_search);
     m_searchHint->setObjectName(QStringLiteral("zentrovaHeaderSearchHint"));
@@ -211,8 +218,8 @@ bool Header::syncSpinning() const {
 
 void Header::render() {
     const HeaderView v = m_model->view();
-    m_schoolName->setText(v.schoolName);
-    m_period->setText(v.periodLine);
+    m_schoolName->setFullText(v.schoolName);
+    m_period->setFullText(v.periodLine);
     m_period->setVisible(!v.periodLine.isEmpty());
     m_addStudent->setVisible(v.showAddStudent);
     m_addFee->setVisible(v.showAddFeePayment);

@@ -8,6 +8,7 @@ class QLabel;
 namespace zentrova {
 
 class AppServices;
+class ElidingLabel;
 class HeaderModel;
 class IconLabel;
 class IconSpin;
@@ -24,8 +25,8 @@ public:
     HeaderModel& model() const { return *m_model; }
 
     QPushButton* logoButton() const { return m_logo; }
-    QLabel* schoolNameLabel() const { return m_schoolName; }
-    QLabel* periodLabel() const { return m_period; }
+    ElidingLabel* schoolNameLabel() const { return m_schoolName; }
+    ElidingLabel* periodLabel() const { return m_period; }
     QPushButton* searchBox() const { return m_search; }
     QLabel* searchHintLabel() const { return m_searchHint; }
     QPushButton* addStudentButton() const { return m_addStudent; }
@@ -50,11 +51,11 @@ private:
     HeaderModel* m_model;
     QPushButton* m_logo;
     IconLabel* m_building;
-    QLabel* m_schoolName;
-    QLabel* m_period;
+    ElidingLabel* m_schoolName;
+    ElidingLabel* m_period;
     QPushButton* m_search = nullptr;
     IconLabel* m_searchIcon = nullptr;
-    QLabel* m_searchText = nullptr;
+    ElidingLabel* m_searchText = nullptr;
     QLabel* m_searchHint = nullptr;
     QPushButton* m_addStudent;
     QPushButton* m_addFee;

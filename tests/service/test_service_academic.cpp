@@ -216,6 +216,20 @@ void TestServiceAcademic::activationSwitchesTheCurrentPeriod() {
     QCOMPARE(api.statuses(sessions, "sessions"), QStringList({inactive, active, inactive}));
     QCOMPARE(api.statuses(terms, "terms"), QStringList({inactive, inactive, active, inactive}));
     QCOMPARE(period(), QStringLiteral("2025/2026|1st"));
+
+    // Deactivating a session that is not in force leaves the active term alone; deactivating the one in
+    // force takes its term with it.
+    QCOMPARE(api.send("PATCH",
+                      QStringLiteral("/session/deactivate/%1?status=inactive").arg(ids.value("2024/2025")))
+                 .status,
+             200);
+    QCOMPARE(api.statuses(terms, "terms"), QStringList({inactive, inactive, active, inactive}));
+    QCOMPARE(api.send("PATCH",
+                      QStringLiteral("/session/deactivate/%1?status=inactive").arg(ids.value("2025/2026")))
+                 .status,
+             200);
+    QCOMPARE(api.statuses(sessions, "sessions"), QStringList({inactive, inactive, inactive}));
+    QCOMPARE(api.statuses(terms, "terms"), QStringList({inactive, inactive, inactive, inactive}));
 }
 
 void TestServiceAcademic::badBodiesAreRefusedWithoutATrace_data() {
@@ -522,7 +536,7 @@ void TestServiceAcademic::deletingAnArmTakesItsAssignments() {
     QCOMPARE(api.send("POST", QStringLiteral("/subject-class/create"),
                       QJsonObject{{"classCode", "JSS 8"},
                                   {"subjectName", "Mathematics"},
-                                  {"teacherEmail", m_demo.account(QStringLiteral("teacher")).email},
+                                  {"teacherEmail", m_demo.account(QStringLiteral("principal")).email},
                                   {"session", m_ids.value(QStringLiteral("cur"))},
                                   {"term", m_ids.value(QStringLiteral("term1"))}})
                  .status,

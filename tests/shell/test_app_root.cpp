@@ -26,6 +26,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -171,7 +172,8 @@ private slots:
         QPointer<SignInScreen> old(signIn);
         QTRY_VERIFY(!old);
         // The sync-down after the sign-in.
-        QTRY_VERIFY_WITH_TIMEOUT(paths(m_service.requests()).contains(QStringLiteral("GET /api/v1/session")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(paths(m_service.requests()).contains(QStringLiteral("GET /api/v1/session")),
+                                 20000);
     }
 
     void restoreReplaysTheQueueBeforeSyncingDown() {
@@ -182,10 +184,9 @@ private slots:
             awaitTask(first.services->start());
             awaitTask(first.services->auth().login(director.email, director.password));
             m_service.stop(); // no answer: the write waits in the queue
-            const RunResult queued = awaitTask(first.services->queue().run(
-                MutationDescriptor{QStringLiteral("general"), QStringLiteral("CREATE"), "POST",
-                                   QStringLiteral("/calendar"),
-                                   QJsonObject{{"title", "Inter-house sports"}, {"startDate", "2025-05-02"}}}));
+            const RunResult queued = awaitTask(first.services->queue().run(MutationDescriptor{
+                QStringLiteral("general"), QStringLiteral("CREATE"), "POST", QStringLiteral("/calendar"),
+                QJsonObject{{"title", "Inter-house sports"}, {"startDate", "2025-05-02"}}}));
             QVERIFY(queued.pending);
         }
         QVERIFY(m_service.start());
@@ -198,7 +199,8 @@ private slots:
         root.start();
         QTRY_COMPARE(second.view(), View::Workspace);
         QCOMPARE(started.count(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(paths(m_service.requests()).contains(QStringLiteral("GET /api/v1/session")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(paths(m_service.requests()).contains(QStringLiteral("GET /api/v1/session")),
+                                 20000);
         const QStringList sent = paths(m_service.requests());
         const int replay = indexOf(sent, QStringLiteral("POST /api/v1/calendar"));
         QVERIFY2(replay >= 0, qPrintable(sent.join(u'\n')));
@@ -235,12 +237,14 @@ private slots:
         QTest::mouseClick(change->saveButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(run.view(), View::Workspace, 20000);
         QCOMPARE(started.count(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(paths(m_service.requests()).contains(QStringLiteral("GET /api/v1/session")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(paths(m_service.requests()).contains(QStringLiteral("GET /api/v1/session")),
+                                 20000);
         // Put the demo account back for the other cases.
         const QString token = m_service.login(newcomer.email, QStringLiteral("a-password-of-mine"));
         QCOMPARE(m_service
                      .call("PUT", "/staff/update-password",
-                           QJsonObject{{"currentPassword", "a-password-of-mine"}, {"newPassword", newcomer.password}},
+                           QJsonObject{{"currentPassword", "a-password-of-mine"},
+                                       {"newPassword", newcomer.password}},
                            token)
                      .status,
                  200);

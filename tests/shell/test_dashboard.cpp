@@ -18,6 +18,7 @@
 #include "shell/workspace/screen_registry.h"
 #include "shell/workspace/status_footer.h"
 #include "shell/workspace/status_footer_model.h"
+#include "shell/workspace/tab_content.h"
 #include "shell/workspace/workspace.h"
 #include "support/await_task.h"
 #include "support/live_services.h"
@@ -78,13 +79,20 @@ int indexOfRequest(const QJsonArray& log, const QString& method, const QString& 
     int found = -1;
     for (int i = from; i < log.size(); ++i) {
         const QJsonObject r = log.at(i).toObject();
-        if (r.value("method").toString() == method && r.value("path").toString() == QStringLiteral("/api/v1") + p) {
+        if (r.value("method").toString() == method &&
+            r.value("path").toString() == QStringLiteral("/api/v1") + p) {
             found = i;
             if (!last)
                 break;
         }
     }
     return found;
+}
+
+// Every matching request is applied and then left without an answer, until the faults are cleared (the
+// network stack resends once on a closed keep-alive connection, so a one-shot drop would not be felt).
+QJsonObject noAnswer(const QString& method, const QString& p) {
+    return QJsonObject{{"method", method}, {"path", p}, {"mode", "drop"}, {"count", 0}};
 }
 
 void saveShot(QWidget* w, const QString& name) {
@@ -166,17 +174,28 @@ void TestDashboard::greetingAndSchoolLine_data() {
     QTest::addColumn<QString>("line");
 
     QTest::newRow("nothing known") << QJsonObject() << QString() << QString() << QString()
-                                   << "Welcome back, School Administrator" << "DIRECTOR"
+                                   << "Welcome back, School Administrator"
+                                   << "DIRECTOR"
                                    << "Zentrova Institution \u2022 Academic Session: 2025/2026 (1st Term)";
     QTest::newRow("empty texts count as missing")
-        << QJsonObject{{"name", ""}, {"staffType", ""}} << "" << "" << "" << "Welcome back, School Administrator"
-        << "DIRECTOR" << "Zentrova Institution \u2022 Academic Session: 2025/2026 (1st Term)";
+        << QJsonObject{{"name", ""}, {"staffType", ""}} << ""
+        << ""
+        << ""
+        << "Welcome back, School Administrator"
+        << "DIRECTOR"
+        << "Zentrova Institution \u2022 Academic Session: 2025/2026 (1st Term)";
     QTest::newRow("all given") << QJsonObject{{"name", "Ada Obi"}, {"staffType", "head-master"}}
-                               << "Greenfield College" << "2024/2025" << "2nd Term" << "Welcome back, Ada Obi"
-                               << "HEAD-MASTER" << "Greenfield College \u2022 Academic Session: 2024/2025 (2nd Term)";
-    QTest::newRow("session without term") << kTeacher << "Greenfield College" << "2024/2025" << QString()
-                                          << "Welcome back, Tunde Bello" << "TEACHER"
-                                          << "Greenfield College \u2022 Academic Session: 2024/2025 (1st Term)";
+                               << "Greenfield College"
+                               << "2024/2025"
+                               << "2nd Term"
+                               << "Welcome back, Ada Obi"
+                               << "HEAD-MASTER"
+                               << "Greenfield College \u2022 Academic Session: 2024/2025 (2nd Term)";
+    QTest::newRow("session without term")
+        << kTeacher << "Greenfield College"
+        << "2024/2025" << QString() << "Welcome back, Tunde Bello"
+        << "TEACHER"
+        << "Greenfield College \u2022 Academic Session: 2024/2025 (1st Term)";
 }
 
 void TestDashboard::greetingAndSchoolLine() {
@@ -200,15 +219,16 @@ void TestDashboard::summaryFallbacks_data() {
     QTest::addColumn<QStringList>("figures");
     QTest::addColumn<QStringList>("besides");
 
-    QTest::newRow("initial overview") << SchoolStore::initialDashboardOverview()
-                                      << QStringList{"0", "0", "\u20A60", "\u20A60"}
-                                      << QStringList{"0 Active", "0 Active", "", ""};
+    QTest::newRow("initial overview")
+        << SchoolStore::initialDashboardOverview() << QStringList{"0", "0", "\u20A60", "\u20A60"}
+        << QStringList{"0 Active", "0 Active", "", ""};
     QTest::newRow("no summary") << QJsonObject{{"analytics", QJsonObject()}}
                                 << QStringList{"0", "0", "\u20A60", "\u20A60"}
                                 << QStringList{"0 Active", "0 Active", "", ""};
     QTest::newRow("missing figures count as 0")
         << overviewWith({{"totalStudents", 1234567}, {"totalFeesGenerated", 1234.5}})
-        << QStringList{"1,234,567", "0", "\u20A61,235", "\u20A60"} << QStringList{"0 Active", "0 Active", "", ""};
+        << QStringList{"1,234,567", "0", "\u20A61,235", "\u20A60"}
+        << QStringList{"0 Active", "0 Active", "", ""};
     QTest::newRow("every figure") << overviewWith({{"totalStudents", 412},
                                                    {"activeStudents", 398},
                                                    {"totalStaffs", 1041},
@@ -245,16 +265,17 @@ void TestDashboard::classBars_data() {
     QTest::addColumn<QList<double>>("percents");
     QTest::addColumn<QStringList>("counts");
 
-    QTest::newRow("against the total") << overviewWith({{"totalStudents", 200}}, classes({{"JSS1A", 50}, {"JSS1B", 30}}))
-                                       << QList<double>{25, 15} << QStringList{"50 students", "30 students"};
+    QTest::newRow("against the total")
+        << overviewWith({{"totalStudents", 200}}, classes({{"JSS1A", 50}, {"JSS1B", 30}}))
+        << QList<double>{25, 15} << QStringList{"50 students", "30 students"};
     QTest::newRow("zero total: against 1, capped")
         << overviewWith({{"totalStudents", 0}}, classes({{"JSS1A", 1}, {"JSS1B", 0}, {"SS3", 37}}))
         << QList<double>{100, 0, 100} << QStringList{"1 students", "0 students", "37 students"};
     QTest::newRow("above the total: capped") << overviewWith({{"totalStudents", 10}}, classes({{"SS2", 25}}))
                                              << QList<double>{100} << QStringList{"25 students"};
-    QTest::newRow("no summary: against 1") << QJsonObject{{"analytics", QJsonObject{{"classDistribution",
-                                                                                    classes({{"SS1", 3}})}}}}
-                                           << QList<double>{100} << QStringList{"3 students"};
+    QTest::newRow("no summary: against 1")
+        << QJsonObject{{"analytics", QJsonObject{{"classDistribution", classes({{"SS1", 3}})}}}}
+        << QList<double>{100} << QStringList{"3 students"};
     QTest::newRow("thousands") << overviewWith({{"totalStudents", 5000}}, classes({{"Big", 1250}}))
                                << QList<double>{25} << QStringList{"1,250 students"};
 }
@@ -275,9 +296,14 @@ void TestDashboard::classBars() {
 }
 
 void TestDashboard::sixEntryCutKeepsOrder() {
-    const QJsonObject overview =
-        overviewWith({{"totalStudents", 100}}, classes({{"SS3", 5}, {"JSS1", 40}, {"SS1", 2}, {"JSS3", 30},
-                                                        {"JSS2", 9}, {"SS2", 1}, {"Basic 6", 50}, {"Basic 5", 60}}));
+    const QJsonObject overview = overviewWith({{"totalStudents", 100}}, classes({{"SS3", 5},
+                                                                                 {"JSS1", 40},
+                                                                                 {"SS1", 2},
+                                                                                 {"JSS3", 30},
+                                                                                 {"JSS2", 9},
+                                                                                 {"SS2", 1},
+                                                                                 {"Basic 6", 50},
+                                                                                 {"Basic 5", 60}}));
     QStringList codes;
     for (const ClassRowView& r : dashboard::classRows(overview))
         codes << r.classCode;
@@ -294,14 +320,29 @@ void TestDashboard::connectionTexts_data() {
     QTest::addColumn<QString>("lastUpdated");
     QTest::addColumn<QString>("pendingSync");
 
-    QTest::newRow("offline, nothing queued") << true << 0 << "09:30" << "" << "" << "" << "0 Pending Sync";
-    QTest::newRow("offline, one, never synced")
-        << true << 1 << QString() << "1 Pending Action Queued" << "Last synced: N/A" << "" << "1 Pending Sync";
-    QTest::newRow("offline, two") << true << 2 << "09:30" << "2 Pending Actions Queued" << "Last synced: 09:30" << ""
+    QTest::newRow("offline, nothing queued") << true << 0 << "09:30"
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << "0 Pending Sync";
+    QTest::newRow("offline, one, never synced") << true << 1 << QString() << "1 Pending Action Queued"
+                                                << "Last synced: N/A"
+                                                << ""
+                                                << "1 Pending Sync";
+    QTest::newRow("offline, two") << true << 2 << "09:30"
+                                  << "2 Pending Actions Queued"
+                                  << "Last synced: 09:30"
+                                  << ""
                                   << "2 Pending Sync";
-    QTest::newRow("online, queue only at the foot")
-        << false << 2 << QString() << "" << "" << "Last updated: Recently" << "2 Pending Sync";
-    QTest::newRow("online, synced") << false << 0 << "14:05" << "" << "" << "Last updated: 14:05" << "0 Pending Sync";
+    QTest::newRow("online, queue only at the foot") << false << 2 << QString() << ""
+                                                    << ""
+                                                    << "Last updated: Recently"
+                                                    << "2 Pending Sync";
+    QTest::newRow("online, synced") << false << 0 << "14:05"
+                                    << ""
+                                    << ""
+                                    << "Last updated: 14:05"
+                                    << "0 Pending Sync";
 }
 
 void TestDashboard::connectionTexts() {
@@ -338,7 +379,8 @@ void TestDashboard::shortcutsFollowAccess_data() {
                                      << QList<bool>{false, false, true, true};
     QTest::newRow("teacher with delegated admin-officer")
         << QJsonObject{{"staffType", "teacher"}, {"permissions", QJsonArray{"admin-officer"}}}
-        << QStringList{"Student Directory", "Exams & Assessment"} << true << QList<bool>{true, true, false, false};
+        << QStringList{"Student Directory", "Exams & Assessment"} << true
+        << QList<bool>{true, true, false, false};
 }
 
 void TestDashboard::shortcutsFollowAccess() {
@@ -431,7 +473,7 @@ void TestDashboard::syncNowRunsInTurnAndRefusesSecondPress() {
     QVERIFY(client);
     AppServices& s = client->services();
     // One write the service never answered: waiting in the queue.
-    m_service.fault(QJsonObject{{"method", "POST"}, {"path", "/calendar"}, {"mode", "drop"}});
+    m_service.fault(noAnswer("POST", "/calendar"));
     QVERIFY(awaitTask(s.queue().run(calendarEvent("Sports day"))).pending);
     m_service.clearFaults();
     s.school().setOfflineMode(false);
@@ -471,13 +513,14 @@ void TestDashboard::failedLoadKeepsFiguresAndShowsError() {
     QVERIFY(figure != QStringLiteral("0"));
 
     // The service refuses: its message is shown, the held figures stay.
-    m_service.fault(QJsonObject{{"method", "GET"}, {"path", "/schools/dashboard/overview"}, {"status", 500}});
+    m_service.fault(QJsonObject{
+        {"method", "GET"}, {"path", "/schools/dashboard/overview"}, {"mode", "status"}, {"status", 500}});
     awaitTask(model.load());
     QCOMPARE(model.view().errorText, QStringLiteral("Injected failure (500)."));
     QCOMPARE(model.view().cards.at(0).figure, figure);
 
     // The next load starts by clearing the error; no answer is served from the cached overview.
-    m_service.fault(QJsonObject{{"method", "GET"}, {"path", "/schools/dashboard/overview"}, {"mode", "drop"}});
+    m_service.fault(noAnswer("GET", "/schools/dashboard/overview"));
     awaitTask(model.load());
     QCOMPARE(model.view().errorText, QString());
     QCOMPARE(model.view().cards.at(0).figure, figure);
@@ -486,7 +529,7 @@ void TestDashboard::failedLoadKeepsFiguresAndShowsError() {
     // A client that never saw the overview, with no answer: the all-zero figures and an error.
     auto fresh = signedIn(QStringLiteral("principal"));
     QVERIFY(fresh);
-    m_service.fault(QJsonObject{{"method", "GET"}, {"path", "/schools/dashboard/overview"}, {"mode", "drop"}});
+    m_service.fault(noAnswer("GET", "/schools/dashboard/overview"));
     DashboardModel freshModel(fresh->services());
     awaitTask(freshModel.load());
     QVERIFY(!freshModel.view().errorText.isEmpty());
@@ -513,8 +556,9 @@ void TestDashboard::screenFollowsStoresLive() {
 
     // Offline with a queued change: the amber panel, its chip and the foot count follow.
     s.school().setOfflineMode(true);
-    m_service.fault(QJsonObject{{"method", "POST"}, {"path", "/calendar"}, {"mode", "drop"}});
+    m_service.fault(noAnswer("POST", "/calendar"));
     QVERIFY(awaitTask(s.queue().run(calendarEvent("Open day"))).pending);
+    m_service.clearFaults();
     QVERIFY(!screen.offlinePanel()->isHidden());
     QVERIFY(screen.onlinePanel()->isHidden());
     QCOMPARE(screen.pendingChip()->text(), QStringLiteral("1 Pending Action Queued"));
@@ -591,20 +635,26 @@ void TestDashboard::screenshots() {
 
     // Offline with one rejected and one waiting change.
     const QString token = m_service.login(m_service.account(QStringLiteral("director")));
-    const QString takenNumber =
-        m_service.call("GET", QStringLiteral("/student?limit=1"), {}, token).data().toArray().first()["registrationNumber"].toString();
+    const QString takenNumber = m_service.call("GET", QStringLiteral("/student?limit=1"), {}, token)
+                                    .data()
+                                    .toArray()
+                                    .first()["registrationNumber"]
+                                    .toString();
     QVERIFY(!takenNumber.isEmpty());
     MutationDescriptor student;
     student.feature = QStringLiteral("students");
     student.operation = QStringLiteral("CREATE");
     student.method = "POST";
     student.path = QStringLiteral("/student/create");
-    student.payload = QJsonObject{{"firstName", "Chioma"}, {"surname", "Okafor"}, {"registrationNumber", takenNumber}};
-    m_service.fault(QJsonObject{{"method", "POST"}, {"path", "/student/create"}, {"mode", "drop"}});
-    m_service.fault(QJsonObject{{"method", "POST"}, {"path", "/calendar"}, {"mode", "drop"}, {"count", 2}});
+    student.payload =
+        QJsonObject{{"firstName", "Chioma"}, {"surname", "Okafor"}, {"registrationNumber", takenNumber}};
+    m_service.fault(noAnswer("POST", "/student/create"));
     QVERIFY(awaitTask(s.queue().run(student)).pending);
+    m_service.clearFaults();
+    m_service.fault(noAnswer("POST", "/calendar"));
     QVERIFY(awaitTask(s.queue().run(calendarEvent("Inter-house sports"))).pending);
     const ReplayCounts counts = awaitTask(s.sync().pushQueue());
+    m_service.clearFaults();
     QCOMPARE(counts.failed, 1);
     QCOMPARE(s.queue().state().mutations.size(), 2);
     QCOMPARE(s.queue().state().mutations.at(0).status, MutationStatus::Failed);
@@ -626,8 +676,9 @@ void TestDashboard::screenshots() {
     // The narrow layout: one column of cards, the two panels stacked.
     QTest::mouseClick(footer->panel()->closeButton(), Qt::LeftButton);
     QVERIFY(!footer->panel()->isVisible());
-    workspace.resize(900, 1100);
-    QTRY_COMPARE(workspace.size(), QSize(900, 1100));
+    // The smallest window the program allows.
+    workspace.resize(1024, 1000);
+    QTRY_COMPARE(workspace.size(), QSize(1024, 1000));
     saveShot(&workspace, QStringLiteral("dashboard-narrow"));
 
     Theme::applyScheme(*qApp, Theme::Scheme::Dark);

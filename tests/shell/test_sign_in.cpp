@@ -38,16 +38,19 @@ void recordLog(QtMsgType type, const QMessageLogContext& context, const QString&
 }
 
 QJsonObject bodyOf(const HttpRequest& request) {
-    return QJsonDocument::fromJson(request.body).object();
+    return QJsonDocument::fromJson(request.body.value_or(QByteArray())).object();
 }
 
 ScriptedAnswer signInAnswer(bool mustChange = false) {
-    const QJsonObject staff{{"_id", "staff-9"}, {"firstName", "Ngozi"}, {"surname", "Eze"},
-                            {"staffType", "teacher"}, {"passwordUpdateRequired", mustChange}};
+    const QJsonObject staff{{"_id", "staff-9"},
+                            {"firstName", "Ngozi"},
+                            {"surname", "Eze"},
+                            {"staffType", "teacher"},
+                            {"passwordUpdateRequired", mustChange}};
     return ScriptedAnswer::json(200, QJsonObject{{"data", QJsonObject{{"token", "access-1"},
-                                                                        {"refresh_token", "refresh-1"},
-                                                                        {"noOfCa", 2},
-                                                                        {"staffMember", staff}}}});
+                                                                      {"refresh_token", "refresh-1"},
+                                                                      {"noOfCa", 2},
+                                                                      {"staffMember", staff}}}});
 }
 
 // The real service over the real HTTP transport; credential items in memory.
@@ -115,9 +118,11 @@ private slots:
 
         const QList<HttpRequest> sent = h.transport().requestsTo("POST", "/staff/login");
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(bodyOf(sent[0]), (QJsonObject{{"email", "ngozi@school.edu.ng"}, {"password", " secret pass "}}));
+        QCOMPARE(bodyOf(sent[0]),
+                 (QJsonObject{{"email", "ngozi@school.edu.ng"}, {"password", " secret pass "}}));
         QVERIFY(h.services().auth().state().isAuthenticated);
-        QCOMPARE(model.state().email, QStringLiteral(" \tngozi@school.edu.ng  ")); // the field keeps what was typed
+        QCOMPARE(model.state().email,
+                 QStringLiteral(" \tngozi@school.edu.ng  ")); // the field keeps what was typed
     }
 
     void refusedFormSendsNothing_data() {
@@ -125,10 +130,14 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("emailProblem");
         QTest::addColumn<bool>("passwordProblem");
-        QTest::newRow("invalid e-mail") << "ngozi@" << "pw" << true << false;
-        QTest::newRow("blank e-mail") << "   " << "pw" << true << false;
-        QTest::newRow("empty password") << "ngozi@school.edu.ng" << "" << false << true;
-        QTest::newRow("both") << "" << "" << true << true;
+        QTest::newRow("invalid e-mail") << "ngozi@"
+                                        << "pw" << true << false;
+        QTest::newRow("blank e-mail") << "   "
+                                      << "pw" << true << false;
+        QTest::newRow("empty password") << "ngozi@school.edu.ng"
+                                        << "" << false << true;
+        QTest::newRow("both") << ""
+                              << "" << true << true;
     }
     void refusedFormSendsNothing() {
         QFETCH(QString, email);
@@ -154,8 +163,8 @@ private slots:
         const DemoAccount director = f.service.account(QStringLiteral("director"));
         const QString wrong = QStringLiteral("not-the-password-%1").arg(director.password.size());
         // What the service itself says to this refusal.
-        const ServiceReply refusal = f.service.call("POST", "/staff/login",
-                                                    QJsonObject{{"email", director.email}, {"password", wrong}});
+        const ServiceReply refusal = f.service.call(
+            "POST", "/staff/login", QJsonObject{{"email", director.email}, {"password", wrong}});
         QCOMPARE(refusal.status, 401);
         QVERIFY(!refusal.message().isEmpty());
         f.service.resetRequests();
@@ -195,8 +204,9 @@ private slots:
 
     void bothButtonsDisabledWhileSigningIn() {
         CoreHarness h;
-        h.transport().enqueue("POST", "/staff/login",
-                              ScriptedAnswer::json(401, QJsonObject{{"message", "Invalid email or password"}}).held());
+        h.transport().enqueue(
+            "POST", "/staff/login",
+            ScriptedAnswer::json(401, QJsonObject{{"message", "Invalid email or password"}}).held());
         SignInScreen screen(h.services().auth(), h.services().networkStatus());
         screen.show();
         screen.emailField()->setText(QStringLiteral("ngozi@school.edu.ng"));
@@ -231,8 +241,9 @@ private slots:
         screen.show();
         QVERIFY(screen.offlineNotice()->isVisible());
         const QString notice = screen.offlineNotice()->accessibleName();
-        QCOMPARE(notice, QStringLiteral("Offline: Internet connection is currently unavailable. Existing sessions "
-                                        "stored in Keychain will resume automatically once connected."));
+        QCOMPARE(notice,
+                 QStringLiteral("Offline: Internet connection is currently unavailable. Existing sessions "
+                                "stored in Keychain will resume automatically once connected."));
 
         screen.emailField()->setText(QStringLiteral("ngozi@school.edu.ng"));
         screen.passwordField()->setText(QStringLiteral("pw"));
@@ -276,15 +287,32 @@ private slots:
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<QString>("message"); // empty: sent to the service
 
-        QTest::newRow("7 characters, before everything else") << "temp-pass" << "1234567" << "different"
-                                                               << "Choose a password with at least 8 characters.";
-        QTest::newRow("empty new password") << "temp-pass" << "" << "" << "Choose a password with at least 8 characters.";
-        QTest::newRow("confirmation differs") << "temp-pass" << "long-enough-1" << "long-enough-2"
+        QTest::newRow("7 characters, before everything else")
+            << "temp-pass"
+            << "1234567"
+            << "different"
+            << "Choose a password with at least 8 characters.";
+        QTest::newRow("empty new password") << "temp-pass"
+                                            << ""
+                                            << ""
+                                            << "Choose a password with at least 8 characters.";
+        QTest::newRow("confirmation differs") << "temp-pass"
+                                              << "long-enough-1"
+                                              << "long-enough-2"
                                               << "The new passwords do not match.";
-        QTest::newRow("same as temporary, matching") << "same-pass-1" << "same-pass-1" << "same-pass-1"
-                                                     << "Your new password must be different from the temporary one.";
-        QTest::newRow("temporary missing") << "" << "long-enough" << "long-enough" << "Enter your temporary password.";
-        QTest::newRow("exactly 8 characters") << "temp-pass" << "12345678" << "12345678" << "";
+        QTest::newRow("same as temporary, matching")
+            << "same-pass-1"
+            << "same-pass-1"
+            << "same-pass-1"
+            << "Your new password must be different from the temporary one.";
+        QTest::newRow("temporary missing") << ""
+                                           << "long-enough"
+                                           << "long-enough"
+                                           << "Enter your temporary password.";
+        QTest::newRow("exactly 8 characters") << "temp-pass"
+                                              << "12345678"
+                                              << "12345678"
+                                              << "";
     }
     void passwordChecksInOrder() {
         QFETCH(QString, temporary);
@@ -293,7 +321,8 @@ private slots:
         QFETCH(QString, message);
         CoreHarness h;
         h.transport().enqueue("POST", "/staff/login", signInAnswer(true));
-        awaitTask(h.services().auth().login(QStringLiteral("ngozi@school.edu.ng"), QStringLiteral("temp-pass")));
+        awaitTask(
+            h.services().auth().login(QStringLiteral("ngozi@school.edu.ng"), QStringLiteral("temp-pass")));
         h.transport().setAnswer("PUT", "/staff/update-password", ScriptedAnswer::json(200, QJsonObject{}));
 
         PasswordChangeModel model(h.services().auth());
@@ -324,7 +353,8 @@ private slots:
         QTest::newRow("service message") << 400 << QJsonObject{{"message", "Current password is incorrect"}}
                                          << "Current password is incorrect";
         QTest::newRow("answer without message") << 500 << QJsonObject{} << "Could not update your password.";
-        QTest::newRow("no answer") << 0 << QJsonObject{} << "You need an internet connection to set your password.";
+        QTest::newRow("no answer") << 0 << QJsonObject{}
+                                   << "You need an internet connection to set your password.";
     }
     void passwordChangeFailures() {
         QFETCH(int, status);
@@ -332,9 +362,11 @@ private slots:
         QFETCH(QString, message);
         CoreHarness h;
         h.transport().enqueue("POST", "/staff/login", signInAnswer(true));
-        awaitTask(h.services().auth().login(QStringLiteral("ngozi@school.edu.ng"), QStringLiteral("temp-pass")));
-        h.transport().enqueue("PUT", "/staff/update-password",
-                              (status ? ScriptedAnswer::json(status, body) : ScriptedAnswer::networkError()).held());
+        awaitTask(
+            h.services().auth().login(QStringLiteral("ngozi@school.edu.ng"), QStringLiteral("temp-pass")));
+        h.transport().enqueue(
+            "PUT", "/staff/update-password",
+            (status ? ScriptedAnswer::json(status, body) : ScriptedAnswer::networkError()).held());
 
         PasswordChangeScreen screen(h.services().auth());
         screen.show();
@@ -366,9 +398,10 @@ private slots:
         QCOMPARE(profile.value("passwordUpdateRequired"), QJsonValue(true));
 
         PasswordChangeScreen screen(f.services->auth());
-        QCOMPARE(screen.model().subheading(),
-                 profile.value("name").toString() +
-                     QStringLiteral(", you're signed in with a temporary password. Set a new one to continue."));
+        QCOMPARE(
+            screen.model().subheading(),
+            profile.value("name").toString() +
+                QStringLiteral(", you're signed in with a temporary password. Set a new one to continue."));
 
         PasswordChangeModel& model = screen.model();
         model.setTemporaryPassword(QStringLiteral("certainly-wrong"));
@@ -382,11 +415,28 @@ private slots:
         QVERIFY(awaitTask(model.submit()));
         QCOMPARE(f.services->auth().state().user->value("passwordUpdateRequired"), QJsonValue(false));
         // The stored profile says so too, so a restart opens the workspace.
-        const QJsonObject stored = QJsonDocument::fromJson(
-                                       f.commands.items().value(QString::fromLatin1(AuthStore::kProfileItem)).toUtf8())
-                                       .object();
+        const QJsonObject stored =
+            QJsonDocument::fromJson(
+                f.commands.items().value(QString::fromLatin1(AuthStore::kProfileItem)).toUtf8())
+                .object();
         QCOMPARE(stored.value("passwordUpdateRequired"), QJsonValue(false));
         QVERIFY(!f.service.login(newcomer.email, QStringLiteral("my-own-password-1")).isEmpty());
+    }
+
+    void lateAnswerAfterTheScreenIsGone() {
+        CoreHarness h;
+        h.transport().enqueue("POST", "/staff/login", signInAnswer(true));
+        awaitTask(h.services().auth().login(QStringLiteral("ngozi@school.edu.ng"), QStringLiteral("temp-pass")));
+        h.transport().enqueue("PUT", "/staff/update-password", ScriptedAnswer::json(200, QJsonObject{}).held());
+        auto screen = std::make_unique<PasswordChangeScreen>(h.services().auth());
+        screen->temporaryField()->setText(QStringLiteral("temp-pass"));
+        screen->newField()->setText(QStringLiteral("brand-new-pass"));
+        screen->confirmField()->setText(QStringLiteral("brand-new-pass"));
+        QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(h.transport().heldCount(), 1);
+        screen.reset(); // the root replaced the screen while the request ran
+        h.transport().releaseAll();
+        QTRY_COMPARE(h.services().auth().state().user->value("passwordUpdateRequired"), QJsonValue(false));
     }
 
     void subheadingWithoutName() {
@@ -399,7 +449,8 @@ private slots:
     void signOutFromPasswordChange() {
         CoreHarness h;
         h.transport().enqueue("POST", "/staff/login", signInAnswer(true));
-        awaitTask(h.services().auth().login(QStringLiteral("ngozi@school.edu.ng"), QStringLiteral("temp-pass")));
+        awaitTask(
+            h.services().auth().login(QStringLiteral("ngozi@school.edu.ng"), QStringLiteral("temp-pass")));
         PasswordChangeScreen screen(h.services().auth());
         QTest::mouseClick(screen.signOutButton(), Qt::LeftButton);
         QTRY_VERIFY(!h.services().auth().state().isAuthenticated);

@@ -25,10 +25,10 @@ class ScriptedInstaller : public QObject, public UpdateInstaller {
     Q_OBJECT
 public:
     std::optional<UpdateHandle> offer;
-    QString checkError;               // set: the check fails with it
-    std::optional<qint64> announced;  // Started's content length
-    QList<qint64> chunks;             // Progress events before the download waits
-    QString installError;             // set: the download fails with it once released
+    QString checkError;              // set: the check fails with it
+    std::optional<qint64> announced; // Started's content length
+    QList<qint64> chunks;            // Progress events before the download waits
+    QString installError;            // set: the download fails with it once released
     int checks = 0;
     int installs = 0;
 
@@ -72,7 +72,9 @@ QString pngPath(const QString& name) {
 
 struct Fixture {
     ScriptedInstaller installer;
-    UpdaterStore store{&installer, [] { return true; }};
+    UpdaterStore store{&installer, [] {
+                           return true;
+                       }};
     QWidget window;
     UpdateDialog* dialog = nullptr;
 
@@ -159,10 +161,11 @@ private slots:
         QCOMPARE(f.dialog->headTitle(), QStringLiteral("New Update Available"));
         QCOMPARE(f.dialog->versionText(), QString());
         const auto* notes = f.dialog->findChild<QPlainTextEdit*>(QStringLiteral("updateNotes"));
-        QCOMPARE(notes->toPlainText().split(u'\n'),
-                 (QStringList{QStringLiteral("• Continuous Assessment enhancements with 2 CA and 3 CA options"),
-                              QStringLiteral("• Comprehensive pagination controls across all tables"),
-                              QStringLiteral("• Enhanced offline sync and security improvements")}));
+        QCOMPARE(
+            notes->toPlainText().split(u'\n'),
+            (QStringList{QStringLiteral("• Continuous Assessment enhancements with 2 CA and 3 CA options"),
+                         QStringLiteral("• Comprehensive pagination controls across all tables"),
+                         QStringLiteral("• Enhanced offline sync and security improvements")}));
     }
 
     void failedCheckOffersRetry() {
@@ -201,10 +204,10 @@ private slots:
         QTest::addColumn<QList<qint64>>("chunks");
         QTest::addColumn<QString>("progress");
         QTest::addColumn<QString>("sizes");
-        QTest::newRow("size unknown") << qint64(-1) << QList<qint64>{256 * 1024, 256 * 1024}
-                                      << "Progress: 0%" << "512 KB";
-        QTest::newRow("size announced") << qint64(2097152) << QList<qint64>{1048576}
-                                        << "Progress: 50%" << "1 MB / 2 MB";
+        QTest::newRow("size unknown") << qint64(-1) << QList<qint64>{256 * 1024, 256 * 1024} << "Progress: 0%"
+                                      << "512 KB";
+        QTest::newRow("size announced") << qint64(2097152) << QList<qint64>{1048576} << "Progress: 50%"
+                                        << "1 MB / 2 MB";
     }
     void downloadingCannotBeClosed() {
         QFETCH(qint64, announced);
@@ -233,7 +236,8 @@ private slots:
         QVERIFY(!f.dialog->button(Button::Installing)->isEnabled());
         QCOMPARE(f.dialog->button(Button::Installing)->text(),
                  QStringLiteral("Installing... %1%").arg(f.store.state().downloadProgress));
-        QVERIFY(f.window.grab().save(pngPath(QStringLiteral("update-downloading-") + QTest::currentDataTag())));
+        QVERIFY(
+            f.window.grab().save(pngPath(QStringLiteral("update-downloading-") + QTest::currentDataTag())));
 
         // Neither Escape nor the backdrop closes it.
         QTest::keyClick(f.dialog, Qt::Key_Escape);
@@ -262,8 +266,8 @@ private slots:
         emit f.installer.proceed();
         QTRY_COMPARE(f.store.state().status, Status::Error);
         QCOMPARE(f.dialog->headTitle(), QStringLiteral("Update Error"));
-        QCOMPARE(f.dialog->versionText(), QStringLiteral("Zentrova Desktop v1.2.0 • Released ") +
-                                              f.store.state().updateInfo->date);
+        QCOMPARE(f.dialog->versionText(),
+                 QStringLiteral("Zentrova Desktop v1.2.0 • Released ") + f.store.state().updateInfo->date);
         QVERIFY(f.bodyText().contains(QStringLiteral("The update signature does not match.")));
         QVERIFY(f.visible(Button::RetryCheck));
         QCOMPARE(f.installer.relaunches, 0);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class QComboBox;
+class QPushButton;
+
+namespace zentrova::choices {
+
+// Label and value of one entry.
+using Entry = QPair<QString, QString>;
+
+// Fills a choice with a prompt (shown, never choosable; empty: none) and the entries, only when they
+// differ from what it holds, so that the open popup and the user's choice are left alone otherwise.
+void setEntries(QComboBox* box, const QString& prompt, const QList<Entry>& entries);
+// Shows the entry of `value`, the prompt (or nothing) when none has it. Entries that share a value keep
+// the one already shown.
+void select(QComboBox* box, const QString& value);
+
+// A square button with only an icon; the tooltip is its accessible name.
+QPushButton* iconButton(const QString& icon, const QString& tooltip, const QString& objectName);
+
+} // namespace zentrova::choices

@@ -1,0 +1,335 @@
+#include "academic/class_dialogs.h"
+
+#include "academic/form_field.h"
+#include "academic/notice_dialog.h"
+#include "shell/theme.h"
+#include "shell/widgets/busy_button.h"
+#include "shell/widgets/error_banner.h"
+#include "shell/widgets/modal.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+namespace zentrova {
+
+namespace {
+
+using Dialog = ClassesModel::Dialog;
+
+QWidget* formBody() {
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setSpacing(metrics::space4);
+    return body;
+}
+
+QVBoxLayout* layoutOf(QWidget* body) {
+    return static_cast<QVBoxLayout*>(body->layout());
+}
+
+void setTextIfChanged(QLineEdit* edit, const QString& text) {
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+QLineEdit* lineEdit(const QString& placeholder) {
+    auto* e = new QLineEdit;
+    e->setPlaceholderText(placeholder);
+    return e;
+}
+
+} // namespace
+
+ClassDialogs::ClassDialogs(ClassesModel& model, QWidget* anchor)
+    : QObject(anchor)
+    , m_model(model)
+    , m_anchor(anchor) {
+    m_modals.resize(4);
+    m_saves.resize(4);
+    m_errors.resize(4);
+    buildAdd();
+    buildBulk();
+    buildEdit();
+    buildMaster();
+
+    m_confirm = new NoticeDialog(anchor);
+    connect(m_confirm, &NoticeDialog::confirmed, this, [this] { m_model.confirmDelete(); });
+    connect(m_confirm, &NoticeDialog::dismissed, this, [this] { m_model.cancelDelete(); });
+    m_alert = new NoticeDialog(anchor);
+    connect(m_alert, &NoticeDialog::dismissed, this, [this] { m_model.dismissAlert(); });
+}
+
+Modal* ClassDialogs::buildModal(Dialog dialog, const QString& title, QWidget* body, const QString& saveText) {
+    auto* modal = new Modal(m_anchor, title);
+    auto* error = new ErrorBanner(body);
+    layoutOf(body)->insertWidget(0, error);
+    modal->setBody(body);
+    QPushButton* cancel = modal->addButton(QStringLiteral("Cancel"));
+    auto* save = new BusyButton(saveText);
+    Theme::setStyleClass(save, QStringLiteral("primary"));
+    save->setCursor(Qt::PointingHandCursor);
+    modal->addFooterWidget(save);
+    modal->setDefaultButton(save);
+    connect(cancel, &QPushButton::clicked, modal, &Modal::requestClose);
+    connect(modal, &Modal::closeRequested, this, [this, dialog] { m_model.closeDialog(dialog); });
+    connect(save, &QPushButton::clicked, this, [this, dialog] {
+        switch (dialog) {
+        case Dialog::Add:
+            m_model.submitAdd();
+            break;
+        case Dialog::Bulk:
+            m_model.submitBulk();
+            break;
+        case Dialog::Edit:
+            m_model.submitEdit();
+            break;
+        case Dialog::Master:
+            m_model.submitMaster();
+            break;
+        }
+    });
+    m_modals[int(dialog)] = modal;
+    m_saves[int(dialog)] = save;
+    m_errors[int(dialog)] = error;
+    return modal;
+}
+
+FormField* ClassDialogs::field(Dialog dialog, const char* name, const QString& label, QWidget* input,
+                               QWidget* body) {
+    auto* f = new FormField(label, input, body);
+    if (name)
+        m_fields.append({f, dialog, QString::fromLatin1(name)});
+    return f;
+}
+
+void ClassDialogs::buildAdd() {
+    QWidget* body = formBody();
+    m_addSection = new QComboBox;
+    m_addCode = lineEdit(QStringLiteral("e.g. JSS 1, Primary 2, SSS 3"));
+    m_addSubclass = lineEdit(QStringLiteral("e.g. Gold, Diamond, Science, Arts"));
+    layoutOf(body)->addWidget(
+        field(Dialog::Add, ClassesModel::kSectionField, QStringLiteral("Academic Section *"), m_addSection, body));
+    layoutOf(body)->addWidget(
+        field(Dialog::Add, ClassesModel::kCodeField, QStringLiteral("Class Code *"), m_addCode, body));
+    layoutOf(body)->addWidget(field(Dialog::Add, nullptr, QStringLiteral("Arm / Stream Name"), m_addSubclass, body));
+    buildModal(Dialog::Add, QStringLiteral("Add Class Arm"), body, QStringLiteral("Save Class Arm"));
+
+    connect(m_addSection, &QComboBox::activated, this, [this](int i) {
+        ClassesModel::AddForm f = m_model.state().addForm;
+        f.sectionId = m_addSection->itemData(i).toString();
+        m_model.setAddForm(f);
+    });
+    connect(m_addCode, &QLineEdit::textEdited, this, [this](const QString& text) {
+        ClassesModel::AddForm f = m_model.state().addForm;
+        f.code = text;
+        m_model.setAddForm(f);
+    });
+    connect(m_addSubclass, &QLineEdit::textEdited, this, [this](const QString& text) {
+        ClassesModel::AddForm f = m_model.state().addForm;
+        f.subclass = text;
+        m_model.setAddForm(f);
+    });
+}
+
+void ClassDialogs::buildBulk() {
+    QWidget* body = formBody();
+    m_bulkLevel = lineEdit(QStringLiteral("e.g. JSS 1, SSS 2, Primary 4"));
+    m_bulkNames = lineEdit(QStringLiteral("e.g. Gold, Diamond, Silver, Emerald"));
+    m_bulkSection = new QComboBox;
+    layoutOf(body)->addWidget(
+        field(Dialog::Bulk, ClassesModel::kCodeField, QStringLiteral("Target Class Level *"), m_bulkLevel, body));
+    m_bulkNamesField = field(Dialog::Bulk, ClassesModel::kNamesField,
+                             QStringLiteral("Arm / Subclass Names (Comma-separated) *"), m_bulkNames, body);
+    layoutOf(body)->addWidget(m_bulkNamesField);
+    layoutOf(body)->addWidget(field(Dialog::Bulk, ClassesModel::kSectionField, QStringLiteral("Academic Section *"),
+                                    m_bulkSection, body));
+    buildModal(Dialog::Bulk, QStringLiteral("Generate Bulk Class Streams"), body, QStringLiteral("Generate All Arms"));
+
+    connect(m_bulkLevel, &QLineEdit::textEdited, this, [this](const QString& text) {
+        ClassesModel::BulkForm f = m_model.state().bulkForm;
+        f.level = text;
+        m_model.setBulkForm(f);
+    });
+    connect(m_bulkNames, &QLineEdit::textEdited, this, [this](const QString& text) {
+        ClassesModel::BulkForm f = m_model.state().bulkForm;
+        f.names = text;
+        m_model.setBulkForm(f);
+    });
+    connect(m_bulkSection, &QComboBox::activated, this, [this](int i) {
+        ClassesModel::BulkForm f = m_model.state().bulkForm;
+        f.sectionName = m_bulkSection->itemData(i).toString();
+        m_model.setBulkForm(f);
+    });
+}
+
+void ClassDialogs::buildEdit() {
+    QWidget* body = formBody();
+    m_editCode = lineEdit(QString());
+    m_editSubclass = lineEdit(QStringLiteral("e.g. Gold, Diamond, Science"));
+    m_editSection = new QComboBox;
+    auto* code = field(Dialog::Edit, ClassesModel::kCodeField, QStringLiteral("Class Code *"), m_editCode, body);
+    auto* arm = field(Dialog::Edit, nullptr, QStringLiteral("Arm / Stream Name"), m_editSubclass, body);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(metrics::space3);
+    row->addWidget(code, 1, Qt::AlignTop);
+    row->addWidget(arm, 1, Qt::AlignTop);
+    layoutOf(body)->addLayout(row);
+    layoutOf(body)->addWidget(field(Dialog::Edit, ClassesModel::kSectionField, QStringLiteral("School Section *"),
+                                    m_editSection, body));
+    buildModal(Dialog::Edit, QStringLiteral("Edit Class Arm"), body, QStringLiteral("Save Changes"));
+
+    connect(m_editCode, &QLineEdit::textEdited, this, [this](const QString& text) {
+        ClassesModel::EditForm f = m_model.state().editForm;
+        f.code = text;
+        m_model.setEditForm(f);
+    });
+    connect(m_editSubclass, &QLineEdit::textEdited, this, [this](const QString& text) {
+        ClassesModel::EditForm f = m_model.state().editForm;
+        f.subclass = text;
+        m_model.setEditForm(f);
+    });
+    connect(m_editSection, &QComboBox::activated, this, [this](int i) {
+        ClassesModel::EditForm f = m_model.state().editForm;
+        f.sectionId = m_editSection->itemData(i).toString();
+        m_model.setEditForm(f);
+    });
+}
+
+void ClassDialogs::buildMaster() {
+    QWidget* body = formBody();
+    auto* panel = new QFrame(body);
+    panel->setObjectName(QStringLiteral("masterTargetPanel"));
+    Theme::setStyleClass(panel, QStringLiteral("banner"));
+    Theme::setStyleProperty(panel, "tone", toneName(Tone::Info));
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(metrics::space4, metrics::space3, metrics::space4, metrics::space3);
+    panelLayout->setSpacing(2);
+    auto* panelTitle = new QLabel(QStringLiteral("Target Class Arm"), panel);
+    Theme::setStyleClass(panelTitle, QStringLiteral("label"));
+    m_masterTarget = new QLabel(panel);
+    m_masterTarget->setTextFormat(Qt::PlainText);
+    m_masterTarget->setObjectName(QStringLiteral("masterTarget"));
+    Theme::setStyleClass(m_masterTarget, QStringLiteral("card-title"));
+    panelLayout->addWidget(panelTitle);
+    panelLayout->addWidget(m_masterTarget);
+    layoutOf(body)->addWidget(panel);
+
+    m_masterTeacher = new QComboBox;
+    m_masterSession = new QComboBox;
+    m_masterTerm = new QComboBox;
+    layoutOf(body)->addWidget(field(Dialog::Master, ClassesModel::kTeacherField,
+                                    QStringLiteral("Designated Teacher *"), m_masterTeacher, body));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(metrics::space3);
+    row->addWidget(
+        field(Dialog::Master, ClassesModel::kSessionField, QStringLiteral("Session *"), m_masterSession, body), 1,
+        Qt::AlignTop);
+    row->addWidget(field(Dialog::Master, ClassesModel::kTermField, QStringLiteral("Term *"), m_masterTerm, body), 1,
+                   Qt::AlignTop);
+    layoutOf(body)->addLayout(row);
+    buildModal(Dialog::Master, QStringLiteral("Assign Class Form Master"), body, QStringLiteral("Save Assignment"));
+
+    const auto pick = [this](QComboBox* combo, QString ClassesModel::MasterForm::*member) {
+        connect(combo, &QComboBox::activated, this, [this, combo, member](int i) {
+            ClassesModel::MasterForm f = m_model.state().masterForm;
+            f.*member = combo->itemData(i).toString();
+            m_model.setMasterForm(f);
+        });
+    };
+    pick(m_masterTeacher, &ClassesModel::MasterForm::teacherId);
+    pick(m_masterSession, &ClassesModel::MasterForm::sessionId);
+    pick(m_masterTerm, &ClassesModel::MasterForm::termId);
+}
+
+void ClassDialogs::setOptions(QComboBox* combo, const QString& prompt, bool promptSelectable, const Options& options,
+                              const QString& value) {
+    Options all = options;
+    if (!prompt.isEmpty())
+        all.prepend({prompt, QString()});
+    if (m_options.value(combo) != all || combo->count() != all.size()) {
+        m_options.insert(combo, all);
+        const QSignalBlocker block(combo);
+        combo->clear();
+        for (const auto& [text, data] : std::as_const(all))
+            combo->addItem(text, data);
+        if (!prompt.isEmpty() && !promptSelectable) {
+            if (auto* items = qobject_cast<QStandardItemModel*>(combo->model()))
+                items->item(0)->setEnabled(false);
+        }
+    }
+    int index = value.isEmpty() ? -1 : combo->findData(value);
+    if (index < 0 && !prompt.isEmpty())
+        index = 0;
+    if (combo->currentIndex() != index) {
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(index);
+    }
+}
+
+void ClassDialogs::render() {
+    const ClassesModel::State& s = m_model.state();
+    const bool open[] = {s.addOpen, s.bulkOpen, s.editOpen, s.masterOpen};
+
+    Options byId;
+    Options byName;
+    for (const SectionRecord& section : s.sections) {
+        byId.append({section.name, section.id});
+        byName.append({section.name, section.name});
+    }
+    const QString selectSection = QStringLiteral("Select a section");
+    setOptions(m_addSection, selectSection, false, byId, s.addForm.sectionId);
+    setTextIfChanged(m_addCode, s.addForm.code);
+    setTextIfChanged(m_addSubclass, s.addForm.subclass);
+
+    setTextIfChanged(m_bulkLevel, s.bulkForm.level);
+    setTextIfChanged(m_bulkNames, s.bulkForm.names);
+    m_bulkNamesField->setHint(classes::bulkHint(int(classes::bulkArmNames(s.bulkForm.names).size())));
+    setOptions(m_bulkSection, selectSection, false, byName, s.bulkForm.sectionName);
+
+    setTextIfChanged(m_editCode, s.editForm.code);
+    setTextIfChanged(m_editSubclass, s.editForm.subclass);
+    setOptions(m_editSection, QString(), false, byId, s.editForm.sectionId);
+
+    m_masterTarget->setText(s.masterArm ? classes::armTitle(*s.masterArm) : QString());
+    Options teachers;
+    for (const TeacherOption& t : s.teachers)
+        teachers.append({classes::teacherOptionText(t), t.id});
+    setOptions(m_masterTeacher, QStringLiteral("Select Teacher"), true, teachers, s.masterForm.teacherId);
+    Options sessions;
+    for (const SessionRecord& session : s.sessions)
+        sessions.append({session.session, session.id});
+    setOptions(m_masterSession, QString(), false, sessions, s.masterForm.sessionId);
+    Options terms;
+    for (const TermRecord& term : s.terms)
+        terms.append({term.term, term.id});
+    setOptions(m_masterTerm, QString(), false, terms, s.masterForm.termId);
+
+    for (int d = 0; d < 4; ++d) {
+        const bool master = d == int(Dialog::Master);
+        const bool busy = master ? s.masterSaving : s.saving;
+        m_saves[d]->setBusy(busy, master ? QStringLiteral("Saving...") : QString());
+        m_errors[d]->setMessage(open[d] ? s.dialogError : QString());
+        m_modals[d]->setOpen(open[d]);
+    }
+    for (const FieldRef& f : std::as_const(m_fields))
+        f.field->setProblem(open[int(f.dialog)] ? s.fieldProblems.value(f.name) : QString());
+
+    const bool asking = s.deleteCandidate && !s.deleting;
+    if (asking && !m_confirm->isOpen())
+        m_confirm->ask(QStringLiteral("Delete Class Arm"), classes::deleteQuestion(*s.deleteCandidate),
+                       QStringLiteral("Delete"));
+    else if (!s.deleteCandidate && m_confirm->isOpen())
+        m_confirm->close();
+
+    if (!s.alert.isEmpty() && !m_alert->isOpen())
+        m_alert->showAlert(QStringLiteral("Delete failed"), s.alert);
+    else if (s.alert.isEmpty() && m_alert->isOpen())
+        m_alert->close();
+}
+
+} // namespace zentrova

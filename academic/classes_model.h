@@ -1,0 +1,172 @@
+#pragma once
+
+#include "academic/class_records.h"
+#include "academic/period_records.h"
+#include "core/mutation_queue.h"
+#include "core/queued_mutation.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace zentrova {
+
+class AppServices;
+
+// The classes screen: the class arms with their form masters, search, section filter and pager, and the
+// add, bulk, edit, delete and form-master writes.
+class ClassesModel : public QObject {
+    Q_OBJECT
+public:
+    enum class Dialog { Add, Bulk, Edit, Master };
+
+    struct AddForm {
+        QString sectionId;
+        QString code;
+        QString subclass;
+    };
+    struct BulkForm {
+        QString level;
+        QString names; // comma-separated
+        QString sectionName;
+    };
+    struct EditForm {
+        QString code;
+        QString subclass;
+        QString sectionId;
+    };
+    struct MasterForm {
+        QString teacherId;
+        QString sessionId;
+        QString termId;
+    };
+
+    struct State {
+        QList<ClassArm> classes;
+        QList<SectionRecord> sections;
+        QList<TeacherOption> teachers;
+        QList<SessionRecord> sessions;
+        QList<TermRecord> terms;
+        bool loading = true;
+        bool refreshing = false; // a refresh from the button runs
+        QString error;
+        QString search;
+        QString sectionFilter = QString::fromLatin1(classes::kAllSections);
+        int page = 1;
+        int pageSize = 9;
+
+        bool addOpen = false;
+        bool bulkOpen = false;
+        bool editOpen = false;
+        bool masterOpen = false;
+        QString editingId;        // the arm in the edit dialog
+        std::optional<ClassArm> masterArm; // the arm whose form master is being set
+        bool saving = false;       // add, bulk and edit
+        bool masterSaving = false; // form master
+        QString dialogError;
+        QHash<QString, QString> fieldProblems; // field name -> problem, after a submit that was not sent
+        AddForm addForm;
+        BulkForm bulkForm;
+        EditForm editForm;
+        MasterForm masterForm;
+
+        std::optional<ClassArm> deleteCandidate; // asked about in the confirmation
+        bool deleting = false;
+        QString alert; // a refused delete
+    };
+
+    static constexpr const char* kSectionField = "section";
+    static constexpr const char* kCodeField = "code";
+    static constexpr const char* kNamesField = "names";
+    static constexpr const char* kTeacherField = "teacher";
+    static constexpr const char* kSessionField = "session";
+    static constexpr const char* kTermField = "term";
+
+    explicit ClassesModel(AppServices& services, QObject* parent = nullptr);
+
+    const State& state() const { return m_state; }
+
+    // Opening: the class load and the auxiliary load at once.
+    QCoro::Task<> load();
+    // The arms, then their form masters. `silent` keeps the list on screen (no loading placeholder).
+    QCoro::Task<> loadClasses(bool silent = false);
+    // Sections, teachers, sessions and terms at once; a failed one keeps its list.
+    QCoro::Task<> loadAuxiliary();
+    // The refresh button: a silent reload.
+    QCoro::Task<> refresh();
+
+    void setSearch(const QString& search);
+    void setSectionFilter(const QString& sectionName);
+    void setPage(int page);
+    void setPageSize(int pageSize);
+
+    // The filtered list (service order) and the arms of the current page.
+    QList<ClassArm> filteredClasses() const;
+    QList<ClassArm> pageClasses() const;
+
+    void openAdd();
+    void openBulk();
+    void openEdit(const QString& armId);
+    void openMaster(const QString& armId);
+    void closeDialog(Dialog dialog);
+    void setAddForm(const AddForm& form);
+    void setBulkForm(const BulkForm& form);
+    void setEditForm(const EditForm& form);
+    void setMasterForm(const MasterForm& form);
+
+    // True when the write was sent or queued.
+    QCoro::Task<bool> submitAdd();
+    QCoro::Task<bool> submitBulk();
+    QCoro::Task<bool> submitEdit();
+    QCoro::Task<bool> submitMaster();
+
+    // Delete asks first: askDelete names the arm, confirmDelete sends it.
+    void askDelete(const QString& armId);
+    void cancelDelete();
+    QCoro::Task<bool> confirmDelete();
+    void dismissAlert();
+
+    static MutationDescriptor addWrite(const AddForm& form);
+    static MutationDescriptor bulkWrite(const BulkForm& form);
+    // `sectionName`: the name of the chosen section.
+    static MutationDescriptor editWrite(const QString& armId, const EditForm& form, const QString& sectionName);
+    static MutationDescriptor deleteWrite(const QString& armId);
+    static MutationDescriptor masterWrite(const QString& armId, const MasterForm& form);
+
+    QHash<QString, QString> addProblems(const AddForm& form) const;
+    QHash<QString, QString> bulkProblems(const BulkForm& form) const;
+    QHash<QString, QString> editProblems(const EditForm& form) const;
+    QHash<QString, QString> masterProblems(const MasterForm& form) const;
+
+signals:
+    void changed();
+
+private:
+    void commit() { emit changed(); }
+    const ClassArm* arm(const QString& id) const;
+    void applyStartingValues();
+    bool& dialogFlag(Dialog dialog);
+    QCoro::Task<bool> runWrite(MutationDescriptor write, Dialog dialog, QString failureText);
+
+    AppServices& m_services;
+    State m_state;
+    int m_classGeneration = 0;
+};
+
+namespace classes {
+
+QString title();
+QString subtitle();
+QString loadingText();
+QString emptyTitle();
+QString emptyText();
+QString searchPlaceholder();
+QString allSectionsText();
+
+} // namespace classes
+
+} // namespace zentrova

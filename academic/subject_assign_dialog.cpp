@@ -1,0 +1,118 @@
+#include "academic/subject_assign_dialog.h"
+
+#include "academic/choice_helpers.h"
+#include "academic/form_field.h"
+#include "shell/theme.h"
+#include "shell/widgets/busy_button.h"
+#include "shell/widgets/error_banner.h"
+#include "shell/widgets/modal.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zentrova {
+
+namespace {
+
+QComboBox* choice(const char* name) {
+    auto* box = new QComboBox;
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+QString textOf(const QJsonObject& record, const char* field) {
+    return record.value(QLatin1String(field)).toString();
+}
+
+} // namespace
+
+SubjectAssignDialog::SubjectAssignDialog(SubjectsModel* model, QWidget* anchor)
+    : QObject(anchor)
+    , m_model(model)
+    , m_modal(new Modal(anchor, QStringLiteral("Assign Subject to Class"))) {
+    m_modal->setObjectName(QStringLiteral("assignDialog"));
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setSpacing(metrics::space4);
+    m_error = new ErrorBanner(body);
+    m_subject = choice("assignSubject");
+    m_class = choice("assignClass");
+    m_email = new QLineEdit;
+    m_email->setObjectName(QStringLiteral("assignEmail"));
+    m_email->setPlaceholderText(QStringLiteral("e.g. teacher@school.edu.ng"));
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_session = choice("assignSession");
+    m_term = choice("assignTerm");
+    layout->addWidget(m_error);
+    layout->addWidget(new FormField(QStringLiteral("Subject *"), m_subject, body));
+    layout->addWidget(new FormField(QStringLiteral("Target Class Stream *"), m_class, body));
+    layout->addWidget(new FormField(QStringLiteral("Assigned Teacher's Email *"), m_email, body));
+    auto* period = new QHBoxLayout;
+    period->setSpacing(metrics::space3);
+    period->addWidget(new FormField(QStringLiteral("Session *"), m_session, body), 1, Qt::AlignTop);
+    period->addWidget(new FormField(QStringLiteral("Term *"), m_term, body), 1, Qt::AlignTop);
+    layout->addLayout(period);
+    m_modal->setBody(body);
+
+    QPushButton* cancel = m_modal->addButton(QStringLiteral("Cancel"));
+    m_submit = new BusyButton(QStringLiteral("Confirm Allocation"));
+    m_submit->setObjectName(QStringLiteral("assignSubmit"));
+    Theme::setStyleClass(m_submit, QStringLiteral("primary"));
+    m_submit->setCursor(Qt::PointingHandCursor);
+    m_modal->addFooterWidget(m_submit);
+    m_modal->setDefaultButton(m_submit);
+
+    connect(cancel, &QPushButton::clicked, m_modal, &Modal::requestClose);
+    connect(m_modal, &Modal::closeRequested, m_model, &SubjectsModel::closeDialog);
+    connect(m_submit, &QPushButton::clicked, m_model, [model] { model->submitAssignment(); });
+    connect(m_email, &QLineEdit::textEdited, m_model, &SubjectsModel::setAssignEmail);
+    connect(m_subject, &QComboBox::activated, m_model,
+            [this](int i) { m_model->setAssignSubject(m_subject->itemData(i).toString()); });
+    connect(m_class, &QComboBox::activated, m_model,
+            [this](int i) { m_model->setAssignClass(m_class->itemData(i).toString()); });
+    connect(m_session, &QComboBox::activated, m_model,
+            [this](int i) { m_model->setAssignSession(m_session->itemData(i).toString()); });
+    connect(m_term, &QComboBox::activated, m_model,
+            [this](int i) { m_model->setAssignTerm(m_term->itemData(i).toString()); });
+}
+
+void SubjectAssignDialog::render(const SubjectsModel::State& s) {
+    const bool open = s.dialog == SubjectsModel::Dialog::Assign;
+    QList<choices::Entry> subjectEntries;
+    for (const QJsonObject& subject : s.subjects)
+        subjectEntries.append({subjects::choiceLabel(subject), textOf(subject, "subjectName")});
+    choices::setEntries(m_subject, QStringLiteral("Select subject"), subjectEntries);
+    choices::select(m_subject, s.assignForm.subject);
+
+    // Arms that share a code send the same value: the service gives the subject to every arm of it.
+    QList<choices::Entry> classEntries;
+    for (const QJsonObject& arm : s.classes)
+        classEntries.append({subjects::classArmLabel(arm), textOf(arm, "code")});
+    choices::setEntries(m_class, QStringLiteral("Select class"), classEntries);
+    choices::select(m_class, s.assignForm.classCode);
+
+    if (m_email->text() != s.assignForm.email)
+        m_email->setText(s.assignForm.email);
+
+    QList<choices::Entry> sessionEntries;
+    for (const QJsonObject& session : s.sessions)
+        sessionEntries.append({textOf(session, "session"), textOf(session, "_id")});
+    choices::setEntries(m_session, QString(), sessionEntries);
+    choices::select(m_session, s.assignForm.session);
+    QList<choices::Entry> termEntries;
+    for (const QJsonObject& term : s.terms)
+        termEntries.append({textOf(term, "term"), textOf(term, "_id")});
+    choices::setEntries(m_term, QString(), termEntries);
+    choices::select(m_term, s.assignForm.term);
+
+    m_error->setMessage(open ? s.dialogError : QString());
+    m_submit->setBusy(s.saving);
+    if (!s.saving)
+        m_submit->setEnabled(m_model->canSubmitAssignment());
+    m_modal->setOpen(open);
+}
+
+} // namespace zentrova

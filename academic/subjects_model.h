@@ -1,0 +1,127 @@
+#pragma once
+
+#include "academic/subject_rules.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace zentrova {
+
+class AppServices;
+struct SpreadsheetReadResult;
+
+// The curriculum screen: subjects, their assignments to class arms and teachers, the signed-in user's own
+// assignments, and the subject, assignment and import dialogs.
+class SubjectsModel : public QObject {
+    Q_OBJECT
+public:
+    enum class Dialog { None, Subject, Assign, Import };
+
+    struct State {
+        QList<QJsonObject> subjects;
+        QList<QJsonObject> assignments;
+        QList<QJsonObject> myAssignments;
+        QList<QJsonObject> sections;
+        QList<QJsonObject> sessions;
+        QList<QJsonObject> terms;
+        QList<QJsonObject> classes;
+        bool loading = true;     // a load with the placeholder
+        bool refreshing = false; // a silent reload
+        QString error;
+        subjects::SubView view = subjects::SubView::Subjects;
+        QString search;
+        int page = 1;
+        int pageSize = 10;
+        int assignmentPage = 1;
+        int assignmentPageSize = 10;
+        Dialog dialog = Dialog::None;
+        std::optional<QJsonObject> editing; // the subject the subject dialog edits; none for a new one
+        bool saving = false;                // shared by the three dialogs
+        QString dialogError;
+        QList<subjects::ImportRow> importRows;
+        subjects::SubjectForm subjectForm;
+        subjects::AssignForm assignForm;
+        QString alert; // a refused status change, shown in an alert box
+    };
+
+    explicit SubjectsModel(AppServices& services, QObject* parent = nullptr);
+
+    const State& state() const { return m_state; }
+
+    // Derived lists.
+    QList<QJsonObject> filteredSubjects() const;
+    QList<QJsonObject> subjectPage() const;
+    QList<QJsonObject> assignmentPageRows() const;
+    QString subjectDialogTitle() const;  // "Add New Subject" / "Edit Subject"
+    QString subjectSubmitText() const;   // "Create Subject" / "Save Changes"
+    bool canSubmitSubject() const;
+    bool canSubmitAssignment() const;
+    QString importSubmitText() const;
+
+    // The four loads at once; `silent` keeps the lists on screen (the refresh button).
+    QCoro::Task<> load(bool silent = false);
+    QCoro::Task<> refresh() { return load(true); }
+
+    void setView(subjects::SubView view);
+    void setSearch(const QString& search);
+    void setPage(int page);
+    void setPageSize(int size);
+    void setAssignmentPage(int page);
+    void setAssignmentPageSize(int size);
+
+    void openAddSubject();
+    void openEditSubject(const QString& subjectId);
+    void setSubjectTitle(const QString& title);
+    void setSubjectCode(const QString& code);
+    void setSubjectSection(const QString& section);
+    // Sends the create or edit; true when it was sent or queued.
+    QCoro::Task<bool> submitSubject();
+
+    // Sends the other status at once; a refusal sets `alert`.
+    QCoro::Task<bool> toggleStatus(QString subjectId);
+    void dismissAlert();
+
+    void openAssign();
+    void setAssignSubject(const QString& subjectName);
+    void setAssignClass(const QString& classCode);
+    void setAssignEmail(const QString& email);
+    void setAssignSession(const QString& sessionId);
+    void setAssignTerm(const QString& termId);
+    QCoro::Task<bool> submitAssignment();
+
+    void openImport();
+    // Reads the chosen file; an unreadable one sets "Invalid spreadsheet format.".
+    void readImportFile(const QString& path);
+    void takeImportSheet(const SpreadsheetReadResult& result);
+    void clearImportRows();
+    QCoro::Task<bool> submitImport();
+
+    // Closes the open dialog; the subject dialog also forgets the edited subject.
+    void closeDialog();
+
+    // Opens the score sheet of an assignment in the results tab.
+    void openScoreSheet(const QJsonObject& assignment);
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<> loadSubjects();
+    QCoro::Task<> loadAssignments();
+    QCoro::Task<> loadOwnAssignments();
+    QCoro::Task<> loadReferences();
+    QCoro::Task<bool> send(MutationDescriptor descriptor, QString fallback);
+    void applyStartingValues();
+    void update();
+
+    AppServices& m_services;
+    State m_state;
+    int m_loads = 0; // loads running
+};
+
+} // namespace zentrova

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "academic/timetable_rules.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <qcoro/qcorotask.h>
+
+namespace zentrova {
+
+class AppServices;
+
+// The weekly timetable of one class arm for a session and term: the four choices, the timeSlots held on the
+// screen until they are saved whole, and the add-slot dialog.
+class TimetableModel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSavedMs = 3000; // how long the save button says "Saved!"
+
+    struct SlotForm {
+        QString day = QStringLiteral("Monday");
+        QString start = QStringLiteral("08:00");
+        QString end = QStringLiteral("08:45");
+        QString subject; // subjectName
+    };
+
+    struct State {
+        QList<QJsonObject> sessions;
+        QList<QJsonObject> terms;
+        QList<QJsonObject> sections;
+        QList<QJsonObject> classes;
+        QList<QJsonObject> subjects; // of the chosen section
+        timetable::Choice choice;
+        QList<QJsonObject> timeSlots; // in the order loaded or added
+        bool loading = false;
+        bool saving = false;
+        bool saved = false;
+        QString error;
+        bool slotDialogOpen = false;
+        SlotForm slotForm;
+    };
+
+    explicit TimetableModel(AppServices& services, QObject* parent = nullptr);
+
+    const State& state() const { return m_state; }
+    QList<QJsonObject> offeredArms() const;
+    bool canAddSlot() const { return !m_state.choice.classArm.isEmpty(); }
+    bool canSave() const { return !m_state.saving && !m_state.choice.classArm.isEmpty(); }
+    bool canSubmitSlot() const { return !m_state.slotForm.subject.trimmed().isEmpty(); }
+    // The chosen records, or empty objects.
+    QJsonObject chosenSession() const;
+    QJsonObject chosenTerm() const;
+    QJsonObject chosenSection() const;
+    QJsonObject chosenArm() const;
+
+    // The reference lists, with the starting choices (each timetable load follows from the choices).
+    QCoro::Task<> start();
+    // Reloads the timetable of the four choices (the refresh button); nothing without all four.
+    QCoro::Task<> loadTimetable();
+
+    void setSection(const QString& sectionId);
+    void setClassArm(const QString& classId);
+    void setSession(const QString& sessionId);
+    void setTerm(const QString& termId);
+
+    void removeSlot(int index);
+    void openSlotDialog();
+    void closeSlotDialog();
+    void setSlotDay(const QString& day);
+    void setSlotStart(const QString& time);
+    void setSlotEnd(const QString& time);
+    void setSlotSubject(const QString& subjectName);
+    // Appends the dialog's slot; false (nothing added) without a subject.
+    bool addSlot();
+
+    // Sends the whole timetable; true when it was sent or queued.
+    QCoro::Task<bool> save();
+
+    // Tests shorten the "Saved!" time.
+    void setSavedDuration(int ms) { m_savedTimer.setInterval(ms); }
+
+signals:
+    void changed();
+
+private:
+    // After any of the four choices changed: the arm follows the section, then the timetable reloads.
+    void choicesChanged(const timetable::Choice& before);
+    QCoro::Task<> loadSubjects(QString sectionId);
+    void update();
+
+    AppServices& m_services;
+    State m_state;
+    int m_timetableLoad = 0; // the newest timetable load; older answers are dropped
+    int m_subjectLoad = 0;
+    QTimer m_savedTimer;
+};
+
+} // namespace zentrova

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "academic/timetable_model.h"
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace zentrova {
+
+class AppServices;
+class BusyButton;
+class Card;
+class ErrorBanner;
+class IconSpin;
+class LoadingState;
+class PageHeader;
+class ScreenRegistry;
+class StatusChip;
+class TimetableSlotDialog;
+class TimetableSlotItem;
+
+// The `timetable` tab: the section, arm, session and term choices, the five-day grid of periods, the
+// add-slot dialog, saving the whole timetable and printing it.
+class TimetableScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit TimetableScreen(AppServices& services, QWidget* parent = nullptr);
+
+    static void registerIn(ScreenRegistry& registry, AppServices& services);
+
+    TimetableModel& model() const { return *m_model; }
+    PageHeader* header() const { return m_header; }
+    QPushButton* refreshButton() const { return m_refresh; }
+    bool refreshSpinning() const;
+    QPushButton* printButton() const { return m_print; }
+    QPushButton* addButton() const { return m_add; }
+    BusyButton* saveButton() const { return m_save; }
+    ErrorBanner* errorBanner() const { return m_error; }
+    QComboBox* sectionChoice() const { return m_section; }
+    QComboBox* armChoice() const { return m_arm; }
+    QComboBox* sessionChoice() const { return m_session; }
+    QComboBox* termChoice() const { return m_term; }
+    // The grid, or the loading placeholder while a timetable loads.
+    QWidget* shownArea() const;
+    // The slot items of one day's column, top to bottom.
+    QList<TimetableSlotItem*> slotItems(const QString& day) const;
+    QLabel* periodsLabel(const QString& day) const;
+    QLabel* emptyDayLabel(const QString& day) const;
+    TimetableSlotDialog* slotDialog() const { return m_slotDialog; }
+
+    // Writes the timetable shown to a PDF file (what printing to a file does).
+    bool printToPdf(const QString& path) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct DayColumn {
+        QString day;
+        Card* card = nullptr;
+        StatusChip* count = nullptr;
+        QLabel* empty = nullptr;
+        QVBoxLayout* list = nullptr;
+        QList<TimetableSlotItem*> items;
+        QStringList shown; // what the items show, to rebuild only on change
+    };
+
+    QWidget* buildHeader();
+    QWidget* buildChoices();
+    QWidget* buildGrid();
+    void render();
+    void renderChoices(const TimetableModel::State& s);
+    void renderDay(DayColumn& column, const TimetableModel::State& s);
+    void layoutDays(bool force);
+    void print();
+
+    TimetableModel* m_model;
+    PageHeader* m_header = nullptr;
+    QPushButton* m_refresh = nullptr;
+    IconSpin* m_refreshSpin = nullptr;
+    QPushButton* m_print = nullptr;
+    QPushButton* m_add = nullptr;
+    BusyButton* m_save = nullptr;
+    ErrorBanner* m_error = nullptr;
+    QComboBox* m_section = nullptr;
+    QComboBox* m_arm = nullptr;
+    QComboBox* m_session = nullptr;
+    QComboBox* m_term = nullptr;
+    QStackedWidget* m_area = nullptr;
+    LoadingState* m_loading = nullptr;
+    QWidget* m_grid = nullptr;
+    QGridLayout* m_gridLayout = nullptr;
+    QList<DayColumn> m_days;
+    int m_columns = 0;
+    TimetableSlotDialog* m_slotDialog = nullptr;
+};
+
+} // namespace zentrova

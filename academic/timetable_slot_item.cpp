@@ -1,0 +1,99 @@
+#include "academic/timetable_slot_item.h"
+
+#include "academic/choice_helpers.h"
+#include "shell/theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zentrova {
+
+TimetableSlotItem::TimetableSlotItem(const QString& subject, const QString& times, QWidget* parent)
+    : QFrame(parent)
+    , m_subject(new QLabel(subject, this))
+    , m_times(new QLabel(times, this)) {
+    setProperty("timetableSlot", true);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(subject + QStringLiteral(", ") + times);
+    setAccessibleDescription(QStringLiteral("Press Delete to remove this period"));
+    m_subject->setTextFormat(Qt::PlainText);
+    m_subject->setWordWrap(true);
+    QFont strong = Theme::font(TextRole::Body);
+    strong.setWeight(QFont::DemiBold);
+    m_subject->setFont(strong);
+    m_times->setTextFormat(Qt::PlainText);
+    m_times->setFont(Theme::font(TextRole::Caption, true));
+    Theme::setStyleClass(m_times, QStringLiteral("muted"));
+
+    m_remove = choices::iconButton(QStringLiteral("x"), QStringLiteral("Remove slot"), QStringLiteral("removeSlot"));
+    m_remove->setFixedSize(28, 28);
+    QSizePolicy keep = m_remove->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_remove->setSizePolicy(keep);
+    m_remove->installEventFilter(this);
+    connect(m_remove, &QPushButton::clicked, this, &TimetableSlotItem::removeRequested);
+
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    words->addWidget(m_subject);
+    words->addWidget(m_times);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(metrics::space3, metrics::space2, metrics::space2, metrics::space2);
+    row->setSpacing(metrics::space2);
+    row->addLayout(words, 1);
+    row->addWidget(m_remove, 0, Qt::AlignTop);
+    updateRemoveButton();
+}
+
+QString TimetableSlotItem::subject() const {
+    return m_subject->text();
+}
+
+QString TimetableSlotItem::times() const {
+    return m_times->text();
+}
+
+void TimetableSlotItem::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    updateRemoveButton();
+    QFrame::enterEvent(event);
+}
+
+void TimetableSlotItem::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    updateRemoveButton();
+    QFrame::leaveEvent(event);
+}
+
+void TimetableSlotItem::focusInEvent(QFocusEvent* event) {
+    updateRemoveButton();
+    QFrame::focusInEvent(event);
+}
+
+void TimetableSlotItem::focusOutEvent(QFocusEvent* event) {
+    updateRemoveButton();
+    QFrame::focusOutEvent(event);
+}
+
+void TimetableSlotItem::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
+        emit removeRequested();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+bool TimetableSlotItem::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_remove && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        updateRemoveButton();
+    return QFrame::eventFilter(watched, event);
+}
+
+void TimetableSlotItem::updateRemoveButton() {
+    m_remove->setVisible(m_hovered || hasFocus() || m_remove->hasFocus());
+}
+
+} // namespace zentrova

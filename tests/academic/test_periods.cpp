@@ -1,0 +1,619 @@
+// Sessions, terms and sections: the display rules, the model against the substitute service (and a
+// scripted transport for refusals), the offline queue and the screen.
+#include "academic/date_field.h"
+#include "academic/period_records.h"
+#include "academic/period_table.h"
+#include "academic/periods_model.h"
+#include "academic/periods_screen.h"
+#include "academic/section_card.h"
+#include "core/mutation_queue.h"
+#include "core/school_store.h"
+#include "core/sync_service.h"
+#include "core/workspace_store.h"
+#include "shell/theme.h"
+#include "shell/widgets/busy_button.h"
+#include "shell/widgets/empty_state.h"
+#include "shell/widgets/error_banner.h"
+#include "shell/widgets/modal.h"
+#include "shell/widgets/page_header.h"
+#include "support/await_task.h"
+#include "support/core_harness.h"
+#include "support/service_client.h"
+#include "support/service_process.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+using namespace zentrova;
+using zentrova::test::awaitTask;
+using zentrova::test::CoreHarness;
+using zentrova::test::ScriptedAnswer;
+using zentrova::test::ServiceClient;
+using zentrova::test::ServiceProcess;
+using View = PeriodsModel::View;
+
+namespace {
+
+QString outputPath(const QString& name) {
+    const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/academic");
+    QDir().mkpath(dir);
+    return dir + u'/' + name + QStringLiteral(".png");
+}
+
+const SessionRecord* sessionTitled(const PeriodsModel& model, const QString& title) {
+    for (const SessionRecord& s : model.state().sessions)
+        if (s.session == title)
+            return &s;
+    return nullptr;
+}
+
+const TermRecord* termOf(const PeriodsModel& model, const QString& session, const QString& term) {
+    for (const TermRecord& t : model.state().terms)
+        if (t.session == session && t.term == term)
+            return &t;
+    return nullptr;
+}
+
+QJsonArray requestsTo(ServiceProcess& service, const QString& method, const QString& path) {
+    QJsonArray out;
+    for (const QJsonValue& r : service.requests())
+        if (r["method"].toString() == method && r["path"].toString() == path)
+            out.append(r);
+    return out;
+}
+
+// Scripted answers for the three lists, as the service gives them.
+void scriptLists(CoreHarness& h, const QJsonArray& sessions, const QJsonArray& terms, const QJsonArray& sections) {
+    h.transport().setAnswer("GET", "/session", ScriptedAnswer::json(200, QJsonObject{{"sessions", sessions}}));
+    h.transport().setAnswer("GET", "/term", ScriptedAnswer::json(200, QJsonObject{{"terms", terms}}));
+    h.transport().setAnswer("GET", "/section", ScriptedAnswer::json(200, QJsonObject{{"sections", sections}}));
+}
+
+PeriodsModel::SessionForm sessionForm(const QString& title) {
+    return {title, QDate(2030, 9, 9), QDate(2031, 7, 18)};
+}
+
+} // namespace
+
+class TestPeriods : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        Theme::applyScheme(*qApp, Theme::Scheme::Light);
+    }
+
+    void sectionCodes_data();
+    void sectionCodes();
+    void displayValues_data();
+    void displayValues();
+    void sessionTitleRule_data();
+    void sessionTitleRule();
+    void periodAfterActivation();
+
+    void loadsListsWithStartingSession();
+    void missingTermsAreNoError();
+    void failedListShowsItsText_data();
+    void failedListShowsItsText();
+    void createsRecordsAndShowsRefusal();
+    void activationSetsCurrentPeriod();
+    void refusedActivationKeepsPeriod_data();
+    void refusedActivationKeepsPeriod();
+    void offlineWritesQueueAndReplay();
+    void offlineListsComeFromPrefetch();
+    void subViewFollowsTabs();
+
+    void screenViews();
+    void screenClosedWhileLoading();
+};
+
+void TestPeriods::sectionCodes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("three words") << "Senior Secondary School" << "SSS";
+    QTest::newRow("one word") << "Primary" << "P";
+    QTest::newRow("digits only") << "123" << "123";
+    QTest::newRow("number word skipped") << "Junior Secondary School 1" << "JSS";
+    QTest::newRow("at most four") << "Nursery and Kindergarten Care Unit" << "NAKC";
+    QTest::newRow("double spaces") << "early  years" << "EY";
+    QTest::newRow("no ascii letter") << "école" << "ÉCO";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestPeriods::sectionCodes() {
+    QFETCH(QString, name);
+    QTEST(academic::sectionCode(name), "code");
+}
+
+void TestPeriods::displayValues_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("date empty") << "date" << QJsonValue("") << "—";
+    QTest::newRow("date unparsable") << "date" << QJsonValue("next Monday") << "next Monday";
+    QTest::newRow("date only") << "date" << QJsonValue("2025-09-08") << "2025-09-08";
+    QTest::newRow("midnight utc") << "date" << QJsonValue("2025-09-08T00:00:00.000Z") << "2025-09-08";
+    QTest::newRow("offset crosses midnight") << "date" << QJsonValue("2025-09-08T23:30:00-02:00") << "2025-09-09";
+    QTest::newRow("creator missing") << "person" << QJsonValue() << "—";
+    QTest::newRow("creator is an id") << "person" << QJsonValue("a02a620e114ba557") << "—";
+    QTest::newRow("creator names") << "person"
+                                   << QJsonValue(QJsonObject{{"firstName", "Adaeze"}, {"otherName", ""}, {"surname", "Okafor"}})
+                                   << "Adaeze Okafor";
+    QTest::newRow("creator without names") << "person" << QJsonValue(QJsonObject{{"firstName", ""}}) << "—";
+    QTest::newRow("term 1st") << "term" << QJsonValue("1st") << "First Term";
+    QTest::newRow("term 2nd") << "term" << QJsonValue("2nd") << "Second Term";
+    QTest::newRow("term 3rd") << "term" << QJsonValue("3rd") << "Third Term";
+    QTest::newRow("term other") << "term" << QJsonValue("Summer") << "Summer";
+}
+
+void TestPeriods::displayValues() {
+    QFETCH(QString, kind);
+    QFETCH(QJsonValue, value);
+    const QString shown = kind == "date"     ? academic::displayDate(value.toString())
+                          : kind == "person" ? academic::personName(value)
+                                             : academic::termLabel(value.toString());
+    QTEST(shown, "shown");
+}
+
+void TestPeriods::sessionTitleRule_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("slash") << "2025/2026" << true;
+    QTest::newRow("padded") << "  2025/2026 " << true;
+    QTest::newRow("dash") << "2025-2026" << false;
+    QTest::newRow("short years") << "25/26" << false;
+    QTest::newRow("five digits") << "2025/20267" << false;
+    QTest::newRow("arabic-indic digits") << "٢٠٢٥/٢٠٢٦" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestPeriods::sessionTitleRule() {
+    QFETCH(QString, title);
+    QFETCH(bool, accepted);
+    const auto problems = PeriodsModel::sessionFormProblems(sessionForm(title));
+    QCOMPARE(problems.isEmpty(), accepted);
+
+    // A refused title sends nothing.
+    CoreHarness h;
+    h.signIn();
+    scriptLists(h, {}, {}, {});
+    PeriodsModel model(h.services(), "session");
+    model.openDialog(PeriodsModel::Dialog::Session);
+    model.setSessionForm(sessionForm(title));
+    h.transport().setAnswer("POST", "/session/create", ScriptedAnswer::json(201, QJsonObject{}));
+    QCOMPARE(awaitTask(model.submitSession()), accepted);
+    QCOMPARE(h.transport().count("POST", "/session/create"), accepted ? 1 : 0);
+    QCOMPARE(model.state().sessionDialogOpen, !accepted);
+    if (accepted) {
+        const QByteArray body = *h.transport().requestsTo("POST", "/session/create").first().body;
+        QCOMPARE(QJsonDocument::fromJson(body).object(),
+                 (QJsonObject{{"session", "2025/2026"},
+                              {"openDate", "2030-09-09T00:00:00.000Z"},
+                              {"closeDate", "2031-07-18T00:00:00.000Z"}}));
+    } else {
+        QVERIFY(!model.state().fieldProblems.value(PeriodsModel::kTitleField).isEmpty());
+    }
+}
+
+void TestPeriods::periodAfterActivation() {
+    SessionRecord session{"s1", "2026/2027", {}, {}, "inactive", {}};
+    QCOMPARE(PeriodsModel::periodAfterSessionActivation(session, QString("Second Term")),
+             std::make_pair(QString("2026/2027"), QString("Second Term")));
+    QCOMPARE(PeriodsModel::periodAfterSessionActivation(session, std::nullopt),
+             std::make_pair(QString("2026/2027"), QString()));
+    TermRecord term{"t1", "2nd", "2025/2026", {}, {}, "inactive", {}};
+    QCOMPARE(PeriodsModel::periodAfterTermActivation(term, QString("2024/2025")),
+             std::make_pair(QString("2025/2026"), QString("Second Term")));
+    term.session.clear();
+    QCOMPARE(PeriodsModel::periodAfterTermActivation(term, QString("2024/2025")),
+             std::make_pair(QString("2024/2025"), QString("Second Term")));
+    QCOMPARE(PeriodsModel::periodAfterTermActivation(term, std::nullopt),
+             std::make_pair(QString(), QString("Second Term")));
+}
+
+void TestPeriods::loadsListsWithStartingSession() {
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "demo"}));
+    ServiceClient client(service.baseUrl());
+    QVERIFY(client.signIn(service.account("director")));
+    service.resetRequests();
+
+    PeriodsModel model(client.services(), "term");
+    QCOMPARE(model.state().view, View::Terms);
+    awaitTask(model.load());
+    const auto& s = model.state();
+    QVERIFY(!s.sessionsLoading && !s.termsLoading && !s.sectionsLoading);
+    QCOMPARE(s.error, QString());
+    QCOMPARE(s.sessions.size(), 2);
+    QCOMPARE(s.terms.size(), 3);
+    QCOMPARE(s.sections.size(), 4);
+    // The first session is 2024/2025, but the active one is chosen.
+    QCOMPARE(s.sessions.first().session, QString("2024/2025"));
+    QCOMPARE(s.termForm.session, QString("2025/2026"));
+    for (const char* path : {"/api/v1/session", "/api/v1/term", "/api/v1/section"}) {
+        const QJsonArray calls = requestsTo(service, "GET", path);
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first()["queryString"].toString(), QString("limit=100"));
+    }
+    const periods::SessionRow row = periods::sessionRow(*sessionTitled(model, "2025/2026"));
+    QCOMPARE(row.start, QString("2025-09-08"));
+    QCOMPARE(row.createdBy, QString("Adaeze Ngozi Okafor"));
+    QVERIFY(!row.canActivate);
+    QVERIFY(periods::sessionRow(*sessionTitled(model, "2024/2025")).canActivate);
+}
+
+void TestPeriods::missingTermsAreNoError() {
+    ServiceProcess service;
+    QVERIFY(service.start()); // a school without sessions or terms: /term answers 404
+    ServiceClient client(service.baseUrl());
+    QVERIFY(client.signIn(service.account("director")));
+    QCOMPARE(service.call("GET", "/term", QJsonValue::Undefined, service.login(service.account("director"))).status,
+             404);
+
+    PeriodsModel model(client.services(), "term");
+    awaitTask(model.load());
+    QVERIFY(model.state().terms.isEmpty());
+    QVERIFY(!model.state().termsLoading);
+    QCOMPARE(model.state().error, QString());
+    QCOMPARE(periods::emptyTitle(View::Terms), QString("No academic terms yet"));
+}
+
+void TestPeriods::failedListShowsItsText_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<ScriptedAnswer>("answer");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("service message") << "/session" << ScriptedAnswer::json(500, QJsonObject{{"message", "Database down"}})
+                                     << "Database down";
+    QTest::newRow("no message: the failure's") << "/section" << ScriptedAnswer::text(502, "Bad gateway")
+                                               << "Request failed with status code 502";
+    QTest::newRow("no answer, nothing cached") << "/term" << ScriptedAnswer::networkError() << "Connection refused";
+    QTest::newRow("term 404") << "/term" << ScriptedAnswer::json(404, QJsonObject{{"message", "No terms"}}) << "";
+}
+
+void TestPeriods::failedListShowsItsText() {
+    QFETCH(QString, path);
+    QFETCH(ScriptedAnswer, answer);
+    QFETCH(QString, error);
+    CoreHarness h;
+    h.signIn();
+    const QJsonObject record{{"_id", "x1"}, {"session", "2025/2026"}, {"term", "1st"}, {"name", "Primary"},
+                             {"status", "active"}};
+    scriptLists(h, {record}, {record}, {record});
+    h.transport().setAnswer("GET", path, answer);
+    PeriodsModel model(h.services(), "session");
+    awaitTask(model.load());
+    const auto& s = model.state();
+    QCOMPARE(s.error, error);
+    // The failed list is empty, the others are unaffected.
+    QCOMPARE(s.sessions.size(), path == "/session" ? 0 : 1);
+    QCOMPARE(s.terms.size(), path == "/term" ? 0 : 1);
+    QCOMPARE(s.sections.size(), path == "/section" ? 0 : 1);
+}
+
+void TestPeriods::createsRecordsAndShowsRefusal() {
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "demo"}));
+    ServiceClient client(service.baseUrl());
+    QVERIFY(client.signIn(service.account("director")));
+    PeriodsModel model(client.services(), "session");
+    awaitTask(model.load());
+
+    // A duplicate title is the service's to refuse: the dialog stays open with its fields.
+    model.openDialog(PeriodsModel::Dialog::Session);
+    model.setSessionForm(sessionForm("2025/2026"));
+    QVERIFY(!awaitTask(model.submitSession()));
+    QVERIFY(model.state().sessionDialogOpen);
+    QCOMPARE(model.state().dialogError, QString("The session 2025/2026 already exists."));
+    QCOMPARE(model.state().sessionForm.title, QString("2025/2026"));
+    QVERIFY(!model.state().saving);
+
+    model.setSessionForm(sessionForm(" 2030/2031 "));
+    QVERIFY(awaitTask(model.submitSession()));
+    QVERIFY(!model.state().sessionDialogOpen);
+    QCOMPARE(model.state().sessionForm.title, QString());
+    QVERIFY(model.state().sessionForm.startDate.isNull());
+    const SessionRecord* created = sessionTitled(model, "2030/2031");
+    QVERIFY(created);
+    QCOMPARE(academic::displayDate(created->openDate), QString("2030-09-09"));
+
+    // Term: the dates are emptied, the term and session stay for the next one.
+    model.openDialog(PeriodsModel::Dialog::Term);
+    model.setTermForm({"2nd", "2030/2031", QDate(2031, 1, 5), QDate(2031, 4, 2)});
+    QVERIFY(awaitTask(model.submitTerm()));
+    QCOMPARE(model.state().termForm.term, QString("2nd"));
+    QCOMPARE(model.state().termForm.session, QString("2030/2031"));
+    QVERIFY(model.state().termForm.openDate.isNull());
+    const TermRecord* term = termOf(model, "2030/2031", "2nd");
+    QVERIFY(term);
+    QCOMPARE(term->openDate, QString("2031-01-05"));
+
+    // Section: the service's message, else the fixed text.
+    model.openDialog(PeriodsModel::Dialog::Section);
+    model.setSectionForm({"  Vocational Studies "});
+    QVERIFY(awaitTask(model.submitSection()));
+    QCOMPARE(model.state().sections.last().name, QString("Vocational Studies"));
+    model.openDialog(PeriodsModel::Dialog::Section);
+    model.setSectionForm({"Primary School"});
+    QVERIFY(!awaitTask(model.submitSection()));
+    QCOMPARE(model.state().dialogError, QString("The section Primary School already exists."));
+}
+
+void TestPeriods::activationSetsCurrentPeriod() {
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "demo"}));
+    ServiceClient client(service.baseUrl());
+    QVERIFY(client.signIn(service.account("director")));
+    SchoolStore& school = client.services().school();
+    PeriodsModel model(client.services(), "term");
+    awaitTask(model.load());
+    service.resetRequests();
+
+    const QString second = termOf(model, "2025/2026", "2nd")->id;
+    QVERIFY(awaitTask(model.activateTerm(second)));
+    QCOMPARE(school.state().currentSession, QString("2025/2026"));
+    QCOMPARE(school.state().currentTerm, QString("Second Term"));
+    // The reloaded list shows what the service made of it.
+    QVERIFY(termOf(model, "2025/2026", "2nd")->isActive());
+    QVERIFY(!termOf(model, "2025/2026", "1st")->isActive());
+    const QJsonArray patches = requestsTo(service, "PATCH", "/api/v1/term/" + second);
+    QCOMPARE(patches.size(), 1);
+    QCOMPARE(patches.first()["queryString"].toString(), QString("status=active"));
+
+    // A session keeps the present term label.
+    const QString older = sessionTitled(model, "2024/2025")->id;
+    QVERIFY(awaitTask(model.activateSession(older)));
+    QCOMPARE(school.state().currentSession, QString("2024/2025"));
+    QCOMPARE(school.state().currentTerm, QString("Second Term"));
+    QVERIFY(sessionTitled(model, "2024/2025")->isActive());
+    QCOMPARE(periods::activeChipText(school.state().currentSession, school.state().currentTerm),
+             QString("Active: 2024/2025 • Second Term"));
+}
+
+void TestPeriods::refusedActivationKeepsPeriod_data() {
+    QTest::addColumn<ScriptedAnswer>("answer");
+    QTest::addColumn<QString>("alert");
+    QTest::newRow("service message") << ScriptedAnswer::json(409, QJsonObject{{"message", "Term is locked."}})
+                                     << "Term is locked.";
+    QTest::newRow("fixed text") << ScriptedAnswer::text(500, "oops") << "Could not activate this term.";
+}
+
+void TestPeriods::refusedActivationKeepsPeriod() {
+    QFETCH(ScriptedAnswer, answer);
+    CoreHarness h;
+    h.signIn();
+    h.services().school().setAcademicPeriod(QString("2025/2026"), QString("First Term"));
+    scriptLists(h, {}, {QJsonObject{{"_id", "t2"}, {"term", "2nd"}, {"session", "2025/2026"}, {"status", "inactive"}}},
+                {});
+    h.transport().setAnswer("PATCH", "/term/t2", answer);
+    PeriodsModel model(h.services(), "term");
+    awaitTask(model.load());
+    QVERIFY(!awaitTask(model.activateTerm("t2")));
+    QTEST(model.state().alert, "alert");
+    QCOMPARE(h.services().school().state().currentTerm, QString("First Term"));
+    QVERIFY(model.state().activatingId.isEmpty());
+    QCOMPARE(h.services().queue().state().mutations.size(), 0);
+    // Sent with the status in the query and in the body.
+    const HttpRequest sent = h.transport().requestsTo("PATCH", "/term/t2").first();
+    QCOMPARE(sent.url.query(), QString("status=active"));
+    QCOMPARE(QJsonDocument::fromJson(*sent.body).object(), (QJsonObject{{"status", "active"}}));
+    model.dismissAlert();
+    QCOMPARE(model.state().alert, QString());
+}
+
+void TestPeriods::offlineWritesQueueAndReplay() {
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "demo"}));
+    const int port = service.port();
+    ServiceClient client(service.baseUrl());
+    QVERIFY(client.signIn(service.account("director")));
+    PeriodsModel model(client.services(), "session");
+    awaitTask(model.load());
+    const QString olderSession = sessionTitled(model, "2024/2025")->id;
+    const QString secondTerm = termOf(model, "2025/2026", "2nd")->id;
+    service.stop();
+
+    model.openDialog(PeriodsModel::Dialog::Session);
+    model.setSessionForm(sessionForm("2030/2031"));
+    QVERIFY(awaitTask(model.submitSession()));
+    QVERIFY(!model.state().sessionDialogOpen);
+    QVERIFY(awaitTask(model.activateSession(olderSession)));
+    model.openDialog(PeriodsModel::Dialog::Term);
+    model.setTermForm({"1st", "2024/2025", QDate(2024, 9, 9), QDate(2024, 12, 13)});
+    QVERIFY(awaitTask(model.submitTerm()));
+    QVERIFY(awaitTask(model.activateTerm(secondTerm)));
+    model.openDialog(PeriodsModel::Dialog::Section);
+    model.setSectionForm({"Vocational Studies"});
+    QVERIFY(awaitTask(model.submitSection()));
+    // The period follows the activations although nothing reached the service.
+    QCOMPARE(client.services().school().state().currentSession, QString("2025/2026"));
+    QCOMPARE(client.services().school().state().currentTerm, QString("Second Term"));
+    // The reloads came from the cache: the new records do not show yet.
+    QVERIFY(!sessionTitled(model, "2030/2031"));
+    QCOMPARE(model.state().error, QString());
+
+    struct Expected {
+        const char* operation;
+        QByteArray method;
+        QString path;
+        QJsonValue payload;
+        std::optional<QString> entityId;
+    };
+    const QList<Expected> expected{
+        {"CREATE", "POST", "/session/create",
+         QJsonObject{{"session", "2030/2031"},
+                     {"openDate", "2030-09-09T00:00:00.000Z"},
+                     {"closeDate", "2031-07-18T00:00:00.000Z"}},
+         std::nullopt},
+        {"UPDATE", "PATCH", "/session/deactivate/" + olderSession + "?status=active", QJsonValue::Undefined,
+         olderSession},
+        {"CREATE", "POST", "/term",
+         QJsonObject{{"term", "1st"}, {"session", "2024/2025"}, {"openDate", "2024-09-09"}, {"closeDate", "2024-12-13"}},
+         std::nullopt},
+        {"UPDATE", "PATCH", "/term/" + secondTerm + "?status=active", QJsonValue::Undefined, secondTerm},
+        {"CREATE", "POST", "/section/create", QJsonObject{{"name", "Vocational Studies"}}, std::nullopt},
+    };
+    const QList<QueuedMutation>& queued = client.services().queue().state().mutations;
+    QCOMPARE(queued.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const QueuedMutation& m = queued[i];
+        QCOMPARE(m.feature, QString("general"));
+        QCOMPARE(m.operation, QString(expected[i].operation));
+        QCOMPARE(m.method, expected[i].method);
+        QCOMPARE(m.path, expected[i].path);
+        QCOMPARE(m.payload, expected[i].payload);
+        QCOMPARE(m.entityId, expected[i].entityId);
+        QVERIFY(m.displaySnapshot.isUndefined());
+    }
+
+    QVERIFY(service.start({"--seed", "demo", "--port", QString::number(port)}));
+    service.resetRequests();
+    client.replayQueue();
+    QCOMPARE(client.services().queue().state().mutations.size(), 0);
+    // The activations were replayed with the status only in the query.
+    const QJsonArray patches = requestsTo(service, "PATCH", "/api/v1/term/" + secondTerm);
+    QCOMPARE(patches.size(), 1);
+    QCOMPARE(patches.first()["queryString"].toString(), QString("status=active"));
+    QCOMPARE(patches.first()["body"].toString(), QString());
+
+    awaitTask(model.load());
+    QVERIFY(sessionTitled(model, "2030/2031"));
+    QVERIFY(termOf(model, "2024/2025", "1st"));
+    QVERIFY(termOf(model, "2025/2026", "2nd")->isActive());
+    QCOMPARE(model.state().sections.last().name, QString("Vocational Studies"));
+}
+
+void TestPeriods::offlineListsComeFromPrefetch() {
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "demo"}));
+    ServiceClient client(service.baseUrl());
+    QVERIFY(client.signIn(service.account("director")));
+    QVERIFY(awaitTask(client.services().sync().syncDown()));
+    service.stop();
+
+    // Never loaded by this screen before: the sync-down's answers serve it.
+    PeriodsModel model(client.services(), "section");
+    awaitTask(model.load());
+    QCOMPARE(model.state().error, QString());
+    QCOMPARE(model.state().sessions.size(), 2);
+    QCOMPARE(model.state().terms.size(), 3);
+    QCOMPARE(model.state().sections.size(), 4);
+}
+
+void TestPeriods::subViewFollowsTabs() {
+    CoreHarness h;
+    h.signIn();
+    scriptLists(h, {}, {}, {});
+    WorkspaceStore& workspace = h.services().workspace();
+    workspace.openTab("section");
+    PeriodsModel model(h.services(), "section");
+    QCOMPARE(model.state().view, View::Sections);
+    model.setView(View::Sessions); // by hand
+    workspace.toggleSidebar();     // another change of the workspace keeps it
+    QCOMPARE(model.state().view, View::Sessions);
+    workspace.openTab("term");
+    QCOMPARE(model.state().view, View::Terms);
+    workspace.openTab("classes"); // not one of the three: unchanged
+    QCOMPARE(model.state().view, View::Terms);
+    workspace.openTab("section");
+    QCOMPARE(model.state().view, View::Sections);
+    model.followTab("students");
+    QCOMPARE(model.state().view, View::Sections);
+}
+
+void TestPeriods::screenViews() {
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "demo"}));
+    ServiceClient client(service.baseUrl());
+    QVERIFY(client.signIn(service.account("director")));
+    client.services().school().setAcademicPeriod(QString("2025/2026"), QString("First Term"));
+
+    QWidget window;
+    window.resize(1280, 860);
+    auto* screen = new PeriodsScreen(client.services(), "session", &window);
+    screen->resize(window.size());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!screen->model().state().sessionsLoading && !screen->model().state().termsLoading &&
+                !screen->model().state().sectionsLoading);
+    QCOMPARE(screen->header()->title(), QString("Academic Sessions, Terms & Sections"));
+    QCOMPARE(screen->header()->badge(), QString("Active: 2025/2026 • First Term"));
+    QCOMPARE(screen->viewButton(View::Terms)->text(), QString("Academic Terms (3)"));
+    QCOMPARE(screen->createButton()->accessibleName(), QString("Create Session"));
+    QCOMPARE(screen->sessionsTable()->rowCount(), 2);
+    QCOMPARE(screen->sessionsTable()->item(0, 0)->text(), QString("2024/2025"));
+    QCOMPARE(screen->sessionsTable()->horizontalHeaderItem(3)->text(), QString("Created By"));
+    QVERIFY(screen->sessionsTable()->findChild<QPushButton*>("makeActive"));
+    QVERIFY(window.grab().save(outputPath("periods-sessions")));
+
+    QTest::mouseClick(screen->viewButton(View::Terms), Qt::LeftButton);
+    QCOMPARE(screen->model().state().view, View::Terms);
+    QCOMPARE(screen->createButton()->accessibleName(), QString("Create Term"));
+    QCOMPARE(screen->termsTable()->item(1, 0)->text(), QString("Second Term"));
+    QVERIFY(window.grab().save(outputPath("periods-terms")));
+
+    QTest::mouseClick(screen->createButton(), Qt::LeftButton);
+    QVERIFY(screen->termDialog()->isOpen());
+    QCOMPARE(screen->termSessionInput()->currentText(), QString("2025/2026"));
+    QTest::mouseClick(screen->saveButton(PeriodsModel::Dialog::Term), Qt::LeftButton);
+    QVERIFY(screen->termDialog()->isOpen()); // the dates are missing
+    QVERIFY(window.grab().save(outputPath("periods-term-dialog")));
+    QTest::keyClick(screen->termSessionInput(), Qt::Key_Escape);
+    QVERIFY(!screen->model().state().termDialogOpen);
+
+    screen->showTab("section", {});
+    QCOMPARE(screen->model().state().view, View::Sections);
+    QCOMPARE(screen->sectionCards().size(), 4);
+    QCOMPARE(screen->sectionCards().at(3)->codeBadge()->text(), QString("SSS"));
+    QCOMPARE(screen->sectionCards().at(3)->codeLine()->text(), QString("Code: SSS"));
+    QVERIFY(window.grab().save(outputPath("periods-sections")));
+
+    screen->showTab("session", {});
+    QTest::mouseClick(screen->createButton(), Qt::LeftButton);
+    QVERIFY(screen->sessionDialog()->isOpen());
+    QTest::keyClicks(screen->sessionTitleInput(), "2025-2026");
+    QTest::keyClick(screen->sessionTitleInput(), Qt::Key_Return);
+    QVERIFY(screen->sessionDialog()->isOpen());
+    QVERIFY(window.grab().save(outputPath("periods-session-dialog")));
+
+    // A school without terms: the empty state and no "Create Term" before a session exists.
+    ServiceProcess empty;
+    QVERIFY(empty.start());
+    ServiceClient emptyClient(empty.baseUrl());
+    QVERIFY(emptyClient.signIn(empty.account("director")));
+    QWidget window2;
+    window2.resize(1100, 700);
+    auto* bare = new PeriodsScreen(emptyClient.services(), "term", &window2);
+    bare->resize(window2.size());
+    window2.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window2));
+    QTRY_VERIFY(!bare->model().state().termsLoading && !bare->model().state().sessionsLoading);
+    QCOMPARE(bare->shownArea(View::Terms)->findChild<EmptyState*>()->title(), QString("No academic terms yet"));
+    QVERIFY(bare->errorBanner()->message().isEmpty());
+    QVERIFY(!bare->createButton()->isEnabled());
+    QVERIFY(window2.grab().save(outputPath("periods-terms-empty")));
+}
+
+void TestPeriods::screenClosedWhileLoading() {
+    CoreHarness h;
+    h.signIn();
+    scriptLists(h, {}, {}, {});
+    h.transport().setAnswer("GET", "/session", ScriptedAnswer::json(200, QJsonObject{{"sessions", QJsonArray{}}}).held());
+    QPointer<PeriodsScreen> screen = new PeriodsScreen(h.services(), "session");
+    QTRY_COMPARE(h.transport().heldCount(), 1);
+    delete screen;
+    h.transport().releaseAll();
+    QTest::qWait(50); // the late answer must not touch the deleted screen
+    QVERIFY(!screen);
+}
+
+QTEST_MAIN(TestPeriods)
+#include "test_periods.moc"

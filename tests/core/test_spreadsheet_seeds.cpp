@@ -1,0 +1,61 @@
+// The fuzz target's seed corpus, run through the fuzz entry itself in every build (and under the
+// sanitizers in the asan build): the fixtures, and for each of them a few cut and bit-flipped copies.
+#include "fuzz/fuzz_spreadsheet.cpp"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+QStringList seedFiles() {
+    const QDir dir(QStringLiteral(ZENTROVA_TEST_DATA "/spreadsheets"));
+    QStringList files;
+    for (const QString& name : dir.entryList({QStringLiteral("*.xlsx"), QStringLiteral("*.xls")}, QDir::Files))
+        files.append(dir.filePath(name));
+    return files;
+}
+
+void feed(const QByteArray& bytes) {
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+}
+
+} // namespace
+
+class TestSpreadsheetSeeds : public QObject {
+    Q_OBJECT
+
+private slots:
+    void seeds_data() {
+        QTest::addColumn<QString>("path");
+        const QStringList files = seedFiles();
+        QVERIFY(files.size() >= 10);
+        for (const QString& path : files)
+            QTest::newRow(qPrintable(QFileInfo(path).fileName())) << path;
+    }
+    void seeds() {
+        QFETCH(QString, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        feed(bytes);
+        if (bytes.size() > 64 * 1024)
+            return; // the oversized part: its copies only repeat the size check
+        // Fixed seeds, so that a failure repeats.
+        QRandomGenerator random(quint32(qHash(QFileInfo(path).fileName())));
+        for (int cut = 1; cut <= 8; ++cut)
+            feed(bytes.left(bytes.size() * cut / 9));
+        for (int copy = 0; copy < 64 && !bytes.isEmpty(); ++copy) {
+            QByteArray damaged = bytes;
+            for (int flip = 0; flip < 4; ++flip) {
+                const qsizetype at = qsizetype(random.bounded(quint32(damaged.size())));
+                damaged[at] = char(damaged[at] ^ (1 << random.bounded(8)));
+            }
+            feed(damaged);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSpreadsheetSeeds)
+#include "test_spreadsheet_seeds.moc"
