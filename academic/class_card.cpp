@@ -88,11 +88,13 @@ ClassCard::ClassCard(QWidget* parent)
     m_master->setCursor(Qt::PointingHandCursor);
     new IconSpin(m_master, QStringLiteral("user-check"), metrics::iconSmall,
                  [](const ThemeTokens& t) { return t.accent; });
-    m_edit = iconButton(QStringLiteral("pencil"), QStringLiteral("Edit Class Arm"),
-                        [](const ThemeTokens& t) { return t.text; }, this);
+    m_edit = iconButton(
+        QStringLiteral("pencil"), QStringLiteral("Edit Class Arm"),
+        [](const ThemeTokens& t) { return t.text; }, this);
     m_edit->setObjectName(QStringLiteral("armEdit"));
-    m_delete = iconButton(QStringLiteral("trash-2"), QStringLiteral("Delete Class Arm"),
-                          [](const ThemeTokens& t) { return t.bad.text; }, this);
+    m_delete = iconButton(
+        QStringLiteral("trash-2"), QStringLiteral("Delete Class Arm"),
+        [](const ThemeTokens& t) { return t.bad.text; }, this);
     m_delete->setObjectName(QStringLiteral("armDelete"));
 
     auto* footer = new QHBoxLayout;

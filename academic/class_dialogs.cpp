@@ -112,11 +112,12 @@ void ClassDialogs::buildAdd() {
     m_addSection = new QComboBox;
     m_addCode = lineEdit(QStringLiteral("e.g. JSS 1, Primary 2, SSS 3"));
     m_addSubclass = lineEdit(QStringLiteral("e.g. Gold, Diamond, Science, Arts"));
-    layoutOf(body)->addWidget(
-        field(Dialog::Add, ClassesModel::kSectionField, QStringLiteral("Academic Section *"), m_addSection, body));
+    layoutOf(body)->addWidget(field(Dialog::Add, ClassesModel::kSectionField,
+                                    QStringLiteral("Academic Section *"), m_addSection, body));
     layoutOf(body)->addWidget(
         field(Dialog::Add, ClassesModel::kCodeField, QStringLiteral("Class Code *"), m_addCode, body));
-    layoutOf(body)->addWidget(field(Dialog::Add, nullptr, QStringLiteral("Arm / Stream Name"), m_addSubclass, body));
+    layoutOf(body)->addWidget(
+        field(Dialog::Add, nullptr, QStringLiteral("Arm / Stream Name"), m_addSubclass, body));
     buildModal(Dialog::Add, QStringLiteral("Add Class Arm"), body, QStringLiteral("Save Class Arm"));
 
     connect(m_addSection, &QComboBox::activated, this, [this](int i) {
@@ -141,14 +142,15 @@ void ClassDialogs::buildBulk() {
     m_bulkLevel = lineEdit(QStringLiteral("e.g. JSS 1, SSS 2, Primary 4"));
     m_bulkNames = lineEdit(QStringLiteral("e.g. Gold, Diamond, Silver, Emerald"));
     m_bulkSection = new QComboBox;
-    layoutOf(body)->addWidget(
-        field(Dialog::Bulk, ClassesModel::kCodeField, QStringLiteral("Target Class Level *"), m_bulkLevel, body));
+    layoutOf(body)->addWidget(field(Dialog::Bulk, ClassesModel::kCodeField,
+                                    QStringLiteral("Target Class Level *"), m_bulkLevel, body));
     m_bulkNamesField = field(Dialog::Bulk, ClassesModel::kNamesField,
                              QStringLiteral("Arm / Subclass Names (Comma-separated) *"), m_bulkNames, body);
     layoutOf(body)->addWidget(m_bulkNamesField);
-    layoutOf(body)->addWidget(field(Dialog::Bulk, ClassesModel::kSectionField, QStringLiteral("Academic Section *"),
-                                    m_bulkSection, body));
-    buildModal(Dialog::Bulk, QStringLiteral("Generate Bulk Class Streams"), body, QStringLiteral("Generate All Arms"));
+    layoutOf(body)->addWidget(field(Dialog::Bulk, ClassesModel::kSectionField,
+                                    QStringLiteral("Academic Section *"), m_bulkSection, body));
+    buildModal(Dialog::Bulk, QStringLiteral("Generate Bulk Class Streams"), body,
+               QStringLiteral("Generate All Arms"));
 
     connect(m_bulkLevel, &QLineEdit::textEdited, this, [this](const QString& text) {
         ClassesModel::BulkForm f = m_model.state().bulkForm;
@@ -172,15 +174,16 @@ void ClassDialogs::buildEdit() {
     m_editCode = lineEdit(QString());
     m_editSubclass = lineEdit(QStringLiteral("e.g. Gold, Diamond, Science"));
     m_editSection = new QComboBox;
-    auto* code = field(Dialog::Edit, ClassesModel::kCodeField, QStringLiteral("Class Code *"), m_editCode, body);
+    auto* code =
+        field(Dialog::Edit, ClassesModel::kCodeField, QStringLiteral("Class Code *"), m_editCode, body);
     auto* arm = field(Dialog::Edit, nullptr, QStringLiteral("Arm / Stream Name"), m_editSubclass, body);
     auto* row = new QHBoxLayout;
     row->setSpacing(metrics::space3);
     row->addWidget(code, 1, Qt::AlignTop);
     row->addWidget(arm, 1, Qt::AlignTop);
     layoutOf(body)->addLayout(row);
-    layoutOf(body)->addWidget(field(Dialog::Edit, ClassesModel::kSectionField, QStringLiteral("School Section *"),
-                                    m_editSection, body));
+    layoutOf(body)->addWidget(field(Dialog::Edit, ClassesModel::kSectionField,
+                                    QStringLiteral("School Section *"), m_editSection, body));
     buildModal(Dialog::Edit, QStringLiteral("Edit Class Arm"), body, QStringLiteral("Save Changes"));
 
     connect(m_editCode, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -226,13 +229,15 @@ void ClassDialogs::buildMaster() {
                                     QStringLiteral("Designated Teacher *"), m_masterTeacher, body));
     auto* row = new QHBoxLayout;
     row->setSpacing(metrics::space3);
+    row->addWidget(field(Dialog::Master, ClassesModel::kSessionField, QStringLiteral("Session *"),
+                         m_masterSession, body),
+                   1, Qt::AlignTop);
     row->addWidget(
-        field(Dialog::Master, ClassesModel::kSessionField, QStringLiteral("Session *"), m_masterSession, body), 1,
+        field(Dialog::Master, ClassesModel::kTermField, QStringLiteral("Term *"), m_masterTerm, body), 1,
         Qt::AlignTop);
-    row->addWidget(field(Dialog::Master, ClassesModel::kTermField, QStringLiteral("Term *"), m_masterTerm, body), 1,
-                   Qt::AlignTop);
     layoutOf(body)->addLayout(row);
-    buildModal(Dialog::Master, QStringLiteral("Assign Class Form Master"), body, QStringLiteral("Save Assignment"));
+    buildModal(Dialog::Master, QStringLiteral("Assign Class Form Master"), body,
+               QStringLiteral("Save Assignment"));
 
     const auto pick = [this](QComboBox* combo, QString ClassesModel::MasterForm::*member) {
         connect(combo, &QComboBox::activated, this, [this, combo, member](int i) {
@@ -246,8 +251,8 @@ void ClassDialogs::buildMaster() {
     pick(m_masterTerm, &ClassesModel::MasterForm::termId);
 }
 
-void ClassDialogs::setOptions(QComboBox* combo, const QString& prompt, bool promptSelectable, const Options& options,
-                              const QString& value) {
+void ClassDialogs::setOptions(QComboBox* combo, const QString& prompt, bool promptSelectable,
+                              const Options& options, const QString& value) {
     Options all = options;
     if (!prompt.isEmpty())
         all.prepend({prompt, QString()});

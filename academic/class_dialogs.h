@@ -55,7 +55,8 @@ public:
 private:
     using Options = QList<QPair<QString, QString>>; // text, value
 
-    Modal* buildModal(ClassesModel::Dialog dialog, const QString& title, QWidget* body, const QString& saveText);
+    Modal* buildModal(ClassesModel::Dialog dialog, const QString& title, QWidget* body,
+                      const QString& saveText);
     FormField* field(ClassesModel::Dialog dialog, const char* name, const QString& label, QWidget* input,
                      QWidget* body);
     void buildAdd();

@@ -167,8 +167,10 @@ QList<ClassArm> filtered(const QList<ClassArm>& arms, const QString& search, con
             return false;
         if (search.isEmpty())
             return true;
-        return arm.code.contains(search, Qt::CaseInsensitive) || arm.subclass.contains(search, Qt::CaseInsensitive) ||
-               section.contains(search, Qt::CaseInsensitive) || arm.formMaster.contains(search, Qt::CaseInsensitive);
+        return arm.code.contains(search, Qt::CaseInsensitive) ||
+               arm.subclass.contains(search, Qt::CaseInsensitive) ||
+               section.contains(search, Qt::CaseInsensitive) ||
+               arm.formMaster.contains(search, Qt::CaseInsensitive);
     });
     return out;
 }

@@ -16,12 +16,12 @@ namespace zentrova {
 struct ClassArm {
     QString id;
     QString code;
-    QString subclass;  // empty for a class with a single arm
+    QString subclass;   // empty for a class with a single arm
     QJsonValue section; // embedded { _id, name }, a section name, or missing
     QString status;     // as sent; missing counts as active
     QJsonValue createdBy;
     QString serviceFormMaster; // what the service sent in `formMaster`
-    QString formMaster;        // the name shown: from the form-master history, else the above, else "Unassigned"
+    QString formMaster; // the name shown: from the form-master history, else the above, else "Unassigned"
 };
 
 // A teacher the form-master dialog offers.

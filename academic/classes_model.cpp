@@ -61,8 +61,8 @@ QString classesFailureText() {
 
 // One list of the auxiliary load: the named member of the body, else (when `orData`) the envelope's
 // data; none when the call failed or the answer holds no list.
-QCoro::Task<std::optional<QJsonArray>> fetchList(ApiClient* api, QString path, QueryParams params, QString member,
-                                                 bool orData) {
+QCoro::Task<std::optional<QJsonArray>> fetchList(ApiClient* api, QString path, QueryParams params,
+                                                 QString member, bool orData) {
     try {
         QCoro::Task<ApiResponse> call = api->get(path, withParams(params));
         const ApiResponse response = co_await call;
@@ -428,7 +428,8 @@ QCoro::Task<bool> ClassesModel::submitBulk() {
         commit();
         co_return false;
     }
-    QCoro::Task<bool> write = runWrite(bulkWrite(m_state.bulkForm), Dialog::Bulk, failureTextOf(Dialog::Bulk));
+    QCoro::Task<bool> write =
+        runWrite(bulkWrite(m_state.bulkForm), Dialog::Bulk, failureTextOf(Dialog::Bulk));
     co_return co_await write;
 }
 
@@ -446,8 +447,8 @@ QCoro::Task<bool> ClassesModel::submitEdit() {
         if (s.id == m_state.editForm.sectionId)
             sectionName = s.name;
     }
-    QCoro::Task<bool> write = runWrite(editWrite(m_state.editingId, m_state.editForm, sectionName), Dialog::Edit,
-                                       failureTextOf(Dialog::Edit));
+    QCoro::Task<bool> write = runWrite(editWrite(m_state.editingId, m_state.editForm, sectionName),
+                                       Dialog::Edit, failureTextOf(Dialog::Edit));
     co_return co_await write;
 }
 
@@ -568,7 +569,8 @@ void ClassesModel::dismissAlert() {
 
 MutationDescriptor ClassesModel::addWrite(const AddForm& form) {
     MutationDescriptor d = classesWrite("CREATE", "POST", QStringLiteral("/class"));
-    QJsonObject body{{QStringLiteral("sectionId"), form.sectionId}, {QStringLiteral("code"), form.code.trimmed()}};
+    QJsonObject body{{QStringLiteral("sectionId"), form.sectionId},
+                     {QStringLiteral("code"), form.code.trimmed()}};
     // A class with a single arm is sent without one.
     if (!form.subclass.trimmed().isEmpty())
         body.insert(QStringLiteral("subclass"), form.subclass.trimmed());
@@ -588,7 +590,8 @@ MutationDescriptor ClassesModel::bulkWrite(const BulkForm& form) {
     return d;
 }
 
-MutationDescriptor ClassesModel::editWrite(const QString& armId, const EditForm& form, const QString& sectionName) {
+MutationDescriptor ClassesModel::editWrite(const QString& armId, const EditForm& form,
+                                           const QString& sectionName) {
     MutationDescriptor d = classesWrite("UPDATE", "PUT", classPath(armId));
     // The arm name is sent even when emptied, so that an arm can lose its name.
     d.payload = QJsonObject{{QStringLiteral("section"), sectionName},

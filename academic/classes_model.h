@@ -63,10 +63,10 @@ public:
         bool bulkOpen = false;
         bool editOpen = false;
         bool masterOpen = false;
-        QString editingId;        // the arm in the edit dialog
+        QString editingId;                 // the arm in the edit dialog
         std::optional<ClassArm> masterArm; // the arm whose form master is being set
-        bool saving = false;       // add, bulk and edit
-        bool masterSaving = false; // form master
+        bool saving = false;               // add, bulk and edit
+        bool masterSaving = false;         // form master
         QString dialogError;
         QHash<QString, QString> fieldProblems; // field name -> problem, after a submit that was not sent
         AddForm addForm;
@@ -133,7 +133,8 @@ public:
     static MutationDescriptor addWrite(const AddForm& form);
     static MutationDescriptor bulkWrite(const BulkForm& form);
     // `sectionName`: the name of the chosen section.
-    static MutationDescriptor editWrite(const QString& armId, const EditForm& form, const QString& sectionName);
+    static MutationDescriptor editWrite(const QString& armId, const EditForm& form,
+                                        const QString& sectionName);
     static MutationDescriptor deleteWrite(const QString& armId);
     static MutationDescriptor masterWrite(const QString& armId, const MasterForm& form);
 

@@ -43,7 +43,8 @@ ClassesScreen::ClassesScreen(AppServices& services, const QString& tabId, QWidge
 
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(metrics::pageMargin, metrics::pageMargin, metrics::pageMargin, metrics::pageMargin);
+    layout->setContentsMargins(metrics::pageMargin, metrics::pageMargin, metrics::pageMargin,
+                               metrics::pageMargin);
     layout->setSpacing(metrics::cardGap);
     layout->addWidget(buildHeader());
     layout->addWidget(buildFilterBar());
@@ -100,7 +101,8 @@ QWidget* ClassesScreen::buildHeader() {
     m_bulk->setObjectName(QStringLiteral("classesBulk"));
     m_bulk->setAccessibleName(QStringLiteral("Generate Bulk Arms"));
     m_bulk->setCursor(Qt::PointingHandCursor);
-    new IconSpin(m_bulk, QStringLiteral("layers"), metrics::iconSmall, [](const ThemeTokens& t) { return t.text; });
+    new IconSpin(m_bulk, QStringLiteral("layers"), metrics::iconSmall,
+                 [](const ThemeTokens& t) { return t.text; });
     connect(m_bulk, &QPushButton::clicked, m_model, &ClassesModel::openBulk);
 
     m_add = new QPushButton(QStringLiteral(" Add Class Arm"));
@@ -108,7 +110,8 @@ QWidget* ClassesScreen::buildHeader() {
     m_add->setAccessibleName(QStringLiteral("Add Class Arm"));
     Theme::setStyleClass(m_add, QStringLiteral("primary"));
     m_add->setCursor(Qt::PointingHandCursor);
-    new IconSpin(m_add, QStringLiteral("plus"), metrics::iconSmall, [](const ThemeTokens& t) { return t.onAccent; });
+    new IconSpin(m_add, QStringLiteral("plus"), metrics::iconSmall,
+                 [](const ThemeTokens& t) { return t.onAccent; });
     connect(m_add, &QPushButton::clicked, m_model, &ClassesModel::openAdd);
 
     m_refresh = new QPushButton;
@@ -135,7 +138,8 @@ QWidget* ClassesScreen::buildFilterBar() {
     m_search->setPlaceholderText(classes::searchPlaceholder());
     m_search->setAccessibleName(QStringLiteral("Search classes"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(Theme::icon(QStringLiteral("search"), Theme::tokens().textMuted), QLineEdit::LeadingPosition);
+    m_search->addAction(Theme::icon(QStringLiteral("search"), Theme::tokens().textMuted),
+                        QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, m_model, &ClassesModel::setSearch);
 
     auto* label = new QLabel(QStringLiteral("Section:"), bar);
@@ -254,8 +258,9 @@ void ClassesScreen::resizeEvent(QResizeEvent* event) {
 
 void ClassesScreen::refreshLook() {
     const ThemeTokens& t = Theme::tokens();
-    setStyleSheet(QStringLiteral("QFrame[armPanel=\"true\"] { background: %1; border: none; border-radius: 8px; }")
-                      .arg(t.surfaceMuted.name()));
+    setStyleSheet(
+        QStringLiteral("QFrame[armPanel=\"true\"] { background: %1; border: none; border-radius: 8px; }")
+            .arg(t.surfaceMuted.name()));
     if (!m_search->actions().isEmpty())
         m_search->actions().first()->setIcon(Theme::icon(QStringLiteral("search"), t.textMuted));
 }

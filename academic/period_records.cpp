@@ -42,7 +42,8 @@ template <typename Record, typename Map> QList<Record> mapAll(const QJsonArray& 
 } // namespace
 
 QString statusOf(const QJsonValue& status) {
-    return status.toString() == QLatin1String("active") ? QStringLiteral("active") : QStringLiteral("inactive");
+    return status.toString() == QLatin1String("active") ? QStringLiteral("active")
+                                                        : QStringLiteral("inactive");
 }
 
 SessionRecord sessionFromJson(const QJsonObject& r) {

@@ -174,7 +174,8 @@ QCoro::Task<> PeriodsModel::loadTerms() {
     try {
         QCoro::Task<ApiResponse> call = api->get(QString::fromLatin1(kTermsCall.path), listOptions());
         const ApiResponse response = co_await call;
-        list = academic::termsFrom(academic::topLevelList(response.data, QString::fromLatin1(kTermsCall.member)));
+        list = academic::termsFrom(
+            academic::topLevelList(response.data, QString::fromLatin1(kTermsCall.member)));
     } catch (const ApiError& e) {
         // A school without terms is answered with 404: simply no terms.
         if (e.status() != 404)
@@ -232,7 +233,8 @@ void PeriodsModel::setView(View view) {
 }
 
 void PeriodsModel::followTab(const QString& tabId) {
-    if (tabId == QLatin1String("session") || tabId == QLatin1String("term") || tabId == QLatin1String("section"))
+    if (tabId == QLatin1String("session") || tabId == QLatin1String("term") ||
+        tabId == QLatin1String("section"))
         setView(viewForTab(tabId));
 }
 
@@ -363,7 +365,8 @@ QHash<QString, QString> PeriodsModel::sessionFormProblems(const SessionForm& f) 
     if (title.isEmpty())
         problems.insert(QLatin1String(kTitleField), QStringLiteral("Enter the session title."));
     else if (!academic::isValidSessionTitle(title))
-        problems.insert(QLatin1String(kTitleField), QStringLiteral("Write the title as YYYY/YYYY, e.g. 2025/2026."));
+        problems.insert(QLatin1String(kTitleField),
+                        QStringLiteral("Write the title as YYYY/YYYY, e.g. 2025/2026."));
     if (f.startDate.isNull())
         problems.insert(QLatin1String(kStartField), problemRequired("start date"));
     if (f.endDate.isNull())
@@ -447,10 +450,10 @@ QCoro::Task<bool> PeriodsModel::activateSession(QString id) {
     QPointer<PeriodsModel> self(this);
     SchoolStore* school = &m_services.school();
     const SessionRecord session = *it;
-    QCoro::Task<bool> sent = runActivation(
-        activateSessionWrite(id),
-        activationCall(&m_services.api(), "PATCH", sessionActivationPath(id), QJsonObject()), id,
-        activateFailure(View::Sessions));
+    QCoro::Task<bool> sent =
+        runActivation(activateSessionWrite(id),
+                      activationCall(&m_services.api(), "PATCH", sessionActivationPath(id), QJsonObject()),
+                      id, activateFailure(View::Sessions));
     if (!co_await sent)
         co_return false;
     // Set whatever the service reports afterwards, and even when the screen has closed meanwhile.
@@ -475,8 +478,8 @@ QCoro::Task<bool> PeriodsModel::activateTerm(QString id) {
     const TermRecord term = *it;
     QCoro::Task<bool> sent =
         runActivation(activateTermWrite(id),
-                      activationCall(&m_services.api(), "PATCH", termActivationPath(id), activeStatusBody()), id,
-                      activateFailure(View::Terms));
+                      activationCall(&m_services.api(), "PATCH", termActivationPath(id), activeStatusBody()),
+                      id, activateFailure(View::Terms));
     if (!co_await sent)
         co_return false;
     const auto period = periodAfterTermActivation(term, school->state().currentSession);
@@ -574,13 +577,15 @@ MutationDescriptor PeriodsModel::createSectionWrite(const SectionForm& form) {
     return d;
 }
 
-std::pair<QString, QString> PeriodsModel::periodAfterSessionActivation(const SessionRecord& session,
-                                                                       const std::optional<QString>& currentTerm) {
+std::pair<QString, QString>
+PeriodsModel::periodAfterSessionActivation(const SessionRecord& session,
+                                           const std::optional<QString>& currentTerm) {
     return {session.session, currentTerm.value_or(QString())};
 }
 
-std::pair<QString, QString> PeriodsModel::periodAfterTermActivation(const TermRecord& term,
-                                                                    const std::optional<QString>& currentSession) {
+std::pair<QString, QString>
+PeriodsModel::periodAfterTermActivation(const TermRecord& term,
+                                        const std::optional<QString>& currentSession) {
     const QString session = !term.session.isEmpty() ? term.session : currentSession.value_or(QString());
     return {session, academic::termLabel(term.term)};
 }

@@ -129,10 +129,10 @@ public:
     static MutationDescriptor createSectionWrite(const SectionForm& form);
 
     // What the school context's current period becomes after an activation.
-    static std::pair<QString, QString> periodAfterSessionActivation(const SessionRecord& session,
-                                                                     const std::optional<QString>& currentTerm);
-    static std::pair<QString, QString> periodAfterTermActivation(const TermRecord& term,
-                                                                  const std::optional<QString>& currentSession);
+    static std::pair<QString, QString>
+    periodAfterSessionActivation(const SessionRecord& session, const std::optional<QString>& currentTerm);
+    static std::pair<QString, QString>
+    periodAfterTermActivation(const TermRecord& term, const std::optional<QString>& currentSession);
 
     // The term form's starting session: the first active one, else the first.
     static QString startingSessionTitle(const QList<SessionRecord>& sessions);

@@ -94,7 +94,8 @@ PeriodsScreen::PeriodsScreen(AppServices& services, const QString& tabId, QWidge
 
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(metrics::pageMargin, metrics::pageMargin, metrics::pageMargin, metrics::pageMargin);
+    layout->setContentsMargins(metrics::pageMargin, metrics::pageMargin, metrics::pageMargin,
+                               metrics::pageMargin);
     layout->setSpacing(metrics::cardGap);
     layout->addWidget(buildHeader());
     m_error = new ErrorBanner(page);
@@ -282,7 +283,8 @@ QWidget* PeriodsScreen::buildSectionsView() {
     return area;
 }
 
-Modal* PeriodsScreen::buildDialog(Dialog dialog, const QString& title, QWidget* body, const QString& saveText) {
+Modal* PeriodsScreen::buildDialog(Dialog dialog, const QString& title, QWidget* body,
+                                  const QString& saveText) {
     auto* modal = new Modal(this, title);
     auto* error = new ErrorBanner(body);
     qobject_cast<QVBoxLayout*>(body->layout())->insertWidget(0, error);
@@ -483,7 +485,11 @@ void PeriodsScreen::renderSessions(const PeriodsModel::State& s) {
     QList<PeriodTableRow> rows;
     for (const SessionRecord& record : academic::pageSlice(s.sessions, p.page, p.pageSize)) {
         const periods::SessionRow r = periods::sessionRow(record);
-        rows.append({r.id, {r.title, r.start, r.end, r.createdBy}, r.status, r.tone, r.canActivate,
+        rows.append({r.id,
+                     {r.title, r.start, r.end, r.createdBy},
+                     r.status,
+                     r.tone,
+                     r.canActivate,
                      s.activatingId == r.id});
     }
     m_sessionsTable->setActivationRunning(!s.activatingId.isEmpty());
@@ -497,7 +503,11 @@ void PeriodsScreen::renderTerms(const PeriodsModel::State& s) {
     QList<PeriodTableRow> rows;
     for (const TermRecord& record : academic::pageSlice(s.terms, p.page, p.pageSize)) {
         const periods::TermRow r = periods::termRow(record);
-        rows.append({r.id, {r.label, r.session, r.resumption, r.vacation}, r.status, r.tone, r.canActivate,
+        rows.append({r.id,
+                     {r.label, r.session, r.resumption, r.vacation},
+                     r.status,
+                     r.tone,
+                     r.canActivate,
                      s.activatingId == r.id});
     }
     m_termsTable->setActivationRunning(!s.activatingId.isEmpty());

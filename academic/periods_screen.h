@@ -83,7 +83,8 @@ private:
     void buildSessionDialog();
     void buildTermDialog();
     void buildSectionDialog();
-    Modal* buildDialog(PeriodsModel::Dialog dialog, const QString& title, QWidget* body, const QString& saveText);
+    Modal* buildDialog(PeriodsModel::Dialog dialog, const QString& title, QWidget* body,
+                       const QString& saveText);
 
     void render();
     void renderHeader(const PeriodsModel::State& s);

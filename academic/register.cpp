@@ -10,7 +10,9 @@ namespace {
 
 template <typename Screen> ScreenRegistry::Factory factoryOf(AppServices& services) {
     AppServices* s = &services;
-    return [s](const ScreenContext& context) -> QWidget* { return new Screen(*s, context.tabId, context.parent); };
+    return [s](const ScreenContext& context) -> QWidget* {
+        return new Screen(*s, context.tabId, context.parent);
+    };
 }
 
 } // namespace

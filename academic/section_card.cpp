@@ -42,8 +42,8 @@ SectionCard::SectionCard(QWidget* parent)
     Theme::setStyleClass(rule, QStringLiteral("rule"));
     auto* footer = new QHBoxLayout;
     footer->setSpacing(6);
-    footer->addWidget(new IconLabel(QStringLiteral("layers"), 14, [](const ThemeTokens& t) { return t.textMuted; },
-                                    this));
+    footer->addWidget(new IconLabel(
+        QStringLiteral("layers"), 14, [](const ThemeTokens& t) { return t.textMuted; }, this));
     auto* footerLine = new QLabel(footerText(), this);
     footerLine->setTextFormat(Qt::PlainText);
     footerLine->setWordWrap(true);

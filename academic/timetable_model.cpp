@@ -60,6 +60,29 @@ QJsonObject TimetableModel::chosenArm() const {
     return byId(m_state.classes, m_state.choice.classArm);
 }
 
+TimetableSheet TimetableModel::sheet() const {
+    TimetableSheet sheet;
+    const std::optional<QJsonObject>& school = m_services.school().state().school;
+    if (school)
+        sheet.school = school->value(QLatin1String("schoolName")).toString();
+    sheet.title = QStringLiteral("Class Timetable");
+    const auto add = [&sheet](const char* label, const QString& value) {
+        if (!value.isEmpty())
+            sheet.details << QString::fromLatin1(label) + value;
+    };
+    add("Class: ", timetable::armLabel(chosenArm()));
+    add("Section: ", chosenSection().value(QLatin1String("name")).toString());
+    add("Session: ", chosenSession().value(QLatin1String("session")).toString());
+    add("Term: ", chosenTerm().value(QLatin1String("term")).toString());
+    for (const QString& day : timetable::days()) {
+        TimetableSheet::Day column{day, {}};
+        for (int i : timetable::daySlots(m_state.timeSlots, day))
+            column.periods.append({timetable::slotTimes(m_state.timeSlots[i]), timetable::subjectOf(m_state.timeSlots[i])});
+        sheet.days.append(column);
+    }
+    return sheet;
+}
+
 QCoro::Task<> TimetableModel::start() {
     QPointer<TimetableModel> self(this);
     ApiClient* api = &m_services.api();

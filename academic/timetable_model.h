@@ -1,6 +1,7 @@
 #pragma once
 
 #include "academic/timetable_rules.h"
+#include "academic/timetable_sheet.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -55,6 +56,8 @@ public:
     QJsonObject chosenTerm() const;
     QJsonObject chosenSection() const;
     QJsonObject chosenArm() const;
+    // The timetable shown, as the printed sheet lays it out.
+    TimetableSheet sheet() const;
 
     // The reference lists, with the starting choices (each timetable load follows from the choices).
     QCoro::Task<> start();

@@ -17,6 +17,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPageLayout>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -318,8 +320,12 @@ void TimetableScreen::resizeEvent(QResizeEvent* event) {
 }
 
 bool TimetableScreen::printToPdf(const QString& path) const {
-    Q_UNUSED(path);
-    return false; // TODO(print helper)
+    QPdfWriter writer(path);
+    writer.setResolution(300);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                     QPageLayout::Millimeter));
+    writer.setTitle(timetable::screenTitle());
+    return m_model->sheet().paint(writer);
 }
 
 void TimetableScreen::print() {

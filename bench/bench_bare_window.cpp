@@ -41,7 +41,8 @@ protected:
             if (m_child) {
                 std::printf("painted\nrss %ld\n", residentKb());
             } else {
-                std::printf("startup.bare_qt_window.first_paint_in_process_ms %.3f\n", clock.nsecsElapsed() / 1e6);
+                std::printf("startup.bare_qt_window.first_paint_in_process_ms %.3f\n",
+                            clock.nsecsElapsed() / 1e6);
             }
             std::fflush(stdout);
             QCoreApplication::quit();

@@ -1,74 +1,28 @@
 #include "core/spreadsheet_biff.h"
 
+#include "core/spreadsheet_biff_records.h"
 #include "core/spreadsheet_cells.h"
+#include "core/spreadsheet_sheet_builder.h"
 
+#include <QHash>
 #include <QList>
+#include <QStringList>
 
-#include <bit>
-#include <optional>
+#include <map>
+#include <utility>
 
 namespace zentrova::spreadsheet {
 
 namespace {
 
-enum RecordType : quint16 {
-    kFormula = 0x0006,
-    kEof = 0x000A,
-    kDateMode = 0x0022,
-    kFilePass = 0x002F,
-    kContinue = 0x003C,
-    kBoundSheet = 0x0085,
-    kXf = 0x00E0,
-    kBoolErr = 0x0205,
-    kString = 0x0207,
-    kArray = 0x0221,
-    kTable = 0x0236,
-    kFormat = 0x041E,
-    kSharedFormula = 0x04BC,
-    kBof = 0x0809,
-};
-
-quint16 u16(const char* p) {
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return quint16(b[0] | b[1] << 8);
+SpreadsheetReadResult failure(SpreadsheetError error, const QString& detail) {
+    SpreadsheetReadResult result;
+    result.error = error;
+    result.detail = detail;
+    return result;
 }
 
-quint32 u32(const char* p) {
-    return quint32(u16(p)) | quint32(u16(p + 2)) << 16;
-}
-
-struct Record {
-    quint16 type = 0;
-    const char* data = nullptr;
-    int size = 0;
-};
-
-class Records {
-public:
-    Records(const QByteArray& stream, qsizetype offset) : m_stream(stream), m_position(offset) {}
-
-    std::optional<Record> peek() const {
-        if (m_position < 0 || m_position + 4 > m_stream.size())
-            return std::nullopt;
-        const char* header = m_stream.constData() + m_position;
-        const int size = u16(header + 2);
-        if (m_position + 4 + size > m_stream.size())
-            return std::nullopt;
-        return Record{u16(header), header + 4, size};
-    }
-    std::optional<Record> next() {
-        std::optional<Record> record = peek();
-        if (record)
-            m_position += 4 + record->size;
-        return record;
-    }
-
-private:
-    const QByteArray& m_stream;
-    qsizetype m_position;
-};
-
-QString errorText(unsigned char code) {
+QString errorText(uchar code) {
     switch (code) {
     case 0x00:
         return QStringLiteral("#NULL!");
@@ -82,91 +36,99 @@ QString errorText(unsigned char code) {
         return QStringLiteral("#NAME?");
     case 0x24:
         return QStringLiteral("#NUM!");
-    case 0x2A:
-        return QStringLiteral("#N/A");
     default:
         return QStringLiteral("#N/A");
-    }
-}
-
-// `count` characters, one byte each (Latin-1) or two (UTF-16), continued in CONTINUE records whose first
-// byte says again how wide the characters are.
-QString readCharacters(Records& records, const char* data, int available, int count, bool wide) {
-    QString text;
-    for (;;) {
-        const int width = wide ? 2 : 1;
-        const int take = std::min(count, available / width);
-        for (int i = 0; i < take; ++i)
-            text.append(wide ? QChar(u16(data + 2 * i)) : QChar(uchar(data[i])));
-        count -= take;
-        if (count == 0)
-            return text;
-        const std::optional<Record> continued = records.peek();
-        if (!continued || continued->type != kContinue || continued->size < 1)
-            return text;
-        records.next();
-        wide = continued->data[0] & 1;
-        data = continued->data + 1;
-        available = continued->size - 1;
     }
 }
 
 struct Globals {
     bool biff8 = true;
     bool date1904 = false;
+    bool encrypted = false;
+    int codePage = 1252;
+    bool hasSheet = false;
     qint64 sheetOffset = -1;
+    int sheetType = 0;
+    QString sheetName;
     QHash<int, NumberKind> formats;
     QList<int> xfFormats;
+    QStringList sharedStrings;
 
-    NumberKind kindOfXf(int xf) const {
-        if (xf < 0 || xf >= xfFormats.size())
-            return NumberKind::Number;
-        const int id = xfFormats.at(xf);
-        const auto found = formats.constFind(id);
-        return found != formats.constEnd() ? *found : kindOfBuiltinFormat(id);
+    QString number(double value, int xf) const {
+        NumberKind kind = NumberKind::Number;
+        if (xf >= 0 && xf < xfFormats.size()) {
+            const int id = xfFormats.at(xf);
+            const auto custom = formats.constFind(id);
+            kind = custom != formats.constEnd() ? *custom : kindOfBuiltinFormat(id);
+        }
+        return kind == NumberKind::Number ? numberText(value) : serialText(value, kind, date1904);
     }
 };
 
-std::optional<Globals> readGlobals(const QByteArray& stream, const QString& sheetName) {
-    Records records(stream, 0);
-    const std::optional<Record> bof = records.next();
-    if (!bof || bof->type != kBof || bof->size < 2)
+QList<QByteArrayView> withContinues(QByteArrayView data, BiffRecords& records) {
+    QList<QByteArrayView> segments{data};
+    segments.append(records.takeContinues());
+    return segments;
+}
+
+std::optional<Globals> readGlobals(const QByteArray& stream) {
+    BiffRecords records(stream, 0);
+    const std::optional<BiffRecord> bof = records.next();
+    if (!bof || bof->type != kBiffBof || bof->data.size() < 2)
         return std::nullopt;
-    Globals globals;
-    const quint16 version = u16(bof->data);
+    const quint16 version = biffU16(bof->data.data());
     if (version != 0x0600 && version != 0x0500)
         return std::nullopt;
+    Globals globals;
     globals.biff8 = version == 0x0600;
-    while (const std::optional<Record> record = records.next()) {
-        const char* d = record->data;
-        const int n = record->size;
+    while (const std::optional<BiffRecord> record = records.next()) {
+        const char* d = record->data.data();
+        const qsizetype n = record->data.size();
         switch (record->type) {
-        case kEof:
+        case kBiffEof:
             return globals;
-        case kFilePass:
-            return std::nullopt;
-        case kDateMode:
+        case kBiffFilePass:
+            globals.encrypted = true;
+            return globals;
+        case kBiffCodePage:
             if (n >= 2)
-                globals.date1904 = u16(d) == 1;
+                globals.codePage = biffU16(d);
             break;
-        case kXf:
+        case kBiffDateMode:
+            if (n >= 2)
+                globals.date1904 = biffU16(d) == 1;
+            break;
+        case kBiffXf:
             if (n >= 4)
-                globals.xfFormats.append(u16(d + 2));
+                globals.xfFormats.append(biffU16(d + 2));
             break;
-        case kFormat:
-            if (globals.biff8 && n >= 5)
-                globals.formats.insert(u16(d), kindOfFormatCode(readCharacters(records, d + 5, n - 5, u16(d + 2), d[4] & 1)));
-            else if (!globals.biff8 && n >= 3)
-                globals.formats.insert(u16(d), kindOfFormatCode(readCharacters(records, d + 3, n - 3, uchar(d[2]), false)));
+        case kBiffFormat: {
+            BiffSegments segments(withContinues(record->data, records));
+            const int id = segments.u16();
+            const QString code = segments.unicodeString(globals.biff8, globals.biff8, globals.codePage);
+            if (segments.ok())
+                globals.formats.insert(id, kindOfFormatCode(code));
             break;
-        case kBoundSheet: {
-            if (n < 7 || globals.sheetOffset >= 0 || d[5] != 0)
-                break; // the first worksheet of that name; charts and macro sheets are not read
-            const QString name = globals.biff8 && n >= 8
-                                     ? readCharacters(records, d + 8, n - 8, uchar(d[6]), d[7] & 1)
-                                     : readCharacters(records, d + 7, n - 7, uchar(d[6]), false);
-            if (name == sheetName)
-                globals.sheetOffset = u32(d);
+        }
+        case kBiffSst: {
+            BiffSegments segments(withContinues(record->data, records));
+            segments.u32(); // total uses
+            const quint32 unique = segments.u32();
+            for (quint32 i = 0; i < unique && segments.ok(); ++i) {
+                QString text = segments.richExtendedString();
+                if (segments.ok())
+                    globals.sharedStrings.append(std::move(text));
+            }
+            break;
+        }
+        case kBiffBoundSheet: {
+            if (globals.hasSheet || n < 6)
+                break; // the first sheet in the workbook's order is the one read
+            BiffSegments segments({record->data.sliced(6)});
+            globals.sheetName = segments.unicodeString(false, globals.biff8, globals.codePage);
+            globals.hasSheet = true;
+            globals.sheetOffset = biffU32(d);
+            globals.sheetType = uchar(d[5]);
             break;
         }
         default:
@@ -176,90 +138,156 @@ std::optional<Globals> readGlobals(const QByteArray& stream, const QString& shee
     return globals;
 }
 
-} // namespace
+struct Cell {
+    int column;
+    QString text;
+};
 
-QHash<quint32, QString> biffFormulaAndBooleanCells(const QByteArray& workbookStream, const QString& sheetName) {
-    QHash<quint32, QString> cells;
-    const std::optional<Globals> globals = readGlobals(workbookStream, sheetName);
-    if (!globals || globals->sheetOffset < 0)
-        return cells;
-    Records records(workbookStream, qsizetype(globals->sheetOffset));
-    const std::optional<Record> bof = records.next();
-    if (!bof || bof->type != kBof)
-        return cells;
-    std::optional<quint32> pendingString; // a formula whose text result follows in a STRING record
+// Cells of the sheet by row; records come in row order from Excel, but nothing here relies on it.
+class SheetCells {
+public:
+    explicit SheetCells(qint64 maxCells) : m_maxCells(maxCells) {}
+    bool put(quint32 row, quint32 column, QString text) {
+        if (text.isEmpty())
+            return true;
+        if (++m_count > m_maxCells)
+            return false;
+        m_rows[row].append({int(column), std::move(text)});
+        return true;
+    }
+    const std::map<quint32, QList<Cell>>& rows() const { return m_rows; }
+
+private:
+    qint64 m_maxCells;
+    qint64 m_count = 0;
+    std::map<quint32, QList<Cell>> m_rows;
+};
+
+// False when the sheet holds more cells than allowed.
+bool readSheet(const QByteArray& stream, const Globals& globals, SheetCells& cells) {
+    BiffRecords records(stream, qsizetype(globals.sheetOffset));
+    std::optional<quint32> pendingRow;    // a formula whose text result follows in a STRING record
+    quint32 pendingColumn = 0;
     int nested = 0;                       // substreams of embedded charts, each with its own BOF and EOF
-    while (const std::optional<Record> record = records.next()) {
-        const char* d = record->data;
-        const int n = record->size;
-        if (record->type == kBof) {
+    records.next();                       // the sheet's BOF, checked by the caller
+    while (const std::optional<BiffRecord> record = records.next()) {
+        const char* d = record->data.data();
+        const qsizetype n = record->data.size();
+        const quint16 type = record->type;
+        if (type == kBiffBof) {
             ++nested;
             continue;
         }
-        if (record->type == kEof) {
+        if (type == kBiffEof) {
             if (nested-- == 0)
                 break;
             continue;
         }
-        if (nested > 0)
-            continue;
-        switch (record->type) {
-        case kFormula: {
-            pendingString.reset();
+        if (nested > 0 || type == kBiffSharedFormula || type == kBiffArray || type == kBiffTable ||
+            type == kBiffContinue)
+            continue; // these may stand between a formula and its STRING
+        const std::optional<quint32> waitingRow = std::exchange(pendingRow, std::nullopt);
+        const quint32 row = n >= 2 ? biffU16(d) : 0;
+        const quint32 column = n >= 4 ? biffU16(d + 2) : 0;
+        const int xf = n >= 6 ? biffU16(d + 4) : 0;
+        bool stored = true;
+        switch (type) {
+        case kBiffLabelSst:
+            if (n >= 10)
+                stored = cells.put(row, column, globals.sharedStrings.value(qsizetype(biffU32(d + 6))));
+            break;
+        case kBiffLabel:
+        case kBiffRString:
+            if (n >= 8) {
+                BiffSegments segments(withContinues(record->data.sliced(6), records));
+                stored = cells.put(row, column, segments.unicodeString(true, globals.biff8, globals.codePage));
+            }
+            break;
+        case kBiffNumber:
+            if (n >= 14)
+                stored = cells.put(row, column, globals.number(biffDouble(d + 6), xf));
+            break;
+        case kBiffRk:
+            if (n >= 10)
+                stored = cells.put(row, column, globals.number(biffRkValue(biffU32(d + 6)), xf));
+            break;
+        case kBiffMulRk:
+            for (qsizetype i = 0; n >= 6 && 4 + 6 * i + 6 <= n - 2 && stored; ++i)
+                stored = cells.put(row, column + quint32(i),
+                                   globals.number(biffRkValue(biffU32(d + 6 + 6 * i)), biffU16(d + 4 + 6 * i)));
+            break;
+        case kBiffBoolErr:
+            if (n >= 8)
+                stored = cells.put(row, column,
+                                   d[7] == 0 ? (d[6] ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
+                                             : errorText(uchar(d[6])));
+            break;
+        case kBiffFormula: {
             if (n < 14)
                 break;
-            const quint32 key = biffCellKey(u16(d), u16(d + 2));
             const char* value = d + 6;
-            if (u16(value + 6) == 0xFFFF) {
-                switch (uchar(value[0])) {
-                case 0:
-                    pendingString = key;
-                    break;
-                case 1:
-                    cells.insert(key, value[2] ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-                    break;
-                case 2:
-                    cells.insert(key, errorText(uchar(value[2])));
-                    break;
-                default:
-                    break; // an empty text
-                }
-                break;
+            if (biffU16(value + 6) != 0xFFFF) {
+                stored = cells.put(row, column, globals.number(biffDouble(value), xf));
+            } else if (value[0] == 0) {
+                pendingRow = row;
+                pendingColumn = column;
+            } else if (value[0] == 1) {
+                stored = cells.put(row, column, value[2] ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            } else if (value[0] == 2) {
+                stored = cells.put(row, column, errorText(uchar(value[2])));
             }
-            const double number = std::bit_cast<double>(quint64(u32(value)) | quint64(u32(value + 4)) << 32);
-            cells.insert(key, serialText(number, globals->kindOfXf(u16(d + 4)), globals->date1904));
-            break;
+            break; // 3: an empty text
         }
-        case kString:
-            if (pendingString && n >= 2) {
-                const QString text = globals->biff8 && n >= 3
-                                         ? readCharacters(records, d + 3, n - 3, u16(d), d[2] & 1)
-                                         : readCharacters(records, d + 2, n - 2, u16(d), false);
-                if (!text.isEmpty())
-                    cells.insert(*pendingString, text);
-            }
-            pendingString.reset();
-            break;
-        case kBoolErr:
-            pendingString.reset();
-            if (n >= 8) {
-                const quint32 key = biffCellKey(u16(d), u16(d + 2));
-                if (d[7] == 0)
-                    cells.insert(key, d[6] ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-                else
-                    cells.insert(key, errorText(uchar(d[6])));
+        case kBiffString:
+            if (waitingRow && n >= 2) {
+                BiffSegments segments(withContinues(record->data, records));
+                stored = cells.put(*waitingRow, pendingColumn,
+                                   segments.unicodeString(true, globals.biff8, globals.codePage));
             }
             break;
-        case kSharedFormula:
-        case kArray:
-        case kTable:
-            break; // may stand between a formula and its STRING
         default:
-            pendingString.reset();
             break;
         }
+        if (!stored)
+            return false;
     }
-    return cells;
+    return true;
+}
+
+} // namespace
+
+SpreadsheetReadResult readBiffWorkbook(const QByteArray& stream, const SpreadsheetLimits& limits) {
+    const std::optional<Globals> globals = readGlobals(stream);
+    if (!globals)
+        return failure(SpreadsheetError::NotASpreadsheet, QStringLiteral("not a BIFF5 or BIFF8 workbook"));
+    if (globals->encrypted)
+        return failure(SpreadsheetError::NotASpreadsheet, QStringLiteral("the workbook is encrypted"));
+    if (!globals->hasSheet)
+        return failure(SpreadsheetError::Empty, QStringLiteral("the workbook has no sheet"));
+    if (globals->sheetType != 0)
+        return failure(SpreadsheetError::NoHeaderRow, QStringLiteral("the first sheet is a chart or macro sheet"));
+    const std::optional<BiffRecord> bof = BiffRecords(stream, qsizetype(globals->sheetOffset)).peek();
+    if (!bof || bof->type != kBiffBof)
+        return failure(SpreadsheetError::NotASpreadsheet, QStringLiteral("the first sheet cannot be found"));
+
+    SheetCells cells(limits.maxCells);
+    if (!readSheet(stream, *globals, cells))
+        return failure(SpreadsheetError::TooLarge, QStringLiteral("the sheet has too many cells"));
+    SheetBuilder builder(limits);
+    for (const auto& [row, rowCells] : cells.rows()) {
+        builder.beginRow();
+        for (const Cell& cell : rowCells) {
+            if (!builder.addCell(cell.column, cell.text))
+                return failure(SpreadsheetError::TooLarge, QStringLiteral("the sheet has too many columns"));
+        }
+        if (!builder.endRow())
+            return failure(SpreadsheetError::TooLarge, QStringLiteral("the sheet has too many rows"));
+    }
+    if (!builder.hasHeader())
+        return failure(SpreadsheetError::NoHeaderRow, QStringLiteral("the first sheet is blank"));
+    SpreadsheetReadResult result;
+    result.sheet = builder.take(globals->sheetName);
+    return result;
 }
 
 } // namespace zentrova::spreadsheet

@@ -1,18 +1,14 @@
 #pragma once
 
+#include "core/spreadsheet_reader.h"
+
 #include <QByteArray>
-#include <QHash>
-#include <QString>
 
 namespace zentrova::spreadsheet {
 
-inline quint32 biffCellKey(quint32 row, quint32 column) {
-    return row << 16 | (column & 0xFFFF);
-}
-
-// The cells libfreexl leaves empty, read from a BIFF5/BIFF8 workbook stream: the saved results of formula
-// cells and the TRUE/FALSE (or error) cells, of the worksheet named sheetName. Keyed by biffCellKey().
-// Empty for an encrypted, damaged or older workbook.
-QHash<quint32, QString> biffFormulaAndBooleanCells(const QByteArray& workbookStream, const QString& sheetName);
+// The first sheet of a BIFF8 (Excel 97 and later) or BIFF5 (Excel 5/95) workbook stream: shared and
+// inline strings, numbers (RK, MULRK, NUMBER), TRUE/FALSE and error cells, saved formula results, and
+// dates by the cells' number formats. Encrypted workbooks are refused.
+SpreadsheetReadResult readBiffWorkbook(const QByteArray& stream, const SpreadsheetLimits& limits);
 
 } // namespace zentrova::spreadsheet

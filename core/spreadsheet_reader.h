@@ -34,7 +34,7 @@ struct SpreadsheetLimits {
     qint64 maxTotalBytes = 320LL * 1024 * 1024; // all decompressed parts together
     int maxRows = 100000;                       // data rows kept
     int maxColumns = 16384;                     // column index, Excel's own limit
-    qint64 maxCells = 20000000;                 // cells a .xls sheet may declare (the library allocates them)
+    qint64 maxCells = 2000000;                  // non-empty cells of a .xls sheet, held until sorted by row
 };
 
 enum class SpreadsheetFormat {

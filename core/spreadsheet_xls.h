@@ -6,8 +6,8 @@
 
 namespace zentrova::spreadsheet {
 
-// The first worksheet of a BIFF (.xls) workbook through libfreexl, with the formula results and
-// TRUE/FALSE cells it does not report filled in from the workbook stream.
+// The first sheet of an .xls file: the workbook stream taken out of its compound-file container and read
+// as BIFF. (libfreexl was tried first: it overran a stack buffer and leaked on damaged files.)
 SpreadsheetReadResult readXls(const QByteArray& bytes, const SpreadsheetLimits& limits);
 
 } // namespace zentrova::spreadsheet

@@ -1,7 +1,7 @@
 // libFuzzer target for the spreadsheet reader: any bytes, either format by content. Beyond not crashing,
 // a result must keep the reader's promises: unique, trimmed, non-empty headers, and records holding only
-// non-empty values under those headers. tests/core/test_spreadsheet_seeds.cpp runs the same entry on the
-// fixtures in every build.
+// non-empty values under those headers. Seeds: the reader's test fixtures (corpus/spreadsheet links to
+// them); tests/core/test_spreadsheet_damaged.cpp also runs damaged copies of them through this entry.
 #include "core/spreadsheet_reader.h"
 
 #include <QSet>

@@ -113,7 +113,6 @@ QWidget* DashboardScreen::buildGreeting() {
     auto* card = new Card(this);
     card->setObjectName(QStringLiteral("zentrovaDashboardGreeting"));
     m_greeting = plainLabel(QStringLiteral("page-title"), card);
-    m_greeting->setWordWrap(true);
     m_role = new StatusChip(QString(), Tone::Info, card);
     m_schoolLine = plainLabel(QStringLiteral("muted"), card);
     m_schoolLine->setWordWrap(true);
@@ -163,6 +162,8 @@ QWidget* DashboardScreen::buildConnection() {
     m_offlineText->setWordWrap(true);
     m_offlineQueueRow = new QWidget(m_offline);
     m_pendingChip = new StatusChip(QString(), Tone::Waiting, m_offlineQueueRow);
+    // On the amber panel an amber chip would vanish: this one is drawn on the card colour.
+    m_pendingChip->setObjectName(QStringLiteral("zentrovaDashboardPendingChip"));
     m_lastSynced = plainLabel(QString(), m_offlineQueueRow);
     m_lastSynced->setObjectName(QStringLiteral("zentrovaDashboardLastSynced"));
     auto* queueRow = new QHBoxLayout(m_offlineQueueRow);
@@ -347,7 +348,6 @@ void DashboardScreen::renderClassRows(const DashboardView& v) {
         code->setFont(f);
         auto* count = plainLabel(QStringLiteral("muted"), row);
         count->setObjectName(QStringLiteral("count"));
-        count->setFont(Theme::font(TextRole::Body, true));
         auto* bar = new QProgressBar(row);
         bar->setObjectName(QStringLiteral("bar"));
         bar->setRange(0, kBarSteps);
@@ -430,6 +430,7 @@ void DashboardScreen::refreshLook() {
     setStyleSheet(
         QStringLiteral("#zentrovaDashboardLastUpdated, #zentrovaDashboardLastSynced { font-size: %1px; "
                        "font-weight: 500; }"
+                       "#zentrovaDashboardPendingChip { background: %3; border: 1px solid %4; }"
                        "QFrame[summaryCard=\"true\"][clickable=\"true\"]:hover { border-color: %2; }"
                        "QFrame[summaryCard=\"true\"]:focus { border: 2px solid %2; }"
                        "QPushButton[shortcut=\"true\"] { text-align: left; padding: 0; min-height: 56px; "
@@ -437,7 +438,8 @@ void DashboardScreen::refreshLook() {
                        "QPushButton[shortcut=\"true\"]:focus { padding: 0; }"
                        "#zentrovaDashboardViewClasses { color: %2; padding: 0 8px; min-height: 28px; }"
                        "QFrame[classRow=\"true\"] { background: transparent; border: none; }")
-            .arg(QString::number(Theme::pixelSize(TextRole::Caption)), t.accent.name()));
+            .arg(QString::number(Theme::pixelSize(TextRole::Caption)), t.accent.name(), t.surface.name(),
+                 t.waiting.text.name()));
 }
 
 } // namespace zentrova

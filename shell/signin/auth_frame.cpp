@@ -37,7 +37,7 @@ public:
         layout->addWidget(logo, 0, Qt::AlignLeft);
         layout->addStretch(3);
 
-        auto* headline = new QLabel(QStringLiteral("The school office, in one calm place."), this);
+        auto* headline = new QLabel(QStringLiteral("The school office,\nin one calm place."), this);
         headline->setWordWrap(true);
         headline->setFont(Theme::font(TextRole::Figure));
         headline->setStyleSheet(QStringLiteral("color: %1;").arg(dark.text.name()));

@@ -12,7 +12,7 @@ namespace zentrova {
 class AuthFrame : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kCardWidth = 440;
+    static constexpr int kCardWidth = 464;
 
     explicit AuthFrame(QWidget* parent = nullptr);
 

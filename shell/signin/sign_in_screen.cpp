@@ -52,9 +52,11 @@ QWidget* buildOfflineNotice(QWidget* parent) {
                        QStringLiteral("wifi-off"), metrics::iconSmall,
                        [](const ThemeTokens& t) { return t.waiting.text; }, box),
                    0, Qt::AlignTop);
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* text = new QLabel(box);
     text->setTextFormat(Qt::RichText);
     text->setWordWrap(true);
+    text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     text->setText(
         QStringLiteral("<b>%1</b>%2")
             .arg(SignInModel::offlineLead().toHtmlEscaped(), SignInModel::offlineDetail().toHtmlEscaped()));

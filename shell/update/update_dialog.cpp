@@ -11,10 +11,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTransform>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zentrova {
 
@@ -184,13 +188,15 @@ QWidget* UpdateDialog::buildBody() {
     headingRow->addWidget(new StatusChip(update_text::notesBadge(), Tone::Info, m_notesBox));
     headingRow->addStretch();
     notes->addLayout(headingRow);
-    m_notes = new QPlainTextEdit(m_notesBox);
+    m_notes = new QTextEdit(m_notesBox);
     m_notes->setObjectName(QStringLiteral("updateNotes"));
     m_notes->setReadOnly(true);
+    m_notes->setAcceptRichText(false);
     m_notes->setFocusPolicy(Qt::ClickFocus); // Enter and Tab stay with the buttons
     m_notes->setAccessibleName(update_text::notesHeading());
-    m_notes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_notes->setMaximumHeight(kNotesMaxHeight);
+    m_notes->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_notes->installEventFilter(this);
     notes->addWidget(m_notes);
     auto* seamless = new QLabel(update_text::seamlessNote(), m_notesBox);
     Theme::setStyleClass(seamless, QStringLiteral("muted"));
@@ -278,8 +284,10 @@ void UpdateDialog::render() {
     m_sizes->setText(update_text::sizeProgressText(s));
     m_bar->setValue(s.downloadProgress);
     const QString notes = update_text::releaseNotes(s);
-    if (m_notes->toPlainText() != notes)
+    if (m_notes->toPlainText() != notes) {
         m_notes->setPlainText(notes);
+        fitNotes();
+    }
 
     const QList<Button> shown = update_text::buttons(status);
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
@@ -341,6 +349,23 @@ void UpdateDialog::refreshLook() {
         if (!name.isEmpty())
             it.value()->setIcon(Theme::icon(name, t.onAccent));
     }
+}
+
+void UpdateDialog::fitNotes() {
+    // As tall as the notes need, up to a limit past which the box scrolls.
+    QTextDocument* doc = m_notes->document();
+    doc->setTextWidth(m_notes->viewport()->width());
+    const QMargins frame = m_notes->contentsMargins();
+    const int wanted = int(std::ceil(doc->size().height())) + frame.top() + frame.bottom();
+    const int height = std::clamp(wanted, 48, kNotesMaxHeight);
+    if (m_notes->height() != height || m_notes->minimumHeight() != height)
+        m_notes->setFixedHeight(height);
+}
+
+bool UpdateDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_notes && event->type() == QEvent::Resize)
+        fitNotes();
+    return Modal::eventFilter(watched, event);
 }
 
 void UpdateDialog::mousePressEvent(QMouseEvent* event) {

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 class QLabel;
-class QPlainTextEdit;
+class QTextEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -33,6 +33,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildHead();
@@ -41,6 +42,7 @@ private:
     void render();
     void refreshLook();
     void onButton(update_text::Button which);
+    void fitNotes();
 
     UpdaterStore& m_store;
     QLabel* m_tile = nullptr;
@@ -54,7 +56,7 @@ private:
     QProgressBar* m_bar = nullptr;
     QWidget* m_downloadedBox = nullptr;
     QWidget* m_notesBox = nullptr;
-    QPlainTextEdit* m_notes = nullptr;
+    QTextEdit* m_notes = nullptr;
     QMap<update_text::Button, QPushButton*> m_buttons;
     BusyButton* m_installing = nullptr;
     QTimer m_spin; // turns the downloading icon

@@ -208,8 +208,10 @@ void OfflineChangesPanel::render() {
         m_rows.append(frame);
     }
     // As tall as the rows, up to a limit; then the list scrolls.
-    m_scroll->widget()->adjustSize();
-    m_scroll->setFixedHeight(std::min(kMaxListHeight, m_scroll->widget()->sizeHint().height()));
+    QWidget* list = m_scroll->widget();
+    const int listHeight =
+        list->hasHeightForWidth() ? list->heightForWidth(kWidth - 2) : list->sizeHint().height();
+    m_scroll->setFixedHeight(std::min(kMaxListHeight, listHeight));
     adjustSize();
 }
 

@@ -175,11 +175,11 @@ private slots:
         QTest::newRow("xlsx parts together over the cap")
             << "libreoffice.xlsx"
             << "maxTotalBytes" << qint64(8000) << SpreadsheetError::TooLarge;
-        // Both sheets of the .xls declare their cells: 4 x 10 and 2 x 1.
+        // The first sheet of the .xls has 10 + 10 + 9 + 3 non-empty cells; the second sheet does not count.
         QTest::newRow("xls cells at the cap") << "libreoffice.xls"
-                                              << "maxCells" << qint64(42) << SpreadsheetError::None;
+                                              << "maxCells" << qint64(32) << SpreadsheetError::None;
         QTest::newRow("xls cells over the cap") << "libreoffice.xls"
-                                                << "maxCells" << qint64(41) << SpreadsheetError::TooLarge;
+                                                << "maxCells" << qint64(31) << SpreadsheetError::TooLarge;
     }
     void limits() {
         QFETCH(QString, file);

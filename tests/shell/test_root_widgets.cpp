@@ -33,6 +33,8 @@ void savePng(QWidget* w, const QString& name) {
     const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/root");
     QDir().mkpath(dir);
     QVERIFY(QTest::qWaitForWindowExposed(w->window()));
+    for (int i = 0; i < 3; ++i) // queued layout passes, so the picture shows what a person would see
+        QCoreApplication::processEvents();
     QVERIFY2(w->window()->grab().save(dir + u'/' + name + QStringLiteral(".png")), qPrintable(name));
 }
 

@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -64,10 +64,14 @@ UpdateHandle release(QString body = {}, QString date = {}) {
     return h;
 }
 
-QString pngPath(const QString& name) {
+// Saves a picture of the window under the build folder once queued layout passes have run, so that it
+// shows what a person would see.
+bool savePng(QWidget& window, const QString& name) {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
     const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/root");
     QDir().mkpath(dir);
-    return dir + u'/' + name + QStringLiteral(".png");
+    return window.grab().save(dir + u'/' + name + QStringLiteral(".png"));
 }
 
 struct Fixture {
@@ -132,7 +136,7 @@ private slots:
         QVERIFY(f.dialog->isOpen());
         QCOMPARE(f.dialog->headTitle(), QStringLiteral("New Update Available"));
         QCOMPARE(f.dialog->versionText(), QStringLiteral("Zentrova Desktop v1.2.0 • Released 2025-03-01"));
-        const auto* notes = f.dialog->findChild<QPlainTextEdit*>(QStringLiteral("updateNotes"));
+        const auto* notes = f.dialog->findChild<QTextEdit*>(QStringLiteral("updateNotes"));
         QCOMPARE(notes->toPlainText(), QStringLiteral("Faster report sheets.\nFixed the term filter."));
         const QString body = f.bodyText();
         QVERIFY(body.contains(QStringLiteral("What's New in this Release:")));
@@ -143,7 +147,7 @@ private slots:
         QVERIFY(!f.visible(Button::RetryCheck));
         QVERIFY(f.dialog->closeButton()->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-        QVERIFY(f.window.grab().save(pngPath(QStringLiteral("update-available"))));
+        QVERIFY(savePng(f.window, QStringLiteral("update-available")));
 
         // The backdrop does nothing here; "Later" closes.
         f.clickBackdrop();
@@ -160,7 +164,7 @@ private slots:
         QVERIFY(f.dialog->isOpen());
         QCOMPARE(f.dialog->headTitle(), QStringLiteral("New Update Available"));
         QCOMPARE(f.dialog->versionText(), QString());
-        const auto* notes = f.dialog->findChild<QPlainTextEdit*>(QStringLiteral("updateNotes"));
+        const auto* notes = f.dialog->findChild<QTextEdit*>(QStringLiteral("updateNotes"));
         QCOMPARE(
             notes->toPlainText().split(u'\n'),
             (QStringList{QStringLiteral("• Continuous Assessment enhancements with 2 CA and 3 CA options"),
@@ -182,7 +186,7 @@ private slots:
         QVERIFY(f.visible(Button::Later));
         QVERIFY(f.visible(Button::RetryCheck));
         QVERIFY(!f.visible(Button::UpdateNow));
-        QVERIFY(f.window.grab().save(pngPath(QStringLiteral("update-error"))));
+        QVERIFY(savePng(f.window, QStringLiteral("update-error")));
 
         f.installer.checkError.clear();
         f.installer.offer = release();
@@ -237,7 +241,7 @@ private slots:
         QCOMPARE(f.dialog->button(Button::Installing)->text(),
                  QStringLiteral("Installing... %1%").arg(f.store.state().downloadProgress));
         QVERIFY(
-            f.window.grab().save(pngPath(QStringLiteral("update-downloading-") + QTest::currentDataTag())));
+            savePng(f.window, QStringLiteral("update-downloading-") + QTest::currentDataTag()));
 
         // Neither Escape nor the backdrop closes it.
         QTest::keyClick(f.dialog, Qt::Key_Escape);

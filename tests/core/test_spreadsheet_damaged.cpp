@@ -1,5 +1,6 @@
-// The fuzz target's seed corpus, run through the fuzz entry itself in every build (and under the
-// sanitizers in the asan build): the fixtures, and for each of them a few cut and bit-flipped copies.
+// Damaged copies of the spreadsheet fixtures (cut short, bits flipped, with fixed seeds so that a failure
+// repeats) through the fuzz target's entry and its checks, in every build and under the sanitizers in the
+// asan one. The fixtures themselves are the fuzz seeds (fuzz.seed_spreadsheet).
 #include "fuzz/fuzz_spreadsheet.cpp"
 
 #include <QDir>
@@ -23,18 +24,18 @@ void feed(const QByteArray& bytes) {
 
 } // namespace
 
-class TestSpreadsheetSeeds : public QObject {
+class TestSpreadsheetDamaged : public QObject {
     Q_OBJECT
 
 private slots:
-    void seeds_data() {
+    void damagedCopies_data() {
         QTest::addColumn<QString>("path");
         const QStringList files = seedFiles();
         QVERIFY(files.size() >= 10);
         for (const QString& path : files)
             QTest::newRow(qPrintable(QFileInfo(path).fileName())) << path;
     }
-    void seeds() {
+    void damagedCopies() {
         QFETCH(QString, path);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -42,7 +43,6 @@ private slots:
         feed(bytes);
         if (bytes.size() > 64 * 1024)
             return; // the oversized part: its copies only repeat the size check
-        // Fixed seeds, so that a failure repeats.
         QRandomGenerator random(quint32(qHash(QFileInfo(path).fileName())));
         for (int cut = 1; cut <= 8; ++cut)
             feed(bytes.left(bytes.size() * cut / 9));
@@ -57,5 +57,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSpreadsheetSeeds)
-#include "test_spreadsheet_seeds.moc"
+QTEST_GUILESS_MAIN(TestSpreadsheetDamaged)
+#include "test_spreadsheet_damaged.moc"

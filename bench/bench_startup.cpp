@@ -1,0 +1,416 @@
+// Start-up and resident memory of the program restoring a session. Prints "name value" lines:
+//   startup.bare_qt_window.ms                   process start to first paint of a bare Qt window (median)
+//   startup.restore_to_workspace.ms             process start to the first paint of the dashboard, with a
+//                                               session in the credential store and 10,000 cached entries
+//   startup.restore_to_workspace.ratio_vs_bare_qt   the two medians divided, measured in the same run
+//   memory.bare_qt_window_rss.mb                resident memory of the bare window after its first paint
+//   memory.workspace_rss.mb                     resident memory after the dashboard and three more tabs
+//
+// The program side is this binary with --child: the host, the services and the interface root built as the
+// program builds them, plus a probe that reports the dashboard's first paint. The session is written to the
+// real OS credential store, so the benchmark runs only with a throw-away keyring (scripts/bench gives one;
+// HOME must be a temporary folder). The substitute service, when found (--service <path>,
+// ZENTROVA_SERVICE_BIN, or beside this program), supplies a real demo school; without it an offline demo
+// session is restored. Options: --runs <n> (default 7).
+#include "build_config.h"
+#include "core/app_services.h"
+#include "core/auth_store.h"
+#include "core/network_status.h"
+#include "core/offline_cache.h"
+#include "core/secure_storage.h"
+#include "core/sync_service.h"
+#include "core/updater_store.h"
+#include "core/workspace_store.h"
+#include "host/host_app.h"
+#include "host/keychain_commands.h"
+#include "host/network_transport.h"
+#include "host/update_installer_impl.h"
+#include "shell/dashboard/dashboard_screen.h"
+#include "shell/root/app_root.h"
+#include "shell/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace zentrova;
+
+namespace {
+
+constexpr int kCachedEntries = 10000;
+constexpr int kChildTimeoutMs = 60000;
+const QStringList kOtherTabs{QStringLiteral("students"), QStringLiteral("classes"),
+                             QStringLiteral("schoolfees")};
+
+void print(const char* name, double value) {
+    std::printf("%s %.3f\n", name, value);
+    std::fflush(stdout);
+}
+
+void note(const QString& text) {
+    std::fprintf(stderr, "bench_startup: %s\n", qPrintable(text));
+}
+
+long residentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// ---- the program side (--child) ----
+
+// Reports the first paint of the dashboard; with `openTabs`, then opens three more tabs one after the other,
+// lets each paint, and reports the resident memory.
+class PaintProbe : public QObject {
+public:
+    PaintProbe(bool openTabs)
+        : m_openTabs(openTabs) {}
+    QPointer<AppServices> services;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!m_painted && event->type() == QEvent::Paint && qobject_cast<DashboardScreen*>(watched)) {
+            m_painted = true;
+            QTimer::singleShot(0, this, [this] { painted(); });
+        }
+        return false;
+    }
+
+private:
+    void painted() {
+        std::printf("painted\n");
+        std::fflush(stdout);
+        if (!m_openTabs || !services) {
+            QCoreApplication::quit();
+            return;
+        }
+        openNext(0);
+    }
+    void openNext(int index) {
+        if (index >= kOtherTabs.size() || !services) {
+            std::printf("rss %ld\n", residentKb());
+            std::fflush(stdout);
+            QCoreApplication::quit();
+            return;
+        }
+        services->workspace().openTab(kOtherTabs.at(index));
+        // Give the new screen time to build, load from the cache and paint.
+        QTimer::singleShot(700, this, [this, index] { openNext(index + 1); });
+    }
+
+    bool m_openTabs;
+    bool m_painted = false;
+};
+
+PaintProbe* g_probe = nullptr;
+
+// As the program's main() builds its interface.
+QWidget* buildInterface(HostApp& host) {
+    const AppConfig& config = host.config();
+    auto* services =
+        new AppServices(AppServicesOptions::fromConfig(config), host.transport(), host.commands());
+    auto* installer =
+        new HostUpdateInstaller(QUrl(config.updateFeedUrl), QCoreApplication::applicationFilePath(),
+                                QByteArray(build::updatePublicKey), QString::fromUtf8(build::version));
+    auto* updater =
+        new UpdaterStore(installer, [services] { return services->networkStatus().isConnected(); });
+    auto* root = new AppRoot(*services, updater, ScreenRegistry());
+    services->setParent(root);
+    installer->setParent(root);
+    updater->setParent(root);
+    g_probe->services = services;
+    root->start();
+    return root;
+}
+
+int runProgram(int argc, char** argv, bool openTabs) {
+    PaintProbe probe(openTabs);
+    g_probe = &probe;
+    HostHooks hooks;
+    hooks.beforeWindow = [&probe](QApplication& app) {
+        app.installEventFilter(&probe);
+        Theme::apply(app);
+    };
+    hooks.content = buildInterface;
+    return runHostApplication(argc, argv, std::move(hooks));
+}
+
+// ---- the measuring side ----
+
+QString serviceProgram(const QStringList& args) {
+    const int at = args.indexOf(QStringLiteral("--service"));
+    if (at >= 0 && at + 1 < args.size())
+        return args.at(at + 1);
+    const QString env = qEnvironmentVariable("ZENTROVA_SERVICE_BIN");
+    if (!env.isEmpty())
+        return env;
+    const QString beside =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../service/zentrova-service"));
+    return QFileInfo(beside).isExecutable() ? QFileInfo(beside).canonicalFilePath() : QString();
+}
+
+// The substitute service on a free loopback port with the demo school.
+struct Service {
+    QProcess process;
+    QString rootUrl;
+    QString email;
+    QString password;
+
+    bool start(const QString& program, const QString& dataFile) {
+        process.setProgram(program);
+        process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                              dataFile, QStringLiteral("--seed"), QStringLiteral("demo")});
+        process.start();
+        if (!process.waitForStarted(30000))
+            return false;
+        static const QRegularExpression director(QStringLiteral("^\\s+director\\s+(\\S+)\\s+(\\S+)"));
+        QByteArray pending;
+        while (email.isEmpty() && process.waitForReadyRead(60000)) {
+            pending += process.readAllStandardOutput();
+            for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0; pending.remove(0, nl + 1)) {
+                const QString line = QString::fromLocal8Bit(pending.left(nl));
+                if (line.startsWith(QLatin1String("ZENTROVA_SERVICE_PORT=")))
+                    rootUrl = QStringLiteral("http://127.0.0.1:%1").arg(line.mid(22).toInt());
+                else if (const auto m = director.match(line); m.hasMatch()) {
+                    email = m.captured(1);
+                    password = m.captured(2);
+                }
+            }
+        }
+        return !rootUrl.isEmpty() && !email.isEmpty();
+    }
+    ~Service() {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(10000))
+            process.kill();
+    }
+};
+
+// About 2 KB of JSON, shaped like a page of a list answer.
+QJsonValue listPage(int n) {
+    QJsonArray students;
+    for (int i = 0; i < 8; ++i) {
+        students.append(
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("st-%1-%2").arg(n).arg(i)},
+                        {QStringLiteral("firstName"), QStringLiteral("Adaeze")},
+                        {QStringLiteral("surname"), QStringLiteral("Okonkwo-Bello")},
+                        {QStringLiteral("className"), QStringLiteral("JSS 2 Gold")},
+                        {QStringLiteral("registrationNumber"), QStringLiteral("ZS/2024/%1").arg(n * 10 + i)},
+                        {QStringLiteral("status"), QStringLiteral("active")}});
+    }
+    return QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("students"), students}}},
+                       {QStringLiteral("total"), 8}};
+}
+
+// Signs in (or starts the offline demo session) on a fresh data folder, syncs down when the service is
+// there, and fills the offline cache to kCachedEntries. False when the credential store kept nothing.
+bool prepare(const QString& dataDir, const QString& baseUrl, const Service* service) {
+    AppServicesOptions options;
+    options.baseUrl = baseUrl;
+    options.dataDir = dataDir;
+    NetworkTransport transport;
+    KeychainCommands commands;
+    {
+        AppServices services(options, transport, commands);
+        QCoro::waitFor(services.start());
+        try {
+            if (service) {
+                QCoro::waitFor(services.auth().login(service->email, service->password));
+                QCoro::waitFor(services.sync().syncDown());
+            } else {
+                QCoro::waitFor(services.auth().demoLogin());
+            }
+        } catch (const std::exception& e) {
+            note(QStringLiteral("sign-in failed: %1").arg(QString::fromUtf8(e.what())));
+            return false;
+        }
+        OfflineCache& cache = services.offlineCache();
+        for (int n = 0; cache.size() < kCachedEntries; ++n)
+            cache.putCached(QStringLiteral("/student:{\"limit\":20,\"page\":%1}").arg(n + 2), listPage(n),
+                            QStringLiteral("/student"));
+        QCoro::waitFor(cache.flush());
+    }
+    // What the program will find: a fresh set of services must restore the session.
+    AppServices check(options, transport, commands);
+    QCoro::waitFor(check.start());
+    return check.auth().state().isAuthenticated && check.offlineCache().size() >= kCachedEntries;
+}
+
+void forgetSession(const QString& dataDir) {
+    AppServicesOptions options;
+    options.dataDir = dataDir;
+    NetworkTransport transport;
+    KeychainCommands commands;
+    AppServices services(options, transport, commands);
+    for (const char* item :
+         {AuthStore::kAccessTokenItem, AuthStore::kRefreshTokenItem, AuthStore::kProfileItem})
+        QCoro::waitFor(services.secureStorage().secureDelete(QString::fromLatin1(item)));
+}
+
+struct ChildRun {
+    double paintedMs = -1;
+    long rssKb = -1;
+};
+
+// Starts a child and reads its report: the time from start to its "painted" line, and its "rss" line.
+ChildRun runChild(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    ChildRun run;
+    QElapsedTimer clock;
+    clock.start();
+    child.start(program, args);
+    // The bare window and the memory run also report their resident memory after the paint.
+    const bool wantRss =
+        args.contains(QStringLiteral("--tabs")) || !program.endsWith(QLatin1String("bench_startup"));
+    QByteArray pending;
+    while (clock.elapsed() < kChildTimeoutMs && (run.paintedMs < 0 || (wantRss && run.rssKb < 0))) {
+        if (!child.waitForReadyRead(500) && child.state() == QProcess::NotRunning)
+            break;
+        pending += child.readAllStandardOutput();
+        for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0; pending.remove(0, nl + 1)) {
+            const QByteArray line = pending.left(nl).trimmed();
+            if (line == "painted" && run.paintedMs < 0)
+                run.paintedMs = clock.nsecsElapsed() / 1e6;
+            else if (line.startsWith("rss "))
+                run.rssKb = line.mid(4).toLong();
+        }
+    }
+    if (!child.waitForFinished(10000)) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    return run;
+}
+
+int measure(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int runsAt = args.indexOf(QStringLiteral("--runs"));
+    const int runs = std::max(1, runsAt >= 0 ? args.value(runsAt + 1).toInt() : 7);
+
+    // The session goes into the real credential store: only ever a throw-away one.
+    if (!QDir::homePath().startsWith(QDir::tempPath()) ||
+        qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        note(QStringLiteral(
+            "skipped: needs a temporary HOME with its own keyring (run it through scripts/bench)"));
+        return 0;
+    }
+    const QString bare = QDir(app.applicationDirPath()).filePath(QStringLiteral("bench_bare_window"));
+    if (!QFileInfo(bare).isExecutable()) {
+        note(QStringLiteral("skipped: %1 is missing").arg(bare));
+        return 0;
+    }
+
+    QTemporaryDir dir;
+    const QString dataDir = QDir(dir.path()).filePath(QStringLiteral("data"));
+    std::unique_ptr<Service> service;
+    if (const QString program = serviceProgram(args); !program.isEmpty()) {
+        service = std::make_unique<Service>();
+        if (!service->start(program, QDir(dir.path()).filePath(QStringLiteral("service.sqlite")))) {
+            note(QStringLiteral("the service did not start; restoring the offline demo session instead"));
+            service.reset();
+        }
+    } else {
+        note(QStringLiteral("no service found; restoring the offline demo session"));
+    }
+    // Without a service the address is a closed loopback port: requests fail at once, as offline.
+    const QString root = service ? service->rootUrl : QStringLiteral("http://127.0.0.1:9");
+    const QString baseUrl = root + QStringLiteral("/api/v1");
+    if (!prepare(dataDir, baseUrl, service.get())) {
+        note(QStringLiteral("skipped: the credential store did not keep the session"));
+        forgetSession(dataDir);
+        return 0;
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZENTROVA_DATA_DIR"), dataDir);
+    env.insert(QStringLiteral("ZENTROVA_API_BASE_URL"), baseUrl);
+    env.insert(QStringLiteral("ZENTROVA_UPDATE_FEED_URL"), root + QStringLiteral("/updates/latest.json"));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    std::vector<double> bareMs;
+    std::vector<double> workspaceMs;
+    long bareRss = -1;
+    for (int i = 0; i < runs; ++i) {
+        // Alternate, so that both see the same machine load.
+        const ChildRun b = runChild(bare, {QStringLiteral("--child")}, env);
+        const ChildRun w = runChild(app.applicationFilePath(), {QStringLiteral("--child")}, env);
+        if (b.paintedMs < 0 || w.paintedMs < 0) {
+            note(QStringLiteral("run %1: a child did not report its first paint").arg(i + 1));
+            continue;
+        }
+        bareMs.push_back(b.paintedMs);
+        workspaceMs.push_back(w.paintedMs);
+        bareRss = std::max(bareRss, b.rssKb);
+    }
+    const ChildRun tabs =
+        runChild(app.applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("--tabs")}, env);
+    forgetSession(dataDir);
+
+    if (bareMs.empty()) {
+        note(QStringLiteral("no complete run"));
+        return 1;
+    }
+    const double bareMedian = median(bareMs);
+    const double workspaceMedian = median(workspaceMs);
+    print("startup.bare_qt_window.ms", bareMedian);
+    print("startup.restore_to_workspace.ms", workspaceMedian);
+    print("startup.restore_to_workspace.ratio_vs_bare_qt", workspaceMedian / bareMedian);
+    if (bareRss > 0)
+        print("memory.bare_qt_window_rss.mb", bareRss / 1024.0);
+    if (tabs.rssKb > 0)
+        print("memory.workspace_rss.mb", tabs.rssKb / 1024.0);
+    else
+        note(QStringLiteral("the memory run did not report"));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--child") == 0) {
+            bool tabs = false;
+            for (int j = 1; j < argc; ++j)
+                tabs |= qstrcmp(argv[j], "--tabs") == 0;
+            return runProgram(argc, argv, tabs);
+        }
+    }
+    return measure(argc, argv);
+}

@@ -1,0 +1,662 @@
+// The class timetable: starting choices, arms of a section, the grid's order, editing and saving against
+// the substitute service (and a scripted transport for refusals and timing), the offline queue, printing to
+// PDF and the screen.
+#include "academic/timetable_model.h"
+#include "academic/timetable_rules.h"
+#include "academic/timetable_screen.h"
+#include "academic/timetable_slot_dialog.h"
+#include "academic/timetable_slot_item.h"
+#include "core/auth_store.h"
+#include "core/mutation_queue.h"
+#include "core/school_store.h"
+#include "shell/theme.h"
+#include "shell/widgets/busy_button.h"
+#include "shell/widgets/error_banner.h"
+#include "shell/widgets/loading_state.h"
+#include "shell/widgets/modal.h"
+#include "shell/widgets/page_header.h"
+#include "support/await_task.h"
+#include "support/core_harness.h"
+#include "support/service_client.h"
+#include "support/service_process.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QTest>
+
+#include <memory>
+
+using namespace zentrova;
+using zentrova::test::awaitTask;
+using zentrova::test::CoreHarness;
+using zentrova::test::ScriptedAnswer;
+using zentrova::test::ServiceClient;
+using zentrova::test::ServiceProcess;
+
+Q_DECLARE_METATYPE(QList<QJsonObject>)
+
+namespace {
+
+QString outputPath(const QString& name) {
+    const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/academic");
+    QDir().mkpath(dir);
+    return dir + u'/' + name;
+}
+
+QString idNamed(const QList<QJsonObject>& records, const QString& field, const QString& value) {
+    for (const QJsonObject& r : records)
+        if (r.value(field).toString() == value)
+            return r.value("_id").toString();
+    return {};
+}
+
+QString armId(const TimetableModel& model, const QString& label) {
+    for (const QJsonObject& arm : model.state().classes)
+        if (timetable::armLabel(arm) == label)
+            return arm["_id"].toString();
+    return {};
+}
+
+QString sectionOfArm(const TimetableModel& model, const QString& armId) {
+    for (const QJsonObject& arm : model.state().classes)
+        if (arm["_id"].toString() == armId)
+            return arm["section"]["_id"].toString();
+    return {};
+}
+
+QJsonObject slot(const QString& day, const QString& start, const QString& end, const QString& subject) {
+    return timetable::newSlot(day, start, end, subject);
+}
+
+QJsonArray requestsTo(ServiceProcess& service, const QString& method, const QString& path) {
+    QJsonArray out;
+    for (const QJsonValue& r : service.requests())
+        if (r["method"].toString() == method && r["path"].toString() == path)
+            out.append(r);
+    return out;
+}
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Scripted reference lists: two sections, three arms (one with a section given as a name only).
+void scriptLists(CoreHarness& h) {
+    h.transport().setAnswer("GET", "/session",
+                            ScriptedAnswer::json(200, QJsonObject{{"sessions", QJsonArray{QJsonObject{{"_id", "ses-1"}, {"session", "2025/2026"}}}}}));
+    h.transport().setAnswer("GET", "/term",
+                            ScriptedAnswer::json(200, QJsonObject{{"terms", QJsonArray{QJsonObject{{"_id", "t-1"}, {"term", "1st"}},
+                                                                                      QJsonObject{{"_id", "t-2"}, {"term", "2nd"}}}}}));
+    h.transport().setAnswer("GET", "/section",
+                            ScriptedAnswer::json(200, QJsonObject{{"sections", QJsonArray{QJsonObject{{"_id", "sec-1"}, {"name", "Primary"}},
+                                                                                         QJsonObject{{"_id", "sec-2"}, {"name", "Junior"}}}}}));
+    const QJsonObject primary{{"_id", "sec-1"}, {"name", "Primary"}};
+    h.transport().setAnswer(
+        "GET", "/class",
+        ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{QJsonObject{{"classes", QJsonArray{
+                                                                                  QJsonObject{{"_id", "c-1"}, {"code", "Primary 1"}, {"section", primary}},
+                                                                                  QJsonObject{{"_id", "c-2"}, {"code", "Primary 2"}, {"subclass", "Blue"}, {"section", "Primary"}}}}}}}}));
+    h.transport().setAnswer("GET", "/subject",
+                            ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{QJsonObject{{"subjectName", "Mathematics"}}}}}));
+}
+
+QJsonObject timetableAnswer(const QJsonArray& timeSlots) {
+    return QJsonObject{{"data", QJsonArray{QJsonObject{{"_id", "tt-1"}, {"timeSlots", timeSlots}}}}};
+}
+
+} // namespace
+
+class TestTimetable : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        Theme::applyScheme(*qApp, Theme::Scheme::Light);
+        m_service = std::make_unique<ServiceProcess>();
+        QVERIFY(m_service->start({"--seed", "demo"}));
+        m_client = std::make_unique<ServiceClient>(m_service->baseUrl());
+        QVERIFY(m_client->signIn(m_service->account("director")));
+    }
+    void cleanupTestCase() {
+        m_client.reset();
+        m_service.reset();
+    }
+
+    void startingChoiceRules_data();
+    void startingChoiceRules();
+    void offeredArms_data();
+    void offeredArms();
+    void daySlotsSortByStartTime();
+
+    void startingChoicesFromService_data();
+    void startingChoicesFromService();
+    void sectionWithoutArms();
+    void editSaveAndReload();
+    void unsavedChangesDroppedOnTermChange();
+    void loadFailures_data();
+    void loadFailures();
+    void refusedSave_data();
+    void refusedSave();
+    void olderAnswerIsDropped();
+    void offlineSaveQueuedAndReplayed();
+    void printsToPdf();
+
+    void screen();
+    void screenClosedWhileLoading();
+
+private:
+    // A model showing JSS 1 Gold in the current first term (the demo school has its timetable).
+    void showGold(TimetableModel& model);
+
+    std::unique_ptr<ServiceProcess> m_service;
+    std::unique_ptr<ServiceClient> m_client;
+};
+
+void TestTimetable::startingChoiceRules_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QList<QJsonObject>>("records");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("chosen");
+    const QList<QJsonObject> sessions{{{"_id", "s1"}, {"session", "2024/2025"}}, {{"_id", "s2"}, {"session", "2025/2026"}}};
+    const QList<QJsonObject> terms{{{"_id", "t1"}, {"term", "1st"}}, {{"_id", "t2"}, {"term", "2nd"}}};
+    QTest::newRow("session title matches") << "session" << sessions << "2025/2026" << "s2";
+    QTest::newRow("session title unknown") << "session" << sessions << "2030/2031" << "s1";
+    QTest::newRow("no current session") << "session" << sessions << "" << "s1";
+    QTest::newRow("no sessions") << "session" << QList<QJsonObject>{} << "2025/2026" << "";
+    QTest::newRow("term value matches") << "term" << terms << "2nd" << "t2";
+    // The current term is a label; it is compared with the raw value as it stands.
+    QTest::newRow("term label against raw value") << "term" << terms << "Second Term" << "t1";
+}
+
+void TestTimetable::startingChoiceRules() {
+    QFETCH(QString, kind);
+    QFETCH(QList<QJsonObject>, records);
+    QFETCH(QString, current);
+    const std::optional<QString> period = current.isEmpty() ? std::nullopt : std::optional<QString>(current);
+    const QString chosen = kind == "session" ? timetable::startingSession(records, period)
+                                             : timetable::startingTerm(records, period);
+    QTEST(chosen, "chosen");
+}
+
+void TestTimetable::offeredArms_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("section chosen") << "sec-1" << "" << QStringList{"a1", "a3"} << "a1";
+    QTest::newRow("chosen arm stays") << "sec-1" << "a3" << QStringList{"a1", "a3"} << "a3";
+    QTest::newRow("arm of another section") << "sec-1" << "a4" << QStringList{"a1", "a3"} << "a1";
+    QTest::newRow("no section: every arm") << "" << "a2" << QStringList{"a1", "a2", "a3", "a4"} << "a2";
+    QTest::newRow("section without arms") << "sec-9" << "" << QStringList{} << "";
+}
+
+void TestTimetable::offeredArms() {
+    QFETCH(QString, section);
+    QFETCH(QString, current);
+    const QList<QJsonObject> classes{
+        {{"_id", "a1"}, {"code", "Primary 1"}, {"section", QJsonObject{{"_id", "sec-1"}}}},
+        {{"_id", "a2"}, {"code", "Primary 2"}, {"section", "sec-1"}}, // a section given as text: never offered
+        {{"_id", "a3"}, {"code", "Primary 3"}, {"subclass", "Blue"}, {"section", QJsonObject{{"_id", "sec-1"}}}},
+        {{"_id", "a4"}, {"code", "JSS 1"}, {"section", QJsonObject{{"_id", "sec-2"}}}},
+    };
+    const QList<QJsonObject> offered = timetable::offeredArms(classes, section);
+    QStringList ids;
+    for (const QJsonObject& arm : offered)
+        ids << arm["_id"].toString();
+    QTEST(ids, "offered");
+    QTEST(timetable::armChoice(offered, current), "chosen");
+    QCOMPARE(timetable::armLabel(classes[2]), QString("Primary 3 Blue"));
+    QCOMPARE(timetable::armLabel(classes[0]), QString("Primary 1"));
+}
+
+void TestTimetable::daySlotsSortByStartTime() {
+    const QList<QJsonObject> timeSlots{slot("Monday", "10:00", "10:40", "Mathematics"),
+                                       slot("Monday", "08:30", "09:10", "English"),
+                                       slot("Tuesday", "07:00", "07:40", "Basic Science"),
+                                       slot("Monday", "08:30", "09:00", "Assembly")};
+    QCOMPARE(timetable::daySlots(timeSlots, "Monday"), (QList<int>{1, 3, 0})); // equal times keep list order
+    QCOMPARE(timetable::daySlots(timeSlots, "Tuesday"), QList<int>{2});
+    QVERIFY(timetable::daySlots(timeSlots, "Friday").isEmpty());
+    QCOMPARE(timetable::slotTimes(timeSlots[1]), QString("08:30 - 09:10"));
+    QCOMPARE(timetable::periodsText(3), QString("3 Periods"));
+    QCOMPARE(timetable::emptyDayText("Friday"), QString("No periods allocated for Friday"));
+}
+
+void TestTimetable::startingChoicesFromService_data() {
+    QTest::addColumn<QString>("currentSession");
+    QTest::addColumn<QString>("currentTerm");
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<QString>("term");
+    QTest::newRow("current period as labels") << "2025/2026" << "First Term" << "2025/2026" << "first";
+    QTest::newRow("older session, raw term") << "2024/2025" << "2nd" << "2024/2025" << "2nd";
+    QTest::newRow("unknown session") << "1999/2000" << "" << "first" << "first";
+}
+
+void TestTimetable::startingChoicesFromService() {
+    QFETCH(QString, currentSession);
+    QFETCH(QString, currentTerm);
+    QFETCH(QString, session);
+    QFETCH(QString, term);
+    SchoolStore& school = m_client->services().school();
+    school.setAcademicPeriod(currentSession.isEmpty() ? std::nullopt : std::optional<QString>(currentSession),
+                             currentTerm.isEmpty() ? std::nullopt : std::optional<QString>(currentTerm));
+    TimetableModel model(m_client->services());
+    awaitTask(model.start());
+    QTRY_VERIFY(!model.state().loading);
+    const TimetableModel::State& s = model.state();
+    QCOMPARE(s.choice.session, session == "first" ? s.sessions.first()["_id"].toString()
+                                                  : idNamed(s.sessions, "session", session));
+    QCOMPARE(s.choice.term, term == "first" ? s.terms.first()["_id"].toString() : idNamed(s.terms, "term", term));
+    QCOMPARE(s.choice.section, s.sections.first()["_id"].toString());
+    QCOMPARE(s.choice.classArm, model.offeredArms().first()["_id"].toString());
+    // The section's subjects fill the slot dialog's choice.
+    QTRY_VERIFY(!model.state().subjects.isEmpty());
+    school.setAcademicPeriod(std::nullopt, std::nullopt);
+}
+
+void TestTimetable::sectionWithoutArms() {
+    const QString token = m_service->login(m_service->account("director"));
+    QCOMPARE(m_service->call("POST", "/section/create", QJsonObject{{"name", "Evening Classes"}}, token).status, 201);
+    TimetableModel model(m_client->services());
+    awaitTask(model.start());
+    QTRY_VERIFY(!model.state().loading);
+    QVERIFY(model.canAddSlot());
+    const QString evening = idNamed(model.state().sections, "name", "Evening Classes");
+    QVERIFY(!evening.isEmpty());
+    m_service->resetRequests();
+    model.setSection(evening);
+    QCOMPARE(model.state().choice.classArm, QString());
+    QVERIFY(model.offeredArms().isEmpty());
+    QVERIFY(!model.canAddSlot());
+    QVERIFY(!model.canSave());
+    QVERIFY(model.state().timeSlots.isEmpty());
+    QVERIFY(!awaitTask(model.save()));
+    model.openSlotDialog();
+    QVERIFY(!model.state().slotDialogOpen);
+    QTRY_COMPARE(requestsTo(*m_service, "GET", "/api/v1/subject").size(), 1); // its subjects are still asked for
+    QCOMPARE(requestsTo(*m_service, "GET", "/api/v1/timetable/get").size(), 0);
+    QCOMPARE(requestsTo(*m_service, "POST", "/api/v1/timetable/manage").size(), 0);
+}
+
+void TestTimetable::showGold(TimetableModel& model) {
+    awaitTask(model.start());
+    QTRY_VERIFY(!model.state().classes.isEmpty());
+    const QString gold = armId(model, "JSS 1 Gold");
+    QVERIFY(!gold.isEmpty());
+    model.setSession(idNamed(model.state().sessions, "session", "2025/2026"));
+    model.setTerm(idNamed(model.state().terms, "term", "1st"));
+    model.setSection(sectionOfArm(model, gold));
+    model.setClassArm(gold);
+    QTRY_VERIFY(!model.state().loading);
+    QCOMPARE(model.state().choice.classArm, gold);
+}
+
+void TestTimetable::editSaveAndReload() {
+    TimetableModel model(m_client->services());
+    model.setSavedDuration(50);
+    showGold(model);
+    const QList<QJsonObject> loaded = model.state().timeSlots;
+    QVERIFY(loaded.size() > 5);
+    QVERIFY(loaded.first().contains("_id"));
+
+    // A period whose end is before its start is taken as entered; day and times stay for the next one.
+    QTRY_VERIFY(!model.state().subjects.isEmpty());
+    model.openSlotDialog();
+    QVERIFY(model.state().slotDialogOpen);
+    QCOMPARE(model.state().slotForm.day, QString("Monday"));
+    QCOMPARE(model.state().slotForm.start, QString("08:00"));
+    QCOMPARE(model.state().slotForm.end, QString("08:45"));
+    QVERIFY(!model.addSlot()); // no subject yet
+    model.setSlotDay("Friday");
+    model.setSlotStart("14:00");
+    model.setSlotEnd("13:15");
+    model.setSlotSubject("Mathematics");
+    QVERIFY(model.addSlot());
+    QVERIFY(!model.state().slotDialogOpen);
+    QCOMPARE(model.state().slotForm.subject, QString());
+    QCOMPARE(model.state().slotForm.day, QString("Friday"));
+    QCOMPARE(model.state().timeSlots.size(), loaded.size() + 1);
+
+    m_service->resetRequests();
+    QVERIFY(awaitTask(model.save()));
+    QVERIFY(model.state().saved);
+    QCOMPARE(timetable::saveText(model.state().saved), QString("Saved!"));
+    QTRY_VERIFY(!model.state().saved);
+    const QJsonArray posts = requestsTo(*m_service, "POST", "/api/v1/timetable/manage");
+    QCOMPARE(posts.size(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(posts[0]["body"].toString().toUtf8()).object();
+    const timetable::Choice& c = model.state().choice;
+    QCOMPARE(body["session"].toString(), c.session);
+    QCOMPARE(body["term"].toString(), c.term);
+    QCOMPARE(body["class"].toString(), c.classArm);
+    QCOMPARE(body["section"].toString(), c.section);
+    const QJsonArray sent = body["timeSlots"].toArray();
+    QCOMPARE(sent.size(), loaded.size() + 1);
+    QCOMPARE(sent.first().toObject(), loaded.first()); // in the order loaded, then added
+    QCOMPARE(sent.last().toObject(), slot("Friday", "14:00", "13:15", "Mathematics"));
+
+    awaitTask(model.loadTimetable());
+    const QList<QJsonObject>& again = model.state().timeSlots;
+    QCOMPARE(again.size(), loaded.size() + 1);
+    QCOMPARE(again.last()["startTime"].toString(), QString("14:00"));
+    QCOMPARE(again.last()["endTime"].toString(), QString("13:15"));
+    QCOMPARE(timetable::subjectOf(again.last()), QString("Mathematics"));
+    QCOMPARE(again.first()["_id"], loaded.first()["_id"]); // ids kept
+
+    // Put the demo timetable back for the tests that follow.
+    model.removeSlot(int(again.size()) - 1);
+    QVERIFY(awaitTask(model.save()));
+}
+
+void TestTimetable::unsavedChangesDroppedOnTermChange() {
+    TimetableModel model(m_client->services());
+    showGold(model);
+    const int count = int(model.state().timeSlots.size());
+    const QString first = model.state().choice.term;
+    model.removeSlot(0);
+    model.removeSlot(99); // nothing there
+    QCOMPARE(model.state().timeSlots.size(), count - 1);
+
+    // The second term has no timetable for the arm: an empty grid without an error.
+    model.setTerm(idNamed(model.state().terms, "term", "2nd"));
+    QTRY_VERIFY(!model.state().loading);
+    QVERIFY(model.state().timeSlots.isEmpty());
+    QCOMPARE(model.state().error, QString());
+    model.setTerm(first);
+    QTRY_VERIFY(!model.state().loading);
+    QCOMPARE(model.state().timeSlots.size(), count); // the removal was never saved
+}
+
+void TestTimetable::loadFailures_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no timetable") << 404 << QJsonObject{{"message", "No timetable"}} << "";
+    QTest::newRow("service text") << 400 << QJsonObject{{"message", "The term was not found."}} << "The term was not found.";
+    QTest::newRow("fixed text") << 500 << QJsonObject{} << "Failed to load timetable.";
+}
+
+void TestTimetable::loadFailures() {
+    QFETCH(int, status);
+    QFETCH(QJsonObject, body);
+    CoreHarness h;
+    h.signIn();
+    scriptLists(h);
+    h.transport().setAnswer("GET", "/timetable/get",
+                            ScriptedAnswer::json(200, timetableAnswer({slot("Monday", "08:00", "08:40", "Mathematics")})));
+    TimetableModel model(h.services());
+    awaitTask(model.start());
+    QTRY_COMPARE(model.state().timeSlots.size(), 1);
+    QCOMPARE(model.state().choice.classArm, QString("c-1")); // the arm with an embedded section
+    h.transport().setAnswer("GET", "/timetable/get", ScriptedAnswer::json(status, body));
+    awaitTask(model.loadTimetable());
+    QTEST(model.state().error, "error");
+    QVERIFY(model.state().timeSlots.isEmpty());
+    QVERIFY(!model.state().loading);
+    const HttpRequest sent = h.transport().requestsTo("GET", "/timetable/get").last();
+    QCOMPARE(sent.url.query(), QString("session=ses-1&term=t-1&class=c-1&section=sec-1"));
+}
+
+void TestTimetable::refusedSave_data() {
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("service text") << QJsonObject{{"message", "Slot 1: the subject Art is not taught in this section."}}
+                                  << "Slot 1: the subject Art is not taught in this section.";
+    QTest::newRow("fixed text") << QJsonObject{} << "Could not save timetable.";
+}
+
+void TestTimetable::refusedSave() {
+    QFETCH(QJsonObject, body);
+    CoreHarness h;
+    h.signIn();
+    scriptLists(h);
+    h.transport().setAnswer("GET", "/timetable/get", ScriptedAnswer::json(404, QJsonObject{}));
+    h.transport().setAnswer("POST", "/timetable/manage", ScriptedAnswer::json(400, body));
+    TimetableModel model(h.services());
+    awaitTask(model.start());
+    QTRY_VERIFY(model.state().choice.complete() && !model.state().loading);
+    model.openSlotDialog();
+    model.setSlotSubject("Art");
+    QVERIFY(model.addSlot());
+    QVERIFY(!awaitTask(model.save()));
+    QTEST(model.state().error, "error");
+    QVERIFY(!model.state().saved);
+    QVERIFY(!model.state().saving);
+    QCOMPARE(model.state().timeSlots.size(), 1); // kept for another try
+    QVERIFY(h.services().queue().state().mutations.isEmpty());
+}
+
+void TestTimetable::olderAnswerIsDropped() {
+    CoreHarness h;
+    h.signIn();
+    scriptLists(h);
+    h.transport().setAnswer("GET", "/timetable/get",
+                            ScriptedAnswer::json(200, timetableAnswer({slot("Monday", "08:00", "08:40", "First term")})).held());
+    TimetableModel model(h.services());
+    model.start();
+    QTRY_COMPARE(h.transport().heldCount(), 1);
+    h.transport().setAnswer("GET", "/timetable/get",
+                            ScriptedAnswer::json(200, timetableAnswer({slot("Tuesday", "09:00", "09:40", "Second term")})));
+    model.setTerm("t-2");
+    QTRY_VERIFY(!model.state().loading);
+    QCOMPARE(timetable::subjectOf(model.state().timeSlots.value(0)), QString("Second term"));
+    h.transport().releaseAll();
+    QTRY_COMPARE(h.transport().heldCount(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(model.state().timeSlots.size(), 1);
+    QCOMPARE(timetable::subjectOf(model.state().timeSlots.first()), QString("Second term"));
+    QVERIFY(!model.state().loading);
+}
+
+void TestTimetable::offlineSaveQueuedAndReplayed() {
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "demo"}));
+    const int port = service.port();
+    ServiceClient client(service.baseUrl());
+    QVERIFY(client.signIn(service.account("director")));
+    TimetableModel model(client.services());
+    awaitTask(model.start());
+    QTRY_VERIFY(!model.state().classes.isEmpty());
+    const QString science = armId(model, "SSS 1 Science");
+    model.setSection(sectionOfArm(model, science));
+    model.setClassArm(science);
+    QTRY_VERIFY(!model.state().loading && !model.state().subjects.isEmpty());
+    const QList<QJsonObject> loaded = model.state().timeSlots;
+    QVERIFY(!loaded.isEmpty());
+    const timetable::Choice choice = model.state().choice;
+    service.stop();
+
+    model.openSlotDialog();
+    model.setSlotDay("Wednesday");
+    model.setSlotStart("15:00");
+    model.setSlotEnd("15:40");
+    model.setSlotSubject("Physics");
+    QVERIFY(model.addSlot());
+    QVERIFY(awaitTask(model.save()));
+    QVERIFY(model.state().saved); // "Saved!" as after a success
+    QCOMPARE(model.state().error, QString());
+
+    const QList<QueuedMutation>& queued = client.services().queue().state().mutations;
+    QCOMPARE(queued.size(), 1);
+    const QueuedMutation& m = queued.first();
+    QCOMPARE(m.feature, QString("general"));
+    QCOMPARE(m.operation, QString("UPDATE"));
+    QCOMPARE(m.method, QByteArray("POST"));
+    QCOMPARE(m.path, QString("/timetable/manage"));
+    QCOMPARE(m.entityId, std::optional<QString>(science));
+    QVERIFY(m.displaySnapshot.isUndefined());
+    QJsonArray expectedSlots;
+    for (const QJsonObject& s : loaded)
+        expectedSlots.append(s);
+    expectedSlots.append(slot("Wednesday", "15:00", "15:40", "Physics"));
+    QCOMPARE(m.payload, QJsonValue(QJsonObject{{"session", choice.session},
+                                               {"term", choice.term},
+                                               {"class", science},
+                                               {"section", choice.section},
+                                               {"timeSlots", expectedSlots}}));
+
+    QVERIFY(service.start({"--seed", "demo", "--port", QString::number(port)}));
+    client.replayQueue();
+    QCOMPARE(client.services().queue().state().mutations.size(), 0);
+    awaitTask(model.loadTimetable());
+    QCOMPARE(model.state().timeSlots.size(), loaded.size() + 1);
+    const QList<int> wednesday = timetable::daySlots(model.state().timeSlots, "Wednesday");
+    QCOMPARE(timetable::subjectOf(model.state().timeSlots[wednesday.last()]), QString("Physics"));
+}
+
+void TestTimetable::printsToPdf() {
+    TimetableScreen screen(m_client->services());
+    showGold(screen.model());
+    const TimetableSheet sheet = screen.model().sheet();
+    QCOMPARE(sheet.days.size(), 5);
+    QVERIFY(sheet.details.contains("Class: JSS 1 Gold"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("timetable.pdf");
+    QVERIFY(screen.printToPdf(path));
+    QFile::copy(path, outputPath("timetable.pdf"));
+
+    const QString info = run("pdfinfo", {path});
+    QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression("Page size:\\s+595\\.\\d+ x 841\\.\\d+ pts \\(A4\\)")), qPrintable(info));
+    const QString text = run("pdftotext", {"-layout", path, "-"});
+    for (const QString& expected : {QString("Class Timetable"), QString("JSS 1 Gold"), QString("2025/2026"),
+                                    QString("Monday"), QString("Friday"), sheet.days[0].periods[0].subject,
+                                    sheet.days[0].periods[0].times})
+        QVERIFY2(text.contains(expected), qPrintable(expected + " not in\n" + text));
+
+    // Nothing is drawn inside the 10 mm (28.35 pt) margins.
+    const QString boxes = run("pdftotext", {"-bbox", path, "-"});
+    const QRegularExpression word("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\"");
+    double left = 1e9, top = 1e9, right = 0, bottom = 0;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto m = it.next();
+        left = std::min(left, m.captured(1).toDouble());
+        top = std::min(top, m.captured(2).toDouble());
+        right = std::max(right, m.captured(3).toDouble());
+        bottom = std::max(bottom, m.captured(4).toDouble());
+    }
+    QVERIFY2(left >= 28.0 && left < 40.0, qPrintable(QString::number(left)));
+    QVERIFY2(top >= 28.0 && top < 40.0, qPrintable(QString::number(top)));
+    QVERIFY2(right <= 595.28 - 28.0, qPrintable(QString::number(right)));
+    QVERIFY2(bottom <= 841.89 - 28.0, qPrintable(QString::number(bottom)));
+    run("pdftoppm", {"-png", "-r", "60", "-singlefile", path, outputPath("timetable-print")});
+}
+
+void TestTimetable::screen() {
+    QWidget window;
+    window.resize(1280, 900);
+    auto* screen = new TimetableScreen(m_client->services(), &window);
+    screen->resize(window.size());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    TimetableModel& model = screen->model();
+    QTRY_VERIFY(model.state().choice.complete() && !model.state().loading);
+
+    QCOMPARE(screen->header()->title(), QString("Class Timetable & Daily Schedule"));
+    QCOMPARE(screen->header()->subtitle(), QString("Weekly class routines and period breakdown"));
+    QCOMPARE(screen->refreshButton()->toolTip(), QString("Refresh timetable"));
+    QCOMPARE(screen->saveButton()->text(), QString("Save Timetable"));
+    QVERIFY(screen->addButton()->isEnabled());
+
+    // JSS 1 Gold, first term, through the choice bar as a person would.
+    const QString gold = armId(model, "JSS 1 Gold");
+    screen->sectionChoice()->setCurrentIndex(screen->sectionChoice()->findData(sectionOfArm(model, gold)));
+    emit screen->sectionChoice()->activated(screen->sectionChoice()->currentIndex());
+    QCOMPARE(screen->armChoice()->currentData().toString(), model.state().choice.classArm);
+    const int goldIndex = screen->armChoice()->findText("JSS 1 Gold");
+    QVERIFY(goldIndex >= 0);
+    screen->armChoice()->setCurrentIndex(goldIndex);
+    emit screen->armChoice()->activated(goldIndex);
+    QTRY_VERIFY(!model.state().loading && !model.state().timeSlots.isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(screen->shownArea()->objectName(), QString("timetableGrid"));
+
+    const QList<int> monday = timetable::daySlots(model.state().timeSlots, "Monday");
+    QCOMPARE(screen->periodsLabel("Monday")->text(), QString("%1 Periods").arg(monday.size()));
+    const QList<TimetableSlotItem*> items = screen->slotItems("Monday");
+    QCOMPARE(items.size(), monday.size());
+    QCOMPARE(items.first()->times(), timetable::slotTimes(model.state().timeSlots[monday.first()]));
+    QCOMPARE(items.first()->removeButton()->toolTip(), QString("Remove slot"));
+    QVERIFY(screen->emptyDayLabel("Monday")->isHidden());
+    QVERIFY(window.grab().save(outputPath("timetable-grid.png")));
+
+    // Delete on a period removes it from the screen only.
+    const int count = int(model.state().timeSlots.size());
+    items.first()->setFocus();
+    QTest::keyClick(items.first(), Qt::Key_Delete);
+    QCOMPARE(model.state().timeSlots.size(), count - 1);
+    QCOMPARE(screen->slotItems("Monday").size(), monday.size() - 1);
+
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    TimetableSlotDialog* dialog = screen->slotDialog();
+    QVERIFY(dialog->modal()->isOpen());
+    QCOMPARE(dialog->modal()->title(), QString("Add Period Slot"));
+    QCOMPARE(dialog->dayChoice()->currentText(), QString("Monday"));
+    QCOMPARE(dialog->subjectChoice()->itemText(0), QString("Select subject"));
+    QCOMPARE(dialog->startEdit()->time(), QTime(8, 0));
+    QCOMPARE(dialog->endEdit()->time(), QTime(8, 45));
+    QVERIFY(!dialog->submitButton()->isEnabled());
+    dialog->subjectChoice()->setCurrentIndex(1);
+    emit dialog->subjectChoice()->activated(1);
+    QVERIFY(dialog->submitButton()->isEnabled());
+    QVERIFY(window.grab().save(outputPath("timetable-add-dialog.png")));
+    QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+    QVERIFY(!dialog->modal()->isOpen());
+    QCOMPARE(model.state().timeSlots.size(), count);
+
+    // The refresh button reloads and forgets both edits.
+    QVERIFY(screen->refreshButton()->isEnabled());
+    QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
+    QTRY_VERIFY(!model.state().loading);
+    QCOMPARE(screen->slotItems("Monday").size(), monday.size());
+
+    // A term without a timetable: every day says it has nothing.
+    const int second = screen->termChoice()->findText("2nd");
+    screen->termChoice()->setCurrentIndex(second);
+    emit screen->termChoice()->activated(second);
+    QTRY_VERIFY(!model.state().loading);
+    QCoreApplication::processEvents();
+    QVERIFY(!screen->emptyDayLabel("Friday")->isHidden());
+    QCOMPARE(screen->emptyDayLabel("Friday")->text(), QString("No periods allocated for Friday"));
+    QCOMPARE(screen->periodsLabel("Friday")->text(), QString("0 Periods"));
+    QCOMPARE(screen->errorBanner()->message(), QString());
+    QVERIFY(window.grab().save(outputPath("timetable-empty.png")));
+
+    window.resize(700, 900);
+    screen->resize(window.size());
+    QCoreApplication::processEvents();
+    QVERIFY(window.grab().save(outputPath("timetable-narrow.png")));
+}
+
+void TestTimetable::screenClosedWhileLoading() {
+    CoreHarness h;
+    h.signIn();
+    scriptLists(h);
+    h.transport().setAnswer("GET", "/timetable/get", ScriptedAnswer::json(200, timetableAnswer({})).held());
+    h.transport().setAnswer("GET", "/subject", ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{}}}).held());
+    auto* screen = new TimetableScreen(h.services());
+    QTRY_COMPARE(h.transport().heldCount(), 2);
+    QVERIFY(qobject_cast<LoadingState*>(screen->shownArea()));
+    QVERIFY(screen->refreshSpinning());
+    delete screen;
+    h.transport().releaseAll();
+    QTRY_COMPARE(h.transport().heldCount(), 0);
+    QTest::qWait(50); // the late answers arrive; nothing may touch the screen
+}
+
+QTEST_MAIN(TestTimetable)
+#include "test_timetable.moc"

@@ -1,0 +1,198 @@
+#include "shell/print/print_dialog.h"
+#include "shell/print/print_document.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zentrova;
+
+namespace {
+
+constexpr double kA4Width = 595.276; // points
+constexpr double kA4Height = 841.89;
+constexpr double kMargin = 28.3465; // 10 mm in points
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+struct PdfPages {
+    int count = 0;
+    QList<QSizeF> sizes; // points
+};
+
+PdfPages pdfPages(const QString& path) {
+    PdfPages pages;
+    const QString info = run(QStringLiteral("pdfinfo"), {path});
+    pages.count = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
+    const QString sizes = run(QStringLiteral("pdfinfo"),
+                              {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                               QString::number(std::max(1, pages.count)), path});
+    const QRegularExpression size(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+    for (auto it = size.globalMatch(sizes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        pages.sizes.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
+    }
+    return pages;
+}
+
+QString pageText(const QString& path, int page) {
+    const QString n = QString::number(page);
+    return run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-f"), n, QStringLiteral("-l"), n, QStringLiteral("-layout"), path, QStringLiteral("-")})
+        .simplified();
+}
+
+// Top left corner of the first word on page 1, in points.
+QPointF firstWordCorner(const QString& path) {
+    const QString boxes = run(QStringLiteral("pdftotext"),
+                              {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                               QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")});
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"")).match(boxes);
+    return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
+}
+
+QString paragraphs(int count, const QString& word) {
+    QString html;
+    for (int i = 1; i <= count; ++i)
+        html += QStringLiteral("<p>%1 %2</p>").arg(word).arg(i);
+    return html;
+}
+
+PrintDocument paintedPages(int count) {
+    return PrintDocument::fromPages(count, [](QPainter& painter, const QRectF& page, int index) {
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+        painter.drawText(page, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Painted page %1").arg(index + 1));
+        painter.drawRect(page.adjusted(0, 0, -1, -1));
+    });
+}
+
+} // namespace
+
+class TestPrint : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pages_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("input");
+        QTest::addColumn<QStringList>("pageTexts"); // a text each page must show, in page order
+
+        QTest::newRow("one page") << "html" << QStringList{"<h1>Report Sheet</h1><p>Ada Obi</p>"}
+                                  << QStringList{"Report Sheet Ada Obi"};
+        QTest::newRow("explicit page break")
+            << "html" << QStringList{"<p>First page</p><p style=\"page-break-before: always\">Second page</p>"}
+            << QStringList{"First page", "Second page"};
+        QTest::newRow("trailing page break") << "html"
+                                             << QStringList{"<p style=\"page-break-after: always\">Only page</p>"}
+                                             << QStringList{"Only page"};
+        QTest::newRow("blank paragraphs past the page end")
+            << "html" << QStringList{"<p>Only page</p>" + QString(QStringLiteral("<p>&nbsp;</p>")).repeated(120)}
+            << QStringList{"Only page"};
+        QTest::newRow("one sheet per page") << "sheets" << QStringList{"<h2>Sheet one</h2>", "<h2>Sheet two</h2>"}
+                                            << QStringList{"Sheet one", "Sheet two"};
+        QTest::newRow("sheet ending in a page break")
+            << "sheets" << QStringList{"<p style=\"page-break-after: always\">Sheet one</p>", "<p>Sheet two</p>"}
+            << QStringList{"Sheet one", "Sheet two"};
+        QTest::newRow("painted pages") << "pages" << QStringList{} << QStringList{"Painted page 1", "Painted page 2"};
+    }
+    void pages() {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, input);
+        QFETCH(QStringList, pageTexts);
+        const PrintDocument document = kind == u"html"     ? PrintDocument::fromHtml(input.first())
+                                       : kind == u"sheets" ? PrintDocument::fromSheets(input)
+                                                           : paintedPages(2);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("document.pdf"));
+        QCOMPARE(document.writePdf(path, QStringLiteral("Test")), QString());
+
+        const PdfPages pages = pdfPages(path);
+        QCOMPARE(pages.count, pageTexts.size());
+        QCOMPARE(pages.sizes.size(), pageTexts.size());
+        for (const QSizeF& size : pages.sizes) {
+            QVERIFY2(qAbs(size.width() - kA4Width) < 0.5 && qAbs(size.height() - kA4Height) < 0.5,
+                     qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        }
+        for (int i = 0; i < pageTexts.size(); ++i)
+            QVERIFY2(pageText(path, i + 1).contains(pageTexts[i]), qPrintable(pageText(path, i + 1)));
+
+        // The printable area starts 10 mm from the top left corner of the sheet.
+        const QPointF corner = firstWordCorner(path);
+        QVERIFY2(corner.x() >= kMargin - 0.5 && corner.x() < kMargin + 2, qPrintable(QString::number(corner.x())));
+        QVERIFY2(corner.y() >= kMargin - 0.5 && corner.y() < kMargin + 20, qPrintable(QString::number(corner.y())));
+    }
+
+    void flowingContentEndsOnItsLastPage_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("paragraphs") << paragraphs(150, QStringLiteral("Line")) << "Line 150";
+        QString table = QStringLiteral("<table border=\"1\" cellpadding=\"4\">");
+        for (int i = 1; i <= 90; ++i)
+            table += QStringLiteral("<tr><td>Row %1</td><td>Paid</td></tr>").arg(i);
+        QTest::newRow("table rows") << table + QStringLiteral("</table>") << "Row 90";
+    }
+    void flowingContentEndsOnItsLastPage() {
+        QFETCH(QString, html);
+        QFETCH(QString, last);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("flow.pdf"));
+        QCOMPARE(writeHtmlPdf(path, html), QString());
+        const int count = pdfPages(path).count;
+        QVERIFY(count >= 2);
+        for (int page = 1; page <= count; ++page)
+            QVERIFY2(!pageText(path, page).isEmpty(), qPrintable(QStringLiteral("page %1 is blank").arg(page)));
+        QVERIFY(pageText(path, count).contains(last));
+    }
+
+    void printerGetsTheSamePages() {
+        // The print path paints the same document, and puts A4 portrait back even when the dialog's page
+        // set-up chose another paper.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+        setPrintDialogStandIn([path](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            printer.setPageSize(QPageSize(QPageSize::Letter));
+            printer.setPageOrientation(QPageLayout::Landscape);
+            return true;
+        });
+        std::optional<PrintOutcome> outcome;
+        printDocument(nullptr, paintedPages(2), QStringLiteral("Timetable"),
+                      [&outcome](PrintOutcome result) { outcome = result; });
+        setPrintDialogStandIn({});
+        QCOMPARE(outcome, std::optional(PrintOutcome::Printed));
+        const PdfPages pages = pdfPages(path);
+        QCOMPARE(pages.count, 2);
+        QVERIFY(qAbs(pages.sizes.first().width() - kA4Width) < 0.5);
+        QVERIFY(qAbs(pages.sizes.first().height() - kA4Height) < 0.5);
+        QVERIFY(pageText(path, 2).contains(QStringLiteral("Painted page 2")));
+        const QPointF corner = firstWordCorner(path);
+        QVERIFY(corner.x() >= kMargin - 0.5 && corner.x() < kMargin + 2);
+
+        setPrintDialogStandIn([](QPrinter&) { return false; });
+        printHtml(nullptr, QStringLiteral("<p>x</p>"), QStringLiteral("Cancelled"),
+                  [&outcome](PrintOutcome result) { outcome = result; });
+        setPrintDialogStandIn({});
+        QCOMPARE(outcome, std::optional(PrintOutcome::Cancelled));
+    }
+
+    void unwritablePdf() {
+        QTemporaryDir dir;
+        QVERIFY(!writeHtmlPdf(dir.filePath(QStringLiteral("missing/folder.pdf")), QStringLiteral("<p>x</p>")).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPrint)
+#include "test_print.moc"
