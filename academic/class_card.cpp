@@ -38,8 +38,6 @@ ClassCard::ClassCard(QWidget* parent)
     : Card(parent)
     , m_section(plain(QStringLiteral("caption"), this))
     , m_title(plain(QString(), this))
-    , m_formMaster(plain(QString(), this))
-    , m_createdBy(plain(QString(), this))
     , m_status(new StatusChip(QString(), Tone::Good, this)) {
     setProperty("classCard", true);
     QFont caps = Theme::font(TextRole::Caption);
@@ -64,9 +62,9 @@ ClassCard::ClassCard(QWidget* parent)
     masterLabel->setText(QStringLiteral("Form Master:"));
     auto* creatorLabel = plain(QStringLiteral("label"), panel);
     creatorLabel->setText(QStringLiteral("Created By:"));
-    m_formMaster->setParent(panel);
+    m_formMaster = plain(QString(), panel);
     m_formMaster->setObjectName(QStringLiteral("armFormMaster"));
-    m_createdBy->setParent(panel);
+    m_createdBy = plain(QString(), panel);
     m_createdBy->setObjectName(QStringLiteral("armCreatedBy"));
     QFont strong = Theme::font(TextRole::Body);
     strong.setWeight(QFont::Medium);

@@ -38,8 +38,8 @@ private:
     QString m_armId;
     QLabel* m_section;
     QLabel* m_title;
-    QLabel* m_formMaster;
-    QLabel* m_createdBy;
+    QLabel* m_formMaster = nullptr;
+    QLabel* m_createdBy = nullptr;
     StatusChip* m_status;
     QPushButton* m_master;
     QPushButton* m_edit;

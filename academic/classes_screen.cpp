@@ -3,6 +3,7 @@
 #include "academic/class_card.h"
 #include "academic/class_dialogs.h"
 #include "academic/page_slice.h"
+#include "academic/page_stack.h"
 #include "core/app_services.h"
 #include "shell/theme.h"
 #include "shell/widgets/card.h"
@@ -51,7 +52,7 @@ ClassesScreen::ClassesScreen(AppServices& services, const QString& tabId, QWidge
     m_error = new ErrorBanner(page);
     layout->addWidget(m_error);
 
-    m_states = new QStackedWidget(page);
+    m_states = new PageStack(page);
     m_loading = new LoadingState(classes::loadingText());
     m_loading->setMinimumHeight(240);
     m_empty = new EmptyState(classes::emptyTitle(), classes::emptyText(), QStringLiteral("school"));

@@ -1,5 +1,7 @@
 #include "academic/date_field.h"
 
+#include "shell/theme.h"
+
 #include <QCalendarWidget>
 #include <QEvent>
 
@@ -15,7 +17,22 @@ DateField::DateField(QWidget* parent)
     setDate(emptyDate());
     if (QCalendarWidget* calendar = calendarWidget())
         calendar->installEventFilter(this);
-    connect(this, &QDateEdit::dateChanged, this, [this] { emit valueChanged(value()); });
+    connect(this, &QDateEdit::dateChanged, this, [this] {
+        refreshLook();
+        emit valueChanged(value());
+    });
+    connect(Theme::instance(), &Theme::changed, this, &DateField::refreshLook);
+    refreshLook();
+}
+
+void DateField::refreshLook() {
+    // The hint reads as a hint; a missing required date is marked like the other inputs.
+    const ThemeTokens& t = Theme::tokens();
+    QString sheet = QStringLiteral("QDateEdit[invalid=\"true\"] { border-color: %1; }").arg(t.bad.text.name());
+    if (isEmpty())
+        sheet += QStringLiteral("QDateEdit { color: %1; }").arg(t.textMuted.name());
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
 }
 
 QDate DateField::value() const {

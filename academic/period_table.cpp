@@ -10,16 +10,22 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <utility>
 
 namespace zentrova {
 
 namespace {
 
+// The theme pads every cell by 9 px on each side (cell widgets included) and item views add 3 px beside a
+// text; 3 px more lines a widget up with the texts and the header.
+constexpr int kItemPadding = 9;
+constexpr int kTextInset = 3;
+
 QWidget* centredCell(QWidget* content) {
     auto* cell = new QWidget;
     auto* layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(metrics::space3, 0, metrics::space3, 0);
+    layout->setContentsMargins(kTextInset, 0, kTextInset, 0);
     layout->setSpacing(metrics::space1);
     layout->addWidget(content, 0, Qt::AlignVCenter);
     layout->addStretch(1);
@@ -49,8 +55,9 @@ PeriodTable::PeriodTable(const QStringList& textHeaders, QList<int> dateColumns,
     h->setMinimumSectionSize(96);
     for (int c = 0; c < m_textColumns; ++c)
         h->setSectionResizeMode(c, QHeaderView::Stretch);
-    h->setSectionResizeMode(m_textColumns, QHeaderView::ResizeToContents);
-    h->setSectionResizeMode(m_textColumns + 1, QHeaderView::ResizeToContents);
+    h->setSectionResizeMode(m_textColumns, QHeaderView::Fixed);
+    h->setSectionResizeMode(m_textColumns + 1, QHeaderView::Fixed);
+    fitWidgetColumns();
     fitHeight();
 }
 
@@ -91,7 +98,24 @@ void PeriodTable::setRows(const QList<PeriodTableRow>& rows) {
         setCellWidget(r, m_textColumns, centredCell(chip));
         setCellWidget(r, m_textColumns + 1, actionCell(row));
     }
+    fitWidgetColumns();
     fitHeight();
+}
+
+void PeriodTable::fitWidgetColumns() {
+    // The chip and action columns take the width of their widgets, which the header cannot measure.
+    for (int c = m_textColumns; c < columnCount(); ++c) {
+        int width = horizontalHeader()->sectionSizeHint(c);
+        for (int r = 0; r < rowCount(); ++r) {
+            if (QWidget* w = cellWidget(r, c)) {
+                w->ensurePolished(); // the stylesheet's padding and font count
+                width = std::max(width, w->sizeHint().width() + 2 * kItemPadding);
+            }
+        }
+        horizontalHeader()->resizeSection(c, width + metrics::space2);
+    }
+    // The view would move its cell widgets on a later timer; place them now.
+    updateEditorGeometries();
 }
 
 QWidget* PeriodTable::actionCell(const PeriodTableRow& row) {

@@ -43,6 +43,7 @@ signals:
 private:
     QWidget* actionCell(const PeriodTableRow& row);
     void fitHeight();
+    void fitWidgetColumns();
 
     QList<int> m_dateColumns;
     QList<PeriodTableRow> m_rows;

@@ -4,6 +4,7 @@
 #include "academic/form_field.h"
 #include "academic/notice_dialog.h"
 #include "academic/page_slice.h"
+#include "academic/page_stack.h"
 #include "academic/period_table.h"
 #include "academic/section_card.h"
 #include "core/app_services.h"
@@ -102,7 +103,7 @@ PeriodsScreen::PeriodsScreen(AppServices& services, const QString& tabId, QWidge
     layout->addWidget(m_error);
     layout->addWidget(buildViewButtons());
 
-    m_views = new QStackedWidget(page);
+    m_views = new PageStack(page);
     m_states.resize(3);
     m_loading.resize(3);
     m_empty.resize(3);
@@ -129,10 +130,8 @@ PeriodsScreen::PeriodsScreen(AppServices& services, const QString& tabId, QWidge
     connect(m_alert, &NoticeDialog::dismissed, m_model, &PeriodsModel::dismissAlert);
 
     connect(m_model, &PeriodsModel::changed, this, &PeriodsScreen::render);
-    connect(Theme::instance(), &Theme::changed, this, [this] {
-        m_sessionsTable->refreshLook();
-        m_termsTable->refreshLook();
-    });
+    connect(Theme::instance(), &Theme::changed, this, &PeriodsScreen::refreshLook);
+    refreshLook();
     render();
     m_model->load();
 }
@@ -201,7 +200,7 @@ QWidget* PeriodsScreen::buildViewButtons() {
 
 QStackedWidget* PeriodsScreen::buildStates(View view, QWidget* content) {
     const int i = int(view);
-    auto* stack = new QStackedWidget;
+    auto* stack = new PageStack;
     stack->setObjectName(QStringLiteral("periodsStates-") + viewName(view));
     m_loading[i] = new LoadingState(periods::loadingText(view));
     m_loading[i]->setMinimumHeight(200);
@@ -594,6 +593,12 @@ void PeriodsScreen::layoutSectionCards() {
         m_sectionLayout->setColumnStretch(c, c < columns ? 1 : 0);
     for (qsizetype i = 0; i < m_sectionCards.size(); ++i)
         m_sectionLayout->addWidget(m_sectionCards[i], int(i) / columns, int(i) % columns);
+}
+
+void PeriodsScreen::refreshLook() {
+    setStyleSheet(QStringLiteral("QLabel#sectionCode { color: %1; }").arg(Theme::tokens().accent.name()));
+    m_sessionsTable->refreshLook();
+    m_termsTable->refreshLook();
 }
 
 void PeriodsScreen::resizeEvent(QResizeEvent* event) {

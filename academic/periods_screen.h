@@ -94,6 +94,7 @@ private:
     void renderDialogs(const PeriodsModel::State& s);
     void renderStates(PeriodsModel::View view, bool loading, bool empty);
     void layoutSectionCards();
+    void refreshLook();
     int sectionColumns() const;
 
     PeriodsModel* m_model;

@@ -32,19 +32,20 @@ SpreadsheetTable students() {
                                 QStringLiteral("Guardian Email")};
     for (int i = 0; i < kRows; ++i) {
         const QString n = QString::number(i);
-        table.rows.append(QVariantMap{{table.columns[0], QStringLiteral("Adaeze") + n},
-                                      {table.columns[1], QStringLiteral("Okonkwo-Bello")},
-                                      {table.columns[2], i % 2 ? QStringLiteral("female") : QStringLiteral("male")},
-                                      {table.columns[3], QStringLiteral("ZS/2024/%1").arg(i, 5, 10, QChar(u'0'))},
-                                      {table.columns[4], QStringLiteral("JSS%1 A").arg(i % 3 + 1)},
-                                      {table.columns[5], QStringLiteral("Chinedu Okonkwo")},
-                                      {table.columns[6], 8030000000.0 + i},
-                                      {table.columns[7], QStringLiteral("Parent")},
-                                      {table.columns[8], QStringLiteral("%1 Allen Avenue").arg(i % 200 + 1)},
-                                      {table.columns[9], QStringLiteral("Ikeja")},
-                                      {table.columns[10], QStringLiteral("Lagos")},
-                                      {table.columns[11], QStringLiteral("student%1@school.example").arg(i)},
-                                      {table.columns[12], QStringLiteral("guardian%1@mail.example").arg(i)}});
+        table.rows.append(
+            QVariantMap{{table.columns[0], QStringLiteral("Adaeze") + n},
+                        {table.columns[1], QStringLiteral("Okonkwo-Bello")},
+                        {table.columns[2], i % 2 ? QStringLiteral("female") : QStringLiteral("male")},
+                        {table.columns[3], QStringLiteral("ZS/2024/%1").arg(i, 5, 10, QChar(u'0'))},
+                        {table.columns[4], QStringLiteral("JSS%1 A").arg(i % 3 + 1)},
+                        {table.columns[5], QStringLiteral("Chinedu Okonkwo")},
+                        {table.columns[6], 8030000000.0 + i},
+                        {table.columns[7], QStringLiteral("Parent")},
+                        {table.columns[8], QStringLiteral("%1 Allen Avenue").arg(i % 200 + 1)},
+                        {table.columns[9], QStringLiteral("Ikeja")},
+                        {table.columns[10], QStringLiteral("Lagos")},
+                        {table.columns[11], QStringLiteral("student%1@school.example").arg(i)},
+                        {table.columns[12], QStringLiteral("guardian%1@mail.example").arg(i)}});
     }
     return table;
 }

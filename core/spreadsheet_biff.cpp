@@ -146,7 +146,8 @@ struct Cell {
 // Cells of the sheet by row; records come in row order from Excel, but nothing here relies on it.
 class SheetCells {
 public:
-    explicit SheetCells(qint64 maxCells) : m_maxCells(maxCells) {}
+    explicit SheetCells(qint64 maxCells)
+        : m_maxCells(maxCells) {}
     bool put(quint32 row, quint32 column, QString text) {
         if (text.isEmpty())
             return true;
@@ -166,10 +167,10 @@ private:
 // False when the sheet holds more cells than allowed.
 bool readSheet(const QByteArray& stream, const Globals& globals, SheetCells& cells) {
     BiffRecords records(stream, qsizetype(globals.sheetOffset));
-    std::optional<quint32> pendingRow;    // a formula whose text result follows in a STRING record
+    std::optional<quint32> pendingRow; // a formula whose text result follows in a STRING record
     quint32 pendingColumn = 0;
-    int nested = 0;                       // substreams of embedded charts, each with its own BOF and EOF
-    records.next();                       // the sheet's BOF, checked by the caller
+    int nested = 0; // substreams of embedded charts, each with its own BOF and EOF
+    records.next(); // the sheet's BOF, checked by the caller
     while (const std::optional<BiffRecord> record = records.next()) {
         const char* d = record->data.data();
         const qsizetype n = record->data.size();
@@ -200,7 +201,8 @@ bool readSheet(const QByteArray& stream, const Globals& globals, SheetCells& cel
         case kBiffRString:
             if (n >= 8) {
                 BiffSegments segments(withContinues(record->data.sliced(6), records));
-                stored = cells.put(row, column, segments.unicodeString(true, globals.biff8, globals.codePage));
+                stored =
+                    cells.put(row, column, segments.unicodeString(true, globals.biff8, globals.codePage));
             }
             break;
         case kBiffNumber:
@@ -213,8 +215,9 @@ bool readSheet(const QByteArray& stream, const Globals& globals, SheetCells& cel
             break;
         case kBiffMulRk:
             for (qsizetype i = 0; n >= 6 && 4 + 6 * i + 6 <= n - 2 && stored; ++i)
-                stored = cells.put(row, column + quint32(i),
-                                   globals.number(biffRkValue(biffU32(d + 6 + 6 * i)), biffU16(d + 4 + 6 * i)));
+                stored =
+                    cells.put(row, column + quint32(i),
+                              globals.number(biffRkValue(biffU32(d + 6 + 6 * i)), biffU16(d + 4 + 6 * i)));
             break;
         case kBiffBoolErr:
             if (n >= 8)
@@ -265,7 +268,8 @@ SpreadsheetReadResult readBiffWorkbook(const QByteArray& stream, const Spreadshe
     if (!globals->hasSheet)
         return failure(SpreadsheetError::Empty, QStringLiteral("the workbook has no sheet"));
     if (globals->sheetType != 0)
-        return failure(SpreadsheetError::NoHeaderRow, QStringLiteral("the first sheet is a chart or macro sheet"));
+        return failure(SpreadsheetError::NoHeaderRow,
+                       QStringLiteral("the first sheet is a chart or macro sheet"));
     const std::optional<BiffRecord> bof = BiffRecords(stream, qsizetype(globals->sheetOffset)).peek();
     if (!bof || bof->type != kBiffBof)
         return failure(SpreadsheetError::NotASpreadsheet, QStringLiteral("the first sheet cannot be found"));

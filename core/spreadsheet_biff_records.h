@@ -57,7 +57,9 @@ struct BiffRecord {
 // The records of a workbook stream from an offset; a record that runs past the end ends the sequence.
 class BiffRecords {
 public:
-    BiffRecords(const QByteArray& stream, qsizetype offset) : m_stream(stream), m_position(offset) {}
+    BiffRecords(const QByteArray& stream, qsizetype offset)
+        : m_stream(stream)
+        , m_position(offset) {}
     std::optional<BiffRecord> peek() const;
     std::optional<BiffRecord> next();
     // The CONTINUE records right after the one just read.
@@ -72,7 +74,8 @@ private:
 // width again from the first byte of the next record; other data continues plainly.
 class BiffSegments {
 public:
-    explicit BiffSegments(QList<QByteArrayView> segments) : m_segments(std::move(segments)) {}
+    explicit BiffSegments(QList<QByteArrayView> segments)
+        : m_segments(std::move(segments)) {}
 
     bool ok() const { return m_ok; }
     quint8 u8();

@@ -26,7 +26,8 @@ quint16 u16(const char* p) {
 
 class CompoundFile {
 public:
-    explicit CompoundFile(const QByteArray& file) : m_file(file) {}
+    explicit CompoundFile(const QByteArray& file)
+        : m_file(file) {}
 
     bool open() {
         if (!isCompoundFile(m_file) || m_file.size() < 512)
@@ -58,7 +59,8 @@ public:
                     continue; // not a stream, or another one
                 const quint64 size = quint64(u32(entry + 120)) | quint64(u32(entry + 124)) << 32;
                 if (m_sectorSize == 512)
-                    return read(u32(entry + 116), u32(entry + 120), root, maxBytes); // the high half is unused
+                    return read(u32(entry + 116), u32(entry + 120), root,
+                                maxBytes); // the high half is unused
                 return read(u32(entry + 116), size, root, maxBytes);
             }
         }
@@ -157,8 +159,8 @@ private:
         quint32 current = start;
         const qint64 miniSectors = miniStream->size() / 64;
         for (qint64 steps = 0; quint64(out.size()) < size; ++steps) {
-            if (current == kEndOfChain || qint64(current) >= miniSectors || current >= quint32(miniFat.size()) ||
-                steps > miniSectors)
+            if (current == kEndOfChain || qint64(current) >= miniSectors ||
+                current >= quint32(miniFat.size()) || steps > miniSectors)
                 return std::nullopt;
             out.append(miniStream->constData() + qsizetype(current) * 64, 64);
             current = miniFat.at(current);
@@ -183,7 +185,8 @@ bool isCompoundFile(const QByteArray& bytes) {
     return bytes.size() >= 8 && std::memcmp(bytes.constData(), kSignature, 8) == 0;
 }
 
-std::optional<QByteArray> compoundFileStream(const QByteArray& file, const QStringList& names, qint64 maxBytes) {
+std::optional<QByteArray> compoundFileStream(const QByteArray& file, const QStringList& names,
+                                             qint64 maxBytes) {
     CompoundFile compound(file);
     if (!compound.open())
         return std::nullopt;

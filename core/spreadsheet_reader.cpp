@@ -49,7 +49,8 @@ SpreadsheetReadResult readSpreadsheet(const QByteArray& bytes, SpreadsheetFormat
         return spreadsheet::readXlsx(bytes, limits);
     if (compound && format != SpreadsheetFormat::Xlsx)
         return spreadsheet::readXls(bytes, limits);
-    return failure(SpreadsheetError::NotASpreadsheet, QStringLiteral("neither a zip package nor a compound file"));
+    return failure(SpreadsheetError::NotASpreadsheet,
+                   QStringLiteral("neither a zip package nor a compound file"));
 }
 
 QString spreadsheetErrorName(SpreadsheetError error) {

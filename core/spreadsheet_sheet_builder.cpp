@@ -7,7 +7,8 @@
 
 namespace zentrova::spreadsheet {
 
-SheetBuilder::SheetBuilder(const SpreadsheetLimits& limits) : m_limits(limits) {}
+SheetBuilder::SheetBuilder(const SpreadsheetLimits& limits)
+    : m_limits(limits) {}
 
 void SheetBuilder::beginRow() {
     m_cells.clear();

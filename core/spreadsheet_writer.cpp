@@ -32,6 +32,8 @@ bool isNumber(const QVariant& value) {
     case QMetaType::Float:
     case QMetaType::Short:
     case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
         return true;
     default:
         return false;
@@ -102,13 +104,15 @@ QString writeWorkbook(const QByteArray& path, const SpreadsheetTable& table) {
 bool isValidSheetName(const QString& name) {
     if (name.isEmpty() || name.size() > 31 || name.startsWith(u'\'') || name.endsWith(u'\''))
         return false;
-    return std::none_of(name.begin(), name.end(), [](QChar c) { return QStringView(u"[]:*?/\\").contains(c); });
+    return std::none_of(name.begin(), name.end(),
+                        [](QChar c) { return QStringView(u"[]:*?/\\").contains(c); });
 }
 
 QString writeSpreadsheet(const QString& path, const SpreadsheetTable& table) {
     const QFileInfo target(path);
     // Next to the target, so that the final rename stays on one file system and cannot half-happen.
-    QTemporaryFile partial(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName())));
+    QTemporaryFile partial(
+        target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName())));
     if (!partial.open())
         return QStringLiteral("Could not write to %1: %2").arg(target.absolutePath(), partial.errorString());
     partial.close();
@@ -119,7 +123,8 @@ QString writeSpreadsheet(const QString& path, const SpreadsheetTable& table) {
     std::filesystem::rename(std::filesystem::path(partial.fileName().toStdU16String()),
                             std::filesystem::path(target.absoluteFilePath().toStdU16String()), error);
     if (error)
-        return QStringLiteral("Could not save %1: %2").arg(target.fileName(), QString::fromStdString(error.message()));
+        return QStringLiteral("Could not save %1: %2")
+            .arg(target.fileName(), QString::fromStdString(error.message()));
     partial.setAutoRemove(false); // it has become the target
     return {};
 }

@@ -79,8 +79,10 @@ QHash<QString, Relationship> parseRelationships(const QByteArray& xml, const QSt
             continue;
         const QString id = attributes.value(QLatin1String("Id")).toString();
         if (!result.contains(id))
-            result.insert(id, Relationship{attributes.value(QLatin1String("Type")).toString(),
-                               resolveTarget(sourcePart, attributes.value(QLatin1String("Target")).toString())});
+            result.insert(id,
+                          Relationship{attributes.value(QLatin1String("Type")).toString(),
+                                       resolveTarget(sourcePart,
+                                                     attributes.value(QLatin1String("Target")).toString())});
     }
     return result;
 }
@@ -163,9 +165,12 @@ QList<NumberKind> parseStyles(const QByteArray& xml) {
         if (token != QXmlStreamReader::StartElement)
             continue;
         const QStringView name = reader.name();
-        if (name == u"numFmt") {
+        if (name == u"dxfs") {
+            reader.skipCurrentElement(); // formats of conditional formatting, not of cells
+        } else if (name == u"numFmt") {
             const QXmlStreamAttributes attributes = reader.attributes();
-            custom.insert(attributes.value(QLatin1String("numFmtId")).toInt(), kindOfFormatCode(attributes.value(QLatin1String("formatCode"))));
+            custom.insert(attributes.value(QLatin1String("numFmtId")).toInt(),
+                          kindOfFormatCode(attributes.value(QLatin1String("formatCode"))));
         } else if (name == u"cellXfs") {
             inCellFormats = true;
         } else if (name == u"xf" && inCellFormats) {
@@ -210,7 +215,7 @@ QString cellText(QStringView type, const QString& value, const QString& inlineTe
         bool ok = false;
         const int index = value.trimmed().toInt(&ok);
         return ok && index >= 0 && index < context.sharedStrings.size() ? context.sharedStrings.at(index)
-                                                                          : QString();
+                                                                        : QString();
     }
     if (type == u"inlineStr")
         return inlineText.isEmpty() ? value : inlineText;
@@ -242,7 +247,8 @@ std::optional<Failure> parseSheet(const QByteArray& xml, const SheetContext& con
     bool inRow = false;
     bool finished = false;
     int nextColumn = 0;
-    const Failure tooLarge{SpreadsheetError::TooLarge, QStringLiteral("the sheet has too many rows or columns")};
+    const Failure tooLarge{SpreadsheetError::TooLarge,
+                           QStringLiteral("the sheet has too many rows or columns")};
     while (!reader.atEnd() && !finished) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::EndElement) {
@@ -357,7 +363,8 @@ SpreadsheetReadResult readXlsx(const QByteArray& bytes, const SpreadsheetLimits&
         status = package.read(sharedPart, &xml);
         if (status == ZipPackage::Status::Ok) {
             if (!parseSharedStrings(xml, &sharedStrings))
-                return fail({SpreadsheetError::NotASpreadsheet, QStringLiteral("shared strings XML is damaged")});
+                return fail(
+                    {SpreadsheetError::NotASpreadsheet, QStringLiteral("shared strings XML is damaged")});
         } else if (status != ZipPackage::Status::Missing) {
             return fail(fromStatus(status, sharedPart));
         }

@@ -7,10 +7,13 @@
 namespace zentrova::spreadsheet {
 
 ZipPackage::ZipPackage(const QByteArray& bytes, qint64 maxPartBytes, qint64 maxTotalBytes)
-    : m_bytes(bytes), m_maxPartBytes(maxPartBytes), m_budget(maxTotalBytes) {
+    : m_bytes(bytes)
+    , m_maxPartBytes(maxPartBytes)
+    , m_budget(maxTotalBytes) {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &error);
+    zip_source_t* source =
+        zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &error);
     if (source) {
         m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
         if (!m_zip)

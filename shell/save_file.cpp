@@ -46,7 +46,8 @@ QString safeFileName(const QString& suggestedName) {
     QString name;
     name.reserve(suggestedName.size());
     for (const QChar c : suggestedName) {
-        const bool refused = c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"\\/:*?\"<>|").contains(c);
+        const bool refused =
+            c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"\\/:*?\"<>|").contains(c);
         name.append(refused ? QChar(u'_') : c);
     }
     name = name.trimmed();

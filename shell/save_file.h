@@ -36,7 +36,8 @@ void saveFileAs(QWidget* parent, const QString& suggestedName, const QString& fi
 void saveBytesAs(QWidget* parent, const QString& suggestedName, const QString& filter, QByteArray bytes,
                  SaveDone done = {});
 // A one-sheet .xlsx workbook.
-void saveSpreadsheetAs(QWidget* parent, const QString& suggestedName, SpreadsheetTable table, SaveDone done = {});
+void saveSpreadsheetAs(QWidget* parent, const QString& suggestedName, SpreadsheetTable table,
+                       SaveDone done = {});
 
 // A suggested name made safe to offer: the last path component only, without the characters that file
 // systems refuse (\ / : * ? " < > | and control characters, each replaced by "_"), never empty.

@@ -10,10 +10,12 @@
 #include "shell/widgets/icon_label.h"
 #include "shell/widgets/loading_state.h"
 #include "shell/widgets/status_chip.h"
+#include "shell/workspace/eliding_label.h"
 #include "shell/workspace/icon_spin.h"
 #include "shell/workspace/pulse_dot.h"
 #include "shell/workspace/screen_registry.h"
 
+#include <QAbstractScrollArea>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -112,7 +114,9 @@ void DashboardScreen::registerIn(ScreenRegistry& registry, AppServices& services
 QWidget* DashboardScreen::buildGreeting() {
     auto* card = new Card(this);
     card->setObjectName(QStringLiteral("zentrovaDashboardGreeting"));
-    m_greeting = plainLabel(QStringLiteral("page-title"), card);
+    // A very long name is cut rather than pushing the page wider than the window.
+    m_greeting = new ElidingLabel(card);
+    Theme::setStyleClass(m_greeting, QStringLiteral("page-title"));
     m_role = new StatusChip(QString(), Tone::Info, card);
     m_schoolLine = plainLabel(QStringLiteral("muted"), card);
     m_schoolLine->setWordWrap(true);
@@ -291,7 +295,7 @@ bool DashboardScreen::syncSpinning() const {
 
 void DashboardScreen::render() {
     const DashboardView v = m_model->view();
-    m_greeting->setText(v.greeting);
+    m_greeting->setFullText(v.greeting);
     m_role->setText(v.roleBadge);
     m_schoolLine->setText(v.schoolLine);
     m_syncNow->setText(QLatin1Char(' ') + v.syncButtonText);
@@ -404,8 +408,35 @@ void DashboardScreen::resizeEvent(QResizeEvent* event) {
     relayout();
 }
 
+void DashboardScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Inside a scrolling area the screen is never narrower than its own minimum, so the columns follow the
+    // visible width of the area instead.
+    QWidget* viewport = nullptr;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            viewport = area->viewport();
+            break;
+        }
+    }
+    if (viewport != m_viewport) {
+        if (m_viewport)
+            m_viewport->removeEventFilter(this);
+        m_viewport = viewport;
+        if (m_viewport)
+            m_viewport->installEventFilter(this);
+    }
+    relayout();
+}
+
+bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_viewport && event->type() == QEvent::Resize)
+        relayout();
+    return QWidget::eventFilter(watched, event);
+}
+
 void DashboardScreen::relayout() {
-    const int w = width() - 2 * metrics::pageMargin;
+    const int w = (m_viewport ? m_viewport->width() : width()) - 2 * metrics::pageMargin;
     const int columns = w >= kFourColumns ? 4 : w >= kTwoColumns ? 2 : 1;
     if (columns != m_columns) {
         m_columns = columns;

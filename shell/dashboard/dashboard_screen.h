@@ -3,6 +3,7 @@
 #include "shell/workspace/screen_actions.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QFrame;
@@ -17,6 +18,7 @@ namespace zentrova {
 class AppServices;
 class Card;
 class DashboardModel;
+class ElidingLabel;
 struct DashboardView;
 class ErrorBanner;
 class IconSpin;
@@ -40,7 +42,7 @@ public:
 
     DashboardModel& model() const { return *m_model; }
 
-    QLabel* greetingLabel() const { return m_greeting; }
+    ElidingLabel* greetingLabel() const { return m_greeting; }
     StatusChip* roleBadge() const { return m_role; }
     QLabel* schoolLineLabel() const { return m_schoolLine; }
     QPushButton* syncButton() const { return m_syncNow; }
@@ -64,6 +66,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildGreeting();
@@ -77,7 +81,7 @@ private:
     void refreshLook();
 
     DashboardModel* m_model;
-    QLabel* m_greeting = nullptr;
+    ElidingLabel* m_greeting = nullptr;
     StatusChip* m_role = nullptr;
     QLabel* m_schoolLine = nullptr;
     QPushButton* m_syncNow = nullptr;
@@ -110,6 +114,7 @@ private:
     QList<ShortcutButton*> m_shortcuts;
     QStringList m_shortcutIds;
     StatusChip* m_pendingSync = nullptr;
+    QPointer<QWidget> m_viewport; // of the scrolling area the screen is shown in
     int m_columns = 0;
     bool m_wide = true;
 };

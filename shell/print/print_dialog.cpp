@@ -37,7 +37,8 @@ void printDocument(QWidget* parent, PrintDocument document, const QString& title
     printer->setPageLayout(PrintDocument::pageLayout());
 
     if (const PrintDialogStandIn& standIn = standInOverride()) {
-        const PrintOutcome outcome = standIn(*printer) ? printOn(*printer, document) : PrintOutcome::Cancelled;
+        const PrintOutcome outcome =
+            standIn(*printer) ? printOn(*printer, document) : PrintOutcome::Cancelled;
         if (done)
             done(outcome);
         return;
@@ -55,7 +56,8 @@ void printDocument(QWidget* parent, PrintDocument document, const QString& title
     dialog->open();
 }
 
-void printHtml(QWidget* parent, const QString& html, const QString& title, std::function<void(PrintOutcome)> done) {
+void printHtml(QWidget* parent, const QString& html, const QString& title,
+               std::function<void(PrintOutcome)> done) {
     printDocument(parent, PrintDocument::fromHtml(html), title, std::move(done));
 }
 

@@ -42,7 +42,8 @@ public:
     QString writePdf(const QString& path, const QString& title = {}) const;
 
 private:
-    explicit PrintDocument(DevicePainter painter) : m_painter(std::move(painter)) {}
+    explicit PrintDocument(DevicePainter painter)
+        : m_painter(std::move(painter)) {}
     DevicePainter m_painter;
 };
 

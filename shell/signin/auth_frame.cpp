@@ -102,7 +102,13 @@ AuthFrame::AuthFrame(QWidget* parent)
     m_formColumn->setContentsMargins(metrics::space5, metrics::space5, metrics::space5, metrics::space5);
     m_formColumn->setSpacing(metrics::space4);
     m_formColumn->addStretch(1);
-    m_formColumn->addWidget(m_card, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than an alignment flag: the column then asks the card for its height at
+    // the card's own width, and wrapped lines inside it get the room they need.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(m_card);
+    centred->addStretch(1);
+    m_formColumn->addLayout(centred);
     m_formColumn->addStretch(1);
     row->addLayout(m_formColumn, 100 - kBrandWidthPercent);
 

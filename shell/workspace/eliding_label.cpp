@@ -25,6 +25,11 @@ void ElidingLabel::setFullText(const QString& text) {
     refit();
 }
 
+void ElidingLabel::setShortText(const QString& text) {
+    m_short = text;
+    refit();
+}
+
 QSize ElidingLabel::minimumSizeHint() const {
     return {std::min(kMinimumWidth, sizeHint().width()), QLabel::minimumSizeHint().height()};
 }
@@ -42,12 +47,18 @@ void ElidingLabel::resizeEvent(QResizeEvent* event) {
 
 void ElidingLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        updateGeometry();
         refit();
+    }
 }
 
 void ElidingLabel::refit() {
-    const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, contentsRect().width());
+    const int room = contentsRect().width();
+    const QFontMetrics metrics = fontMetrics();
+    QString shown = metrics.elidedText(m_text, Qt::ElideRight, room);
+    if (shown != m_text && !m_short.isEmpty())
+        shown = metrics.elidedText(m_short, Qt::ElideRight, room);
     if (shown != QLabel::text())
         setText(shown);
     setToolTip(shown == m_text ? QString() : m_text);

@@ -13,6 +13,8 @@ public:
 
     void setFullText(const QString& text);
     QString fullText() const { return m_text; }
+    // Shown instead of a cut full text when it fits (e.g. "Search..." for a long placeholder).
+    void setShortText(const QString& text);
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
@@ -24,6 +26,7 @@ private:
     void refit();
 
     QString m_text;
+    QString m_short;
 };
 
 } // namespace zentrova

@@ -20,6 +20,7 @@ namespace zentrova {
 namespace {
 
 constexpr int kLogoHeight = 28;
+constexpr int kCompactBelow = 1200; // header width
 constexpr int kSearchWidth = 340;
 constexpr int kAvatar = 34;
 
@@ -134,8 +135,8 @@ Header::Header(AppServices& services, QWidget* parent)
     divider->setObjectName(QStringLiteral("zentrovaHeaderDivider"));
     divider->setFixedSize(1, 28);
     layout->addWidget(divider);
-    layout->addLayout(school, 1);
-    layout->addWidget(buildSearchBox(), 2);
+    layout->addLayout(school);
+    layout->addWidget(buildSearchBox(), 3);
     layout->addStretch(1);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(metrics::space2);
@@ -166,11 +167,12 @@ QWidget* Header::buildSearchBox() {
     // Gives up width first on narrow windows: the placeholder shortens, the icon and key hint stay.
     m_search->setFixedHeight(metrics::controlHeight);
     m_search->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_search->setMinimumWidth(150);
+    m_search->setMinimumWidth(180);
     m_search->setMaximumWidth(kSearchWidth);
     m_searchIcon = new IconLabel(QStringLiteral("search"), metrics::iconSmall, mutedColour, m_search);
     m_searchText = new ElidingLabel(m_search);
     m_searchText->setFullText(header::searchPlaceholder());
+    m_searchText->setShortText(QStringLiteral("Search..."));
     m_searchText->setObjectName(QStringLiteral("zentrovaHeaderSearchText"));
     m_searchHint = new QLabel(header::searchShortcutHint(), m_search);
     m_searchHint->setObjectName(QStringLiteral("zentrovaHeaderSearchHint"));
@@ -281,16 +283,32 @@ void Header::refreshLook() {
                  t.textMuted.name(), QString::number(Theme::pixelSize(TextRole::Caption)),
                  QString::number(Theme::pixelSize(TextRole::Label)), tone.background.name(), tone.text.name(),
                  t.surface.name(), t.accentSoft.name()));
-    const QString logo =
-        t.dark ? QStringLiteral(":/logos/logo-dark.svg") : QStringLiteral(":/logos/logo-light.svg");
-    const QPixmap pixmap = logoPixmap(logo, kLogoHeight, devicePixelRatioF());
-    m_logo->setIcon(QIcon(pixmap));
-    m_logo->setIconSize(pixmap.deviceIndependentSize().toSize());
-    m_logo->setFixedSize(pixmap.deviceIndependentSize().toSize() + QSize(4, 4));
+    refreshLogo();
     m_bell->setIcon(Theme::icon(QStringLiteral("bell"), t.textMuted));
     m_badgeIcon->setIconName(offline ? QStringLiteral("wifi-off") : QStringLiteral("wifi"));
     m_badgeIcon->setColour(
         [offline](const ThemeTokens& tk) { return offline ? tk.waiting.text : tk.good.text; });
+}
+
+void Header::refreshLogo() {
+    // On narrow windows the mark alone leaves the room to the school's name.
+    const bool dark = Theme::tokens().dark;
+    const QString logo = m_compact ? QStringLiteral(":/logos/logo-mark.svg")
+                         : dark    ? QStringLiteral(":/logos/logo-dark.svg")
+                                   : QStringLiteral(":/logos/logo-light.svg");
+    const QPixmap pixmap = logoPixmap(logo, kLogoHeight, devicePixelRatioF());
+    m_logo->setIcon(QIcon(pixmap));
+    m_logo->setIconSize(pixmap.deviceIndependentSize().toSize());
+    m_logo->setFixedSize(pixmap.deviceIndependentSize().toSize() + QSize(4, 4));
+}
+
+void Header::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    const bool compact = width() < kCompactBelow;
+    if (compact != m_compact) {
+        m_compact = compact;
+        refreshLogo();
+    }
 }
 
 } // namespace zentrova

@@ -41,9 +41,13 @@ public:
     QPushButton* userButton() const { return m_user; }
     UserMenu* userMenu() const { return m_menu; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void render();
     void refreshLook();
+    void refreshLogo();
     QWidget* buildSearchBox();
     QFrame* buildBadge();
 
@@ -70,6 +74,7 @@ private:
     QPushButton* m_bell;
     QPushButton* m_user;
     UserMenu* m_menu;
+    bool m_compact = false;
 };
 
 } // namespace zentrova

@@ -341,7 +341,7 @@ void TestClasses::writesAgainstService() {
     QVERIFY(armNamed(model, "SSS 4", ""));
 
     // A form master appears once the service lists the assignment as current.
-    const TeacherOption teacher = s.teachers.last();
+    const TeacherOption teacher = s.teachers.first();
     model.openMaster(addedId);
     model.setMasterForm(masterFor(model, teacher.id));
     QVERIFY2(awaitTask(model.submitMaster()), qPrintable(s.dialogError));
@@ -564,6 +564,7 @@ void TestClasses::screenCardsAndDialogs() {
     ClassCard* first = screen->cards().first();
     QCOMPARE(first->editButton()->toolTip(), QString("Edit Class Arm"));
     QCOMPARE(first->deleteButton()->toolTip(), QString("Delete Class Arm"));
+    QCoreApplication::processEvents();
     QVERIFY(window.grab().save(outputPath("classes-grid")));
 
     // One keystroke filters; a form master's surname finds the arms they lead.
@@ -573,6 +574,7 @@ void TestClasses::screenCardsAndDialogs() {
         QVERIFY(card->titleLabel()->text().contains("Gold"));
     QTest::keyClicks(screen->searchInput(), "zzz");
     QCOMPARE(screen->shownArea()->findChild<EmptyState*>()->title(), QString("No classes found"));
+    QCoreApplication::processEvents();
     QVERIFY(window.grab().save(outputPath("classes-empty")));
     screen->searchInput()->clear();
     QCOMPARE(screen->cards().size(), 9);
@@ -585,6 +587,7 @@ void TestClasses::screenCardsAndDialogs() {
     QTest::keyClicks(dialogs.bulkNames(), " , Gold, ,Diamond ,,");
     QCOMPARE(dialogs.bulkNamesField()->hint(), QString("Creates 2 distinct arms automatically"));
     QCOMPARE(dialogs.bulkSection()->currentText(), QString("Nursery School"));
+    QCoreApplication::processEvents();
     QVERIFY(window.grab().save(outputPath("classes-bulk-dialog")));
     QTest::keyClick(dialogs.bulkNames(), Qt::Key_Escape);
     QVERIFY(!screen->model().state().bulkOpen);
@@ -597,6 +600,7 @@ void TestClasses::screenCardsAndDialogs() {
     QVERIFY(dialogs.masterTeacher()->itemText(1).endsWith("@zentrova-academy.test)"));
     QTest::mouseClick(dialogs.saveButton(Dialog::Master), Qt::LeftButton);
     QVERIFY(dialogs.modal(Dialog::Master)->isOpen()); // no teacher chosen
+    QCoreApplication::processEvents();
     QVERIFY(window.grab().save(outputPath("classes-master-dialog")));
     dialogs.modal(Dialog::Master)->requestClose();
 
@@ -604,6 +608,7 @@ void TestClasses::screenCardsAndDialogs() {
     QTest::mouseClick(first->deleteButton(), Qt::LeftButton);
     QVERIFY(dialogs.deleteQuestion()->isOpen());
     QVERIFY(dialogs.deleteQuestion()->textLabel()->text().startsWith("Delete class arm \""));
+    QCoreApplication::processEvents();
     QVERIFY(window.grab().save(outputPath("classes-delete-question")));
     QTest::mouseClick(dialogs.deleteQuestion()->cancelButton(), Qt::LeftButton);
     QVERIFY(!screen->model().state().deleteCandidate);
@@ -611,11 +616,13 @@ void TestClasses::screenCardsAndDialogs() {
     QTest::mouseClick(first->editButton(), Qt::LeftButton);
     QVERIFY(dialogs.modal(Dialog::Edit)->isOpen());
     QCOMPARE(dialogs.editCode()->text(), screen->model().state().editForm.code);
+    QCoreApplication::processEvents();
     QVERIFY(window.grab().save(outputPath("classes-edit-dialog")));
     dialogs.modal(Dialog::Edit)->requestClose();
 
     window.resize(760, 900);
     screen->resize(window.size());
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QVERIFY(window.grab().save(outputPath("classes-narrow")));
 }

@@ -578,12 +578,14 @@ void TestPeriods::screenViews() {
     QCOMPARE(screen->sessionsTable()->item(0, 0)->text(), QString("2024/2025"));
     QCOMPARE(screen->sessionsTable()->horizontalHeaderItem(3)->text(), QString("Created By"));
     QVERIFY(screen->sessionsTable()->findChild<QPushButton*>("makeActive"));
+    QCoreApplication::processEvents();
     QVERIFY(window.grab().save(outputPath("periods-sessions")));
 
     QTest::mouseClick(screen->viewButton(View::Terms), Qt::LeftButton);
     QCOMPARE(screen->model().state().view, View::Terms);
     QCOMPARE(screen->createButton()->accessibleName(), QString("Create Term"));
     QCOMPARE(screen->termsTable()->item(1, 0)->text(), QString("Second Term"));
+    QCoreApplication::processEvents();
     QVERIFY(window.grab().save(outputPath("periods-terms")));
 
     QTest::mouseClick(screen->createButton(), Qt::LeftButton);
@@ -591,6 +593,7 @@ void TestPeriods::screenViews() {
     QCOMPARE(screen->termSessionInput()->currentText(), QString("2025/2026"));
     QTest::mouseClick(screen->saveButton(PeriodsModel::Dialog::Term), Qt::LeftButton);
     QVERIFY(screen->termDialog()->isOpen()); // the dates are missing
+    QCoreApplication::processEvents();
     QVERIFY(window.grab().save(outputPath("periods-term-dialog")));
     QTest::keyClick(screen->termSessionInput(), Qt::Key_Escape);
     QVERIFY(!screen->model().state().termDialogOpen);
@@ -600,6 +603,7 @@ void TestPeriods::screenViews() {
     QCOMPARE(screen->sectionCards().size(), 4);
     QCOMPARE(screen->sectionCards().at(3)->codeBadge()->text(), QString("SSS"));
     QCOMPARE(screen->sectionCards().at(3)->codeLine()->text(), QString("Code: SSS"));
+    QCoreApplication::processEvents();
     QVERIFY(window.grab().save(outputPath("periods-sections")));
 
     screen->showTab("session", {});
@@ -608,6 +612,7 @@ void TestPeriods::screenViews() {
     QTest::keyClicks(screen->sessionTitleInput(), "2025-2026");
     QTest::keyClick(screen->sessionTitleInput(), Qt::Key_Return);
     QVERIFY(screen->sessionDialog()->isOpen());
+    QCoreApplication::processEvents();
     QVERIFY(window.grab().save(outputPath("periods-session-dialog")));
 
     // A school without terms: the empty state and no "Create Term" before a session exists.
@@ -626,6 +631,7 @@ void TestPeriods::screenViews() {
              QString("No academic terms yet"));
     QVERIFY(bare->errorBanner()->message().isEmpty());
     QVERIFY(!bare->createButton()->isEnabled());
+    QCoreApplication::processEvents();
     QVERIFY(window2.grab().save(outputPath("periods-terms-empty")));
 }
 

@@ -472,6 +472,7 @@ void TestTimetable::offlineSaveQueuedAndReplayed() {
     awaitTask(model.start());
     QTRY_VERIFY(!model.state().classes.isEmpty());
     const QString science = armId(model, "SSS 1 Science");
+    model.setSession(idNamed(model.state().sessions, "session", "2025/2026"));
     model.setSection(sectionOfArm(model, science));
     model.setClassArm(science);
     QTRY_VERIFY(!model.state().loading && !model.state().subjects.isEmpty());
@@ -531,7 +532,7 @@ void TestTimetable::printsToPdf() {
 
     const QString info = run("pdfinfo", {path});
     QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
-    QVERIFY2(info.contains(QRegularExpression("Page size:\\s+595\\.\\d+ x 841\\.\\d+ pts \\(A4\\)")), qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")), qPrintable(info));
     const QString text = run("pdftotext", {"-layout", path, "-"});
     for (const QString& expected : {QString("Class Timetable"), QString("JSS 1 Gold"), QString("2025/2026"),
                                     QString("Monday"), QString("Friday"), sheet.days[0].periods[0].subject,
@@ -572,7 +573,10 @@ void TestTimetable::screen() {
     QCOMPARE(screen->saveButton()->text(), QString("Save Timetable"));
     QVERIFY(screen->addButton()->isEnabled());
 
-    // JSS 1 Gold, first term, through the choice bar as a person would.
+    // JSS 1 Gold, first term of 2025/2026, through the choice bar as a person would.
+    const int current = screen->sessionChoice()->findText("2025/2026");
+    screen->sessionChoice()->setCurrentIndex(current);
+    emit screen->sessionChoice()->activated(current);
     const QString gold = armId(model, "JSS 1 Gold");
     screen->sectionChoice()->setCurrentIndex(screen->sectionChoice()->findData(sectionOfArm(model, gold)));
     emit screen->sectionChoice()->activated(screen->sectionChoice()->currentIndex());

@@ -56,10 +56,10 @@ QStringList headersOf(const QJsonObject& entry) {
 SpreadsheetTable curriculum() {
     SpreadsheetTable table;
     table.sheetName = QStringLiteral("Curriculum");
-    table.columns = QStringList{QStringLiteral("Subject Name"), QStringLiteral("Subject Code"),
-                                QStringLiteral("Section"),      QStringLiteral("Units"),
-                                QStringLiteral("Weight"),       QStringLiteral("Active"),
-                                QStringLiteral("Note")};
+    table.columns =
+        QStringList{QStringLiteral("Subject Name"), QStringLiteral("Subject Code"), QStringLiteral("Section"),
+                    QStringLiteral("Units"),        QStringLiteral("Weight"),       QStringLiteral("Active"),
+                    QStringLiteral("Note")};
     table.rows.append(QVariantMap{{QStringLiteral("Subject Name"), QStringLiteral("Mathematics")},
                                   {QStringLiteral("Subject Code"), QStringLiteral("MTH")},
                                   {QStringLiteral("Section"), QStringLiteral("Junior")},
@@ -94,8 +94,9 @@ class TestSpreadsheet : public QObject {
 private slots:
     void fixtures_data() {
         QTest::addColumn<QString>("file");
-        for (const char* file : {"openpyxl_inline.xlsx", "libreoffice.xlsx", "libreoffice.xls", "handmade_parts.xlsx",
-                                 "header_only.xlsx", "date1904.xlsx", "zentrova_written.xlsx"})
+        for (const char* file :
+             {"openpyxl_inline.xlsx", "libreoffice.xlsx", "libreoffice.xls", "handmade_parts.xlsx",
+              "header_only.xlsx", "date1904.xlsx", "zentrova_written.xlsx"})
             QTest::newRow(file) << QString::fromLatin1(file);
     }
     void fixtures() {
@@ -106,7 +107,8 @@ private slots:
         const QJsonArray rows = entry.value(QStringLiteral("rows")).toArray();
 
         const SpreadsheetReadResult result = readSpreadsheet(fixture(file));
-        QVERIFY2(result.ok(), qPrintable(spreadsheetErrorName(result.error) + QStringLiteral(": ") + result.detail));
+        QVERIFY2(result.ok(),
+                 qPrintable(spreadsheetErrorName(result.error) + QStringLiteral(": ") + result.detail));
         QCOMPARE(result.sheet.sheetName, sheetName);
         QCOMPARE(result.sheet.headers, headers);
         const QJsonArray actual = rowsAsJson(result.sheet);
@@ -130,7 +132,8 @@ private slots:
         QTest::newRow("text file") << "not_a_spreadsheet.xlsx" << SpreadsheetError::NotASpreadsheet;
         QTest::newRow("truncated zip") << "truncated.xlsx" << SpreadsheetError::NotASpreadsheet;
         QTest::newRow("truncated xls") << "truncated.xls" << SpreadsheetError::NotASpreadsheet;
-        QTest::newRow("zip without workbook") << "zip_without_workbook.xlsx" << SpreadsheetError::NotASpreadsheet;
+        QTest::newRow("zip without workbook")
+            << "zip_without_workbook.xlsx" << SpreadsheetError::NotASpreadsheet;
         QTest::newRow("blank first sheet") << "blank_first_sheet.xlsx" << SpreadsheetError::NoHeaderRow;
         QTest::newRow("part inflating past the cap") << "oversized_part.xlsx" << SpreadsheetError::TooLarge;
         QTest::newRow("missing file") << "no_such_file.xlsx" << SpreadsheetError::CannotOpen;
@@ -162,16 +165,20 @@ private slots:
         // The LibreOffice sheets have 3 data rows and 10 columns.
         for (const char* file : {"libreoffice.xlsx", "libreoffice.xls"}) {
             const QString f = QString::fromLatin1(file);
-            QTest::addRow("%s rows at the cap", file) << f << "maxRows" << qint64(3) << SpreadsheetError::None;
-            QTest::addRow("%s rows over the cap", file) << f << "maxRows" << qint64(2) << SpreadsheetError::TooLarge;
-            QTest::addRow("%s columns at the cap", file) << f << "maxColumns" << qint64(10) << SpreadsheetError::None;
+            QTest::addRow("%s rows at the cap", file)
+                << f << "maxRows" << qint64(3) << SpreadsheetError::None;
+            QTest::addRow("%s rows over the cap", file)
+                << f << "maxRows" << qint64(2) << SpreadsheetError::TooLarge;
+            QTest::addRow("%s columns at the cap", file)
+                << f << "maxColumns" << qint64(10) << SpreadsheetError::None;
             QTest::addRow("%s columns over the cap", file)
                 << f << "maxColumns" << qint64(9) << SpreadsheetError::TooLarge;
             QTest::addRow("%s file over the cap", file)
                 << f << "maxFileBytes" << qint64(1000) << SpreadsheetError::TooLarge;
         }
-        QTest::newRow("xlsx part over the cap") << "libreoffice.xlsx"
-                                                << "maxPartBytes" << qint64(2000) << SpreadsheetError::TooLarge;
+        QTest::newRow("xlsx part over the cap")
+            << "libreoffice.xlsx"
+            << "maxPartBytes" << qint64(2000) << SpreadsheetError::TooLarge;
         QTest::newRow("xlsx parts together over the cap")
             << "libreoffice.xlsx"
             << "maxTotalBytes" << qint64(8000) << SpreadsheetError::TooLarge;
@@ -222,14 +229,15 @@ private slots:
         // Another reader agrees that "=1+1" is a text and not a formula, that numbers are numbers, and that
         // there is exactly one sheet.
         QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import sys, openpyxl\n"
-                                     "wb = openpyxl.load_workbook(sys.argv[1])\n"
-                                     "ws = wb.worksheets[0]\n"
-                                     "print(wb.sheetnames, ws['G2'].data_type, repr(ws['G2'].value),"
-                                     " ws['D2'].data_type, ws['E2'].value, ws['F2'].value, ws['G3'].value)\n"),
-                      path});
+        python.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, openpyxl\n"
+                            "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                            "ws = wb.worksheets[0]\n"
+                            "print(wb.sheetnames, ws['G2'].data_type, repr(ws['G2'].value),"
+                            " ws['D2'].data_type, ws['E2'].value, ws['F2'].value, ws['G3'].value)\n"),
+             path});
         QVERIFY(python.waitForFinished(60000));
         const QString seen = QString::fromUtf8(python.readAllStandardOutput()).trimmed();
         if (python.exitCode() != 0 && python.readAllStandardError().contains("No module named"))
@@ -247,24 +255,29 @@ private slots:
         QVERIFY(second.ok());
         QCOMPARE(second.sheet.sheetName, QStringLiteral("Students"));
         QCOMPARE(second.sheet.rows.size(), 1);
-        QCOMPARE(second.sheet.rows.first(),
-                 (QMap<QString, QString>{{QStringLiteral("Registration Number"), QStringLiteral("ZS/2024/001")},
-                                         {QStringLiteral("Full Name"), QStringLiteral("Ada Obi")}}));
+        QCOMPARE(
+            second.sheet.rows.first(),
+            (QMap<QString, QString>{{QStringLiteral("Registration Number"), QStringLiteral("ZS/2024/001")},
+                                    {QStringLiteral("Full Name"), QStringLiteral("Ada Obi")}}));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("Zentrova_School_Subjects.xlsx")}); // no partial file left
 
         QByteArray bytes;
         QCOMPARE(writeSpreadsheetBytes(roster, &bytes), QString());
-        QCOMPARE(rowsAsJson(readSpreadsheet(bytes, SpreadsheetFormat::Detect).sheet), rowsAsJson(second.sheet));
+        QCOMPARE(rowsAsJson(readSpreadsheet(bytes, SpreadsheetFormat::Detect).sheet),
+                 rowsAsJson(second.sheet));
     }
 
     void writerFailures_data() {
         QTest::addColumn<QString>("sheetName");
         QTest::addColumn<QString>("value");
-        QTest::newRow("sheet name with a slash") << "Scores/2024" << "x";
-        QTest::newRow("empty sheet name") << "" << "x";
+        QTest::newRow("sheet name with a slash") << "Scores/2024"
+                                                 << "x";
+        QTest::newRow("empty sheet name") << ""
+                                          << "x";
         QTest::newRow("sheet name too long") << QString(32, u'S') << "x";
-        QTest::newRow("sheet name quoted") << "'Scores'" << "x";
+        QTest::newRow("sheet name quoted") << "'Scores'"
+                                           << "x";
         QTest::newRow("text longer than a cell holds") << "Scores" << QString(32768, u'x');
     }
     void writerFailures() {
@@ -281,7 +294,8 @@ private slots:
         table.rows.append(QVariantMap{{QStringLiteral("A"), value}});
         QVERIFY(!writeSpreadsheet(path, table).isEmpty());
         QCOMPARE(readAll(path), before); // the earlier file is untouched
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.xlsx")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("out.xlsx")});
     }
 
     void writerRefusesMissingFolder() {
@@ -297,20 +311,24 @@ private slots:
         table.columns = QStringList{QStringLiteral("Registration Number"), QStringLiteral("First Name"),
                                     QStringLiteral("Score"), QStringLiteral("Class")};
         for (int i = 0; i < 5000; ++i)
-            table.rows.append(QVariantMap{{table.columns[0], QStringLiteral("ZS/%1").arg(i, 5, 10, QChar(u'0'))},
-                                          {table.columns[1], QStringLiteral("Student %1").arg(i)},
-                                          {table.columns[2], i % 101 + 0.5},
-                                          {table.columns[3], QStringLiteral("JSS%1 A").arg(i % 3 + 1)}});
+            table.rows.append(
+                QVariantMap{{table.columns[0], QStringLiteral("ZS/%1").arg(i, 5, 10, QChar(u'0'))},
+                            {table.columns[1], QStringLiteral("Student %1").arg(i)},
+                            {table.columns[2], i % 101 + 0.5},
+                            {table.columns[3], QStringLiteral("JSS%1 A").arg(i % 3 + 1)}});
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("five_thousand.xlsx"));
         QCOMPARE(writeSpreadsheet(path, table), QString());
         const SpreadsheetReadResult result = readSpreadsheet(path);
         QVERIFY(result.ok());
         QCOMPARE(result.sheet.rows.size(), 5000);
-        QCOMPARE(result.sheet.rows.first().value(QStringLiteral("Registration Number")), QStringLiteral("ZS/00000"));
-        QCOMPARE(result.sheet.rows.last().value(QStringLiteral("First Name")), QStringLiteral("Student 4999"));
+        QCOMPARE(result.sheet.rows.first().value(QStringLiteral("Registration Number")),
+                 QStringLiteral("ZS/00000"));
+        QCOMPARE(result.sheet.rows.last().value(QStringLiteral("First Name")),
+                 QStringLiteral("Student 4999"));
         QCOMPARE(result.sheet.rows.last().value(QStringLiteral("Score")), QStringLiteral("50.5"));
-        QCOMPARE(result.sheet.rows.at(2500).value(QStringLiteral("Class")), QStringLiteral("JSS2 A")); // 2500 % 3 == 1
+        QCOMPARE(result.sheet.rows.at(2500).value(QStringLiteral("Class")),
+                 QStringLiteral("JSS2 A")); // 2500 % 3 == 1
     }
 
     void numberText_data() {
@@ -341,8 +359,8 @@ private slots:
         QTest::newRow("after the phantom day") << 61.0 << NumberKind::Date << false << "1900-03-01";
         QTest::newRow("recent") << 45306.0 << NumberKind::Date << false << "2024-01-15";
         QTest::newRow("time dropped from a date") << 45306.75 << NumberKind::Date << false << "2024-01-15";
-        QTest::newRow("rounds to the next day") << 45306.999999999 << NumberKind::DateTime << false
-                                                << "2024-01-16 00:00:00";
+        QTest::newRow("rounds to the next day")
+            << 45306.999999999 << NumberKind::DateTime << false << "2024-01-16 00:00:00";
         QTest::newRow("1904 start") << 0.0 << NumberKind::Date << true << "1904-01-01";
         QTest::newRow("1904 recent") << 43844.0 << NumberKind::Date << true << "2024-01-15";
         QTest::newRow("time") << 0.3541666666667 << NumberKind::Time << false << "08:30:00";

@@ -13,7 +13,8 @@ namespace {
 QStringList seedFiles() {
     const QDir dir(QStringLiteral(ZENTROVA_TEST_DATA "/spreadsheets"));
     QStringList files;
-    for (const QString& name : dir.entryList({QStringLiteral("*.xlsx"), QStringLiteral("*.xls")}, QDir::Files))
+    for (const QString& name :
+         dir.entryList({QStringLiteral("*.xlsx"), QStringLiteral("*.xls")}, QDir::Files))
         files.append(dir.filePath(name));
     return files;
 }

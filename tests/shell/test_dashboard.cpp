@@ -13,6 +13,7 @@
 #include "shell/theme.h"
 #include "shell/widgets/error_banner.h"
 #include "shell/widgets/status_chip.h"
+#include "shell/workspace/eliding_label.h"
 #include "shell/workspace/header.h"
 #include "shell/workspace/offline_changes_panel.h"
 #include "shell/workspace/screen_registry.h"
@@ -30,6 +31,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -464,7 +467,7 @@ void TestDashboard::loadShowsServiceFigures() {
                  distribution.at(i)["classCode"].toString());
     }
     QVERIFY(screen.emptyDistribution()->isHidden());
-    QCOMPARE(screen.greetingLabel()->text(),
+    QCOMPARE(screen.greetingLabel()->fullText(),
              "Welcome back, " + client->services().auth().state().user->value("name").toString());
 }
 
@@ -679,6 +682,9 @@ void TestDashboard::screenshots() {
     // The smallest window the program allows.
     workspace.resize(1024, 1000);
     QTRY_COMPARE(workspace.size(), QSize(1024, 1000));
+    // The cards and panels reflow to the width: nothing scrolls sideways.
+    QTRY_VERIFY(!workspace.contentArea()->horizontalScrollBar()->isVisible());
+    QVERIFY(screen->summaryCards().at(2)->geometry().top() > screen->summaryCards().at(0)->geometry().bottom());
     saveShot(&workspace, QStringLiteral("dashboard-narrow"));
 
     Theme::applyScheme(*qApp, Theme::Scheme::Dark);

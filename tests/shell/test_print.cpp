@@ -22,7 +22,8 @@ QString run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(process.readAllStandardError()));
+        return QStringLiteral("<%1 failed: %2>")
+            .arg(program, QString::fromUtf8(process.readAllStandardError()));
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
@@ -35,9 +36,9 @@ PdfPages pdfPages(const QString& path) {
     PdfPages pages;
     const QString info = run(QStringLiteral("pdfinfo"), {path});
     pages.count = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
-    const QString sizes = run(QStringLiteral("pdfinfo"),
-                              {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                               QString::number(std::max(1, pages.count)), path});
+    const QString sizes =
+        run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                        QString::number(std::max(1, pages.count)), path});
     const QRegularExpression size(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"));
     for (auto it = size.globalMatch(sizes); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -48,8 +49,8 @@ PdfPages pdfPages(const QString& path) {
 
 QString pageText(const QString& path, int page) {
     const QString n = QString::number(page);
-    return run(QStringLiteral("pdftotext"),
-               {QStringLiteral("-f"), n, QStringLiteral("-l"), n, QStringLiteral("-layout"), path, QStringLiteral("-")})
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n,
+                                             QStringLiteral("-layout"), path, QStringLiteral("-")})
         .simplified();
 }
 
@@ -73,7 +74,8 @@ QString paragraphs(int count, const QString& word) {
 PrintDocument paintedPages(int count) {
     return PrintDocument::fromPages(count, [](QPainter& painter, const QRectF& page, int index) {
         painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
-        painter.drawText(page, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Painted page %1").arg(index + 1));
+        painter.drawText(page, Qt::AlignLeft | Qt::AlignTop,
+                         QStringLiteral("Painted page %1").arg(index + 1));
         painter.drawRect(page.adjusted(0, 0, -1, -1));
     });
 }
@@ -92,20 +94,25 @@ private slots:
         QTest::newRow("one page") << "html" << QStringList{"<h1>Report Sheet</h1><p>Ada Obi</p>"}
                                   << QStringList{"Report Sheet Ada Obi"};
         QTest::newRow("explicit page break")
-            << "html" << QStringList{"<p>First page</p><p style=\"page-break-before: always\">Second page</p>"}
+            << "html"
+            << QStringList{"<p>First page</p><p style=\"page-break-before: always\">Second page</p>"}
             << QStringList{"First page", "Second page"};
-        QTest::newRow("trailing page break") << "html"
-                                             << QStringList{"<p style=\"page-break-after: always\">Only page</p>"}
-                                             << QStringList{"Only page"};
-        QTest::newRow("blank paragraphs past the page end")
-            << "html" << QStringList{"<p>Only page</p>" + QString(QStringLiteral("<p>&nbsp;</p>")).repeated(120)}
+        QTest::newRow("trailing page break")
+            << "html" << QStringList{"<p style=\"page-break-after: always\">Only page</p>"}
             << QStringList{"Only page"};
-        QTest::newRow("one sheet per page") << "sheets" << QStringList{"<h2>Sheet one</h2>", "<h2>Sheet two</h2>"}
-                                            << QStringList{"Sheet one", "Sheet two"};
-        QTest::newRow("sheet ending in a page break")
-            << "sheets" << QStringList{"<p style=\"page-break-after: always\">Sheet one</p>", "<p>Sheet two</p>"}
+        QTest::newRow("blank paragraphs past the page end")
+            << "html"
+            << QStringList{"<p>Only page</p>" + QString(QStringLiteral("<p>&nbsp;</p>")).repeated(120)}
+            << QStringList{"Only page"};
+        QTest::newRow("one sheet per page")
+            << "sheets" << QStringList{"<h2>Sheet one</h2>", "<h2>Sheet two</h2>"}
             << QStringList{"Sheet one", "Sheet two"};
-        QTest::newRow("painted pages") << "pages" << QStringList{} << QStringList{"Painted page 1", "Painted page 2"};
+        QTest::newRow("sheet ending in a page break")
+            << "sheets"
+            << QStringList{"<p style=\"page-break-after: always\">Sheet one</p>", "<p>Sheet two</p>"}
+            << QStringList{"Sheet one", "Sheet two"};
+        QTest::newRow("painted pages")
+            << "pages" << QStringList{} << QStringList{"Painted page 1", "Painted page 2"};
     }
     void pages() {
         QFETCH(QString, kind);
@@ -130,8 +137,10 @@ private slots:
 
         // The printable area starts 10 mm from the top left corner of the sheet.
         const QPointF corner = firstWordCorner(path);
-        QVERIFY2(corner.x() >= kMargin - 0.5 && corner.x() < kMargin + 2, qPrintable(QString::number(corner.x())));
-        QVERIFY2(corner.y() >= kMargin - 0.5 && corner.y() < kMargin + 20, qPrintable(QString::number(corner.y())));
+        QVERIFY2(corner.x() >= kMargin - 0.5 && corner.x() < kMargin + 2,
+                 qPrintable(QString::number(corner.x())));
+        QVERIFY2(corner.y() >= kMargin - 0.5 && corner.y() < kMargin + 20,
+                 qPrintable(QString::number(corner.y())));
     }
 
     void flowingContentEndsOnItsLastPage_data() {
@@ -152,7 +161,8 @@ private slots:
         const int count = pdfPages(path).count;
         QVERIFY(count >= 2);
         for (int page = 1; page <= count; ++page)
-            QVERIFY2(!pageText(path, page).isEmpty(), qPrintable(QStringLiteral("page %1 is blank").arg(page)));
+            QVERIFY2(!pageText(path, page).isEmpty(),
+                     qPrintable(QStringLiteral("page %1 is blank").arg(page)));
         QVERIFY(pageText(path, count).contains(last));
     }
 
@@ -190,7 +200,8 @@ private slots:
 
     void unwritablePdf() {
         QTemporaryDir dir;
-        QVERIFY(!writeHtmlPdf(dir.filePath(QStringLiteral("missing/folder.pdf")), QStringLiteral("<p>x</p>")).isEmpty());
+        QVERIFY(!writeHtmlPdf(dir.filePath(QStringLiteral("missing/folder.pdf")), QStringLiteral("<p>x</p>"))
+                     .isEmpty());
     }
 };
 

@@ -53,7 +53,12 @@ QStringList visibleTexts(const QWidget* root) {
 void verifyNoClippedText(const QWidget* root) {
     for (const QLabel* l : root->findChildren<QLabel*>()) {
         if (l->isVisibleTo(root) && l->wordWrap() && !l->text().isEmpty())
-            QVERIFY2(l->height() >= l->heightForWidth(l->width()), qPrintable(l->text()));
+            QVERIFY2(l->height() >= l->heightForWidth(l->width()),
+                     qPrintable(QStringLiteral("%1: %2 px high, needs %3 at %4 px")
+                                    .arg(l->text())
+                                    .arg(l->height())
+                                    .arg(l->heightForWidth(l->width()))
+                                    .arg(l->width())));
     }
 }
 

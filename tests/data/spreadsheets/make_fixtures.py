@@ -2,9 +2,9 @@
 """Writes the spreadsheet fixtures of this folder. The outputs are committed, so tests need no producer.
 
 Producers: openpyxl (python3-openpyxl: inline strings, absolute part names), LibreOffice
-(libreoffice-calc-nogui: shared strings, relative part names, saved formula results, BIFF8 .xls) and
-hand-written package parts for what neither writes (rich text, phonetic runs, cells without references,
-odd part names). zentrova_written.xlsx comes from the program's own writer: test_spreadsheet writes the
+(libreoffice-calc-nogui: shared strings, relative part names, saved formula results, BIFF8 .xls), xlwt
+(python3-xlwt: another BIFF8 writer) and files written by hand: package parts for what neither writes (rich text, phonetic runs, cells without references,
+odd part names), and a BIFF5 (Excel 5/95) workbook, which no producer here still writes. zentrova_written.xlsx comes from the program's own writer: test_spreadsheet writes the
 same table to its output folder on every run (written_by_zentrova.xlsx); copy that file here to refresh it.
 
 Run: /usr/bin/python3 tests/data/spreadsheets/make_fixtures.py
@@ -13,11 +13,13 @@ Run: /usr/bin/python3 tests/data/spreadsheets/make_fixtures.py
 import datetime
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import zipfile
 
 import openpyxl
+import xlwt
 from openpyxl.utils.datetime import CALENDAR_MAC_1904
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -73,16 +75,64 @@ def libreoffice_source(path):
     wb.save(path)
 
 
+def convert(source, targets):
+    """LibreOffice's conversions of `source`: (extension, filter, fixture name) each."""
+    with tempfile.TemporaryDirectory() as tmp:
+        profile = "-env:UserInstallation=file://" + os.path.join(tmp, "profile")
+        for extension, filt, name in targets:
+            outdir = os.path.join(tmp, name)
+            subprocess.run(["libreoffice", profile, "--headless", "--convert-to", extension + ":" + filt,
+                            "--outdir", outdir, source], check=True, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            stem = os.path.splitext(os.path.basename(source))[0]
+            shutil.copy(os.path.join(outdir, stem + "." + extension), out(name))
+
+
 def libreoffice():
     with tempfile.TemporaryDirectory() as tmp:
         source = os.path.join(tmp, "libreoffice.xlsx")
         libreoffice_source(source)
-        profile = "-env:UserInstallation=file://" + os.path.join(tmp, "profile")
-        for target, filt in (("xlsx", 'xlsx:Calc MS Excel 2007 XML'), ("xls", "xls:MS Excel 97")):
-            outdir = os.path.join(tmp, target)
-            subprocess.run(["libreoffice", profile, "--headless", "--convert-to", filt, "--outdir", outdir,
-                            source], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            shutil.copy(os.path.join(outdir, "libreoffice." + target), out("libreoffice." + target))
+        convert(source, [("xlsx", "Calc MS Excel 2007 XML", "libreoffice.xlsx"),
+                         ("xls", "MS Excel 97", "libreoffice.xls")])
+
+
+def libreoffice_many_strings():
+    """Enough text for the .xls shared string table to continue over several records, with characters
+    beyond Latin-1 on both sides of the breaks."""
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Roster"
+    ws.append(["Registration Number", "Full Name", "Guardian Name", "Score"])
+    for i in range(700):
+        ws.append(["ZS/%05d" % i, "Ọláolúwa Ìbàdàn %d" % i if i % 3 == 0 else "Student number %d" % i,
+                   "Guardian of student %d, called by a long name" % i, i * 0.5])
+    with tempfile.TemporaryDirectory() as tmp:
+        source = os.path.join(tmp, "many_strings.xlsx")
+        wb.save(source)
+        convert(source, [("xlsx", "Calc MS Excel 2007 XML", "libreoffice_many_strings.xlsx"),
+                         ("xls", "MS Excel 97", "libreoffice_many_strings.xls")])
+
+
+def xlwt_book():
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Staff")
+    date = xlwt.easyxf(num_format_str="DD/MM/YYYY")
+    for column, header in enumerate(["Staff ID", "Full Name", "Phone", "Salary", "Joined", "Active", "Role"]):
+        sheet.write(0, column, header)
+    rows = [("ST-001", "Ngozi Eze", 8031234567, 150000.75, datetime.date(2019, 9, 1), True, "teacher"),
+            ("ST-002", "Tunde Bakare", 7012345678, -12.5, datetime.date(2021, 1, 4), False, "bursar"),
+            ("ST-003", "Émile Ọ̀ṣun", None, 3, None, None, None)]
+    for r, row in enumerate(rows, start=1):
+        for column, value in enumerate(row):
+            if value is None:
+                continue
+            if isinstance(value, datetime.date):
+                sheet.write(r, column, value, date)
+            else:
+                sheet.write(r, column, value)
+    sheet.write(4, 1, xlwt.Formula('"Total: "&A2'))  # xlwt saves no result: the cell reads as empty
+    book.add_sheet("Ignored").write(0, 0, "Staff ID")
+    book.save(out("xlwt.xls"))
 
 
 def header_only():
@@ -197,6 +247,61 @@ def handmade():
             z.writestr(stored_as.get(name, name), files[name])
 
 
+def record(kind, payload):
+    return struct.pack("<HH", kind, len(payload)) + payload
+
+
+def handmade_biff5():
+    """Excel 5/95: a "Book" stream in a compound file, byte strings in code page 1252, LABEL, NUMBER, RK,
+    MULRK and BOOLERR cells, a date format of its own."""
+    def label(row, col, text):
+        data = text.encode("cp1252")
+        return record(0x0204, struct.pack("<HHHH", row, col, 0, len(data)) + data)
+
+    def rk_int(value, hundredths=False):
+        return (value << 2) | 2 | (1 if hundredths else 0)
+
+    sheet_name = b"Pupils"
+    globals_head = (record(0x0809, struct.pack("<HHHH", 0x0500, 0x0005, 0, 0)) +
+                    record(0x0042, struct.pack("<H", 1252)) + record(0x0022, struct.pack("<H", 0)) +
+                    record(0x041E, struct.pack("<HB", 164, 10) + b"DD/MM/YYYY") +
+                    record(0x00E0, struct.pack("<HH", 0, 0) + bytes(12)) +
+                    record(0x00E0, struct.pack("<HH", 0, 164) + bytes(12)))
+    boundsheet_size = 4 + 4 + 2 + 1 + len(sheet_name)
+    eof = record(0x000A, b"")
+    offset = len(globals_head) + boundsheet_size + len(eof)
+    workbook_globals = (globals_head + record(0x0085, struct.pack("<IBBB", offset, 0, 0, len(sheet_name)) +
+                                              sheet_name) + eof)
+    sheet = (record(0x0809, struct.pack("<HHHH", 0x0500, 0x0010, 0, 0)) +
+             label(0, 0, "Name") + label(0, 1, "Fee") + label(0, 2, "Paid On") + label(0, 3, "Note") +
+             label(1, 0, "Chidi") + record(0x0203, struct.pack("<HHHd", 1, 1, 0, 2500.5)) +
+             record(0x027E, struct.pack("<HHHI", 1, 2, 1, rk_int(45306))) + label(1, 3, "Fees €") +
+             label(2, 0, "Bisi") + record(0x027E, struct.pack("<HHHI", 2, 1, 0, rk_int(100))) +
+             record(0x0205, struct.pack("<HHHBB", 2, 3, 0, 1, 0)) +
+             label(3, 0, "Dayo") +
+             record(0x00BD, struct.pack("<HHHIHIH", 3, 1, 0, rk_int(1234, True), 1, rk_int(45307), 2)) + eof)
+    stream = workbook_globals + sheet
+    stream += bytes(4096 - len(stream))  # at the mini stream cut-off, so it lives in regular sectors
+
+    # Compound file, version 3: sectors 0-7 the stream, 8 the directory, 9 the FAT.
+    free, end, fat_sector, no_stream = 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFD, 0xFFFFFFFF
+    header = (bytes.fromhex("D0CF11E0A1B11AE1") + bytes(16) + struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) +
+              bytes(6) + struct.pack("<IIIIIIIII", 0, 1, 8, 0, 4096, end, 0, end, 0) +
+              struct.pack("<I", 9) + struct.pack("<I", free) * 108)
+
+    def entry(name, kind, child, start, size):
+        encoded = (name + "\0").encode("utf-16-le")
+        return (encoded.ljust(64, b"\0") + struct.pack("<HBB", len(encoded), kind, 1) +
+                struct.pack("<III", no_stream, no_stream, child) + bytes(16) + bytes(4) + bytes(16) +
+                struct.pack("<IQ", start, size))
+
+    directory = entry("Root Entry", 5, 1, end, 0) + entry("Book", 2, no_stream, 0, 4096)
+    directory = directory.ljust(512, b"\0")
+    fat = [1, 2, 3, 4, 5, 6, 7, end, end, fat_sector] + [free] * 118
+    with open(out("handmade_biff5.xls"), "wb") as f:
+        f.write(header + stream + directory + struct.pack("<128I", *fat))
+
+
 def damaged():
     with open(out("not_a_spreadsheet.xlsx"), "w") as f:
         f.write("Subject Name,Subject Code\nMathematics,MTH\n")
@@ -227,10 +332,13 @@ def damaged():
 def main():
     openpyxl_inline()
     libreoffice()
+    libreoffice_many_strings()
+    xlwt_book()
     header_only()
     date1904()
     blank_first_sheet()
     handmade()
+    handmade_biff5()
     damaged()
 
 
