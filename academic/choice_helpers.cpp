@@ -66,4 +66,22 @@ QPushButton* iconButton(const QString& icon, const QString& tooltip, const QStri
     return b;
 }
 
+void fitButtons(const QList<QPushButton*>& buttons, int spaceFor) {
+    const char* const fullText = "fullText";
+    int wanted = 0;
+    for (QPushButton* b : buttons) {
+        if (!b->property(fullText).isValid())
+            b->setProperty(fullText, b->text());
+        const QString text = b->property(fullText).toString();
+        wanted += b->fontMetrics().horizontalAdvance(text) + b->iconSize().width() + 2 * metrics::space5;
+    }
+    wanted += int(buttons.size()) * metrics::space2;
+    const bool compact = wanted > spaceFor;
+    for (QPushButton* b : buttons) {
+        const QString text = b->property(fullText).toString();
+        b->setText(compact ? QString() : text);
+        b->setToolTip(compact ? text.trimmed() : QString());
+    }
+}
+
 } // namespace zentrova::choices

@@ -22,4 +22,9 @@ void select(QComboBox* box, const QString& value);
 // A square button with only an icon; the tooltip is its accessible name.
 QPushButton* iconButton(const QString& icon, const QString& tooltip, const QString& objectName);
 
+// Header buttons with an icon and words drop the words on a narrow screen, keeping the icon, the words as
+// tooltip and the accessible name. `spaceFor` is the width the buttons have; nothing changes while the
+// buttons fit with their words.
+void fitButtons(const QList<QPushButton*>& buttons, int spaceFor);
+
 } // namespace zentrova::choices

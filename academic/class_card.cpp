@@ -131,6 +131,10 @@ void ClassCard::setArm(const ClassArm& arm) {
     m_status->setText(classes::statusText(arm));
     m_status->setTone(classes::isInactive(arm) ? Tone::Bad : Tone::Good);
     setAccessibleName(title);
+    // Every card has the same three buttons: their spoken names say which arm they act on.
+    m_master->setAccessibleName(QStringLiteral("Assign Form Master: ") + title);
+    m_edit->setAccessibleName(QStringLiteral("Edit Class Arm: ") + title);
+    m_delete->setAccessibleName(QStringLiteral("Delete Class Arm: ") + title);
     setAccessibleDescription(QStringLiteral("%1. Form master: %2").arg(m_section->text(), arm.formMaster));
 }
 

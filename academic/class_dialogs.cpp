@@ -71,6 +71,7 @@ Modal* ClassDialogs::buildModal(Dialog dialog, const QString& title, QWidget* bo
     modal->setBody(body);
     QPushButton* cancel = modal->addButton(QStringLiteral("Cancel"));
     auto* save = new BusyButton(saveText);
+    save->setObjectName(QStringLiteral("classesSave"));
     Theme::setStyleClass(save, QStringLiteral("primary"));
     save->setCursor(Qt::PointingHandCursor);
     modal->addFooterWidget(save);
@@ -110,8 +111,11 @@ FormField* ClassDialogs::field(Dialog dialog, const char* name, const QString& l
 void ClassDialogs::buildAdd() {
     QWidget* body = formBody();
     m_addSection = new QComboBox;
+    m_addSection->setObjectName(QStringLiteral("armAddSection"));
     m_addCode = lineEdit(QStringLiteral("e.g. JSS 1, Primary 2, SSS 3"));
+    m_addCode->setObjectName(QStringLiteral("armAddCode"));
     m_addSubclass = lineEdit(QStringLiteral("e.g. Gold, Diamond, Science, Arts"));
+    m_addSubclass->setObjectName(QStringLiteral("armAddSubclass"));
     layoutOf(body)->addWidget(field(Dialog::Add, ClassesModel::kSectionField,
                                     QStringLiteral("Academic Section *"), m_addSection, body));
     layoutOf(body)->addWidget(
@@ -140,8 +144,11 @@ void ClassDialogs::buildAdd() {
 void ClassDialogs::buildBulk() {
     QWidget* body = formBody();
     m_bulkLevel = lineEdit(QStringLiteral("e.g. JSS 1, SSS 2, Primary 4"));
+    m_bulkLevel->setObjectName(QStringLiteral("armBulkLevel"));
     m_bulkNames = lineEdit(QStringLiteral("e.g. Gold, Diamond, Silver, Emerald"));
+    m_bulkNames->setObjectName(QStringLiteral("armBulkNames"));
     m_bulkSection = new QComboBox;
+    m_bulkSection->setObjectName(QStringLiteral("armBulkSection"));
     layoutOf(body)->addWidget(field(Dialog::Bulk, ClassesModel::kCodeField,
                                     QStringLiteral("Target Class Level *"), m_bulkLevel, body));
     m_bulkNamesField = field(Dialog::Bulk, ClassesModel::kNamesField,
@@ -172,8 +179,11 @@ void ClassDialogs::buildBulk() {
 void ClassDialogs::buildEdit() {
     QWidget* body = formBody();
     m_editCode = lineEdit(QString());
+    m_editCode->setObjectName(QStringLiteral("armEditCode"));
     m_editSubclass = lineEdit(QStringLiteral("e.g. Gold, Diamond, Science"));
+    m_editSubclass->setObjectName(QStringLiteral("armEditSubclass"));
     m_editSection = new QComboBox;
+    m_editSection->setObjectName(QStringLiteral("armEditSection"));
     auto* code =
         field(Dialog::Edit, ClassesModel::kCodeField, QStringLiteral("Class Code *"), m_editCode, body);
     auto* arm = field(Dialog::Edit, nullptr, QStringLiteral("Arm / Stream Name"), m_editSubclass, body);
@@ -223,8 +233,11 @@ void ClassDialogs::buildMaster() {
     layoutOf(body)->addWidget(panel);
 
     m_masterTeacher = new QComboBox;
+    m_masterTeacher->setObjectName(QStringLiteral("masterTeacher"));
     m_masterSession = new QComboBox;
+    m_masterSession->setObjectName(QStringLiteral("masterSession"));
     m_masterTerm = new QComboBox;
+    m_masterTerm->setObjectName(QStringLiteral("masterTerm"));
     layoutOf(body)->addWidget(field(Dialog::Master, ClassesModel::kTeacherField,
                                     QStringLiteral("Designated Teacher *"), m_masterTeacher, body));
     auto* row = new QHBoxLayout;

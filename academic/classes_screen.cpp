@@ -32,6 +32,9 @@ namespace {
 // Widths of the grid at which another column of cards fits.
 constexpr int kThreeAcross = 900;
 constexpr int kTwoAcross = 560;
+// Below this width the header's buttons show their icons only (the window's narrowest content area is
+// about 780 px wide).
+constexpr int kCompactHeader = 1000;
 
 } // namespace
 
@@ -255,6 +258,11 @@ void ClassesScreen::layoutCards() {
 void ClassesScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutCards();
+    const bool compact = width() < kCompactHeader;
+    for (QPushButton* b : {m_bulk, m_add}) {
+        b->setText(compact ? QString() : QLatin1Char(' ') + b->accessibleName());
+        b->setToolTip(compact ? b->accessibleName() : QString());
+    }
 }
 
 void ClassesScreen::refreshLook() {

@@ -28,7 +28,8 @@ DateField::DateField(QWidget* parent)
 void DateField::refreshLook() {
     // The hint reads as a hint; a missing required date is marked like the other inputs.
     const ThemeTokens& t = Theme::tokens();
-    QString sheet = QStringLiteral("QDateEdit[invalid=\"true\"] { border-color: %1; }").arg(t.bad.text.name());
+    QString sheet =
+        QStringLiteral("QDateEdit[invalid=\"true\"] { border-color: %1; }").arg(t.bad.text.name());
     if (isEmpty())
         sheet += QStringLiteral("QDateEdit { color: %1; }").arg(t.textMuted.name());
     if (styleSheet() != sheet)

@@ -48,7 +48,7 @@ FormField::FormField(const QString& label, QWidget* input, QWidget* parent)
 
 void FormField::setHint(const QString& hint) {
     m_hint->setText(hint);
-    m_hint->setVisible(!hint.isEmpty());
+    m_hint->setVisible(!hint.isEmpty() && m_problem->text().isEmpty());
 }
 
 QString FormField::hint() const {
@@ -60,6 +60,8 @@ void FormField::setProblem(const QString& problem) {
         return;
     m_problem->setText(problem);
     m_problem->setVisible(!problem.isEmpty());
+    // The problem takes the hint's place.
+    m_hint->setVisible(!m_hint->text().isEmpty() && problem.isEmpty());
     m_input->setAccessibleDescription(problem);
     Theme::setStyleProperty(m_input, "invalid", !problem.isEmpty());
 }

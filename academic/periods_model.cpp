@@ -24,17 +24,40 @@ struct ListCall {
     const char* path;
     const char* member;
     const char* failure;
+    bool notFoundIsEmpty = false;
 };
 
 const ListCall kSessionsCall{"/session", "sessions", "Failed to load academic sessions."};
-const ListCall kTermsCall{"/term", "terms", "Failed to load academic terms."};
+// A school without terms is answered with 404: simply no terms.
+const ListCall kTermsCall{"/term", "terms", "Failed to load academic terms.", true};
 const ListCall kSectionsCall{"/section", "sections", "Failed to load school sections."};
+
+struct ListAnswer {
+    QJsonArray list;
+    std::optional<QString> failure;
+};
 
 // The same parameters as the sync-down's pre-fetch, so that the cache answers them offline.
 RequestOptions listOptions() {
     RequestOptions o;
     o.params = {{QStringLiteral("limit"), kListLimit}};
     return o;
+}
+
+// One list, read from the top level of the body (not its `data`); a failure gives the text to show.
+QCoro::Task<ListAnswer> fetchList(ApiClient* api, ListCall call) {
+    ListAnswer answer;
+    try {
+        QCoro::Task<ApiResponse> get = api->get(QString::fromLatin1(call.path), listOptions());
+        const ApiResponse response = co_await get;
+        answer.list = academic::topLevelList(response.data, QString::fromLatin1(call.member));
+    } catch (const ApiError& e) {
+        if (!(call.notFoundIsEmpty && e.status() == 404))
+            answer.failure = errorText(e, QString::fromLatin1(call.failure));
+    } catch (const std::exception& e) {
+        answer.failure = errorText(e, QString::fromLatin1(call.failure));
+    }
+    co_return answer;
 }
 
 QString problemRequired(const char* what) {
@@ -88,10 +111,6 @@ QString isoMidnight(const QDate& date) {
     return ApiRequest::isoDate(QDateTime(date, QTime(0, 0), Qt::UTC));
 }
 
-bool present(const std::optional<QString>& v) {
-    return v && !v->isEmpty();
-}
-
 } // namespace
 
 PeriodsModel::PeriodsModel(AppServices& services, const QString& tabId, QObject* parent)
@@ -138,81 +157,50 @@ QCoro::Task<> PeriodsModel::refresh() {
 
 QCoro::Task<> PeriodsModel::loadSessions() {
     QPointer<PeriodsModel> self(this);
-    ApiClient* api = &m_services.api();
     const int generation = ++m_generation[0];
     m_state.sessionsLoading = true;
     commit();
-    QList<SessionRecord> list;
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<ApiResponse> call = api->get(QString::fromLatin1(kSessionsCall.path), listOptions());
-        const ApiResponse response = co_await call;
-        list = academic::sessionsFrom(
-            academic::topLevelList(response.data, QString::fromLatin1(kSessionsCall.member)));
-    } catch (const std::exception& e) {
-        failure = errorText(e, QString::fromLatin1(kSessionsCall.failure));
-    }
+    QCoro::Task<ListAnswer> fetch = fetchList(&m_services.api(), kSessionsCall);
+    const ListAnswer answer = co_await fetch;
     if (!self || generation != m_generation[0])
         co_return;
-    m_state.sessions = list;
-    if (failure)
-        m_state.error = *failure;
+    m_state.sessions = academic::sessionsFrom(answer.list);
+    if (answer.failure)
+        m_state.error = *answer.failure;
     if (m_state.termForm.session.isEmpty())
-        m_state.termForm.session = startingSessionTitle(list);
+        m_state.termForm.session = startingSessionTitle(m_state.sessions);
     m_state.sessionsLoading = false;
     commit();
 }
 
 QCoro::Task<> PeriodsModel::loadTerms() {
     QPointer<PeriodsModel> self(this);
-    ApiClient* api = &m_services.api();
     const int generation = ++m_generation[1];
     m_state.termsLoading = true;
     commit();
-    QList<TermRecord> list;
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<ApiResponse> call = api->get(QString::fromLatin1(kTermsCall.path), listOptions());
-        const ApiResponse response = co_await call;
-        list = academic::termsFrom(
-            academic::topLevelList(response.data, QString::fromLatin1(kTermsCall.member)));
-    } catch (const ApiError& e) {
-        // A school without terms is answered with 404: simply no terms.
-        if (e.status() != 404)
-            failure = errorText(e, QString::fromLatin1(kTermsCall.failure));
-    } catch (const std::exception& e) {
-        failure = errorText(e, QString::fromLatin1(kTermsCall.failure));
-    }
+    QCoro::Task<ListAnswer> fetch = fetchList(&m_services.api(), kTermsCall);
+    const ListAnswer answer = co_await fetch;
     if (!self || generation != m_generation[1])
         co_return;
-    m_state.terms = list;
-    if (failure)
-        m_state.error = *failure;
+    m_state.terms = academic::termsFrom(answer.list);
+    if (answer.failure)
+        m_state.error = *answer.failure;
     m_state.termsLoading = false;
     commit();
 }
 
 QCoro::Task<> PeriodsModel::loadSections() {
     QPointer<PeriodsModel> self(this);
-    ApiClient* api = &m_services.api();
     const int generation = ++m_generation[2];
     m_state.sectionsLoading = true;
     commit();
-    QList<SectionRecord> list;
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<ApiResponse> call = api->get(QString::fromLatin1(kSectionsCall.path), listOptions());
-        const ApiResponse response = co_await call;
-        list = academic::sectionsFrom(
-            academic::topLevelList(response.data, QString::fromLatin1(kSectionsCall.member)));
-    } catch (const std::exception& e) {
-        failure = errorText(e, QString::fromLatin1(kSectionsCall.failure));
-    }
+    QCoro::Task<ListAnswer> fetch = fetchList(&m_services.api(), kSectionsCall);
+    const ListAnswer answer = co_await fetch;
     if (!self || generation != m_generation[2])
         co_return;
-    m_state.sections = list;
-    if (failure)
-        m_state.error = *failure;
+    m_state.sections = academic::sectionsFrom(answer.list);
+    if (answer.failure)
+        m_state.error = *answer.failure;
     m_state.sectionsLoading = false;
     commit();
 }
@@ -366,7 +354,7 @@ QHash<QString, QString> PeriodsModel::sessionFormProblems(const SessionForm& f) 
         problems.insert(QLatin1String(kTitleField), QStringLiteral("Enter the session title."));
     else if (!academic::isValidSessionTitle(title))
         problems.insert(QLatin1String(kTitleField),
-                        QStringLiteral("Write the title as YYYY/YYYY, e.g. 2025/2026."));
+                        QStringLiteral("Use the format YYYY/YYYY, e.g. 2025/2026."));
     if (f.startDate.isNull())
         problems.insert(QLatin1String(kStartField), problemRequired("start date"));
     if (f.endDate.isNull())
@@ -597,122 +585,5 @@ QString PeriodsModel::startingSessionTitle(const QList<SessionRecord>& sessions)
     }
     return sessions.isEmpty() ? QString() : sessions.first().session;
 }
-
-namespace periods {
-
-QString activeChipText(const std::optional<QString>& session, const std::optional<QString>& term) {
-    if (!present(session) && !present(term))
-        return {};
-    const QString none = QStringLiteral("\u2014");
-    return QStringLiteral("Active: %1 \u2022 %2")
-        .arg(present(session) ? *session : none, present(term) ? *term : none);
-}
-
-QString subViewButtonText(PeriodsModel::View view, int count) {
-    switch (view) {
-    case PeriodsModel::View::Terms:
-        return QStringLiteral("Academic Terms (%1)").arg(count);
-    case PeriodsModel::View::Sections:
-        return QStringLiteral("School Sections (%1)").arg(count);
-    case PeriodsModel::View::Sessions:
-        break;
-    }
-    return QStringLiteral("Academic Sessions (%1)").arg(count);
-}
-
-QString createButtonText(PeriodsModel::View view) {
-    switch (view) {
-    case PeriodsModel::View::Terms:
-        return QStringLiteral("Create Term");
-    case PeriodsModel::View::Sections:
-        return QStringLiteral("Create Section");
-    case PeriodsModel::View::Sessions:
-        break;
-    }
-    return QStringLiteral("Create Session");
-}
-
-QString loadingText(PeriodsModel::View view) {
-    switch (view) {
-    case PeriodsModel::View::Terms:
-        return QStringLiteral("Loading academic terms\u2026");
-    case PeriodsModel::View::Sections:
-        return QStringLiteral("Loading school sections\u2026");
-    case PeriodsModel::View::Sessions:
-        break;
-    }
-    return QStringLiteral("Loading academic sessions\u2026");
-}
-
-QString emptyTitle(PeriodsModel::View view) {
-    switch (view) {
-    case PeriodsModel::View::Terms:
-        return QStringLiteral("No academic terms yet");
-    case PeriodsModel::View::Sections:
-        return QStringLiteral("No sections configured");
-    case PeriodsModel::View::Sessions:
-        break;
-    }
-    return QStringLiteral("No academic sessions yet");
-}
-
-QString emptyText(PeriodsModel::View view) {
-    switch (view) {
-    case PeriodsModel::View::Terms:
-        return QStringLiteral("Create a term under an existing session.");
-    case PeriodsModel::View::Sections:
-        return QStringLiteral("Add a section (e.g. Primary, JSS, SSS) to organize classes.");
-    case PeriodsModel::View::Sessions:
-        break;
-    }
-    return QStringLiteral("Create your first session to begin.");
-}
-
-QString title() {
-    return QStringLiteral("Academic Sessions, Terms & Sections");
-}
-
-QString subtitle() {
-    return QStringLiteral("Configure academic cycles, terms duration, and institutional divisions (Nursery, "
-                          "Primary, JSS, SSS)");
-}
-
-SessionRow sessionRow(const SessionRecord& s) {
-    SessionRow row;
-    row.id = s.id;
-    row.title = s.session;
-    row.start = academic::displayDate(s.openDate);
-    row.end = academic::displayDate(s.closeDate);
-    row.createdBy = academic::personName(s.createdBy);
-    row.status = s.status;
-    row.tone = s.isActive() ? Tone::Good : Tone::Neutral;
-    row.canActivate = !s.isActive();
-    return row;
-}
-
-TermRow termRow(const TermRecord& t) {
-    TermRow row;
-    row.id = t.id;
-    row.label = academic::termLabel(t.term);
-    row.session = t.session;
-    row.resumption = academic::displayDate(t.openDate);
-    row.vacation = academic::displayDate(t.closeDate);
-    row.status = t.status;
-    row.tone = t.isActive() ? Tone::Good : Tone::Neutral;
-    row.canActivate = !t.isActive();
-    return row;
-}
-
-SectionCardView sectionCard(const SectionRecord& s) {
-    SectionCardView card;
-    card.code = academic::sectionCode(s.name);
-    card.name = s.name;
-    card.codeLine = QStringLiteral("Code: ") + card.code;
-    card.status = s.status;
-    card.tone = s.isActive() ? Tone::Good : Tone::Neutral;
-    return card;
-}
-
-} // namespace periods
 
 } // namespace zentrova

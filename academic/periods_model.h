@@ -3,7 +3,6 @@
 #include "academic/period_records.h"
 #include "core/mutation_queue.h"
 #include "core/queued_mutation.h"
-#include "shell/theme_tokens.h"
 
 #include <QDate>
 #include <QHash>
@@ -158,54 +157,5 @@ private:
     QString m_lastActiveTab;
     int m_generation[3] = {0, 0, 0}; // per list: only the latest load's answer is kept
 };
-
-namespace periods {
-
-// "Active: {session} • {term}", "—" for a missing one; empty when neither is set.
-QString activeChipText(const std::optional<QString>& session, const std::optional<QString>& term);
-QString subViewButtonText(PeriodsModel::View view, int count);
-QString createButtonText(PeriodsModel::View view);
-QString loadingText(PeriodsModel::View view);
-QString emptyTitle(PeriodsModel::View view);
-QString emptyText(PeriodsModel::View view);
-QString title();
-QString subtitle();
-
-struct SessionRow {
-    QString id;
-    QString title;
-    QString start;
-    QString end;
-    QString createdBy;
-    QString status;
-    Tone tone = Tone::Neutral;
-    bool canActivate = false;
-};
-
-struct TermRow {
-    QString id;
-    QString label;
-    QString session;
-    QString resumption;
-    QString vacation;
-    QString status;
-    Tone tone = Tone::Neutral;
-    bool canActivate = false;
-};
-
-struct SectionCardView {
-    QString code;
-    QString name;
-    QString codeLine; // "Code: {code}"
-    QString status;
-    Tone tone = Tone::Neutral;
-    bool operator==(const SectionCardView&) const = default;
-};
-
-SessionRow sessionRow(const SessionRecord& session);
-TermRow termRow(const TermRecord& term);
-SectionCardView sectionCard(const SectionRecord& section);
-
-} // namespace periods
 
 } // namespace zentrova

@@ -17,6 +17,7 @@
 #include "shell/widgets/modal.h"
 #include "shell/widgets/page_header.h"
 #include "shell/widgets/pagination.h"
+#include "shell/widgets/status_chip.h"
 #include "shell/workspace/icon_spin.h"
 
 #include <QComboBox>
@@ -40,6 +41,9 @@ constexpr View kViews[] = {View::Sessions, View::Terms, View::Sections};
 // Widths of the sections grid at which another column fits.
 constexpr int kFourAcross = 1000;
 constexpr int kTwoAcross = 520;
+// Below this width the create button shows its icon only (the window's narrowest content area is about
+// 780 px wide).
+constexpr int kCompactHeader = 1000;
 
 QString viewName(View view) {
     switch (view) {
@@ -195,6 +199,11 @@ QWidget* PeriodsScreen::buildViewButtons() {
         m_viewButtons.append(b);
     }
     row->addStretch(1);
+    // On a narrow screen the current period moves here from the header's title row.
+    m_compactChip = new StatusChip(QString(), Tone::Good, bar);
+    m_compactChip->setObjectName(QStringLiteral("periodsActiveChip"));
+    m_compactChip->hide();
+    row->addWidget(m_compactChip, 0, Qt::AlignVCenter);
     return bar;
 }
 
@@ -290,6 +299,7 @@ Modal* PeriodsScreen::buildDialog(Dialog dialog, const QString& title, QWidget* 
     modal->setBody(body);
     QPushButton* cancel = modal->addButton(QStringLiteral("Cancel"));
     auto* save = new BusyButton(saveText);
+    save->setObjectName(QStringLiteral("periodsSave"));
     Theme::setStyleClass(save, QStringLiteral("primary"));
     save->setCursor(Qt::PointingHandCursor);
     modal->addFooterWidget(save);
@@ -318,12 +328,15 @@ void PeriodsScreen::buildSessionDialog() {
     QVBoxLayout* layout = nullptr;
     QWidget* body = formBody(&layout);
     m_sessionTitle = new QLineEdit;
+    m_sessionTitle->setObjectName(QStringLiteral("sessionTitle"));
     m_sessionTitle->setPlaceholderText(QStringLiteral("e.g. 2025/2026"));
     auto* title = new FormField(QStringLiteral("Session Title *"), m_sessionTitle, body);
     title->setHint(QStringLiteral("Format: YYYY/YYYY, e.g. 2025/2026"));
     title->setObjectName(QLatin1String(PeriodsModel::kTitleField));
     m_sessionStart = new DateField;
+    m_sessionStart->setObjectName(QStringLiteral("sessionStart"));
     m_sessionEnd = new DateField;
+    m_sessionEnd->setObjectName(QStringLiteral("sessionEnd"));
     auto* start = new FormField(QStringLiteral("Start Date *"), m_sessionStart, body);
     start->setObjectName(QLatin1String(PeriodsModel::kStartField));
     auto* end = new FormField(QStringLiteral("End Date *"), m_sessionEnd, body);
@@ -357,15 +370,19 @@ void PeriodsScreen::buildTermDialog() {
     QVBoxLayout* layout = nullptr;
     QWidget* body = formBody(&layout);
     m_termName = new QComboBox;
+    m_termName->setObjectName(QStringLiteral("termName"));
     m_termName->addItem(QStringLiteral("First Term"), QStringLiteral("1st"));
     m_termName->addItem(QStringLiteral("Second Term"), QStringLiteral("2nd"));
     m_termName->addItem(QStringLiteral("Third Term"), QStringLiteral("3rd"));
     m_termSession = new QComboBox;
+    m_termSession->setObjectName(QStringLiteral("termSession"));
     auto* name = new FormField(QStringLiteral("Term Name *"), m_termName, body);
     auto* session = new FormField(QStringLiteral("Academic Session *"), m_termSession, body);
     session->setObjectName(QLatin1String(PeriodsModel::kSessionField));
     m_termOpen = new DateField;
+    m_termOpen->setObjectName(QStringLiteral("termOpen"));
     m_termClose = new DateField;
+    m_termClose->setObjectName(QStringLiteral("termClose"));
     auto* open = new FormField(QStringLiteral("Open / Resumption *"), m_termOpen, body);
     open->setObjectName(QLatin1String(PeriodsModel::kStartField));
     auto* close = new FormField(QStringLiteral("Vacation Date *"), m_termClose, body);
@@ -404,6 +421,7 @@ void PeriodsScreen::buildSectionDialog() {
     QVBoxLayout* layout = nullptr;
     QWidget* body = formBody(&layout);
     m_sectionName = new QLineEdit;
+    m_sectionName->setObjectName(QStringLiteral("sectionName"));
     m_sectionName->setPlaceholderText(QStringLiteral("e.g. Senior Secondary School"));
     auto* name = new FormField(QStringLiteral("Section Name *"), m_sectionName, body);
     name->setObjectName(QLatin1String(PeriodsModel::kNameField));
@@ -460,16 +478,21 @@ void PeriodsScreen::render() {
 
 void PeriodsScreen::renderHeader(const PeriodsModel::State& s) {
     const SchoolStore::State& school = m_model->services().school().state();
-    m_header->setBadge(periods::activeChipText(school.currentSession, school.currentTerm), Tone::Good);
+    const bool compact = width() < kCompactHeader;
+    const QString chip = periods::activeChipText(school.currentSession, school.currentTerm);
+    m_header->setBadge(compact ? QString() : chip, Tone::Good);
+    m_compactChip->setText(chip);
+    m_compactChip->setVisible(compact && !chip.isEmpty());
     m_refresh->setEnabled(!s.refreshing);
     m_refreshSpin->setSpinning(s.refreshing);
     const QString create = periods::createButtonText(s.view);
-    m_create->setText(QLatin1Char(' ') + create);
+    m_create->setText(compact ? QString() : QLatin1Char(' ') + create);
     m_create->setAccessibleName(create);
     m_create->setEnabled(s.view != View::Terms || !s.sessions.isEmpty());
     m_create->setToolTip(s.view == View::Terms && s.sessions.isEmpty()
                              ? QStringLiteral("Create a session first.")
-                             : QString());
+                         : compact ? create
+                                   : QString());
 }
 
 void PeriodsScreen::renderStates(View view, bool loading, bool empty) {
@@ -604,6 +627,7 @@ void PeriodsScreen::refreshLook() {
 void PeriodsScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutSectionCards();
+    renderHeader(m_model->state());
 }
 
 } // namespace zentrova

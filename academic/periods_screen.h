@@ -1,6 +1,6 @@
 #pragma once
 
-#include "academic/periods_model.h"
+#include "academic/periods_view.h"
 #include "shell/workspace/screen_actions.h"
 
 #include <QList>
@@ -29,6 +29,7 @@ class PageHeader;
 class Pagination;
 class PeriodTable;
 class SectionCard;
+class StatusChip;
 
 // The `session`, `term` and `section` tabs: one screen whose sub-view follows the tab that opened it.
 // Loads the three lists when built.
@@ -41,6 +42,8 @@ public:
     void showTab(const QString& tabId, const QJsonObject& params) override;
 
     PageHeader* header() const { return m_header; }
+    // The current period shown beside the sub-view buttons when the screen is too narrow for the header.
+    StatusChip* compactPeriodChip() const { return m_compactChip; }
     QPushButton* refreshButton() const { return m_refresh; }
     bool refreshSpinning() const;
     QPushButton* createButton() const { return m_create; }
@@ -105,6 +108,7 @@ private:
     QPushButton* m_create = nullptr;
     ErrorBanner* m_error = nullptr;
     QList<QPushButton*> m_viewButtons;
+    StatusChip* m_compactChip = nullptr;
     QStackedWidget* m_views = nullptr;
     QList<QStackedWidget*> m_states;
     QList<LoadingState*> m_loading;

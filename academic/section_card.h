@@ -1,6 +1,6 @@
 #pragma once
 
-#include "academic/periods_model.h"
+#include "academic/periods_view.h"
 #include "shell/widgets/card.h"
 
 class QLabel;

@@ -1,18 +1,14 @@
 #include "academic/subject_import_dialog.h"
 
+#include "academic/file_drop_area.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
-#include "shell/widgets/icon_label.h"
 #include "shell/widgets/modal.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -20,18 +16,6 @@
 namespace zentrova {
 
 namespace {
-
-// The first local spreadsheet file of a drag, else empty.
-QString droppedSpreadsheet(const QMimeData* mime) {
-    if (!mime || !mime->hasUrls())
-        return {};
-    for (const QUrl& url : mime->urls()) {
-        const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
-        if (url.isLocalFile() && (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xls")))
-            return url.toLocalFile();
-    }
-    return {};
-}
 
 QTableWidgetItem* cell(const QString& text) {
     auto* item = new QTableWidgetItem(text);
@@ -66,34 +50,10 @@ SubjectImportDialog::SubjectImportDialog(SubjectsModel* model, QWidget* anchor)
     intro->setAccessibleName(QStringLiteral(
         "Upload an Excel (.xlsx or .xls) file with columns Subject Name, Subject Code, Section."));
 
-    m_drop = new QPushButton(body);
+    m_drop = new FileDropArea(QStringLiteral("file-spreadsheet"), QStringLiteral("Click to browse spreadsheet file"),
+                              QStringLiteral(".xlsx or .xls files only"), {QStringLiteral("xlsx"), QStringLiteral("xls")},
+                              body);
     m_drop->setObjectName(QStringLiteral("importDropArea"));
-    m_drop->setProperty("dropArea", true);
-    m_drop->setCursor(Qt::PointingHandCursor);
-    m_drop->setAcceptDrops(true);
-    m_drop->installEventFilter(this);
-    m_drop->setMinimumHeight(150);
-    m_drop->setAccessibleName(QStringLiteral("Click to browse spreadsheet file"));
-    m_drop->setAccessibleDescription(QStringLiteral(".xlsx or .xls files only"));
-    auto* dropLayout = new QVBoxLayout(m_drop);
-    dropLayout->setSpacing(metrics::space1);
-    auto* icon = new IconLabel(QStringLiteral("file-spreadsheet"), 32,
-                               [](const ThemeTokens& t) { return t.accent; }, m_drop);
-    auto* dropTitle = new QLabel(QStringLiteral("Click to browse spreadsheet file"), m_drop);
-    QFont strong = Theme::font(TextRole::Body);
-    strong.setWeight(QFont::DemiBold);
-    dropTitle->setFont(strong);
-    auto* dropHint = new QLabel(QStringLiteral(".xlsx or .xls files only"), m_drop);
-    Theme::setStyleClass(dropHint, QStringLiteral("caption"));
-    for (QLabel* l : {static_cast<QLabel*>(icon), dropTitle, dropHint}) {
-        l->setAlignment(Qt::AlignCenter);
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    dropLayout->addStretch(1);
-    dropLayout->addWidget(icon);
-    dropLayout->addWidget(dropTitle);
-    dropLayout->addWidget(dropHint);
-    dropLayout->addStretch(1);
 
     m_preview = new QTableWidget(0, 3, body);
     m_preview->setObjectName(QStringLiteral("importPreview"));
@@ -102,7 +62,7 @@ SubjectImportDialog::SubjectImportDialog(SubjectsModel* model, QWidget* anchor)
     m_preview->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_preview->setMinimumHeight(220);
+    m_preview->setMinimumHeight(300);
     Theme::styleTable(m_preview);
 
     layout->addWidget(m_error);
@@ -121,20 +81,12 @@ SubjectImportDialog::SubjectImportDialog(SubjectsModel* model, QWidget* anchor)
     m_modal->addFooterWidget(m_import);
     m_modal->setDefaultButton(m_import);
 
-    connect(Theme::instance(), &Theme::changed, this, &SubjectImportDialog::refreshLook);
-    refreshLook();
     connect(cancel, &QPushButton::clicked, m_modal, &Modal::requestClose);
     connect(m_modal, &Modal::closeRequested, m_model, &SubjectsModel::closeDialog);
-    connect(m_drop, &QPushButton::clicked, this, &SubjectImportDialog::browse);
+    connect(m_drop, &FileDropArea::clicked, this, &SubjectImportDialog::browse);
+    connect(m_drop, &FileDropArea::fileDropped, m_model, &SubjectsModel::readImportFile);
     connect(m_clear, &QPushButton::clicked, m_model, &SubjectsModel::clearImportRows);
     connect(m_import, &QPushButton::clicked, m_model, [model] { model->submitImport(); });
-}
-
-void SubjectImportDialog::refreshLook() {
-    const ThemeTokens& t = Theme::tokens();
-    m_drop->setStyleSheet(QStringLiteral("QPushButton { border: 2px dashed %1; border-radius: 12px; background: %2; }"
-                                         "QPushButton:hover, QPushButton:focus { border-color: %3; }")
-                              .arg(t.border.name(), t.surfaceMuted.name(), t.accent.name()));
 }
 
 void SubjectImportDialog::browse() {
@@ -147,27 +99,6 @@ void SubjectImportDialog::browse() {
     m_chooser->setAcceptMode(QFileDialog::AcceptOpen);
     connect(m_chooser, &QFileDialog::fileSelected, m_model, &SubjectsModel::readImportFile);
     m_chooser->open();
-}
-
-bool SubjectImportDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_drop) {
-        if (event->type() == QEvent::DragEnter) {
-            auto* drag = static_cast<QDragEnterEvent*>(event);
-            if (!droppedSpreadsheet(drag->mimeData()).isEmpty())
-                drag->acceptProposedAction();
-            return true;
-        }
-        if (event->type() == QEvent::Drop) {
-            auto* drop = static_cast<QDropEvent*>(event);
-            const QString path = droppedSpreadsheet(drop->mimeData());
-            if (!path.isEmpty()) {
-                drop->acceptProposedAction();
-                m_model->readImportFile(path);
-            }
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void SubjectImportDialog::render(const SubjectsModel::State& s) {

@@ -14,6 +14,7 @@ namespace zentrova {
 
 class BusyButton;
 class ErrorBanner;
+class FileDropArea;
 class Modal;
 
 // "Bulk Import Curriculum": a drop area that opens a file chooser (or takes a dropped file), then a preview
@@ -26,7 +27,7 @@ public:
     void render(const SubjectsModel::State& state);
 
     Modal* modal() const { return m_modal; }
-    QPushButton* dropArea() const { return m_drop; }
+    FileDropArea* dropArea() const { return m_drop; }
     QTableWidget* preview() const { return m_preview; }
     QPushButton* clearButton() const { return m_clear; }
     BusyButton* importButton() const { return m_import; }
@@ -35,17 +36,13 @@ public:
     static QString introHtml();
     static QString nameFilter();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void browse();
-    void refreshLook();
 
     SubjectsModel* m_model;
     Modal* m_modal;
     ErrorBanner* m_error;
-    QPushButton* m_drop;
+    FileDropArea* m_drop;
     QTableWidget* m_preview;
     QPushButton* m_clear;
     BusyButton* m_import;

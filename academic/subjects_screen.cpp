@@ -2,10 +2,12 @@
 
 #include "academic/choice_helpers.h"
 #include "academic/notice_dialog.h"
+#include "academic/page_set.h"
 #include "academic/subject_assign_dialog.h"
 #include "academic/subject_form_dialog.h"
 #include "academic/subject_import_dialog.h"
 #include "core/spreadsheet_writer.h"
+#include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/card.h"
 #include "shell/widgets/empty_state.h"
@@ -17,15 +19,16 @@
 #include "shell/workspace/icon_spin.h"
 #include "shell/workspace/screen_registry.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -112,11 +115,11 @@ QWidget* cellBox(QWidget* content, Qt::Alignment align = Qt::AlignLeft | Qt::Ali
     return box;
 }
 
-QStackedWidget* stackOf(std::initializer_list<QWidget*> pages) {
-    auto* stack = new QStackedWidget;
+PageSet* pagesOf(std::initializer_list<QWidget*> pages) {
+    auto* set = new PageSet;
     for (QWidget* p : pages)
-        stack->addWidget(p);
-    return stack;
+        set->addPage(p);
+    return set;
 }
 
 } // namespace
@@ -137,7 +140,7 @@ SubjectsScreen::SubjectsScreen(AppServices& services, QWidget* parent)
     layout->addWidget(buildViewButtons());
     m_loading = new LoadingState(subjects::loadingText());
     m_loading->setMinimumHeight(240);
-    m_views = stackOf({m_loading, buildDirectory(), buildAllocations(), buildTeaching()});
+    m_views = pagesOf({m_loading, buildDirectory(), buildAllocations(), buildTeaching()});
     layout->addWidget(m_views);
     layout->addStretch(1);
 
@@ -263,7 +266,7 @@ QWidget* SubjectsScreen::buildDirectory() {
                                  QStringLiteral("search"));
     m_noSubjects->setMinimumHeight(220);
     m_noMatches->setMinimumHeight(220);
-    m_directoryStates = stackOf({list, m_noSubjects, m_noMatches});
+    m_directoryStates = pagesOf({list, m_noSubjects, m_noMatches});
     card->body()->addWidget(m_directoryStates);
     return card;
 }
@@ -297,7 +300,7 @@ QWidget* SubjectsScreen::buildAllocations() {
     listLayout->addWidget(m_allocationPager);
     auto* empty = new EmptyState(QStringLiteral("No subject allocations yet"), QString(), QStringLiteral("users"));
     empty->setMinimumHeight(220);
-    m_allocationStates = stackOf({list, empty});
+    m_allocationStates = pagesOf({list, empty});
     card->body()->addWidget(m_allocationStates);
     return card;
 }
@@ -309,12 +312,13 @@ QWidget* SubjectsScreen::buildTeaching() {
     m_teachingLayout = new QGridLayout(m_teachingGrid);
     m_teachingLayout->setContentsMargins(0, 0, 0, 0);
     m_teachingLayout->setSpacing(metrics::cardGap);
+    m_teachingLayout->setAlignment(Qt::AlignTop);
     auto* emptyCard = new Card;
     auto* empty = new EmptyState(QStringLiteral("No teaching assignments yet"), QString(),
                                  QStringLiteral("notebook-pen"));
     empty->setMinimumHeight(220);
     emptyCard->addWidget(empty);
-    m_teachingStates = stackOf({m_teachingGrid, emptyCard});
+    m_teachingStates = pagesOf({m_teachingGrid, emptyCard});
     auto* layout = new QVBoxLayout(m_teaching);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_teachingStates);
@@ -438,10 +442,8 @@ void SubjectsScreen::renderAllocations(const SubjectsModel::State& s) {
         m_allocationTable->setItem(r, 1, cell(subjects::assignmentClass(a)));
         m_allocationTable->setItem(r, 2, cell(subjects::assignmentTeacher(a)));
         m_allocationTable->setItem(r, 3, cell(subjects::assignmentPeriod(a)));
-        auto* open = new QPushButton(QStringLiteral("Enter Marks"));
-        open->setObjectName(QStringLiteral("enterMarks-") + textOf(a, "_id"));
-        Theme::setStyleClass(open, QStringLiteral("ghost"));
-        open->setCursor(Qt::PointingHandCursor);
+        QPushButton* open = actionButton(QStringLiteral("Enter Marks"), QStringLiteral("clipboard-pen"),
+                                         QStringLiteral("enterMarks-") + textOf(a, "_id"), false);
         connect(open, &QPushButton::clicked, m_model, [model = m_model, a] { model->openScoreSheet(a); });
         m_allocationTable->setCellWidget(r, 4, cellBox(open));
     }
@@ -509,6 +511,11 @@ void SubjectsScreen::layoutTeachingCards(bool force) {
 void SubjectsScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutTeachingCards(false);
+    // What the header leaves for its buttons: the page and card margins, the icon tile, the title, the refresh button.
+    const int title = QFontMetrics(Theme::font(TextRole::PageTitle)).horizontalAdvance(m_header->title());
+    choices::fitButtons({m_export, m_import, m_assign, m_add},
+                        width() - 2 * metrics::pageMargin - 2 * metrics::cardPadding - 44 - 2 * metrics::space4 -
+                            title - m_refresh->sizeHint().width());
 }
 
 QString SubjectsScreen::exportTo(const QString& path) const {
@@ -516,8 +523,13 @@ QString SubjectsScreen::exportTo(const QString& path) const {
 }
 
 void SubjectsScreen::exportSubjects() {
-    // TODO(save helper): suggested name through shell/save_file.h once it exists.
-    Q_UNUSED(this);
+    // Every loaded subject, whatever the search shows.
+    QPointer<NoticeDialog> alert(m_alert);
+    saveSpreadsheetAs(this, subjects::exportFileName(), subjects::exportTable(m_model->state().subjects),
+                      [alert](const SaveOutcome& outcome) {
+                          if (outcome.status == SaveOutcome::Status::Failed && alert)
+                              alert->showAlert(QStringLiteral("Export failed"), outcome.error);
+                      });
 }
 
 } // namespace zentrova

@@ -1,8 +1,10 @@
 #include "academic/timetable_screen.h"
 
 #include "academic/choice_helpers.h"
+#include "academic/page_set.h"
 #include "academic/timetable_slot_dialog.h"
 #include "academic/timetable_slot_item.h"
+#include "shell/print/print_dialog.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/card.h"
@@ -14,14 +16,12 @@
 #include "shell/workspace/screen_registry.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPageLayout>
-#include <QPdfWriter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace zentrova {
@@ -31,6 +31,7 @@ namespace {
 // Widths of the grid at which another day column fits.
 constexpr int kThreeAcross = 900;
 constexpr int kTwoAcross = 560;
+constexpr int kChoicesInOneRow = 860;
 
 QString textOf(const QJsonObject& record, const char* field) {
     return record.value(QLatin1String(field)).toString();
@@ -71,9 +72,9 @@ TimetableScreen::TimetableScreen(AppServices& services, QWidget* parent)
     layout->addWidget(buildChoices());
     m_loading = new LoadingState(timetable::loadingText());
     m_loading->setMinimumHeight(240);
-    m_area = new QStackedWidget;
-    m_area->addWidget(buildGrid());
-    m_area->addWidget(m_loading);
+    m_area = new PageSet;
+    m_area->addPage(buildGrid());
+    m_area->addPage(m_loading);
     layout->addWidget(m_area);
     layout->addStretch(1);
 
@@ -134,8 +135,9 @@ QWidget* TimetableScreen::buildChoices() {
     m_arm = choiceBox("timetableArm");
     m_session = choiceBox("timetableSession");
     m_term = choiceBox("timetableTerm");
-    auto* row = new QHBoxLayout;
-    row->setSpacing(metrics::space3);
+    m_choiceLayout = new QGridLayout;
+    m_choiceLayout->setHorizontalSpacing(metrics::space3);
+    m_choiceLayout->setVerticalSpacing(metrics::space3);
     const std::pair<const char*, QComboBox*> choices[] = {
         {"Section:", m_section}, {"Class Arm:", m_arm}, {"Session:", m_session}, {"Term:", m_term}};
     for (const auto& [text, box] : choices) {
@@ -145,11 +147,10 @@ QWidget* TimetableScreen::buildChoices() {
         QString name = QString::fromLatin1(text);
         name.chop(1);
         box->setAccessibleName(name);
-        row->addWidget(label);
-        row->addWidget(box, 1);
-        row->addSpacing(metrics::space2);
+        m_choiceWidgets << label << box;
     }
-    card->body()->addLayout(row);
+    card->body()->addLayout(m_choiceLayout);
+    layoutChoices(true);
 
     connect(m_section, &QComboBox::activated, m_model,
             [this](int i) { m_model->setSection(m_section->itemData(i).toString()); });
@@ -317,19 +318,40 @@ void TimetableScreen::layoutDays(bool force) {
 void TimetableScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutDays(false);
+    layoutChoices(false);
+    const int title = QFontMetrics(Theme::font(TextRole::PageTitle)).horizontalAdvance(m_header->title());
+    choices::fitButtons({m_print, m_add}, width() - 2 * metrics::pageMargin - 2 * metrics::cardPadding - 44 -
+                                              2 * metrics::space4 - title - m_refresh->sizeHint().width() -
+                                              m_save->sizeHint().width());
 }
 
-bool TimetableScreen::printToPdf(const QString& path) const {
-    QPdfWriter writer(path);
-    writer.setResolution(300);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                                     QPageLayout::Millimeter));
-    writer.setTitle(timetable::screenTitle());
-    return m_model->sheet().paint(writer);
+void TimetableScreen::layoutChoices(bool force) {
+    // Four label and choice pairs in a row, or two rows of two on a narrow screen.
+    const int perRow = width() - 2 * metrics::pageMargin >= kChoicesInOneRow ? 4 : 2;
+    if (perRow == m_choicesPerRow && !force)
+        return;
+    m_choicesPerRow = perRow;
+    for (int i = 0; i < m_choiceWidgets.size(); ++i)
+        m_choiceLayout->removeWidget(m_choiceWidgets[i]);
+    for (int i = 0; i < m_choiceWidgets.size(); ++i) {
+        const int pair = i / 2;
+        m_choiceLayout->addWidget(m_choiceWidgets[i], pair / perRow, (pair % perRow) * 2 + i % 2);
+    }
+    for (int c = 0; c < 8; ++c)
+        m_choiceLayout->setColumnStretch(c, c % 2 == 1 && c < perRow * 2 ? 1 : 0);
+}
+
+PrintDocument TimetableScreen::document() const {
+    const TimetableSheet sheet = m_model->sheet();
+    return PrintDocument::fromPainter([sheet](QPagedPaintDevice& device) { return sheet.paint(device); });
+}
+
+QString TimetableScreen::printToPdf(const QString& path) const {
+    return document().writePdf(path, timetable::screenTitle());
 }
 
 void TimetableScreen::print() {
-    // TODO(print helper)
+    printDocument(this, document(), timetable::screenTitle());
 }
 
 } // namespace zentrova

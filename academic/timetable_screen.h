@@ -1,6 +1,7 @@
 #pragma once
 
 #include "academic/timetable_model.h"
+#include "shell/print/print_document.h"
 
 #include <QList>
 #include <QStringList>
@@ -10,7 +11,6 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace zentrova {
@@ -22,6 +22,7 @@ class ErrorBanner;
 class IconSpin;
 class LoadingState;
 class PageHeader;
+class PageSet;
 class ScreenRegistry;
 class StatusChip;
 class TimetableSlotDialog;
@@ -56,8 +57,10 @@ public:
     QLabel* emptyDayLabel(const QString& day) const;
     TimetableSlotDialog* slotDialog() const { return m_slotDialog; }
 
-    // Writes the timetable shown to a PDF file (what printing to a file does).
-    bool printToPdf(const QString& path) const;
+    // The timetable shown, laid out for printing; "Print Schedule" sends it to the system print dialog.
+    PrintDocument document() const;
+    // Writes it as a PDF file; an error text, empty on success.
+    QString printToPdf(const QString& path) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -80,6 +83,7 @@ private:
     void renderChoices(const TimetableModel::State& s);
     void renderDay(DayColumn& column, const TimetableModel::State& s);
     void layoutDays(bool force);
+    void layoutChoices(bool force);
     void print();
 
     TimetableModel* m_model;
@@ -94,7 +98,10 @@ private:
     QComboBox* m_arm = nullptr;
     QComboBox* m_session = nullptr;
     QComboBox* m_term = nullptr;
-    QStackedWidget* m_area = nullptr;
+    QGridLayout* m_choiceLayout = nullptr;
+    QList<QWidget*> m_choiceWidgets; // label, choice, label, choice ...
+    int m_choicesPerRow = 0;
+    PageSet* m_area = nullptr;
     LoadingState* m_loading = nullptr;
     QWidget* m_grid = nullptr;
     QGridLayout* m_gridLayout = nullptr;

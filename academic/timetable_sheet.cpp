@@ -1,5 +1,6 @@
 #include "academic/timetable_sheet.h"
 
+#include "academic/timetable_rules.h"
 #include "shell/theme.h"
 
 #include <QFontMetricsF>
@@ -95,14 +96,7 @@ bool TimetableSheet::paint(QPagedPaintDevice& device) const {
         p.setFont(headFont);
         for (int c = 0; c < columns && c < days.size(); ++c) {
             const QRectF cell(c * columnWidth + pt(4), y, columnWidth - pt(8), headRow);
-            const Day& d = days[c];
-            p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, d.name);
-            QFont count = detailFont;
-            p.save();
-            p.setFont(count);
-            p.setPen(muted);
-            p.drawText(cell, Qt::AlignRight | Qt::AlignVCenter, QString::number(d.periods.size()));
-            p.restore();
+            p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, days[c].name);
         }
         y += headRow;
         p.drawLine(QPointF(0, y), QPointF(page.width(), y));
@@ -118,7 +112,7 @@ bool TimetableSheet::paint(QPagedPaintDevice& device) const {
                         p.setFont(detailFont);
                         p.setPen(muted);
                         p.drawText(QRectF(c * columnWidth + pt(4), y + pt(4), columnWidth - pt(8), rowHeight - pt(8)),
-                                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QStringLiteral("No periods"));
+                                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, timetable::emptyDayText(d.name));
                     }
                     continue;
                 }

@@ -22,6 +22,8 @@ QTimeEdit* timeEdit(const char* name) {
     edit->setObjectName(QString::fromLatin1(name));
     edit->setDisplayFormat(kTimeFormat);
     edit->setFont(Theme::font(TextRole::Body, true));
+    // Typed, or stepped with the arrow keys and the wheel; the theme draws no spin arrows.
+    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     return edit;
 }
 

@@ -31,6 +31,7 @@ protected:
 
 private:
     void updateRemoveButton();
+    void refreshLook();
 
     QLabel* m_subject;
     QLabel* m_times;

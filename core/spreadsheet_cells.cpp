@@ -158,6 +158,27 @@ QString serialText(double serial, NumberKind kind, bool date1904) {
     return dateText;
 }
 
+QString decodeOoxmlEscapes(const QString& text) {
+    if (!text.contains(u"_x"))
+        return text;
+    QString decoded;
+    decoded.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bool ok = false;
+        const uint code =
+            i + 7 <= text.size() && text[i] == u'_' && text[i + 1] == u'x' && text[i + 6] == u'_'
+                ? QStringView(text).sliced(i + 2, 4).toUInt(&ok, 16)
+                : 0;
+        if (ok) {
+            decoded.append(QChar(char16_t(code)));
+            i += 6;
+        } else {
+            decoded.append(text[i]);
+        }
+    }
+    return decoded;
+}
+
 int columnOfReference(QStringView reference) {
     int column = 0;
     int letters = 0;

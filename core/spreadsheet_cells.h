@@ -27,6 +27,10 @@ NumberKind kindOfBuiltinFormat(int id);
 // date system. Serials that are no date (negative, past 9999-12-31, not finite) come back as numbers.
 QString serialText(double serial, NumberKind kind, bool date1904);
 
+// Text of an OOXML string with its escapes decoded: "_x000D_" is a carriage return (characters XML cannot
+// carry are written this way), "_x005F_" a literal underscore that protects what follows.
+QString decodeOoxmlEscapes(const QString& text);
+
 // Zero-based column index of a cell reference such as "B7" or "AA10"; -1 when it is not one.
 int columnOfReference(QStringView reference);
 

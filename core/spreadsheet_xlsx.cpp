@@ -131,7 +131,7 @@ QString readRichText(QXmlStreamReader& reader) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
             if (reader.name() == u"t")
-                text += reader.readElementText(QXmlStreamReader::SkipChildElements);
+                text += decodeOoxmlEscapes(reader.readElementText(QXmlStreamReader::SkipChildElements));
             else if (reader.name() == u"rPh")
                 reader.skipCurrentElement();
             else

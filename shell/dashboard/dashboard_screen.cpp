@@ -11,6 +11,7 @@
 #include "shell/widgets/loading_state.h"
 #include "shell/widgets/status_chip.h"
 #include "shell/workspace/eliding_label.h"
+#include "shell/workspace/fresh_style.h"
 #include "shell/workspace/icon_spin.h"
 #include "shell/workspace/pulse_dot.h"
 #include "shell/workspace/screen_registry.h"
@@ -38,7 +39,7 @@ QLabel* plainLabel(const QString& styleClass, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
     if (!styleClass.isEmpty())
-        Theme::setStyleClass(l, styleClass);
+        setFreshStyleClass(l, styleClass);
     return l;
 }
 
@@ -46,8 +47,8 @@ QLabel* plainLabel(const QString& styleClass, QWidget* parent) {
 QFrame* tonePanel(const char* name, Tone tone, QWidget* parent) {
     auto* f = new QFrame(parent);
     f->setObjectName(QString::fromLatin1(name));
-    Theme::setStyleClass(f, QStringLiteral("banner"));
-    Theme::setStyleProperty(f, "tone", toneName(tone));
+    setFreshStyleClass(f, QStringLiteral("banner"));
+    setFreshStyleProperty(f, "tone", toneName(tone));
     return f;
 }
 
@@ -58,6 +59,7 @@ DashboardScreen::DashboardScreen(AppServices& services, QWidget* parent)
     , m_model(new DashboardModel(services, this)) {
     setObjectName(QStringLiteral("zentrovaDashboard"));
     setAccessibleName(QStringLiteral("School Dashboard"));
+    refreshLook(); // before the children exist, so that each is styled once
 
     m_error = new ErrorBanner(this);
     m_loading = new LoadingState(dashboard::loadingText(), this);
@@ -99,7 +101,6 @@ DashboardScreen::DashboardScreen(AppServices& services, QWidget* parent)
 
     connect(m_model, &DashboardModel::changed, this, &DashboardScreen::render);
     connect(Theme::instance(), &Theme::changed, this, &DashboardScreen::refreshLook);
-    refreshLook();
     relayout();
     render();
     m_model->load();
@@ -116,13 +117,13 @@ QWidget* DashboardScreen::buildGreeting() {
     card->setObjectName(QStringLiteral("zentrovaDashboardGreeting"));
     // A very long name is cut rather than pushing the page wider than the window.
     m_greeting = new ElidingLabel(card);
-    Theme::setStyleClass(m_greeting, QStringLiteral("page-title"));
+    setFreshStyleClass(m_greeting, QStringLiteral("page-title"));
     m_role = new StatusChip(QString(), Tone::Info, card);
     m_schoolLine = plainLabel(QStringLiteral("muted"), card);
     m_schoolLine->setWordWrap(true);
     m_syncNow = new QPushButton(card);
     m_syncNow->setObjectName(QStringLiteral("zentrovaDashboardSync"));
-    Theme::setStyleClass(m_syncNow, QStringLiteral("primary"));
+    setFreshStyleClass(m_syncNow, QStringLiteral("primary"));
     m_syncNow->setCursor(Qt::PointingHandCursor);
     m_syncSpin = new IconSpin(m_syncNow, QStringLiteral("refresh-cw"), metrics::iconSmall,
                               [](const ThemeTokens& t) { return t.onAccent; });
@@ -215,7 +216,7 @@ QWidget* DashboardScreen::buildDistribution() {
     subtitle->setText(QStringLiteral("Enrollment counts per class & stream"));
     m_viewClasses = new QPushButton(QStringLiteral("View Classes \u2192"), m_distribution);
     m_viewClasses->setObjectName(QStringLiteral("zentrovaDashboardViewClasses"));
-    Theme::setStyleClass(m_viewClasses, QStringLiteral("ghost"));
+    setFreshStyleClass(m_viewClasses, QStringLiteral("ghost"));
     m_viewClasses->setCursor(Qt::PointingHandCursor);
     connect(m_viewClasses, &QPushButton::clicked, this,
             [this] { m_model->openTab(QStringLiteral("classes")); });
@@ -276,7 +277,7 @@ QWidget* DashboardScreen::buildQuickOperations() {
     m_quick->body()->addStretch(1);
 
     auto* rule = new QFrame(m_quick);
-    Theme::setStyleClass(rule, QStringLiteral("rule"));
+    setFreshStyleClass(rule, QStringLiteral("rule"));
     m_quick->body()->addWidget(rule);
     auto* foot = new QHBoxLayout;
     auto* label = plainLabel(QStringLiteral("label"), m_quick);
@@ -303,8 +304,8 @@ void DashboardScreen::render() {
     m_syncNow->setEnabled(v.syncEnabled);
     m_syncSpin->setSpinning(!v.syncEnabled);
 
-    m_offline->setVisible(v.offline);
-    m_online->setVisible(!v.offline);
+    setShown(m_offline, v.offline);
+    setShown(m_online, !v.offline);
     if (v.offline) {
         const QString mono = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
         m_offlineText->setText(
@@ -313,7 +314,7 @@ void DashboardScreen::render() {
                      v.apiHost.toHtmlEscaped(), dashboard::offlineTextAfter().toHtmlEscaped()));
         m_offlineText->setAccessibleName(dashboard::offlineTextBefore() + u' ' + v.apiHost + u' ' +
                                          dashboard::offlineTextAfter());
-        m_offlineQueueRow->setVisible(!v.pendingChip.isEmpty());
+        setShown(m_offlineQueueRow, !v.pendingChip.isEmpty());
         m_pendingChip->setText(v.pendingChip);
         m_lastSynced->setText(v.lastSyncedLine);
     } else {
@@ -323,13 +324,13 @@ void DashboardScreen::render() {
     m_onlineDot->setPulsing(!v.offline);
 
     m_error->setMessage(v.errorText);
-    m_loading->setVisible(v.showLoadingPanel);
-    m_figures->setVisible(!v.showLoadingPanel);
+    setShown(m_loading, v.showLoadingPanel);
+    setShown(m_figures, !v.showLoadingPanel);
 
     for (qsizetype i = 0; i < m_cards.size() && i < v.cards.size(); ++i)
         m_cards[i]->setView(v.cards[i]);
     renderClassRows(v);
-    m_viewClasses->setVisible(v.showViewClasses);
+    setShown(m_viewClasses, v.showViewClasses);
     renderShortcuts(v);
     m_pendingSync->setText(v.pendingSyncText);
     m_pendingSync->setTone(v.pendingSyncText.startsWith(u'0') ? Tone::Neutral : Tone::Waiting);
@@ -378,7 +379,7 @@ void DashboardScreen::renderClassRows(const DashboardView& v) {
         bar->setAccessibleName(r.classCode + QStringLiteral(": ") + r.countText);
         bar->setAccessibleDescription(QStringLiteral("%1 % of all students").arg(qRound(r.percent)));
     }
-    m_emptyDistribution->setVisible(v.classRows.isEmpty());
+    setShown(m_emptyDistribution, v.classRows.isEmpty());
 }
 
 void DashboardScreen::renderShortcuts(const DashboardView& v) {

@@ -2,6 +2,7 @@
 
 #include "shell/theme.h"
 #include "shell/widgets/icon_label.h"
+#include "shell/workspace/fresh_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +31,7 @@ ShortcutButton::ShortcutButton(const QString& icon, const QString& title, const 
     f.setWeight(QFont::DemiBold);
     m_title->setFont(f);
     m_text->setTextFormat(Qt::PlainText);
-    Theme::setStyleClass(m_text, QStringLiteral("caption"));
+    setFreshStyleClass(m_text, QStringLiteral("caption"));
     for (QWidget* w : std::initializer_list<QWidget*>{m_icon, m_title, m_text, m_chevron})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
 

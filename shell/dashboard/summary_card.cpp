@@ -3,6 +3,7 @@
 #include "shell/dashboard/dashboard_model.h"
 #include "shell/theme.h"
 #include "shell/widgets/icon_label.h"
+#include "shell/workspace/fresh_style.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,18 +21,18 @@ SummaryCard::SummaryCard(QWidget* parent)
     , m_figure(new QLabel(this))
     , m_beside(new QLabel(this))
     , m_footer(new QLabel(this)) {
-    Theme::setStyleClass(this, QStringLiteral("card"));
+    setFreshStyleClass(this, QStringLiteral("card"));
     setProperty("summaryCard", true);
     setAccessibleDescription(QString());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     for (QLabel* l : {m_title, m_figure, m_beside, m_footer})
         l->setTextFormat(Qt::PlainText);
-    Theme::setStyleClass(m_title, QStringLiteral("label"));
-    Theme::setStyleClass(m_figure, QStringLiteral("figure"));
-    Theme::setStyleClass(m_beside, QStringLiteral("chip"));
-    Theme::setStyleProperty(m_beside, "tone", toneName(Tone::Good));
-    Theme::setStyleClass(m_footer, QStringLiteral("caption"));
+    setFreshStyleClass(m_title, QStringLiteral("label"));
+    setFreshStyleClass(m_figure, QStringLiteral("figure"));
+    setFreshStyleClass(m_beside, QStringLiteral("chip"));
+    setFreshStyleProperty(m_beside, "tone", toneName(Tone::Good));
+    setFreshStyleClass(m_footer, QStringLiteral("caption"));
     m_icon->setProperty("class", QStringLiteral("icon-tile"));
     m_icon->setFixedSize(36, 36);
 
@@ -61,12 +62,12 @@ void SummaryCard::setView(const SummaryCardView& v) {
     m_title->setText(v.title);
     m_figure->setText(v.figure);
     m_beside->setText(v.beside);
-    m_beside->setVisible(!v.beside.isEmpty());
+    setShown(m_beside, !v.beside.isEmpty());
     m_footer->setText(v.footer);
     m_clickable = v.opens;
     setCursor(m_clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(m_clickable ? Qt::StrongFocus : Qt::NoFocus);
-    Theme::setStyleProperty(this, "clickable", m_clickable);
+    setFreshStyleProperty(this, "clickable", m_clickable);
     QString name = v.title + QStringLiteral(": ") + v.figure;
     if (!v.beside.isEmpty())
         name += QStringLiteral(", ") + v.beside;

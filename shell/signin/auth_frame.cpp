@@ -76,6 +76,8 @@ protected:
         accent.setAlphaF(0);
         glow.setColorAt(1, accent);
         p.fillRect(rect(), glow);
+        // A hairline where the panel meets the form side, which matters when the window is dark too.
+        p.fillRect(QRect(width() - 1, 0, 1, height()), dark.border);
     }
 };
 

@@ -11,10 +11,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextDocument>
-#include <QTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTransform>
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "shell/theme.h"
 #include "shell/widgets/icon_label.h"
 #include "shell/workspace/eliding_label.h"
+#include "shell/workspace/fresh_style.h"
 #include "shell/workspace/header_model.h"
 #include "shell/workspace/icon_spin.h"
 #include "shell/workspace/pulse_dot.h"
@@ -40,7 +41,7 @@ QPixmap logoPixmap(const QString& path, int height, qreal dpr) {
 
 QPushButton* iconButton(const QString& tooltip, QWidget* parent) {
     auto* b = new QPushButton(parent);
-    Theme::setStyleClass(b, QStringLiteral("icon"));
+    setFreshStyleClass(b, QStringLiteral("icon"));
     b->setToolTip(tooltip);
     b->setAccessibleName(tooltip);
     b->setCursor(Qt::PointingHandCursor);
@@ -72,6 +73,7 @@ Header::Header(AppServices& services, QWidget* parent)
     , m_menu(new UserMenu(this)) {
     setObjectName(QStringLiteral("zentrovaHeader"));
     setAccessibleName(QStringLiteral("Header"));
+    refreshStyle();
     setFixedHeight(metrics::headerHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
@@ -85,7 +87,7 @@ Header::Header(AppServices& services, QWidget* parent)
     QFont nameFont = Theme::font(TextRole::Body);
     nameFont.setWeight(QFont::DemiBold);
     m_schoolName->setFont(nameFont);
-    Theme::setStyleClass(m_period, QStringLiteral("caption"));
+    setFreshStyleClass(m_period, QStringLiteral("caption"));
     auto* school = new QVBoxLayout;
     school->setContentsMargins(0, 0, 0, 0);
     school->setSpacing(0);
@@ -152,8 +154,11 @@ Header::Header(AppServices& services, QWidget* parent)
     layout->addLayout(actions);
 
     connect(m_model, &HeaderModel::changed, this, &Header::render);
-    connect(Theme::instance(), &Theme::changed, this, &Header::refreshLook);
-    refreshLook();
+    connect(Theme::instance(), &Theme::changed, this, [this] {
+        refreshStyle();
+        refreshIcons();
+    });
+    refreshIcons();
     render();
 }
 
@@ -222,22 +227,22 @@ void Header::render() {
     const HeaderView v = m_model->view();
     m_schoolName->setFullText(v.schoolName);
     m_period->setFullText(v.periodLine);
-    m_period->setVisible(!v.periodLine.isEmpty());
-    m_addStudent->setVisible(v.showAddStudent);
-    m_addFee->setVisible(v.showAddFeePayment);
+    setShown(m_period, !v.periodLine.isEmpty());
+    setShown(m_addStudent, v.showAddStudent);
+    setShown(m_addFee, v.showAddFeePayment);
 
     if (m_badge->property("offline").toBool() != v.offline || !m_badge->property("offline").isValid()) {
-        m_badge->setProperty("offline", v.offline);
-        refreshLook();
+        setFreshStyleProperty(m_badge, "offline", v.offline);
+        refreshIcons();
     }
     m_badgeText->setText(v.connectionText);
     m_badge->setToolTip(v.connectionTooltip);
     m_badge->setAccessibleName(v.connectionText);
     m_badge->setAccessibleDescription(v.connectionTooltip);
-    m_badgeDot->setVisible(!v.offline);
+    setShown(m_badgeDot, !v.offline);
     m_badgeDot->setPulsing(!v.offline);
     m_pill->setText(v.queuePill);
-    m_pill->setVisible(!v.queuePill.isEmpty());
+    setShown(m_pill, !v.queuePill.isEmpty());
     m_pill->setAccessibleName(v.queuePill.isEmpty() ? QString() : v.queuePill + QStringLiteral(" queued"));
 
     m_sync->setToolTip(v.syncTooltip);
@@ -245,17 +250,17 @@ void Header::render() {
     m_sync->setAccessibleDescription(v.syncTooltip);
     m_sync->setEnabled(v.syncEnabled);
     m_syncSpin->setSpinning(v.syncSpinning);
-    m_syncDot->setVisible(v.syncDot);
+    setShown(m_syncDot, v.syncDot);
 
     m_user->setText(v.initials);
     m_user->setAccessibleName(QStringLiteral("Account: ") + v.menuName);
     m_menu->setUser(v.menuName, v.menuEmail, v.menuRole);
 }
 
-void Header::refreshLook() {
+void Header::refreshStyle() {
     const ThemeTokens& t = Theme::tokens();
-    const bool offline = m_badge->property("offline").toBool();
-    const TonePair& tone = offline ? t.waiting : t.good;
+    // Both connection tones are in the sheet, chosen by the badge's "offline" property, so that going
+    // offline re-styles the badge alone.
     setStyleSheet(
         QStringLiteral(
             "#zentrovaHeader { background: %1; border: none; border-bottom: 1px solid %2; }"
@@ -272,19 +277,26 @@ void Header::refreshLook() {
             "QPushButton[quickAction=\"true\"] { min-height: 30px; padding: 0 12px; font-size: %7px; }"
             "QPushButton[quickAction=\"true\"]:focus { min-height: 28px; padding: 0 11px; }"
             "#zentrovaConnectionBadge { background: %8; border-radius: 15px; }"
+            "#zentrovaConnectionBadge[offline=\"true\"] { background: %10; }"
             "#zentrovaConnectionText { color: %9; font-size: %7px; font-weight: 500; }"
-            "#zentrovaQueuePill { color: %10; background: %9; border-radius: 9px; padding: 0 6px;"
+            "#zentrovaConnectionBadge[offline=\"true\"] #zentrovaConnectionText { color: %11; }"
+            "#zentrovaQueuePill { color: %1; background: %11; border-radius: 9px; padding: 0 6px;"
             " font-size: %6px; font-weight: 600; min-height: 18px; max-height: 18px; }"
-            "#zentrovaHeaderUser { color: %3; background: %11; border: none; border-radius: 17px; padding: 0;"
+            "#zentrovaHeaderUser { color: %3; background: %12; border: none; border-radius: 17px; padding: 0;"
             " min-height: 0; font-size: %7px; font-weight: 600; }"
             "#zentrovaHeaderUser:hover { background: %2; }"
             "#zentrovaHeaderUser:focus { border: 2px solid %3; }")
             .arg(t.surface.name(), t.border.name(), t.accent.name(), t.surfaceMuted.name(),
                  t.textMuted.name(), QString::number(Theme::pixelSize(TextRole::Caption)),
-                 QString::number(Theme::pixelSize(TextRole::Label)), tone.background.name(), tone.text.name(),
-                 t.surface.name(), t.accentSoft.name()));
+                 QString::number(Theme::pixelSize(TextRole::Label)), t.good.background.name(),
+                 t.good.text.name(), t.waiting.background.name(), t.waiting.text.name())
+            .arg(t.accentSoft.name()));
+}
+
+void Header::refreshIcons() {
+    const bool offline = m_badge->property("offline").toBool();
     refreshLogo();
-    m_bell->setIcon(Theme::icon(QStringLiteral("bell"), t.textMuted));
+    m_bell->setIcon(Theme::icon(QStringLiteral("bell"), Theme::tokens().textMuted));
     m_badgeIcon->setIconName(offline ? QStringLiteral("wifi-off") : QStringLiteral("wifi"));
     m_badgeIcon->setColour(
         [offline](const ThemeTokens& tk) { return offline ? tk.waiting.text : tk.good.text; });

@@ -46,7 +46,8 @@ protected:
 
 private:
     void render();
-    void refreshLook();
+    void refreshStyle();
+    void refreshIcons();
     void refreshLogo();
     QWidget* buildSearchBox();
     QFrame* buildBadge();

@@ -88,6 +88,10 @@ StatusFooter::~StatusFooter() {
     delete m_panel;
 }
 
+OfflineChangesPanel* StatusFooter::panel() const {
+    return m_panel;
+}
+
 bool StatusFooter::changesPulsing() const {
     return m_changesDot->isPulsing() && m_changesDot->isVisibleTo(this);
 }

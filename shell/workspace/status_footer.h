@@ -34,7 +34,7 @@ public:
     QPushButton* updateButton() const { return m_update; }
     bool updateSpinning() const;
     // Created on first use; lives over the window, above the footer's right end.
-    OfflineChangesPanel* panel() const { return m_panel; }
+    OfflineChangesPanel* panel() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -24,6 +24,7 @@ UserMenu::UserMenu(QWidget* parent)
     , m_signOut(new QPushButton(QStringLiteral(" Sign Out"), this)) {
     setObjectName(QStringLiteral("zentrovaUserMenu"));
     setAttribute(Qt::WA_NoMouseReplay);
+    setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("User menu"));
     setFixedWidth(kWidth);
 
@@ -95,7 +96,7 @@ void UserMenu::popupBelow(QWidget* anchor) {
     }
     move(topLeft);
     show();
-    m_settings->setFocus(Qt::PopupFocusReason);
+    setFocus(Qt::PopupFocusReason); // Tab then moves through the entries
 }
 
 void UserMenu::refreshLook() {

@@ -28,6 +28,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -40,6 +42,12 @@ using zentrova::test::ServiceProcess;
 using Dialog = ClassesModel::Dialog;
 
 namespace {
+
+// Lets posted layout requests and the dialogs' queued relayouts run before a picture is taken.
+void settle() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
 
 QString outputPath(const QString& name) {
     const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/academic");
@@ -564,7 +572,7 @@ void TestClasses::screenCardsAndDialogs() {
     ClassCard* first = screen->cards().first();
     QCOMPARE(first->editButton()->toolTip(), QString("Edit Class Arm"));
     QCOMPARE(first->deleteButton()->toolTip(), QString("Delete Class Arm"));
-    QCoreApplication::processEvents();
+    settle();
     QVERIFY(window.grab().save(outputPath("classes-grid")));
 
     // One keystroke filters; a form master's surname finds the arms they lead.
@@ -574,7 +582,7 @@ void TestClasses::screenCardsAndDialogs() {
         QVERIFY(card->titleLabel()->text().contains("Gold"));
     QTest::keyClicks(screen->searchInput(), "zzz");
     QCOMPARE(screen->shownArea()->findChild<EmptyState*>()->title(), QString("No classes found"));
-    QCoreApplication::processEvents();
+    settle();
     QVERIFY(window.grab().save(outputPath("classes-empty")));
     screen->searchInput()->clear();
     QCOMPARE(screen->cards().size(), 9);
@@ -587,7 +595,7 @@ void TestClasses::screenCardsAndDialogs() {
     QTest::keyClicks(dialogs.bulkNames(), " , Gold, ,Diamond ,,");
     QCOMPARE(dialogs.bulkNamesField()->hint(), QString("Creates 2 distinct arms automatically"));
     QCOMPARE(dialogs.bulkSection()->currentText(), QString("Nursery School"));
-    QCoreApplication::processEvents();
+    settle();
     QVERIFY(window.grab().save(outputPath("classes-bulk-dialog")));
     QTest::keyClick(dialogs.bulkNames(), Qt::Key_Escape);
     QVERIFY(!screen->model().state().bulkOpen);
@@ -600,7 +608,7 @@ void TestClasses::screenCardsAndDialogs() {
     QVERIFY(dialogs.masterTeacher()->itemText(1).endsWith("@zentrova-academy.test)"));
     QTest::mouseClick(dialogs.saveButton(Dialog::Master), Qt::LeftButton);
     QVERIFY(dialogs.modal(Dialog::Master)->isOpen()); // no teacher chosen
-    QCoreApplication::processEvents();
+    settle();
     QVERIFY(window.grab().save(outputPath("classes-master-dialog")));
     dialogs.modal(Dialog::Master)->requestClose();
 
@@ -608,7 +616,7 @@ void TestClasses::screenCardsAndDialogs() {
     QTest::mouseClick(first->deleteButton(), Qt::LeftButton);
     QVERIFY(dialogs.deleteQuestion()->isOpen());
     QVERIFY(dialogs.deleteQuestion()->textLabel()->text().startsWith("Delete class arm \""));
-    QCoreApplication::processEvents();
+    settle();
     QVERIFY(window.grab().save(outputPath("classes-delete-question")));
     QTest::mouseClick(dialogs.deleteQuestion()->cancelButton(), Qt::LeftButton);
     QVERIFY(!screen->model().state().deleteCandidate);
@@ -616,14 +624,16 @@ void TestClasses::screenCardsAndDialogs() {
     QTest::mouseClick(first->editButton(), Qt::LeftButton);
     QVERIFY(dialogs.modal(Dialog::Edit)->isOpen());
     QCOMPARE(dialogs.editCode()->text(), screen->model().state().editForm.code);
-    QCoreApplication::processEvents();
+    settle();
     QVERIFY(window.grab().save(outputPath("classes-edit-dialog")));
     dialogs.modal(Dialog::Edit)->requestClose();
 
-    window.resize(760, 900);
+    // The content area of the narrowest window: two columns and nothing wider than the screen.
+    window.resize(784, 900);
     screen->resize(window.size());
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    settle();
+    QVERIFY(!screen->findChild<QScrollArea*>()->horizontalScrollBar()->isVisible());
+    QCOMPARE(screen->addButton()->toolTip(), QString("Add Class Arm"));
     QVERIFY(window.grab().save(outputPath("classes-narrow")));
 }
 

@@ -5,6 +5,7 @@
 #include "academic/period_table.h"
 #include "academic/periods_model.h"
 #include "academic/periods_screen.h"
+#include "academic/periods_view.h"
 #include "academic/section_card.h"
 #include "core/mutation_queue.h"
 #include "core/school_store.h"
@@ -16,6 +17,7 @@
 #include "shell/widgets/error_banner.h"
 #include "shell/widgets/modal.h"
 #include "shell/widgets/page_header.h"
+#include "shell/widgets/status_chip.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
 #include "support/service_client.h"
@@ -30,6 +32,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -44,6 +48,12 @@ using zentrova::test::ServiceProcess;
 using View = PeriodsModel::View;
 
 namespace {
+
+// Lets posted layout requests and the dialogs' queued relayouts run before a picture is taken.
+void settle() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
 
 QString outputPath(const QString& name) {
     const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/academic");
@@ -578,14 +588,14 @@ void TestPeriods::screenViews() {
     QCOMPARE(screen->sessionsTable()->item(0, 0)->text(), QString("2024/2025"));
     QCOMPARE(screen->sessionsTable()->horizontalHeaderItem(3)->text(), QString("Created By"));
     QVERIFY(screen->sessionsTable()->findChild<QPushButton*>("makeActive"));
-    QCoreApplication::processEvents();
+    settle();
     QVERIFY(window.grab().save(outputPath("periods-sessions")));
 
     QTest::mouseClick(screen->viewButton(View::Terms), Qt::LeftButton);
     QCOMPARE(screen->model().state().view, View::Terms);
     QCOMPARE(screen->createButton()->accessibleName(), QString("Create Term"));
     QCOMPARE(screen->termsTable()->item(1, 0)->text(), QString("Second Term"));
-    QCoreApplication::processEvents();
+    settle();
     QVERIFY(window.grab().save(outputPath("periods-terms")));
 
     QTest::mouseClick(screen->createButton(), Qt::LeftButton);
@@ -593,7 +603,7 @@ void TestPeriods::screenViews() {
     QCOMPARE(screen->termSessionInput()->currentText(), QString("2025/2026"));
     QTest::mouseClick(screen->saveButton(PeriodsModel::Dialog::Term), Qt::LeftButton);
     QVERIFY(screen->termDialog()->isOpen()); // the dates are missing
-    QCoreApplication::processEvents();
+    settle();
     QVERIFY(window.grab().save(outputPath("periods-term-dialog")));
     QTest::keyClick(screen->termSessionInput(), Qt::Key_Escape);
     QVERIFY(!screen->model().state().termDialogOpen);
@@ -603,8 +613,17 @@ void TestPeriods::screenViews() {
     QCOMPARE(screen->sectionCards().size(), 4);
     QCOMPARE(screen->sectionCards().at(3)->codeBadge()->text(), QString("SSS"));
     QCOMPARE(screen->sectionCards().at(3)->codeLine()->text(), QString("Code: SSS"));
-    QCoreApplication::processEvents();
+    settle();
     QVERIFY(window.grab().save(outputPath("periods-sections")));
+    window.resize(784, 860); // the content area of the narrowest window
+    screen->resize(window.size());
+    settle();
+    QVERIFY(window.grab().save(outputPath("periods-sections-narrow")));
+    QVERIFY(!screen->findChild<QScrollArea*>()->horizontalScrollBar()->isVisible());
+    QCOMPARE(screen->compactPeriodChip()->text(), QString("Active: 2025/2026 • First Term"));
+    QVERIFY(screen->compactPeriodChip()->isVisible());
+    window.resize(1280, 860);
+    screen->resize(window.size());
 
     screen->showTab("session", {});
     QTest::mouseClick(screen->createButton(), Qt::LeftButton);
@@ -612,7 +631,13 @@ void TestPeriods::screenViews() {
     QTest::keyClicks(screen->sessionTitleInput(), "2025-2026");
     QTest::keyClick(screen->sessionTitleInput(), Qt::Key_Return);
     QVERIFY(screen->sessionDialog()->isOpen());
-    QCoreApplication::processEvents();
+    // A date can be typed into an empty field; the arrow keys start from today.
+    screen->sessionStartInput()->setFocus();
+    QTest::keyClicks(screen->sessionStartInput(), "2031-09-08");
+    QCOMPARE(screen->model().state().sessionForm.startDate, QDate(2031, 9, 8));
+    QTest::keyClick(screen->sessionEndInput(), Qt::Key_Up);
+    QCOMPARE(screen->model().state().sessionForm.endDate, QDate::currentDate());
+    settle();
     QVERIFY(window.grab().save(outputPath("periods-session-dialog")));
 
     // A school without terms: the empty state and no "Create Term" before a session exists.
@@ -631,7 +656,7 @@ void TestPeriods::screenViews() {
              QString("No academic terms yet"));
     QVERIFY(bare->errorBanner()->message().isEmpty());
     QVERIFY(!bare->createButton()->isEnabled());
-    QCoreApplication::processEvents();
+    settle();
     QVERIFY(window2.grab().save(outputPath("periods-terms-empty")));
 }
 

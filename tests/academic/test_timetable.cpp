@@ -9,6 +9,7 @@
 #include "core/auth_store.h"
 #include "core/mutation_queue.h"
 #include "core/school_store.h"
+#include "shell/print/print_dialog.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
@@ -23,9 +24,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -116,6 +119,14 @@ void scriptLists(CoreHarness& h) {
 
 QJsonObject timetableAnswer(const QJsonArray& timeSlots) {
     return QJsonObject{{"data", QJsonArray{QJsonObject{{"_id", "tt-1"}, {"timeSlots", timeSlots}}}}};
+}
+
+// Lets queued layout passes (dialogs size themselves on the next turn of the loop) run, then saves a PNG.
+void snap(QWidget& window, const QString& name) {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    const QString file = outputPath(name);
+    QVERIFY2(window.grab().save(file.endsWith(".png") ? file : file + ".png"), qPrintable(file));
 }
 
 } // namespace
@@ -525,10 +536,27 @@ void TestTimetable::printsToPdf() {
     const TimetableSheet sheet = screen.model().sheet();
     QCOMPARE(sheet.days.size(), 5);
     QVERIFY(sheet.details.contains("Class: JSS 1 Gold"));
+    // "Print Schedule" through the print path, the printer writing to a file instead of paper.
     QTemporaryDir dir;
     const QString path = dir.filePath("timetable.pdf");
-    QVERIFY(screen.printToPdf(path));
+    QPageLayout offered;
+    setPrintDialogStandIn([&path, &offered](QPrinter& printer) {
+        offered = printer.pageLayout();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    });
+    QTest::mouseClick(screen.printButton(), Qt::LeftButton);
+    QTRY_VERIFY(QFileInfo(path).size() > 0);
+    setPrintDialogStandIn({});
+    QCOMPARE(offered.pageSize().id(), QPageSize::A4);
+    QCOMPARE(offered.orientation(), QPageLayout::Portrait);
+    QCOMPARE(offered.margins(QPageLayout::Millimeter), QMarginsF(10, 10, 10, 10));
+    QFile::remove(outputPath("timetable.pdf"));
     QFile::copy(path, outputPath("timetable.pdf"));
+    const QString direct = dir.filePath("direct.pdf");
+    QCOMPARE(screen.printToPdf(direct), QString());
+    QVERIFY(QFileInfo(direct).size() > 0);
 
     const QString info = run("pdfinfo", {path});
     QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
@@ -555,6 +583,22 @@ void TestTimetable::printsToPdf() {
     QVERIFY2(right <= 595.28 - 28.0, qPrintable(QString::number(right)));
     QVERIFY2(bottom <= 841.89 - 28.0, qPrintable(QString::number(bottom)));
     run("pdftoppm", {"-png", "-r", "60", "-singlefile", path, outputPath("timetable-print")});
+
+    // A day longer than a page goes on to further pages under the day names again, without a blank page.
+    TimetableSheet longSheet = sheet;
+    for (int i = 0; i < 40; ++i)
+        longSheet.days[0].periods.append({QString("%1:00 - %1:40").arg(10 + i % 10), QString("Extra %1").arg(i)});
+    const QString longPath = dir.filePath("long.pdf");
+    const PrintDocument longDocument =
+        PrintDocument::fromPainter([longSheet](QPagedPaintDevice& device) { return longSheet.paint(device); });
+    QCOMPARE(longDocument.writePdf(longPath), QString());
+    const QRegularExpressionMatch pages = QRegularExpression("Pages:\\s+(\\d+)").match(run("pdfinfo", {longPath}));
+    const int pageCount = pages.captured(1).toInt();
+    QVERIFY2(pageCount >= 2, qPrintable(pages.captured(0)));
+    const QString lastPage =
+        run("pdftotext", {"-f", QString::number(pageCount), "-l", QString::number(pageCount), longPath, "-"});
+    QVERIFY(lastPage.contains("Monday"));
+    QVERIFY(lastPage.contains("Extra 39"));
 }
 
 void TestTimetable::screen() {
@@ -596,7 +640,7 @@ void TestTimetable::screen() {
     QCOMPARE(items.first()->times(), timetable::slotTimes(model.state().timeSlots[monday.first()]));
     QCOMPARE(items.first()->removeButton()->toolTip(), QString("Remove slot"));
     QVERIFY(screen->emptyDayLabel("Monday")->isHidden());
-    QVERIFY(window.grab().save(outputPath("timetable-grid.png")));
+    snap(window, "timetable-grid.png");
 
     // Delete on a period removes it from the screen only.
     const int count = int(model.state().timeSlots.size());
@@ -617,7 +661,7 @@ void TestTimetable::screen() {
     dialog->subjectChoice()->setCurrentIndex(1);
     emit dialog->subjectChoice()->activated(1);
     QVERIFY(dialog->submitButton()->isEnabled());
-    QVERIFY(window.grab().save(outputPath("timetable-add-dialog.png")));
+    snap(window, "timetable-add-dialog.png");
     QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
     QVERIFY(!dialog->modal()->isOpen());
     QCOMPARE(model.state().timeSlots.size(), count);
@@ -638,12 +682,12 @@ void TestTimetable::screen() {
     QCOMPARE(screen->emptyDayLabel("Friday")->text(), QString("No periods allocated for Friday"));
     QCOMPARE(screen->periodsLabel("Friday")->text(), QString("0 Periods"));
     QCOMPARE(screen->errorBanner()->message(), QString());
-    QVERIFY(window.grab().save(outputPath("timetable-empty.png")));
+    snap(window, "timetable-empty.png");
 
     window.resize(700, 900);
     screen->resize(window.size());
     QCoreApplication::processEvents();
-    QVERIFY(window.grab().save(outputPath("timetable-narrow.png")));
+    snap(window, "timetable-narrow.png");
 }
 
 void TestTimetable::screenClosedWhileLoading() {

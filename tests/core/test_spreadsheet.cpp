@@ -35,11 +35,15 @@ QJsonArray rowsAsJson(const SpreadsheetRows& sheet) {
 }
 
 // What each fixture holds, with a line on why it is there: expected.json next to the fixtures.
-QJsonObject expected(const QString& file) {
+QJsonObject expectations() {
     QFile json(fixture(QStringLiteral("expected.json")));
     if (!json.open(QIODevice::ReadOnly))
         qFatal("expected.json is missing");
-    const QJsonObject entry = QJsonDocument::fromJson(json.readAll()).object().value(file).toObject();
+    return QJsonDocument::fromJson(json.readAll()).object();
+}
+
+QJsonObject expected(const QString& file) {
+    const QJsonObject entry = expectations().value(file).toObject();
     if (entry.isEmpty())
         qFatal("expected.json has no entry for %s", qPrintable(file));
     return entry;
@@ -94,10 +98,8 @@ class TestSpreadsheet : public QObject {
 private slots:
     void fixtures_data() {
         QTest::addColumn<QString>("file");
-        for (const char* file :
-             {"openpyxl_inline.xlsx", "libreoffice.xlsx", "libreoffice.xls", "handmade_parts.xlsx",
-              "header_only.xlsx", "date1904.xlsx", "zentrova_written.xlsx"})
-            QTest::newRow(file) << QString::fromLatin1(file);
+        for (const QString& file : expectations().keys())
+            QTest::newRow(qPrintable(file)) << file;
     }
     void fixtures() {
         QFETCH(QString, file);
@@ -123,6 +125,27 @@ private slots:
         const SpreadsheetReadResult fromBytes = readSpreadsheet(bytes, format);
         QVERIFY(fromBytes.ok());
         QCOMPARE(rowsAsJson(fromBytes.sheet), rows);
+    }
+
+    void xlsAndXlsxAgree_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("formulas and booleans") << "libreoffice";
+        // 700 rows: the .xls shared strings continue over many records, with characters beyond Latin-1
+        // on both sides of the breaks.
+        QTest::newRow("long shared string table") << "libreoffice_many_strings";
+    }
+    void xlsAndXlsxAgree() {
+        QFETCH(QString, name);
+        const SpreadsheetReadResult xlsx = readSpreadsheet(fixture(name + QStringLiteral(".xlsx")));
+        const SpreadsheetReadResult xls = readSpreadsheet(fixture(name + QStringLiteral(".xls")));
+        QVERIFY(xlsx.ok());
+        QVERIFY(xls.ok());
+        QVERIFY(!xlsx.sheet.rows.isEmpty());
+        QCOMPARE(xls.sheet.sheetName, xlsx.sheet.sheetName);
+        QCOMPARE(xls.sheet.headers, xlsx.sheet.headers);
+        QCOMPARE(xls.sheet.rows.size(), xlsx.sheet.rows.size());
+        for (qsizetype i = 0; i < xls.sheet.rows.size(); ++i)
+            QCOMPARE(xls.sheet.rows.at(i), xlsx.sheet.rows.at(i));
     }
 
     void errors_data() {
@@ -400,6 +423,26 @@ private slots:
         QFETCH(QString, code);
         QFETCH(NumberKind, kind);
         QCOMPARE(spreadsheet::kindOfFormatCode(code), kind);
+    }
+
+    void ooxmlEscapes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("decoded");
+        QTest::newRow("none") << "Plain text"
+                              << "Plain text";
+        QTest::newRow("carriage return") << "Line one_x000D_\nLine two"
+                                         << "Line one\r\nLine two";
+        QTest::newRow("escaped underscore") << "_x005F_x0041_"
+                                            << "_x0041_";
+        QTest::newRow("not hexadecimal") << "_xZZZZ_ and _x12_"
+                                         << "_xZZZZ_ and _x12_";
+        QTest::newRow("at the end") << "end_x0041"
+                                    << "end_x0041";
+    }
+    void ooxmlEscapes() {
+        QFETCH(QString, text);
+        QFETCH(QString, decoded);
+        QCOMPARE(spreadsheet::decodeOoxmlEscapes(text), decoded);
     }
 
     void cellReferences_data() {

@@ -42,7 +42,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         feed(bytes);
-        if (bytes.size() > 64 * 1024)
+        if (bytes.size() > 150 * 1024)
             return; // the oversized part: its copies only repeat the size check
         QRandomGenerator random(quint32(qHash(QFileInfo(path).fileName())));
         for (int cut = 1; cut <= 8; ++cut)

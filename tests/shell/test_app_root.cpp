@@ -157,7 +157,8 @@ private slots:
         AppRoot& root = run.show();
         root.start();
         QTRY_COMPARE(run.view(), View::SignIn);
-        auto* signIn = qobject_cast<SignInScreen*>(root.currentScreen());
+        QPointer<SignInScreen> signIn = qobject_cast<SignInScreen*>(root.currentScreen());
+        QVERIFY(signIn);
         const DemoAccount director = m_service.account(QStringLiteral("director"));
         signIn->emailField()->setText(director.email);
         signIn->passwordField()->setText(director.password);
@@ -169,8 +170,7 @@ private slots:
         QVERIFY(qobject_cast<Header*>(workspace->header()));
         QVERIFY(qobject_cast<StatusFooter*>(workspace->footer()));
         // The sign-in screen is gone once its handler has returned.
-        QPointer<SignInScreen> old(signIn);
-        QTRY_VERIFY(!old);
+        QTRY_VERIFY(!signIn);
         // The sync-down after the sign-in.
         QTRY_VERIFY_WITH_TIMEOUT(paths(m_service.requests()).contains(QStringLiteral("GET /api/v1/session")),
                                  20000);

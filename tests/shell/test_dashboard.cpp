@@ -689,6 +689,10 @@ void TestDashboard::screenshots() {
 
     Theme::applyScheme(*qApp, Theme::Scheme::Dark);
     workspace.resize(1440, 900);
+    auto* header = qobject_cast<Header*>(workspace.header());
+    QVERIFY(header);
+    // Back to the full logo on the wide window, beside the school's name rather than over it.
+    QTRY_VERIFY(header->logoButton()->geometry().right() < header->schoolNameLabel()->geometry().left());
     QTest::mouseClick(footer->changesButton(), Qt::LeftButton);
     saveShot(&workspace, QStringLiteral("dashboard-offline-dark"));
     Theme::applyScheme(*qApp, Theme::Scheme::Light);

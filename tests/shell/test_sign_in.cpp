@@ -426,8 +426,10 @@ private slots:
     void lateAnswerAfterTheScreenIsGone() {
         CoreHarness h;
         h.transport().enqueue("POST", "/staff/login", signInAnswer(true));
-        awaitTask(h.services().auth().login(QStringLiteral("ngozi@school.edu.ng"), QStringLiteral("temp-pass")));
-        h.transport().enqueue("PUT", "/staff/update-password", ScriptedAnswer::json(200, QJsonObject{}).held());
+        awaitTask(
+            h.services().auth().login(QStringLiteral("ngozi@school.edu.ng"), QStringLiteral("temp-pass")));
+        h.transport().enqueue("PUT", "/staff/update-password",
+                              ScriptedAnswer::json(200, QJsonObject{}).held());
         auto screen = std::make_unique<PasswordChangeScreen>(h.services().auth());
         screen->temporaryField()->setText(QStringLiteral("temp-pass"));
         screen->newField()->setText(QStringLiteral("brand-new-pass"));

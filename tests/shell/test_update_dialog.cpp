@@ -8,10 +8,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <qcoro/qcorosignal.h>
 
 using namespace zentrova;
@@ -240,8 +240,7 @@ private slots:
         QVERIFY(!f.dialog->button(Button::Installing)->isEnabled());
         QCOMPARE(f.dialog->button(Button::Installing)->text(),
                  QStringLiteral("Installing... %1%").arg(f.store.state().downloadProgress));
-        QVERIFY(
-            savePng(f.window, QStringLiteral("update-downloading-") + QTest::currentDataTag()));
+        QVERIFY(savePng(f.window, QStringLiteral("update-downloading-") + QTest::currentDataTag()));
 
         // Neither Escape nor the backdrop closes it.
         QTest::keyClick(f.dialog, Qt::Key_Escape);
