@@ -66,8 +66,20 @@ QPushButton* iconButton(const QString& icon, const QString& tooltip, const QStri
     return b;
 }
 
+namespace {
+const char* const kFullText = "fullText";
+const char* const kCompact = "compactButton";
+} // namespace
+
+void setButtonText(QPushButton* button, const QString& text) {
+    button->setProperty(kFullText, text);
+    const bool compact = button->property(kCompact).toBool();
+    button->setText(compact ? QString() : text);
+    button->setToolTip(compact ? text.trimmed() : QString());
+}
+
 void fitButtons(const QList<QPushButton*>& buttons, int spaceFor) {
-    const char* const fullText = "fullText";
+    const char* const fullText = kFullText;
     int wanted = 0;
     for (QPushButton* b : buttons) {
         if (!b->property(fullText).isValid())
@@ -78,9 +90,8 @@ void fitButtons(const QList<QPushButton*>& buttons, int spaceFor) {
     wanted += int(buttons.size()) * metrics::space2;
     const bool compact = wanted > spaceFor;
     for (QPushButton* b : buttons) {
-        const QString text = b->property(fullText).toString();
-        b->setText(compact ? QString() : text);
-        b->setToolTip(compact ? text.trimmed() : QString());
+        b->setProperty(kCompact, compact);
+        setButtonText(b, b->property(fullText).toString());
     }
 }
 

@@ -26,5 +26,7 @@ QPushButton* iconButton(const QString& icon, const QString& tooltip, const QStri
 // tooltip and the accessible name. `spaceFor` is the width the buttons have; nothing changes while the
 // buttons fit with their words.
 void fitButtons(const QList<QPushButton*>& buttons, int spaceFor);
+// Gives a button fitted that way new words (shown, or only its tooltip while it is compact).
+void setButtonText(QPushButton* button, const QString& text);
 
 } // namespace zentrova::choices

@@ -4,6 +4,7 @@
 
 #include <QCalendarWidget>
 #include <QEvent>
+#include <QKeyEvent>
 
 namespace zentrova {
 
@@ -48,6 +49,15 @@ void DateField::setValue(const QDate& date) {
 
 QString DateField::hintText() {
     return QStringLiteral("Select a date");
+}
+
+void DateField::keyPressEvent(QKeyEvent* event) {
+    // Typing into the hint starts a date: the digits go into the year, as in a filled field.
+    if (isEmpty() && !event->text().isEmpty() && event->text().front().isDigit()) {
+        setDate(QDate::currentDate());
+        setSelectedSection(QDateTimeEdit::YearSection);
+    }
+    QDateEdit::keyPressEvent(event);
 }
 
 void DateField::stepBy(int steps) {

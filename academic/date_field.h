@@ -23,6 +23,7 @@ signals:
     void valueChanged(const QDate& date);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void stepBy(int steps) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

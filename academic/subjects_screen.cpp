@@ -244,7 +244,12 @@ QWidget* SubjectsScreen::buildDirectory() {
     m_subjectTable = table({QStringLiteral("Subject Name"), QStringLiteral("Subject Code"), QStringLiteral("Section"),
                             QStringLiteral("Status"), QStringLiteral("Created By"), QStringLiteral("Actions")},
                            QStringLiteral("subjectsTable"), QStringLiteral("Subjects"));
-    m_subjectTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The name takes the room that is left; the other columns are as wide as what they hold.
+    for (int c : {1, 2, 4})
+        m_subjectTable->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    // Chips and buttons are cell widgets, which the contents measure does not see.
+    m_subjectTable->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Fixed);
+    m_subjectTable->setColumnWidth(3, 112);
     m_subjectTable->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Fixed);
     m_subjectTable->setColumnWidth(5, 96);
     m_subjectPager = new Pagination;

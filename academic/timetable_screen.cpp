@@ -40,8 +40,9 @@ QString textOf(const QJsonObject& record, const char* field) {
 QComboBox* choiceBox(const char* name) {
     auto* box = new QComboBox;
     box->setObjectName(QString::fromLatin1(name));
-    box->setMinimumWidth(150);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Long section names shrink with the window rather than widen the page.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(10);
     return box;
 }
 
@@ -113,9 +114,15 @@ QWidget* TimetableScreen::buildHeader() {
     m_print = headerButton(QStringLiteral("Print Schedule"), QStringLiteral("printer"),
                            QStringLiteral("timetablePrint"));
     m_add = headerButton(QStringLiteral("Add Period Slot"), QStringLiteral("plus"), QStringLiteral("timetableAdd"));
-    m_save = new BusyButton(timetable::saveText(false));
+    m_save = new BusyButton(QLatin1Char(' ') + timetable::saveText(false));
     m_save->setObjectName(QStringLiteral("timetableSave"));
     Theme::setStyleClass(m_save, QStringLiteral("primary"));
+    const auto saveIcon = [save = m_save] {
+        if (!save->isBusy())
+            save->setIcon(Theme::icon(QStringLiteral("save"), Theme::tokens().onAccent));
+    };
+    saveIcon();
+    connect(Theme::instance(), &Theme::changed, m_save, saveIcon);
     m_save->setCursor(Qt::PointingHandCursor);
     for (QWidget* w : {static_cast<QWidget*>(m_refresh), static_cast<QWidget*>(m_print),
                        static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_save)})
@@ -239,7 +246,7 @@ void TimetableScreen::render() {
     m_add->setEnabled(m_model->canAddSlot());
     m_save->setBusy(s.saving);
     if (!s.saving) {
-        m_save->setText(timetable::saveText(s.saved));
+        choices::setButtonText(m_save, QLatin1Char(' ') + timetable::saveText(s.saved));
         m_save->setEnabled(m_model->canSave());
     }
     m_save->setAccessibleName(timetable::saveText(s.saved));
@@ -320,9 +327,10 @@ void TimetableScreen::resizeEvent(QResizeEvent* event) {
     layoutDays(false);
     layoutChoices(false);
     const int title = QFontMetrics(Theme::font(TextRole::PageTitle)).horizontalAdvance(m_header->title());
-    choices::fitButtons({m_print, m_add}, width() - 2 * metrics::pageMargin - 2 * metrics::cardPadding - 44 -
-                                              2 * metrics::space4 - title - m_refresh->sizeHint().width() -
-                                              m_save->sizeHint().width());
+    if (!m_save->isBusy())
+        choices::fitButtons({m_print, m_add, m_save}, width() - 2 * metrics::pageMargin - 2 * metrics::cardPadding -
+                                                          44 - 2 * metrics::space4 - title -
+                                                          m_refresh->sizeHint().width());
 }
 
 void TimetableScreen::layoutChoices(bool force) {

@@ -3,6 +3,10 @@
 //   startup.restore_to_workspace.ms             process start to the first paint of the dashboard, with a
 //                                               session in the credential store and 10,000 cached entries
 //   startup.restore_to_workspace.ratio_vs_bare_qt   the two medians divided, measured in the same run
+//   startup.restore_to_workspace.at.<step>_ms   when the program reached each step, from its main():
+//                                               application, interface_built, cache_loaded,
+//                                               session_restored (the workspace is built after it),
+//                                               dashboard_painted
 //   memory.bare_qt_window_rss.mb                resident memory of the bare window after its first paint
 //   memory.workspace_rss.mb                     resident memory after the dashboard and three more tabs
 //
@@ -36,6 +40,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -91,11 +96,39 @@ double median(std::vector<double> values) {
 
 // Reports the first paint of the dashboard; with `openTabs`, then opens three more tabs one after the other,
 // lets each paint, and reports the resident memory.
+// Also reports, as "phase <name> <ms>" lines timed from main(), when the interface reached each step.
 class PaintProbe : public QObject {
 public:
     PaintProbe(bool openTabs)
-        : m_openTabs(openTabs) {}
+        : m_openTabs(openTabs) {
+        clock.start();
+    }
     QPointer<AppServices> services;
+    QElapsedTimer clock;
+
+    void phase(const char* name) {
+        std::printf("phase %s %.3f\n", name, clock.nsecsElapsed() / 1e6);
+        std::fflush(stdout);
+    }
+    // The session restored: connected before the interface root, which builds the workspace on the same
+    // signal, so that the step is timed before that build.
+    void followSession() {
+        connect(&services->auth(), &AuthStore::changed, this, [this] {
+            if (!m_authReady && services && services->auth().state().isAuthReady) {
+                m_authReady = true;
+                phase("session_restored");
+            }
+        });
+    }
+    // The offline cache in memory.
+    void followRoot(AppRoot* root) {
+        connect(&root->model(), &AppRootModel::changed, this, [this, root] {
+            if (!m_cacheLoaded && root->model().state().cacheLoaded) {
+                m_cacheLoaded = true;
+                phase("cache_loaded");
+            }
+        });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -108,6 +141,7 @@ protected:
 
 private:
     void painted() {
+        phase("dashboard_painted");
         std::printf("painted\n");
         std::fflush(stdout);
         if (!m_openTabs || !services) {
@@ -130,6 +164,8 @@ private:
 
     bool m_openTabs;
     bool m_painted = false;
+    bool m_cacheLoaded = false;
+    bool m_authReady = false;
 };
 
 PaintProbe* g_probe = nullptr;
@@ -144,11 +180,14 @@ QWidget* buildInterface(HostApp& host) {
                                 QByteArray(build::updatePublicKey), QString::fromUtf8(build::version));
     auto* updater =
         new UpdaterStore(installer, [services] { return services->networkStatus().isConnected(); });
+    g_probe->services = services;
+    g_probe->followSession();
     auto* root = new AppRoot(*services, updater, ScreenRegistry());
     services->setParent(root);
     installer->setParent(root);
     updater->setParent(root);
-    g_probe->services = services;
+    g_probe->followRoot(root);
+    g_probe->phase("interface_built");
     root->start();
     return root;
 }
@@ -158,6 +197,7 @@ int runProgram(int argc, char** argv, bool openTabs) {
     g_probe = &probe;
     HostHooks hooks;
     hooks.beforeWindow = [&probe](QApplication& app) {
+        probe.phase("application");
         app.installEventFilter(&probe);
         Theme::apply(app);
     };
@@ -282,6 +322,7 @@ void forgetSession(const QString& dataDir) {
 struct ChildRun {
     double paintedMs = -1;
     long rssKb = -1;
+    QMap<QString, double> phases; // ms from the child's main()
 };
 
 // Starts a child and reads its report: the time from start to its "painted" line, and its "rss" line.
@@ -308,6 +349,9 @@ ChildRun runChild(const QString& program, const QStringList& args, const QProces
                 run.paintedMs = clock.nsecsElapsed() / 1e6;
             else if (line.startsWith("rss "))
                 run.rssKb = line.mid(4).toLong();
+            else if (const QList<QByteArray> parts = line.split(' ');
+                     parts.size() == 3 && parts[0] == "phase")
+                run.phases.insert(QString::fromLatin1(parts[1]), parts[2].toDouble());
         }
     }
     if (!child.waitForFinished(10000)) {
@@ -366,6 +410,7 @@ int measure(int argc, char** argv) {
 
     std::vector<double> bareMs;
     std::vector<double> workspaceMs;
+    QMap<QString, std::vector<double>> phases;
     long bareRss = -1;
     for (int i = 0; i < runs; ++i) {
         // Alternate, so that both see the same machine load.
@@ -377,6 +422,8 @@ int measure(int argc, char** argv) {
         }
         bareMs.push_back(b.paintedMs);
         workspaceMs.push_back(w.paintedMs);
+        for (auto it = w.phases.cbegin(); it != w.phases.cend(); ++it)
+            phases[it.key()].push_back(it.value());
         bareRss = std::max(bareRss, b.rssKb);
     }
     const ChildRun tabs =
@@ -392,6 +439,14 @@ int measure(int argc, char** argv) {
     print("startup.bare_qt_window.ms", bareMedian);
     print("startup.restore_to_workspace.ms", workspaceMedian);
     print("startup.restore_to_workspace.ratio_vs_bare_qt", workspaceMedian / bareMedian);
+    // Where the time goes inside the program, from its main() (medians).
+    for (const char* name :
+         {"application", "interface_built", "cache_loaded", "session_restored", "dashboard_painted"}) {
+        if (const auto it = phases.constFind(QString::fromLatin1(name)); it != phases.cend())
+            print(qPrintable(
+                      QStringLiteral("startup.restore_to_workspace.at.%1_ms").arg(QString::fromLatin1(name))),
+                  median(*it));
+    }
     if (bareRss > 0)
         print("memory.bare_qt_window_rss.mb", bareRss / 1024.0);
     if (tabs.rssKb > 0)

@@ -11,6 +11,12 @@
 #include <QApplication>
 #include <QUrl>
 
+// Each subsystem that has screens offers <area>/register.h; the program links the areas that exist.
+#if __has_include("academic/register.h")
+#include "academic/register.h"
+#define ZENTROVA_HAS_ACADEMIC 1
+#endif
+
 namespace {
 
 using namespace zentrova;
@@ -27,7 +33,10 @@ QWidget* buildInterface(HostApp& host) {
     auto* updater =
         new UpdaterStore(installer, [services] { return services->networkStatus().isConnected(); });
 
-    ScreenRegistry screens; // the subsystems' screens register here as they arrive
+    ScreenRegistry screens;
+#ifdef ZENTROVA_HAS_ACADEMIC
+    registerAcademicScreens(screens, *services);
+#endif
     auto* root = new AppRoot(*services, updater, std::move(screens));
     services->setParent(root);
     installer->setParent(root);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "shell/workspace/screen_actions.h"
-
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -32,7 +30,7 @@ class SummaryCard;
 // The `dashboard` tab: greeting and "Sync Now", the connection panel, the load error, four summary cards,
 // the class distribution and the quick operations. Loads the overview when it is built (each time its tab
 // becomes active) and follows the stores live.
-class DashboardScreen : public QWidget, public ScreenActions {
+class DashboardScreen : public QWidget {
     Q_OBJECT
 public:
     explicit DashboardScreen(AppServices& services, QWidget* parent = nullptr);

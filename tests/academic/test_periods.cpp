@@ -633,7 +633,7 @@ void TestPeriods::screenViews() {
     QVERIFY(screen->sessionDialog()->isOpen());
     // A date can be typed into an empty field; the arrow keys start from today.
     screen->sessionStartInput()->setFocus();
-    QTest::keyClicks(screen->sessionStartInput(), "2031-09-08");
+    QTest::keyClicks(screen->sessionStartInput(), "20310908"); // each full part moves on to the next
     QCOMPARE(screen->model().state().sessionForm.startDate, QDate(2031, 9, 8));
     QTest::keyClick(screen->sessionEndInput(), Qt::Key_Up);
     QCOMPARE(screen->model().state().sessionForm.endDate, QDate::currentDate());

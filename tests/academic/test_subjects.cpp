@@ -117,10 +117,9 @@ QString python(const QString& code, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// Lets queued layout passes (dialogs size themselves on the next turn of the loop) run, then saves a PNG.
+// Lets the queued layout passes run (dialogs size themselves on a later turn of the loop), then saves a PNG.
 void snap(QWidget& window, const QString& name) {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+    QTest::qWait(100); // several levels of queued layout requests, not a time limit
     const QString file = outputPath(name);
     QVERIFY2(window.grab().save(file.endsWith(".png") ? file : file + ".png"), qPrintable(file));
 }

@@ -121,10 +121,9 @@ QJsonObject timetableAnswer(const QJsonArray& timeSlots) {
     return QJsonObject{{"data", QJsonArray{QJsonObject{{"_id", "tt-1"}, {"timeSlots", timeSlots}}}}};
 }
 
-// Lets queued layout passes (dialogs size themselves on the next turn of the loop) run, then saves a PNG.
+// Lets the queued layout passes run (dialogs size themselves on a later turn of the loop), then saves a PNG.
 void snap(QWidget& window, const QString& name) {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+    QTest::qWait(100); // several levels of queued layout requests, not a time limit
     const QString file = outputPath(name);
     QVERIFY2(window.grab().save(file.endsWith(".png") ? file : file + ".png"), qPrintable(file));
 }
@@ -614,7 +613,7 @@ void TestTimetable::screen() {
     QCOMPARE(screen->header()->title(), QString("Class Timetable & Daily Schedule"));
     QCOMPARE(screen->header()->subtitle(), QString("Weekly class routines and period breakdown"));
     QCOMPARE(screen->refreshButton()->toolTip(), QString("Refresh timetable"));
-    QCOMPARE(screen->saveButton()->text(), QString("Save Timetable"));
+    QCOMPARE(screen->saveButton()->text().trimmed(), QString("Save Timetable"));
     QVERIFY(screen->addButton()->isEnabled());
 
     // JSS 1 Gold, first term of 2025/2026, through the choice bar as a person would.
@@ -684,9 +683,11 @@ void TestTimetable::screen() {
     QCOMPARE(screen->errorBanner()->message(), QString());
     snap(window, "timetable-empty.png");
 
-    window.resize(700, 900);
+    window.resize(784, 900); // a 1024-pixel window beside the sidebar
     screen->resize(window.size());
     QCoreApplication::processEvents();
+    QCOMPARE(screen->saveButton()->toolTip(), QString("Save Timetable"));
+    QCOMPARE(screen->saveButton()->accessibleName(), QString("Save Timetable"));
     snap(window, "timetable-narrow.png");
 }
 
