@@ -14,8 +14,8 @@
 
 namespace zentrova {
 
-FileDropArea::FileDropArea(const QString& icon, const QString& title, const QString& hint, QStringList suffixes,
-                           QWidget* parent)
+FileDropArea::FileDropArea(const QString& icon, const QString& title, const QString& hint,
+                           QStringList suffixes, QWidget* parent)
     : QFrame(parent)
     , m_suffixes(std::move(suffixes)) {
     setProperty("fileDropArea", true);
@@ -26,7 +26,8 @@ FileDropArea::FileDropArea(const QString& icon, const QString& title, const QStr
     setAccessibleName(title);
     setAccessibleDescription(hint);
 
-    auto* iconLabel = new IconLabel(icon, 32, [](const ThemeTokens& t) { return t.accent; }, this);
+    auto* iconLabel = new IconLabel(
+        icon, 32, [](const ThemeTokens& t) { return t.accent; }, this);
     auto* titleLabel = new QLabel(title, this);
     titleLabel->setTextFormat(Qt::PlainText);
     QFont strong = Theme::font(TextRole::Body);
@@ -103,10 +104,12 @@ void FileDropArea::refreshLook() {
     const ThemeTokens& t = Theme::tokens();
     const QColor border = m_highlighted ? t.accent : t.border;
     const QColor fill = m_highlighted ? t.accentSoft : t.surfaceMuted;
-    setStyleSheet(QStringLiteral("QFrame[fileDropArea=\"true\"] { border: 2px dashed %1; border-radius: 12px; background: %2; }"
-                                 "QFrame[fileDropArea=\"true\"]:hover, QFrame[fileDropArea=\"true\"]:focus "
-                                 "{ border-color: %3; }")
-                      .arg(border.name(), fill.name(), t.accent.name()));
+    setStyleSheet(
+        QStringLiteral(
+            "QFrame[fileDropArea=\"true\"] { border: 2px dashed %1; border-radius: 12px; background: %2; }"
+            "QFrame[fileDropArea=\"true\"]:hover, QFrame[fileDropArea=\"true\"]:focus "
+            "{ border-color: %3; }")
+            .arg(border.name(), fill.name(), t.accent.name()));
 }
 
 } // namespace zentrova

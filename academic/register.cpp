@@ -2,6 +2,8 @@
 
 #include "academic/classes_screen.h"
 #include "academic/periods_screen.h"
+#include "academic/subjects_screen.h"
+#include "academic/timetable_screen.h"
 #include "shell/workspace/screen_registry.h"
 
 namespace zentrova {
@@ -20,6 +22,8 @@ template <typename Screen> ScreenRegistry::Factory factoryOf(AppServices& servic
 void registerAcademicScreens(ScreenRegistry& registry, AppServices& services) {
     registry.add(QStringLiteral("session"), factoryOf<PeriodsScreen>(services)); // also `term` and `section`
     registry.add(QStringLiteral("classes"), factoryOf<ClassesScreen>(services));
+    SubjectsScreen::registerIn(registry, services);
+    TimetableScreen::registerIn(registry, services);
 }
 
 } // namespace zentrova

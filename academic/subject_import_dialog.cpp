@@ -50,15 +50,16 @@ SubjectImportDialog::SubjectImportDialog(SubjectsModel* model, QWidget* anchor)
     intro->setAccessibleName(QStringLiteral(
         "Upload an Excel (.xlsx or .xls) file with columns Subject Name, Subject Code, Section."));
 
-    m_drop = new FileDropArea(QStringLiteral("file-spreadsheet"), QStringLiteral("Click to browse spreadsheet file"),
-                              QStringLiteral(".xlsx or .xls files only"), {QStringLiteral("xlsx"), QStringLiteral("xls")},
-                              body);
+    m_drop = new FileDropArea(
+        QStringLiteral("file-spreadsheet"), QStringLiteral("Click to browse spreadsheet file"),
+        QStringLiteral(".xlsx or .xls files only"), {QStringLiteral("xlsx"), QStringLiteral("xls")}, body);
     m_drop->setObjectName(QStringLiteral("importDropArea"));
 
     m_preview = new QTableWidget(0, 3, body);
     m_preview->setObjectName(QStringLiteral("importPreview"));
     m_preview->setAccessibleName(QStringLiteral("Subjects read from the file"));
-    m_preview->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Code"), QStringLiteral("Section")});
+    m_preview->setHorizontalHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("Code"), QStringLiteral("Section")});
     m_preview->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -93,7 +94,8 @@ void SubjectImportDialog::browse() {
     if (m_chooser)
         return;
     // Not the blocking static helper: the event loop keeps running while the chooser is open.
-    m_chooser = new QFileDialog(m_modal->window(), QStringLiteral("Choose a spreadsheet"), QString(), nameFilter());
+    m_chooser =
+        new QFileDialog(m_modal->window(), QStringLiteral("Choose a spreadsheet"), QString(), nameFilter());
     m_chooser->setAttribute(Qt::WA_DeleteOnClose);
     m_chooser->setFileMode(QFileDialog::ExistingFile);
     m_chooser->setAcceptMode(QFileDialog::AcceptOpen);

@@ -167,7 +167,8 @@ bool matchesSearch(const QJsonObject& subject, const QString& search) {
     const QString needle = search.trimmed();
     if (needle.isEmpty())
         return true;
-    for (const QString& hay : {textOf(subject, "subjectName"), textOf(subject, "subjectCode"), sectionName(subject)}) {
+    for (const QString& hay :
+         {textOf(subject, "subjectName"), textOf(subject, "subjectCode"), sectionName(subject)}) {
         if (hay.contains(needle, Qt::CaseInsensitive))
             return true;
     }
@@ -311,7 +312,8 @@ MutationDescriptor createSubjectWrite(const QJsonObject& body) {
 }
 
 MutationDescriptor editSubjectWrite(const QString& subjectId, const QJsonObject& body) {
-    MutationDescriptor d = write("UPDATE", "PUT", QStringLiteral("/subject/update/") + segment(subjectId), body);
+    MutationDescriptor d =
+        write("UPDATE", "PUT", QStringLiteral("/subject/update/") + segment(subjectId), body);
     d.entityId = subjectId;
     return d;
 }
@@ -321,10 +323,10 @@ QString statusPath(const QString& subjectId) {
 }
 
 MutationDescriptor statusWrite(const QString& subjectId, const QString& status) {
-    MutationDescriptor d = write("UPDATE", "PATCH",
-                                 statusPath(subjectId) + QStringLiteral("?status=") +
-                                     ApiRequest::encodeComponent(status),
-                                 QJsonValue::Undefined);
+    MutationDescriptor d =
+        write("UPDATE", "PATCH",
+              statusPath(subjectId) + QStringLiteral("?status=") + ApiRequest::encodeComponent(status),
+              QJsonValue::Undefined);
     d.entityId = subjectId;
     return d;
 }
@@ -385,7 +387,8 @@ MutationDescriptor bulkWrite(const QList<ImportRow>& rows) {
     QJsonArray list;
     for (const ImportRow& row : rows)
         list.append(row.toJson());
-    return write("CREATE", "POST", QStringLiteral("/subject/bulk"), QJsonObject{{QStringLiteral("subjects"), list}});
+    return write("CREATE", "POST", QStringLiteral("/subject/bulk"),
+                 QJsonObject{{QStringLiteral("subjects"), list}});
 }
 
 QString exportSheetName() {
@@ -399,8 +402,9 @@ QString exportFileName() {
 SpreadsheetTable exportTable(const QList<QJsonObject>& subjects) {
     SpreadsheetTable table;
     table.sheetName = exportSheetName();
-    table.columns = QStringList{QStringLiteral("Subject Name"), QStringLiteral("Subject Code"),
-                                QStringLiteral("Section"), QStringLiteral("Status"), QStringLiteral("Created By")};
+    table.columns =
+        QStringList{QStringLiteral("Subject Name"), QStringLiteral("Subject Code"), QStringLiteral("Section"),
+                    QStringLiteral("Status"), QStringLiteral("Created By")};
     for (const QJsonObject& s : subjects) {
         const QString code = textOf(s, "subjectCode");
         table.rows.append(QVariantMap{{table.columns[0], textOf(s, "subjectName")},

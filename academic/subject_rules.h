@@ -41,7 +41,7 @@ ApiRequest classesRequest();
 QCoro::Task<std::optional<QJsonValue>> fetchBody(ApiClient* api, ApiRequest request);
 
 // Subject record texts.
-QString sectionName(const QJsonObject& subject); // the embedded section's name, else empty
+QString sectionName(const QJsonObject& subject);  // the embedded section's name, else empty
 QString sectionLabel(const QJsonObject& subject); // else "All Sections"
 QString codeLabel(const QJsonObject& subject);    // the code, else "—"
 QString badgeText(const QJsonObject& subject);    // two characters of the code, else of the name, in capitals
@@ -65,9 +65,9 @@ QString classArmLabel(const QJsonValue& arm);
 QString assignmentSubject(const QJsonObject& assignment);
 QString assignmentClass(const QJsonObject& assignment);
 QString assignmentTeacher(const QJsonObject& assignment);
-QString assignmentPeriod(const QJsonObject& assignment); // "{session} / {term}"
-QString assignmentBadge(const QJsonObject& assignment);  // the subject code, else its name
-QString assignmentStatus(const QJsonObject& assignment); // "Portal Active" for active, else as it comes
+QString assignmentPeriod(const QJsonObject& assignment);    // "{session} / {term}"
+QString assignmentBadge(const QJsonObject& assignment);     // the subject code, else its name
+QString assignmentStatus(const QJsonObject& assignment);    // "Portal Active" for active, else as it comes
 QString assignmentClassLine(const QJsonObject& assignment); // "Class: {code} {subclass}"
 QString scoreSheetTitle(const QJsonObject& assignment);
 
@@ -92,7 +92,7 @@ QString allSectionsText();
 // The subject dialog's fields and write.
 struct SubjectForm {
     QString title;
-    QString code; // as typed
+    QString code;    // as typed
     QString section; // a section name
 };
 // Empty when the form cannot be submitted (no trimmed title or no section).
@@ -133,20 +133,6 @@ QString exportFileName();
 // Every subject in list order; a missing code is an empty cell.
 SpreadsheetTable exportTable(const QList<QJsonObject>& subjects);
 
-// A page of a list: items first … last of page `page` (kept within the list).
-template <typename T> QList<T> pageOf(const QList<T>& items, int page, int pageSize);
-
 } // namespace subjects
 
 } // namespace zentrova
-
-#include "shell/widgets/pagination_rules.h"
-
-template <typename T>
-QList<T> zentrova::subjects::pageOf(const QList<T>& items, int page, int pageSize) {
-    const int total = int(items.size());
-    const int first = pager::firstItem(page, total, pageSize);
-    if (first == 0)
-        return {};
-    return items.mid(first - 1, pager::lastItem(page, total, pageSize) - first + 1);
-}

@@ -1,5 +1,6 @@
 #include "academic/subjects_model.h"
 
+#include "academic/page_slice.h"
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/auth_store.h"
@@ -9,8 +10,9 @@
 #include "core/workspace_store.h"
 
 #include <QPointer>
-#include <algorithm>
 #include <QtDebug>
+
+#include <algorithm>
 
 namespace zentrova {
 
@@ -26,10 +28,6 @@ QString firstText(const QList<QJsonObject>& records, const char* field) {
     return records.isEmpty() ? QString() : records.first().value(QLatin1String(field)).toString();
 }
 
-QString addSubjectTitle() {
-    return QStringLiteral("Add New Subject");
-}
-
 } // namespace
 
 SubjectsModel::SubjectsModel(AppServices& services, QObject* parent)
@@ -41,15 +39,15 @@ QList<QJsonObject> SubjectsModel::filteredSubjects() const {
 }
 
 QList<QJsonObject> SubjectsModel::subjectPage() const {
-    return subjects::pageOf(filteredSubjects(), m_state.page, m_state.pageSize);
+    return academic::pageSlice(filteredSubjects(), m_state.page, m_state.pageSize);
 }
 
 QList<QJsonObject> SubjectsModel::assignmentPageRows() const {
-    return subjects::pageOf(m_state.assignments, m_state.assignmentPage, m_state.assignmentPageSize);
+    return academic::pageSlice(m_state.assignments, m_state.assignmentPage, m_state.assignmentPageSize);
 }
 
 QString SubjectsModel::subjectDialogTitle() const {
-    return m_state.editing ? QStringLiteral("Edit Subject") : addSubjectTitle();
+    return m_state.editing ? QStringLiteral("Edit Subject") : QStringLiteral("Add New Subject");
 }
 
 QString SubjectsModel::subjectSubmitText() const {
@@ -160,8 +158,10 @@ QCoro::Task<> SubjectsModel::loadOwnAssignments() {
 QCoro::Task<> SubjectsModel::loadReferences() {
     QPointer<SubjectsModel> self(this);
     ApiClient* api = &m_services.api();
-    QCoro::Task<std::optional<QJsonValue>> sectionCall = subjects::fetchBody(api, subjects::sectionsRequest());
-    QCoro::Task<std::optional<QJsonValue>> sessionCall = subjects::fetchBody(api, subjects::sessionsRequest());
+    QCoro::Task<std::optional<QJsonValue>> sectionCall =
+        subjects::fetchBody(api, subjects::sectionsRequest());
+    QCoro::Task<std::optional<QJsonValue>> sessionCall =
+        subjects::fetchBody(api, subjects::sessionsRequest());
     QCoro::Task<std::optional<QJsonValue>> termCall = subjects::fetchBody(api, subjects::termsRequest());
     const std::optional<QJsonValue> sections = co_await sectionCall;
     const std::optional<QJsonValue> sessions = co_await sessionCall;

@@ -57,8 +57,8 @@ public:
     QList<QJsonObject> filteredSubjects() const;
     QList<QJsonObject> subjectPage() const;
     QList<QJsonObject> assignmentPageRows() const;
-    QString subjectDialogTitle() const;  // "Add New Subject" / "Edit Subject"
-    QString subjectSubmitText() const;   // "Create Subject" / "Save Changes"
+    QString subjectDialogTitle() const; // "Add New Subject" / "Edit Subject"
+    QString subjectSubmitText() const;  // "Create Subject" / "Save Changes"
     bool canSubmitSubject() const;
     bool canSubmitAssignment() const;
     QString importSubmitText() const;

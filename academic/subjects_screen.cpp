@@ -132,7 +132,8 @@ SubjectsScreen::SubjectsScreen(AppServices& services, QWidget* parent)
 
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(metrics::pageMargin, metrics::pageMargin, metrics::pageMargin, metrics::pageMargin);
+    layout->setContentsMargins(metrics::pageMargin, metrics::pageMargin, metrics::pageMargin,
+                               metrics::pageMargin);
     layout->setSpacing(metrics::cardGap);
     layout->addWidget(buildHeader());
     m_error = new ErrorBanner(page);
@@ -187,10 +188,11 @@ QWidget* SubjectsScreen::buildHeader() {
                             QStringLiteral("subjectsImport"), false);
     m_assign = actionButton(QStringLiteral("Assign Subject"), QStringLiteral("user-plus"),
                             QStringLiteral("subjectsAssign"), false);
-    m_add = actionButton(QStringLiteral("Add Subject"), QStringLiteral("plus"), QStringLiteral("subjectsAdd"), true);
-    for (QWidget* w : {static_cast<QWidget*>(m_refresh), static_cast<QWidget*>(m_export),
-                       static_cast<QWidget*>(m_import), static_cast<QWidget*>(m_assign),
-                       static_cast<QWidget*>(m_add)})
+    m_add = actionButton(QStringLiteral("Add Subject"), QStringLiteral("plus"), QStringLiteral("subjectsAdd"),
+                         true);
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_refresh), static_cast<QWidget*>(m_export), static_cast<QWidget*>(m_import),
+          static_cast<QWidget*>(m_assign), static_cast<QWidget*>(m_add)})
         m_header->addAction(w);
 
     connect(m_refresh, &QPushButton::clicked, m_model, [model = m_model] { model->refresh(); });
@@ -241,9 +243,10 @@ QWidget* SubjectsScreen::buildDirectory() {
     card->body()->addLayout(bar);
     connect(m_search, &QLineEdit::textEdited, m_model, &SubjectsModel::setSearch);
 
-    m_subjectTable = table({QStringLiteral("Subject Name"), QStringLiteral("Subject Code"), QStringLiteral("Section"),
-                            QStringLiteral("Status"), QStringLiteral("Created By"), QStringLiteral("Actions")},
-                           QStringLiteral("subjectsTable"), QStringLiteral("Subjects"));
+    m_subjectTable =
+        table({QStringLiteral("Subject Name"), QStringLiteral("Subject Code"), QStringLiteral("Section"),
+               QStringLiteral("Status"), QStringLiteral("Created By"), QStringLiteral("Actions")},
+              QStringLiteral("subjectsTable"), QStringLiteral("Subjects"));
     // The name takes the room that is left; the other columns are as wide as what they hold.
     for (int c : {1, 2, 4})
         m_subjectTable->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
@@ -290,9 +293,10 @@ QWidget* SubjectsScreen::buildAllocations() {
     head->addWidget(m_assignNewClass);
     card->body()->addLayout(head);
 
-    m_allocationTable = table({QStringLiteral("Subject"), QStringLiteral("Class Arm"), QStringLiteral("Subject Teacher"),
-                               QStringLiteral("Session / Term"), QStringLiteral("Score Sheet")},
-                              QStringLiteral("allocationsTable"), QStringLiteral("Subject allocations"));
+    m_allocationTable =
+        table({QStringLiteral("Subject"), QStringLiteral("Class Arm"), QStringLiteral("Subject Teacher"),
+               QStringLiteral("Session / Term"), QStringLiteral("Score Sheet")},
+              QStringLiteral("allocationsTable"), QStringLiteral("Subject allocations"));
     m_allocationPager = new Pagination;
     m_allocationPager->setPageSizeChoice(true);
     connect(m_allocationPager, &Pagination::pageChanged, m_model, &SubjectsModel::setAssignmentPage);
@@ -303,7 +307,8 @@ QWidget* SubjectsScreen::buildAllocations() {
     listLayout->setSpacing(metrics::space3);
     listLayout->addWidget(m_allocationTable);
     listLayout->addWidget(m_allocationPager);
-    auto* empty = new EmptyState(QStringLiteral("No subject allocations yet"), QString(), QStringLiteral("users"));
+    auto* empty =
+        new EmptyState(QStringLiteral("No subject allocations yet"), QString(), QStringLiteral("users"));
     empty->setMinimumHeight(220);
     m_allocationStates = pagesOf({list, empty});
     card->body()->addWidget(m_allocationStates);
@@ -346,13 +351,15 @@ void SubjectsScreen::render() {
     m_error->setMessage(s.error);
 
     const int counts[] = {int(s.subjects.size()), int(s.assignments.size()), int(s.myAssignments.size())};
-    const QString texts[] = {subjects::directoryButtonText(counts[0]), subjects::allocationsButtonText(counts[1]),
+    const QString texts[] = {subjects::directoryButtonText(counts[0]),
+                             subjects::allocationsButtonText(counts[1]),
                              subjects::mySubjectsButtonText(counts[2])};
     for (int i = 0; i < 3; ++i) {
         const bool current = s.view == kViews[i];
         m_viewButtons[i]->setText(texts[i]);
         m_viewButtons[i]->setChecked(current);
-        if (m_viewButtons[i]->property("class").toString() != (current ? QStringLiteral("primary") : QString()))
+        if (m_viewButtons[i]->property("class").toString() !=
+            (current ? QStringLiteral("primary") : QString()))
             Theme::setStyleClass(m_viewButtons[i], current ? QStringLiteral("primary") : QString());
     }
     m_views->setCurrentIndex(s.loading ? 0 : 1 + int(s.view));
@@ -478,7 +485,8 @@ void SubjectsScreen::renderTeaching(const SubjectsModel::State& s) {
         auto* chip = new StatusChip(subjects::assignmentStatus(a), toneForStatus(status));
         top->addWidget(chip);
         card->body()->addLayout(top);
-        QLabel* name = plainLabel(textOf(a.value(QLatin1String("subject")), "subjectName"), QStringLiteral("card-title"));
+        QLabel* name = plainLabel(textOf(a.value(QLatin1String("subject")), "subjectName"),
+                                  QStringLiteral("card-title"));
         name->setWordWrap(true);
         card->addWidget(name);
         card->addWidget(plainLabel(subjects::assignmentClassLine(a), QStringLiteral("muted")));
@@ -516,11 +524,12 @@ void SubjectsScreen::layoutTeachingCards(bool force) {
 void SubjectsScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutTeachingCards(false);
-    // What the header leaves for its buttons: the page and card margins, the icon tile, the title, the refresh button.
+    // What the header leaves for its buttons: the page and card margins, the icon tile, the title, the
+    // refresh button.
     const int title = QFontMetrics(Theme::font(TextRole::PageTitle)).horizontalAdvance(m_header->title());
     choices::fitButtons({m_export, m_import, m_assign, m_add},
-                        width() - 2 * metrics::pageMargin - 2 * metrics::cardPadding - 44 - 2 * metrics::space4 -
-                            title - m_refresh->sizeHint().width());
+                        width() - 2 * metrics::pageMargin - 2 * metrics::cardPadding - 44 -
+                            2 * metrics::space4 - title - m_refresh->sizeHint().width());
 }
 
 QString SubjectsScreen::exportTo(const QString& path) const {

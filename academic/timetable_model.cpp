@@ -77,7 +77,8 @@ TimetableSheet TimetableModel::sheet() const {
     for (const QString& day : timetable::days()) {
         TimetableSheet::Day column{day, {}};
         for (int i : timetable::daySlots(m_state.timeSlots, day))
-            column.periods.append({timetable::slotTimes(m_state.timeSlots[i]), timetable::subjectOf(m_state.timeSlots[i])});
+            column.periods.append(
+                {timetable::slotTimes(m_state.timeSlots[i]), timetable::subjectOf(m_state.timeSlots[i])});
         sheet.days.append(column);
     }
     return sheet;
@@ -86,9 +87,11 @@ TimetableSheet TimetableModel::sheet() const {
 QCoro::Task<> TimetableModel::start() {
     QPointer<TimetableModel> self(this);
     ApiClient* api = &m_services.api();
-    QCoro::Task<std::optional<QJsonValue>> sessionCall = subjects::fetchBody(api, subjects::sessionsRequest());
+    QCoro::Task<std::optional<QJsonValue>> sessionCall =
+        subjects::fetchBody(api, subjects::sessionsRequest());
     QCoro::Task<std::optional<QJsonValue>> termCall = subjects::fetchBody(api, subjects::termsRequest());
-    QCoro::Task<std::optional<QJsonValue>> sectionCall = subjects::fetchBody(api, subjects::sectionsRequest());
+    QCoro::Task<std::optional<QJsonValue>> sectionCall =
+        subjects::fetchBody(api, subjects::sectionsRequest());
 
     // Each starting choice is made once, when its list arrives and the choice is still empty.
     const std::optional<QJsonValue> sessions = co_await sessionCall;

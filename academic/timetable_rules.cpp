@@ -14,7 +14,8 @@ QString textOf(const QJsonObject& record, const char* field) {
     return record.value(QLatin1String(field)).toString();
 }
 
-QString startingChoice(const QList<QJsonObject>& records, const char* field, const std::optional<QString>& title) {
+QString startingChoice(const QList<QJsonObject>& records, const char* field,
+                       const std::optional<QString>& title) {
     if (records.isEmpty())
         return {};
     if (title && !title->isEmpty()) {
@@ -29,8 +30,9 @@ QString startingChoice(const QList<QJsonObject>& records, const char* field, con
 } // namespace
 
 const QStringList& days() {
-    static const QStringList list{QStringLiteral("Monday"), QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
-                                  QStringLiteral("Thursday"), QStringLiteral("Friday")};
+    static const QStringList list{QStringLiteral("Monday"), QStringLiteral("Tuesday"),
+                                  QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
+                                  QStringLiteral("Friday")};
     return list;
 }
 
@@ -127,11 +129,13 @@ QString emptyDayText(const QString& day) {
     return QStringLiteral("No periods allocated for %1").arg(day);
 }
 
-QJsonObject newSlot(const QString& day, const QString& start, const QString& end, const QString& subjectName) {
-    return QJsonObject{{QStringLiteral("dayOfWeek"), day},
-                       {QStringLiteral("startTime"), start},
-                       {QStringLiteral("endTime"), end},
-                       {QStringLiteral("subject"), QJsonObject{{QStringLiteral("subjectName"), subjectName}}}};
+QJsonObject newSlot(const QString& day, const QString& start, const QString& end,
+                    const QString& subjectName) {
+    return QJsonObject{
+        {QStringLiteral("dayOfWeek"), day},
+        {QStringLiteral("startTime"), start},
+        {QStringLiteral("endTime"), end},
+        {QStringLiteral("subject"), QJsonObject{{QStringLiteral("subjectName"), subjectName}}}};
 }
 
 QJsonObject writeBody(const Choice& choice, const QList<QJsonObject>& timeSlots) {

@@ -65,7 +65,8 @@ TimetableScreen::TimetableScreen(AppServices& services, QWidget* parent)
 
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(metrics::pageMargin, metrics::pageMargin, metrics::pageMargin, metrics::pageMargin);
+    layout->setContentsMargins(metrics::pageMargin, metrics::pageMargin, metrics::pageMargin,
+                               metrics::pageMargin);
     layout->setSpacing(metrics::cardGap);
     layout->addWidget(buildHeader());
     m_error = new ErrorBanner(page);
@@ -113,7 +114,8 @@ QWidget* TimetableScreen::buildHeader() {
                                  [](const ThemeTokens& t) { return t.text; });
     m_print = headerButton(QStringLiteral("Print Schedule"), QStringLiteral("printer"),
                            QStringLiteral("timetablePrint"));
-    m_add = headerButton(QStringLiteral("Add Period Slot"), QStringLiteral("plus"), QStringLiteral("timetableAdd"));
+    m_add = headerButton(QStringLiteral("Add Period Slot"), QStringLiteral("plus"),
+                         QStringLiteral("timetableAdd"));
     m_save = new BusyButton(QLatin1Char(' ') + timetable::saveText(false));
     m_save->setObjectName(QStringLiteral("timetableSave"));
     Theme::setStyleClass(m_save, QStringLiteral("primary"));
@@ -300,9 +302,10 @@ void TimetableScreen::renderDay(DayColumn& column, const TimetableModel::State& 
     }
     column.items.clear();
     for (int i : indices) {
-        auto* item = new TimetableSlotItem(timetable::subjectOf(s.timeSlots[i]), timetable::slotTimes(s.timeSlots[i]),
-                                           column.card);
-        connect(item, &TimetableSlotItem::removeRequested, m_model, [model = m_model, i] { model->removeSlot(i); });
+        auto* item = new TimetableSlotItem(timetable::subjectOf(s.timeSlots[i]),
+                                           timetable::slotTimes(s.timeSlots[i]), column.card);
+        connect(item, &TimetableSlotItem::removeRequested, m_model,
+                [model = m_model, i] { model->removeSlot(i); });
         column.list->addWidget(item);
         column.items.append(item);
     }
@@ -328,9 +331,9 @@ void TimetableScreen::resizeEvent(QResizeEvent* event) {
     layoutChoices(false);
     const int title = QFontMetrics(Theme::font(TextRole::PageTitle)).horizontalAdvance(m_header->title());
     if (!m_save->isBusy())
-        choices::fitButtons({m_print, m_add, m_save}, width() - 2 * metrics::pageMargin - 2 * metrics::cardPadding -
-                                                          44 - 2 * metrics::space4 - title -
-                                                          m_refresh->sizeHint().width());
+        choices::fitButtons({m_print, m_add, m_save},
+                            width() - 2 * metrics::pageMargin - 2 * metrics::cardPadding - 44 -
+                                2 * metrics::space4 - title - m_refresh->sizeHint().width());
 }
 
 void TimetableScreen::layoutChoices(bool force) {

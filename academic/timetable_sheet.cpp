@@ -47,7 +47,9 @@ bool TimetableSheet::paint(QPagedPaintDevice& device) const {
     if (!p.begin(&device))
         return false;
     const qreal dpi = device.logicalDpiY();
-    const auto pt = [dpi](qreal points) { return points * dpi / 72.0; };
+    const auto pt = [dpi](qreal points) {
+        return points * dpi / 72.0;
+    };
     // The painter's origin is the top left of the printable area inside the margins.
     const QRectF page(QPointF(0, 0), QSizeF(device.width(), device.height()));
     const QColor ink(Qt::black);
@@ -58,7 +60,8 @@ bool TimetableSheet::paint(QPagedPaintDevice& device) const {
     const QFont headFont = fontAt(kHeadPt, QFont::DemiBold);
     const QFont timeFont = fontAt(kCellPt, QFont::Normal, true);
     const QFont subjectFont = fontAt(kCellPt, QFont::Medium);
-    const qreal rowHeight = QFontMetricsF(timeFont, &device).height() + QFontMetricsF(subjectFont, &device).height() * 2 + pt(8);
+    const qreal rowHeight =
+        QFontMetricsF(timeFont, &device).height() + QFontMetricsF(subjectFont, &device).height() * 2 + pt(8);
     const qreal headRow = QFontMetricsF(headFont, &device).height() + pt(10);
     const int columns = std::max<int>(1, int(days.size()));
     const qreal columnWidth = page.width() / columns;
@@ -111,8 +114,10 @@ bool TimetableSheet::paint(QPagedPaintDevice& device) const {
                     if (row == 0) {
                         p.setFont(detailFont);
                         p.setPen(muted);
-                        p.drawText(QRectF(c * columnWidth + pt(4), y + pt(4), columnWidth - pt(8), rowHeight - pt(8)),
-                                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, timetable::emptyDayText(d.name));
+                        p.drawText(QRectF(c * columnWidth + pt(4), y + pt(4), columnWidth - pt(8),
+                                          rowHeight - pt(8)),
+                                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                   timetable::emptyDayText(d.name));
                     }
                     continue;
                 }
@@ -122,7 +127,8 @@ bool TimetableSheet::paint(QPagedPaintDevice& device) const {
                 p.setFont(timeFont);
                 p.setPen(muted);
                 const qreal timeHeight = QFontMetricsF(timeFont, &device).height();
-                p.drawText(QRectF(x, y + pt(4), w, timeHeight), Qt::AlignLeft | Qt::AlignVCenter, period.times);
+                p.drawText(QRectF(x, y + pt(4), w, timeHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                           period.times);
                 p.setFont(subjectFont);
                 p.setPen(ink);
                 p.drawText(QRectF(x, y + pt(4) + timeHeight, w, rowHeight - timeHeight - pt(8)),

@@ -28,7 +28,8 @@ TimetableSlotItem::TimetableSlotItem(const QString& subject, const QString& time
     m_times->setFont(Theme::font(TextRole::Caption, true));
     Theme::setStyleClass(m_times, QStringLiteral("muted"));
 
-    m_remove = choices::iconButton(QStringLiteral("x"), QStringLiteral("Remove slot"), QStringLiteral("removeSlot"));
+    m_remove =
+        choices::iconButton(QStringLiteral("x"), QStringLiteral("Remove slot"), QStringLiteral("removeSlot"));
     m_remove->setFixedSize(28, 28);
     QSizePolicy keep = m_remove->sizePolicy();
     keep.setRetainSizeWhenHidden(true);

@@ -183,6 +183,8 @@ Server::Server(Db& db, Accounts& accounts, ServerOptions options)
         return new httplib::ThreadPool(32);
     };
     http_->set_payload_max_length(20 * 1024 * 1024);
+    // Small answers on loopback must not wait for Nagle's delayed-ACK dance (about 40 ms each).
+    http_->set_tcp_nodelay(true);
     // An idle kept-alive connection holds a worker, and stopping waits for it: keep that short.
     http_->set_keep_alive_timeout(2);
 }

@@ -2,13 +2,13 @@
 // against the substitute service (and a scripted transport for refusals and timing), the offline queue and
 // the screen.
 #include "academic/file_drop_area.h"
+#include "academic/notice_dialog.h"
 #include "academic/subject_assign_dialog.h"
 #include "academic/subject_form_dialog.h"
 #include "academic/subject_import_dialog.h"
 #include "academic/subject_rules.h"
 #include "academic/subjects_model.h"
 #include "academic/subjects_screen.h"
-#include "academic/notice_dialog.h"
 #include "core/auth_store.h"
 #include "core/mutation_queue.h"
 #include "core/spreadsheet_reader.h"
@@ -90,15 +90,21 @@ QJsonObject bodyOf(const QJsonValue& logged) {
 // The lists the screen loads, as the service gives them.
 void scriptLists(CoreHarness& h, const QJsonArray& subjects = {}) {
     h.transport().setAnswer("GET", "/subject", ScriptedAnswer::json(200, QJsonObject{{"data", subjects}}));
-    h.transport().setAnswer("GET", "/subject-class/get", ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{}}}));
-    h.transport().setAnswer("GET", "/section",
-                            ScriptedAnswer::json(200, QJsonObject{{"sections", QJsonArray{QJsonObject{
-                                                                                   {"_id", "sec-1"}, {"name", "Primary"}}}}}));
-    h.transport().setAnswer("GET", "/session",
-                            ScriptedAnswer::json(200, QJsonObject{{"sessions", QJsonArray{QJsonObject{
-                                                                                   {"_id", "ses-1"}, {"session", "2025/2026"}}}}}));
-    h.transport().setAnswer("GET", "/term",
-                            ScriptedAnswer::json(200, QJsonObject{{"terms", QJsonArray{QJsonObject{{"_id", "term-1"}, {"term", "1st"}}}}}));
+    h.transport().setAnswer("GET", "/subject-class/get",
+                            ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{}}}));
+    h.transport().setAnswer(
+        "GET", "/section",
+        ScriptedAnswer::json(
+            200, QJsonObject{{"sections", QJsonArray{QJsonObject{{"_id", "sec-1"}, {"name", "Primary"}}}}}));
+    h.transport().setAnswer(
+        "GET", "/session",
+        ScriptedAnswer::json(
+            200,
+            QJsonObject{{"sessions", QJsonArray{QJsonObject{{"_id", "ses-1"}, {"session", "2025/2026"}}}}}));
+    h.transport().setAnswer(
+        "GET", "/term",
+        ScriptedAnswer::json(
+            200, QJsonObject{{"terms", QJsonArray{QJsonObject{{"_id", "term-1"}, {"term", "1st"}}}}}));
     h.transport().setAnswer("GET", "/class", ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{}}}));
 }
 
@@ -178,16 +184,20 @@ void TestSubjects::displayTexts_data() {
     QTest::addColumn<QStringList>("texts"); // badge, code, section, status, creator, status tooltip
     QTest::newRow("full") << QJsonObject{{"subjectName", "Further Mathematics"},
                                          {"subjectCode", "fmth"},
-                                         {"section", QJsonObject{{"_id", "s"}, {"name", "Senior Secondary School"}}},
+                                         {"section",
+                                          QJsonObject{{"_id", "s"}, {"name", "Senior Secondary School"}}},
                                          {"status", "active"},
                                          {"createdBy", QJsonObject{{"firstName", "Ada"}, {"surname", "Obi"}}}}
-                          << QStringList{"FM", "fmth", "Senior Secondary School", "ACTIVE", "Ada Obi", "Deactivate"};
-    QTest::newRow("no code, no section") << QJsonObject{{"subjectName", "music"}, {"status", "inactive"}}
-                                         << QStringList{"MU", "—", "All Sections", "INACTIVE", "—", "Activate"};
-    QTest::newRow("creator without surname") << QJsonObject{{"subjectName", "Art"},
-                                                            {"status", "pending"},
-                                                            {"createdBy", QJsonObject{{"firstName", "Ada"}}}}
-                                             << QStringList{"AR", "—", "All Sections", "PENDING", "Ada", "Activate"};
+                          << QStringList{"FM",     "fmth",    "Senior Secondary School",
+                                         "ACTIVE", "Ada Obi", "Deactivate"};
+    QTest::newRow("no code, no section")
+        << QJsonObject{{"subjectName", "music"}, {"status", "inactive"}}
+        << QStringList{"MU", "—", "All Sections", "INACTIVE", "—", "Activate"};
+    QTest::newRow("creator without surname")
+        << QJsonObject{{"subjectName", "Art"},
+                       {"status", "pending"},
+                       {"createdBy", QJsonObject{{"firstName", "Ada"}}}}
+        << QStringList{"AR", "—", "All Sections", "PENDING", "Ada", "Activate"};
 }
 
 void TestSubjects::displayTexts() {
@@ -208,21 +218,31 @@ void TestSubjects::importRows_data() {
     QTest::addColumn<int>("importable");
 
     QTest::newRow("subject headers")
-        << QList<Record>{{{"Subject Name", "Physics"}, {"Subject Code", "PHY"}, {"Section", "Senior"}}} << "Primary"
-        << QJsonArray{QJsonObject{{"subjectName", "Physics"}, {"subjectCode", "PHY"}, {"section", "Senior"}}} << 1;
+        << QList<Record>{{{"Subject Name", "Physics"}, {"Subject Code", "PHY"}, {"Section", "Senior"}}}
+        << "Primary"
+        << QJsonArray{QJsonObject{{"subjectName", "Physics"}, {"subjectCode", "PHY"}, {"section", "Senior"}}}
+        << 1;
     QTest::newRow("name and code headers, no section")
         << QList<Record>{{{"Name", "Music"}, {"Code", "MUS"}}} << "Primary"
-        << QJsonArray{QJsonObject{{"subjectName", "Music"}, {"subjectCode", "MUS"}, {"section", "Primary"}}} << 1;
+        << QJsonArray{QJsonObject{{"subjectName", "Music"}, {"subjectCode", "MUS"}, {"section", "Primary"}}}
+        << 1;
     QTest::newRow("subject headers win")
-        << QList<Record>{{{"Subject Name", "A"}, {"Name", "B"}, {"Subject Code", "C"}, {"Code", "D"}, {"Section", "S"}}}
-        << "Primary" << QJsonArray{QJsonObject{{"subjectName", "A"}, {"subjectCode", "C"}, {"section", "S"}}} << 1;
-    QTest::newRow("no code is left out") << QList<Record>{{{"Subject Name", "Art"}, {"Section", "S"}}} << "Primary"
-                                         << QJsonArray{QJsonObject{{"subjectName", "Art"}, {"section", "S"}}} << 1;
+        << QList<Record>{{{"Subject Name", "A"},
+                          {"Name", "B"},
+                          {"Subject Code", "C"},
+                          {"Code", "D"},
+                          {"Section", "S"}}}
+        << "Primary" << QJsonArray{QJsonObject{{"subjectName", "A"}, {"subjectCode", "C"}, {"section", "S"}}}
+        << 1;
+    QTest::newRow("no code is left out")
+        << QList<Record>{{{"Subject Name", "Art"}, {"Section", "S"}}} << "Primary"
+        << QJsonArray{QJsonObject{{"subjectName", "Art"}, {"section", "S"}}} << 1;
     QTest::newRow("no section and none loaded")
-        << QList<Record>{{{"Name", "Art"}}} << "" << QJsonArray{QJsonObject{{"subjectName", "Art"}, {"section", ""}}}
-        << 0;
+        << QList<Record>{{{"Name", "Art"}}} << ""
+        << QJsonArray{QJsonObject{{"subjectName", "Art"}, {"section", ""}}} << 0;
     QTest::newRow("blank and spaces-only names are kept but not sent")
-        << QList<Record>{{{"Subject Code", "X1"}, {"Section", "S"}}, {{"Subject Name", "  "}, {"Section", "S"}},
+        << QList<Record>{{{"Subject Code", "X1"}, {"Section", "S"}},
+                         {{"Subject Name", "  "}, {"Section", "S"}},
                          {{"Subject Name", " Drama "}, {"Section", "S"}}}
         << "Primary"
         << QJsonArray{QJsonObject{{"subjectName", ""}, {"subjectCode", "X1"}, {"section", "S"}},
@@ -256,15 +276,16 @@ void TestSubjects::importFromFiles_data() {
     QTest::addColumn<QJsonObject>("sample"); // one sent row
 
     // openpyxl: "Name"/"Code" headers, no Section column, a numeric code.
-    QTest::newRow("xlsx with Name and Code") << "name_code_headers.xlsx" << "Import 3 Subjects" << 3
+    QTest::newRow("xlsx with Name and Code") << "name_code_headers.xlsx"
+                                             << "Import 3 Subjects" << 3
                                              << QJsonObject{{"subjectName", "Agricultural Science"},
                                                             {"subjectCode", "101"},
                                                             {"section", "Nursery School"}};
     // LibreOffice .xls: 12 rows, two without a name, one without a section; a second sheet is ignored.
-    QTest::newRow("xls with 12 rows, 2 unnamed") << "twelve_rows.xls" << "Import 12 Subjects" << 10
-                                                 << QJsonObject{{"subjectName", "Economics"},
-                                                                {"subjectCode", "IMP04"},
-                                                                {"section", "Nursery School"}};
+    QTest::newRow("xls with 12 rows, 2 unnamed")
+        << "twelve_rows.xls"
+        << "Import 12 Subjects" << 10
+        << QJsonObject{{"subjectName", "Economics"}, {"subjectCode", "IMP04"}, {"section", "Nursery School"}};
 }
 
 void TestSubjects::importFromFiles() {
@@ -294,19 +315,25 @@ void TestSubjects::importFromFiles() {
     QCOMPARE(model.state().dialog, Dialog::None);
     QVERIFY(model.state().importRows.isEmpty());
     QCOMPARE(int(model.state().subjects.size()), before + sent);
-    const QJsonObject imported = named(model.state().subjects, "subjectCode", sample["subjectCode"].toString());
+    const QJsonObject imported =
+        named(model.state().subjects, "subjectCode", sample["subjectCode"].toString());
     QCOMPARE(subjects::sectionName(imported), QString("Nursery School"));
 }
 
 void TestSubjects::unreadableFiles_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("error");
-    QTest::newRow("not a spreadsheet") << "not_a_spreadsheet.xlsx" << "Invalid spreadsheet format.";
-    QTest::newRow("empty file") << "empty.xlsx" << "Invalid spreadsheet format.";
-    QTest::newRow("truncated xls") << "truncated.xls" << "Invalid spreadsheet format.";
-    QTest::newRow("missing file") << "no-such-file.xlsx" << "Invalid spreadsheet format.";
+    QTest::newRow("not a spreadsheet") << "not_a_spreadsheet.xlsx"
+                                       << "Invalid spreadsheet format.";
+    QTest::newRow("empty file") << "empty.xlsx"
+                                << "Invalid spreadsheet format.";
+    QTest::newRow("truncated xls") << "truncated.xls"
+                                   << "Invalid spreadsheet format.";
+    QTest::newRow("missing file") << "no-such-file.xlsx"
+                                  << "Invalid spreadsheet format.";
     // A header row and no data rows: nothing to preview, no error; the drop area stays.
-    QTest::newRow("header only") << "header_only.xlsx" << "";
+    QTest::newRow("header only") << "header_only.xlsx"
+                                 << "";
 }
 
 void TestSubjects::unreadableFiles() {
@@ -350,17 +377,18 @@ void TestSubjects::exportWritesEveryLoadedSubject() {
     QCOMPARE(QFileInfo(suggested).fileName(), QString("Zentrova_School_Subjects.xlsx"));
 
     // Read back with openpyxl, not with this program's reader.
-    const QString dump = python(
-        "import json, sys, openpyxl\n"
-        "book = openpyxl.load_workbook(sys.argv[1])\n"
-        "sheet = book.worksheets[0]\n"
-        "print(json.dumps({'sheets': book.sheetnames, 'rows': [list(r) for r in sheet.iter_rows(values_only=True)]}))\n",
-        {path});
+    const QString dump = python("import json, sys, openpyxl\n"
+                                "book = openpyxl.load_workbook(sys.argv[1])\n"
+                                "sheet = book.worksheets[0]\n"
+                                "print(json.dumps({'sheets': book.sheetnames, 'rows': [list(r) for r in "
+                                "sheet.iter_rows(values_only=True)]}))\n",
+                                {path});
     const QJsonObject book = QJsonDocument::fromJson(dump.toUtf8()).object();
     QVERIFY2(!book.isEmpty(), qPrintable(dump));
     QCOMPARE(book["sheets"].toArray(), QJsonArray{"Curriculum"});
     const QJsonArray rows = book["rows"].toArray();
-    QCOMPARE(rows.first().toArray(), (QJsonArray{"Subject Name", "Subject Code", "Section", "Status", "Created By"}));
+    QCOMPARE(rows.first().toArray(),
+             (QJsonArray{"Subject Name", "Subject Code", "Section", "Status", "Created By"}));
     QCOMPARE(rows.size(), all.size() + 1);
     for (int i = 0; i < all.size(); ++i)
         QCOMPARE(rows[i + 1][0].toString(), all[i]["subjectName"].toString());
@@ -394,9 +422,10 @@ void TestSubjects::loadsListsAndStartingValues() {
     QCOMPARE(s.assignForm.session, s.sessions.first()["_id"].toString());
     QCOMPARE(s.assignForm.term, s.terms.first()["_id"].toString());
     // The lists' limits, as the sync-down pre-fetch asks for them.
-    for (const auto& [path, limit] : {std::pair{"/api/v1/subject", "200"}, std::pair{"/api/v1/class", "200"},
-                                      std::pair{"/api/v1/section", "100"}, std::pair{"/api/v1/session", "100"},
-                                      std::pair{"/api/v1/term", "100"}}) {
+    for (const auto& [path, limit] :
+         {std::pair{"/api/v1/subject", "200"}, std::pair{"/api/v1/class", "200"},
+          std::pair{"/api/v1/section", "100"}, std::pair{"/api/v1/session", "100"},
+          std::pair{"/api/v1/term", "100"}}) {
         const QJsonArray got = requestsTo(*m_service, "GET", path);
         QCOMPARE(got.size(), 1);
         QCOMPARE(got[0]["query"]["limit"].toString(), QString(limit));
@@ -434,10 +463,10 @@ void TestSubjects::loadFailures_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QJsonObject>("body");
     QTest::addColumn<QString>("error");
-    QTest::newRow("subjects refused") << "/subject" << 500 << QJsonObject{{"message", "Database unavailable"}}
-                                      << "Database unavailable";
-    QTest::newRow("assignments refused") << "/subject-class/get" << 403 << QJsonObject{{"message", "Not allowed"}}
-                                         << "Not allowed";
+    QTest::newRow("subjects refused")
+        << "/subject" << 500 << QJsonObject{{"message", "Database unavailable"}} << "Database unavailable";
+    QTest::newRow("assignments refused")
+        << "/subject-class/get" << 403 << QJsonObject{{"message", "Not allowed"}} << "Not allowed";
     QTest::newRow("no assignments") << "/subject-class/get" << 404 << QJsonObject{{"message", "None"}} << "";
     QTest::newRow("sections refused silently") << "/section" << 500 << QJsonObject{{"message", "x"}} << "";
     QTest::newRow("classes refused silently") << "/class" << 500 << QJsonObject{{"message", "x"}} << "";
@@ -472,17 +501,20 @@ void TestSubjects::loadFailures() {
 void TestSubjects::ownAssignmentsNeedAnId() {
     CoreHarness h;
     const QJsonObject staff{{"name", "No Id"}, {"staffType", "director"}};
-    h.transport().enqueue("POST", "/staff/login",
-                          ScriptedAnswer::json(200, QJsonObject{{"data", QJsonObject{{"token", "a"},
-                                                                                     {"refresh_token", "r"},
-                                                                                     {"noOfCa", 2},
-                                                                                     {"staffMember", staff}}}}));
+    h.transport().enqueue(
+        "POST", "/staff/login",
+        ScriptedAnswer::json(200, QJsonObject{{"data", QJsonObject{{"token", "a"},
+                                                                   {"refresh_token", "r"},
+                                                                   {"noOfCa", 2},
+                                                                   {"staffMember", staff}}}}));
     awaitTask(h.services().auth().login("x@school.test", "pw"));
     h.transport().clearRecords();
     scriptLists(h);
-    h.transport().setAnswer("GET", "/subject-class/get",
-                            ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{QJsonObject{
-                                                                               {"classes", QJsonArray{QJsonObject{{"_id", "a1"}}}}}}}}));
+    h.transport().setAnswer(
+        "GET", "/subject-class/get",
+        ScriptedAnswer::json(
+            200, QJsonObject{{"data", QJsonArray{QJsonObject{
+                                          {"classes", QJsonArray{QJsonObject{{"_id", "a1"}}}}}}}}));
     SubjectsModel model(h.services());
     awaitTask(model.load());
     QCOMPARE(model.state().error, QString());
@@ -507,7 +539,9 @@ void TestSubjects::writesReachTheService() {
     m_service->resetRequests();
     QVERIFY(awaitTask(model.submitSubject()));
     QCOMPARE(bodyOf(requestsTo(*m_service, "POST", "/api/v1/subject").first()),
-             (QJsonObject{{"subjectName", "Music Theory"}, {"subjectCode", "mth2"}, {"section", "Senior Secondary School"}}));
+             (QJsonObject{{"subjectName", "Music Theory"},
+                          {"subjectCode", "mth2"},
+                          {"section", "Senior Secondary School"}}));
     QCOMPARE(model.state().dialog, Dialog::None);
     QCOMPARE(model.state().subjectForm.title, QString());
     QCOMPARE(model.state().subjectForm.code, QString());
@@ -556,7 +590,8 @@ void TestSubjects::writesReachTheService() {
     model.setAssignSession(named(model.state().sessions, "session", "2025/2026")["_id"].toString());
     m_service->resetRequests();
     QVERIFY2(awaitTask(model.submitAssignment()), qPrintable(model.state().dialogError));
-    const QJsonObject assignBody = bodyOf(requestsTo(*m_service, "POST", "/api/v1/subject-class/create").first());
+    const QJsonObject assignBody =
+        bodyOf(requestsTo(*m_service, "POST", "/api/v1/subject-class/create").first());
     QCOMPARE(assignBody["teacherEmail"].toString(), QString("teacher@zentrova-academy.test"));
     QCOMPARE(assignBody["classCode"].toString(), QString("JSS 2"));
     QCOMPARE(assignBody["session"].toString(), model.state().assignForm.session);
@@ -573,10 +608,12 @@ void TestSubjects::refusedWrites_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QJsonObject>("body");
     QTest::addColumn<QString>("error");
-    QTest::newRow("subject, service text") << "subject" << QJsonObject{{"message", "Code taken"}} << "Code taken";
+    QTest::newRow("subject, service text")
+        << "subject" << QJsonObject{{"message", "Code taken"}} << "Code taken";
     QTest::newRow("subject, fixed text") << "subject" << QJsonObject{} << "Could not save subject.";
     QTest::newRow("edit, fixed text") << "edit" << QJsonObject{} << "Could not save subject.";
-    QTest::newRow("assign, service text") << "assign" << QJsonObject{{"message", "No such teacher"}} << "No such teacher";
+    QTest::newRow("assign, service text")
+        << "assign" << QJsonObject{{"message", "No such teacher"}} << "No such teacher";
     QTest::newRow("assign, fixed text") << "assign" << QJsonObject{} << "Could not assign subject to class.";
     QTest::newRow("import, fixed text") << "import" << QJsonObject{} << "Bulk import failed.";
 }
@@ -698,14 +735,21 @@ void TestSubjects::offlineWritesQueueAndReplay() {
         QJsonValue payload;
         std::optional<QString> entityId;
     };
-    const QJsonArray imported{QJsonObject{{"subjectName", "Civic Education"}, {"subjectCode", "CIV"}, {"section", "Nursery School"}},
-                              QJsonObject{{"subjectName", "Agricultural Science"}, {"subjectCode", "101"}, {"section", "Nursery School"}},
-                              QJsonObject{{"subjectName", "Music"}, {"section", "Nursery School"}}};
+    const QJsonArray imported{
+        QJsonObject{
+            {"subjectName", "Civic Education"}, {"subjectCode", "CIV"}, {"section", "Nursery School"}},
+        QJsonObject{
+            {"subjectName", "Agricultural Science"}, {"subjectCode", "101"}, {"section", "Nursery School"}},
+        QJsonObject{{"subjectName", "Music"}, {"section", "Nursery School"}}};
     const QList<Expected> expected{
         {"CREATE", "POST", "/subject",
-         QJsonObject{{"subjectName", "Robotics"}, {"subjectCode", "ROB"}, {"section", "Senior Secondary School"}}, std::nullopt},
+         QJsonObject{
+             {"subjectName", "Robotics"}, {"subjectCode", "ROB"}, {"section", "Senior Secondary School"}},
+         std::nullopt},
         {"UPDATE", "PUT", "/subject/update/" + physicsId,
-         QJsonObject{{"subjectName", "Applied Physics"}, {"subjectCode", "PHY"}, {"section", "Senior Secondary School"}},
+         QJsonObject{{"subjectName", "Applied Physics"},
+                     {"subjectCode", "PHY"},
+                     {"section", "Senior Secondary School"}},
          physicsId},
         {"CREATE", "POST", "/subject/bulk", QJsonObject{{"subjects", imported}}, std::nullopt},
         {"CREATE", "POST", "/subject-class/create",
@@ -715,7 +759,8 @@ void TestSubjects::offlineWritesQueueAndReplay() {
                      {"session", sessionId},
                      {"term", termId}},
          std::nullopt},
-        {"UPDATE", "PATCH", "/subject/" + frenchId + "/deactivate?status=active", QJsonValue::Undefined, frenchId},
+        {"UPDATE", "PATCH", "/subject/" + frenchId + "/deactivate?status=active", QJsonValue::Undefined,
+         frenchId},
     };
     const QList<QueuedMutation>& queued = client.services().queue().state().mutations;
     QCOMPARE(queued.size(), expected.size());
@@ -734,12 +779,14 @@ void TestSubjects::offlineWritesQueueAndReplay() {
     client.replayQueue();
     awaitTask(model.load());
     const QList<QJsonObject>& after = model.state().subjects;
-    QCOMPARE(subjects::sectionName(named(after, "subjectName", "Robotics")), QString("Senior Secondary School"));
+    QCOMPARE(subjects::sectionName(named(after, "subjectName", "Robotics")),
+             QString("Senior Secondary School"));
     QCOMPARE(named(after, "_id", physicsId)["subjectName"].toString(), QString("Applied Physics"));
     QCOMPARE(named(after, "subjectCode", "CIV")["subjectName"].toString(), QString("Civic Education"));
     bool assigned = false;
     for (const QJsonObject& a : model.state().assignments)
-        assigned |= subjects::assignmentSubject(a) == "Chemistry (CHM)" && subjects::assignmentClass(a).startsWith("SSS 2");
+        assigned |= subjects::assignmentSubject(a) == "Chemistry (CHM)" &&
+                    subjects::assignmentClass(a).startsWith("SSS 2");
     QVERIFY(assigned);
     // The transport sends a bodiless PATCH without Content-Length, and the substitute service (cpp-httplib
     // 0.11) then waits for a body until its read time-out (reported; remove once fixed).
@@ -751,7 +798,8 @@ void TestSubjects::offlineWritesQueueAndReplay() {
 void TestSubjects::openScoreSheet_data() {
     QTest::addColumn<QJsonObject>("assignment");
     QTest::addColumn<QString>("title");
-    QTest::newRow("named") << QJsonObject{{"_id", "sc-1"}, {"subject", QJsonObject{{"subjectName", "Chemistry"}}}}
+    QTest::newRow("named") << QJsonObject{{"_id", "sc-1"},
+                                          {"subject", QJsonObject{{"subjectName", "Chemistry"}}}}
                            << "Chemistry Sheet";
     QTest::newRow("unnamed") << QJsonObject{{"_id", "sc-2"}, {"subject", QJsonObject{}}} << "Score Sheet";
 }
@@ -856,7 +904,8 @@ void TestSubjects::screen() {
 
     QTest::mouseClick(screen->viewButtons()[1], Qt::LeftButton);
     QCOMPARE(screen->shownView()->objectName(), QString("subjectsAllocations"));
-    QCOMPARE(screen->allocationHeading()->text(), QString("Allocated Subject Teachers (%1)").arg(s.assignments.size()));
+    QCOMPARE(screen->allocationHeading()->text(),
+             QString("Allocated Subject Teachers (%1)").arg(s.assignments.size()));
     QCOMPARE(screen->allocationTable()->horizontalHeaderItem(4)->text(), QString("Score Sheet"));
     snap(window, "subjects-allocations");
 
@@ -897,7 +946,7 @@ void TestSubjects::screen() {
     QCOMPARE(own->viewButtons()[2]->text(),
              QString("My Teaching Subjects (%1)").arg(own->model().state().myAssignments.size()));
     QVERIFY(own->findChild<QPushButton*>("openScoreSheet-" +
-                                          own->model().state().myAssignments.first()["_id"].toString()));
+                                         own->model().state().myAssignments.first()["_id"].toString()));
     snap(window, "subjects-my-subjects");
     delete own;
 }

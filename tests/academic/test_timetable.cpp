@@ -34,8 +34,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimeEdit>
 #include <QTest>
+#include <QTimeEdit>
 
 #include <memory>
 
@@ -99,22 +99,39 @@ QString run(const QString& program, const QStringList& args) {
 
 // Scripted reference lists: two sections, three arms (one with a section given as a name only).
 void scriptLists(CoreHarness& h) {
-    h.transport().setAnswer("GET", "/session",
-                            ScriptedAnswer::json(200, QJsonObject{{"sessions", QJsonArray{QJsonObject{{"_id", "ses-1"}, {"session", "2025/2026"}}}}}));
-    h.transport().setAnswer("GET", "/term",
-                            ScriptedAnswer::json(200, QJsonObject{{"terms", QJsonArray{QJsonObject{{"_id", "t-1"}, {"term", "1st"}},
-                                                                                      QJsonObject{{"_id", "t-2"}, {"term", "2nd"}}}}}));
-    h.transport().setAnswer("GET", "/section",
-                            ScriptedAnswer::json(200, QJsonObject{{"sections", QJsonArray{QJsonObject{{"_id", "sec-1"}, {"name", "Primary"}},
-                                                                                         QJsonObject{{"_id", "sec-2"}, {"name", "Junior"}}}}}));
+    h.transport().setAnswer(
+        "GET", "/session",
+        ScriptedAnswer::json(
+            200,
+            QJsonObject{{"sessions", QJsonArray{QJsonObject{{"_id", "ses-1"}, {"session", "2025/2026"}}}}}));
+    h.transport().setAnswer(
+        "GET", "/term",
+        ScriptedAnswer::json(
+            200, QJsonObject{{"terms", QJsonArray{QJsonObject{{"_id", "t-1"}, {"term", "1st"}},
+                                                  QJsonObject{{"_id", "t-2"}, {"term", "2nd"}}}}}));
+    h.transport().setAnswer(
+        "GET", "/section",
+        ScriptedAnswer::json(
+            200, QJsonObject{{"sections", QJsonArray{QJsonObject{{"_id", "sec-1"}, {"name", "Primary"}},
+                                                     QJsonObject{{"_id", "sec-2"}, {"name", "Junior"}}}}}));
     const QJsonObject primary{{"_id", "sec-1"}, {"name", "Primary"}};
     h.transport().setAnswer(
         "GET", "/class",
-        ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{QJsonObject{{"classes", QJsonArray{
-                                                                                  QJsonObject{{"_id", "c-1"}, {"code", "Primary 1"}, {"section", primary}},
-                                                                                  QJsonObject{{"_id", "c-2"}, {"code", "Primary 2"}, {"subclass", "Blue"}, {"section", "Primary"}}}}}}}}));
-    h.transport().setAnswer("GET", "/subject",
-                            ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{QJsonObject{{"subjectName", "Mathematics"}}}}}));
+        ScriptedAnswer::json(
+            200,
+            QJsonObject{
+                {"data",
+                 QJsonArray{QJsonObject{
+                     {"classes",
+                      QJsonArray{QJsonObject{{"_id", "c-1"}, {"code", "Primary 1"}, {"section", primary}},
+                                 QJsonObject{{"_id", "c-2"},
+                                             {"code", "Primary 2"},
+                                             {"subclass", "Blue"},
+                                             {"section", "Primary"}}}}}}}}));
+    h.transport().setAnswer(
+        "GET", "/subject",
+        ScriptedAnswer::json(200,
+                             QJsonObject{{"data", QJsonArray{QJsonObject{{"subjectName", "Mathematics"}}}}}));
 }
 
 QJsonObject timetableAnswer(const QJsonArray& timeSlots) {
@@ -181,15 +198,22 @@ void TestTimetable::startingChoiceRules_data() {
     QTest::addColumn<QList<QJsonObject>>("records");
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("chosen");
-    const QList<QJsonObject> sessions{{{"_id", "s1"}, {"session", "2024/2025"}}, {{"_id", "s2"}, {"session", "2025/2026"}}};
+    const QList<QJsonObject> sessions{{{"_id", "s1"}, {"session", "2024/2025"}},
+                                      {{"_id", "s2"}, {"session", "2025/2026"}}};
     const QList<QJsonObject> terms{{{"_id", "t1"}, {"term", "1st"}}, {{"_id", "t2"}, {"term", "2nd"}}};
-    QTest::newRow("session title matches") << "session" << sessions << "2025/2026" << "s2";
-    QTest::newRow("session title unknown") << "session" << sessions << "2030/2031" << "s1";
-    QTest::newRow("no current session") << "session" << sessions << "" << "s1";
-    QTest::newRow("no sessions") << "session" << QList<QJsonObject>{} << "2025/2026" << "";
-    QTest::newRow("term value matches") << "term" << terms << "2nd" << "t2";
+    QTest::newRow("session title matches") << "session" << sessions << "2025/2026"
+                                           << "s2";
+    QTest::newRow("session title unknown") << "session" << sessions << "2030/2031"
+                                           << "s1";
+    QTest::newRow("no current session") << "session" << sessions << ""
+                                        << "s1";
+    QTest::newRow("no sessions") << "session" << QList<QJsonObject>{} << "2025/2026"
+                                 << "";
+    QTest::newRow("term value matches") << "term" << terms << "2nd"
+                                        << "t2";
     // The current term is a label; it is compared with the raw value as it stands.
-    QTest::newRow("term label against raw value") << "term" << terms << "Second Term" << "t1";
+    QTest::newRow("term label against raw value") << "term" << terms << "Second Term"
+                                                  << "t1";
 }
 
 void TestTimetable::startingChoiceRules() {
@@ -207,11 +231,16 @@ void TestTimetable::offeredArms_data() {
     QTest::addColumn<QString>("current");
     QTest::addColumn<QStringList>("offered");
     QTest::addColumn<QString>("chosen");
-    QTest::newRow("section chosen") << "sec-1" << "" << QStringList{"a1", "a3"} << "a1";
-    QTest::newRow("chosen arm stays") << "sec-1" << "a3" << QStringList{"a1", "a3"} << "a3";
-    QTest::newRow("arm of another section") << "sec-1" << "a4" << QStringList{"a1", "a3"} << "a1";
-    QTest::newRow("no section: every arm") << "" << "a2" << QStringList{"a1", "a2", "a3", "a4"} << "a2";
-    QTest::newRow("section without arms") << "sec-9" << "" << QStringList{} << "";
+    QTest::newRow("section chosen") << "sec-1"
+                                    << "" << QStringList{"a1", "a3"} << "a1";
+    QTest::newRow("chosen arm stays") << "sec-1"
+                                      << "a3" << QStringList{"a1", "a3"} << "a3";
+    QTest::newRow("arm of another section") << "sec-1"
+                                            << "a4" << QStringList{"a1", "a3"} << "a1";
+    QTest::newRow("no section: every arm") << ""
+                                           << "a2" << QStringList{"a1", "a2", "a3", "a4"} << "a2";
+    QTest::newRow("section without arms") << "sec-9"
+                                          << "" << QStringList{} << "";
 }
 
 void TestTimetable::offeredArms() {
@@ -219,8 +248,13 @@ void TestTimetable::offeredArms() {
     QFETCH(QString, current);
     const QList<QJsonObject> classes{
         {{"_id", "a1"}, {"code", "Primary 1"}, {"section", QJsonObject{{"_id", "sec-1"}}}},
-        {{"_id", "a2"}, {"code", "Primary 2"}, {"section", "sec-1"}}, // a section given as text: never offered
-        {{"_id", "a3"}, {"code", "Primary 3"}, {"subclass", "Blue"}, {"section", QJsonObject{{"_id", "sec-1"}}}},
+        {{"_id", "a2"},
+         {"code", "Primary 2"},
+         {"section", "sec-1"}}, // a section given as text: never offered
+        {{"_id", "a3"},
+         {"code", "Primary 3"},
+         {"subclass", "Blue"},
+         {"section", QJsonObject{{"_id", "sec-1"}}}},
         {{"_id", "a4"}, {"code", "JSS 1"}, {"section", QJsonObject{{"_id", "sec-2"}}}},
     };
     const QList<QJsonObject> offered = timetable::offeredArms(classes, section);
@@ -234,10 +268,9 @@ void TestTimetable::offeredArms() {
 }
 
 void TestTimetable::daySlotsSortByStartTime() {
-    const QList<QJsonObject> timeSlots{slot("Monday", "10:00", "10:40", "Mathematics"),
-                                       slot("Monday", "08:30", "09:10", "English"),
-                                       slot("Tuesday", "07:00", "07:40", "Basic Science"),
-                                       slot("Monday", "08:30", "09:00", "Assembly")};
+    const QList<QJsonObject> timeSlots{
+        slot("Monday", "10:00", "10:40", "Mathematics"), slot("Monday", "08:30", "09:10", "English"),
+        slot("Tuesday", "07:00", "07:40", "Basic Science"), slot("Monday", "08:30", "09:00", "Assembly")};
     QCOMPARE(timetable::daySlots(timeSlots, "Monday"), (QList<int>{1, 3, 0})); // equal times keep list order
     QCOMPARE(timetable::daySlots(timeSlots, "Tuesday"), QList<int>{2});
     QVERIFY(timetable::daySlots(timeSlots, "Friday").isEmpty());
@@ -251,9 +284,18 @@ void TestTimetable::startingChoicesFromService_data() {
     QTest::addColumn<QString>("currentTerm");
     QTest::addColumn<QString>("session");
     QTest::addColumn<QString>("term");
-    QTest::newRow("current period as labels") << "2025/2026" << "First Term" << "2025/2026" << "first";
-    QTest::newRow("older session, raw term") << "2024/2025" << "2nd" << "2024/2025" << "2nd";
-    QTest::newRow("unknown session") << "1999/2000" << "" << "first" << "first";
+    QTest::newRow("current period as labels") << "2025/2026"
+                                              << "First Term"
+                                              << "2025/2026"
+                                              << "first";
+    QTest::newRow("older session, raw term") << "2024/2025"
+                                             << "2nd"
+                                             << "2024/2025"
+                                             << "2nd";
+    QTest::newRow("unknown session") << "1999/2000"
+                                     << ""
+                                     << "first"
+                                     << "first";
 }
 
 void TestTimetable::startingChoicesFromService() {
@@ -270,7 +312,8 @@ void TestTimetable::startingChoicesFromService() {
     const TimetableModel::State& s = model.state();
     QCOMPARE(s.choice.session, session == "first" ? s.sessions.first()["_id"].toString()
                                                   : idNamed(s.sessions, "session", session));
-    QCOMPARE(s.choice.term, term == "first" ? s.terms.first()["_id"].toString() : idNamed(s.terms, "term", term));
+    QCOMPARE(s.choice.term,
+             term == "first" ? s.terms.first()["_id"].toString() : idNamed(s.terms, "term", term));
     QCOMPARE(s.choice.section, s.sections.first()["_id"].toString());
     QCOMPARE(s.choice.classArm, model.offeredArms().first()["_id"].toString());
     // The section's subjects fill the slot dialog's choice.
@@ -280,7 +323,9 @@ void TestTimetable::startingChoicesFromService() {
 
 void TestTimetable::sectionWithoutArms() {
     const QString token = m_service->login(m_service->account("director"));
-    QCOMPARE(m_service->call("POST", "/section/create", QJsonObject{{"name", "Evening Classes"}}, token).status, 201);
+    QCOMPARE(
+        m_service->call("POST", "/section/create", QJsonObject{{"name", "Evening Classes"}}, token).status,
+        201);
     TimetableModel model(m_client->services());
     awaitTask(model.start());
     QTRY_VERIFY(!model.state().loading);
@@ -297,7 +342,8 @@ void TestTimetable::sectionWithoutArms() {
     QVERIFY(!awaitTask(model.save()));
     model.openSlotDialog();
     QVERIFY(!model.state().slotDialogOpen);
-    QTRY_COMPARE(requestsTo(*m_service, "GET", "/api/v1/subject").size(), 1); // its subjects are still asked for
+    QTRY_COMPARE(requestsTo(*m_service, "GET", "/api/v1/subject").size(),
+                 1); // its subjects are still asked for
     QCOMPARE(requestsTo(*m_service, "GET", "/api/v1/timetable/get").size(), 0);
     QCOMPARE(requestsTo(*m_service, "POST", "/api/v1/timetable/manage").size(), 0);
 }
@@ -396,7 +442,8 @@ void TestTimetable::loadFailures_data() {
     QTest::addColumn<QJsonObject>("body");
     QTest::addColumn<QString>("error");
     QTest::newRow("no timetable") << 404 << QJsonObject{{"message", "No timetable"}} << "";
-    QTest::newRow("service text") << 400 << QJsonObject{{"message", "The term was not found."}} << "The term was not found.";
+    QTest::newRow("service text") << 400 << QJsonObject{{"message", "The term was not found."}}
+                                  << "The term was not found.";
     QTest::newRow("fixed text") << 500 << QJsonObject{} << "Failed to load timetable.";
 }
 
@@ -406,8 +453,9 @@ void TestTimetable::loadFailures() {
     CoreHarness h;
     h.signIn();
     scriptLists(h);
-    h.transport().setAnswer("GET", "/timetable/get",
-                            ScriptedAnswer::json(200, timetableAnswer({slot("Monday", "08:00", "08:40", "Mathematics")})));
+    h.transport().setAnswer(
+        "GET", "/timetable/get",
+        ScriptedAnswer::json(200, timetableAnswer({slot("Monday", "08:00", "08:40", "Mathematics")})));
     TimetableModel model(h.services());
     awaitTask(model.start());
     QTRY_COMPARE(model.state().timeSlots.size(), 1);
@@ -424,7 +472,8 @@ void TestTimetable::loadFailures() {
 void TestTimetable::refusedSave_data() {
     QTest::addColumn<QJsonObject>("body");
     QTest::addColumn<QString>("error");
-    QTest::newRow("service text") << QJsonObject{{"message", "Slot 1: the subject Art is not taught in this section."}}
+    QTest::newRow("service text") << QJsonObject{{"message",
+                                                  "Slot 1: the subject Art is not taught in this section."}}
                                   << "Slot 1: the subject Art is not taught in this section.";
     QTest::newRow("fixed text") << QJsonObject{} << "Could not save timetable.";
 }
@@ -454,13 +503,15 @@ void TestTimetable::olderAnswerIsDropped() {
     CoreHarness h;
     h.signIn();
     scriptLists(h);
-    h.transport().setAnswer("GET", "/timetable/get",
-                            ScriptedAnswer::json(200, timetableAnswer({slot("Monday", "08:00", "08:40", "First term")})).held());
+    h.transport().setAnswer(
+        "GET", "/timetable/get",
+        ScriptedAnswer::json(200, timetableAnswer({slot("Monday", "08:00", "08:40", "First term")})).held());
     TimetableModel model(h.services());
     model.start();
     QTRY_COMPARE(h.transport().heldCount(), 1);
-    h.transport().setAnswer("GET", "/timetable/get",
-                            ScriptedAnswer::json(200, timetableAnswer({slot("Tuesday", "09:00", "09:40", "Second term")})));
+    h.transport().setAnswer(
+        "GET", "/timetable/get",
+        ScriptedAnswer::json(200, timetableAnswer({slot("Tuesday", "09:00", "09:40", "Second term")})));
     model.setTerm("t-2");
     QTRY_VERIFY(!model.state().loading);
     QCOMPARE(timetable::subjectOf(model.state().timeSlots.value(0)), QString("Second term"));
@@ -559,16 +610,18 @@ void TestTimetable::printsToPdf() {
 
     const QString info = run("pdfinfo", {path});
     QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
-    QVERIFY2(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")), qPrintable(info));
+    QVERIFY2(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")),
+             qPrintable(info));
     const QString text = run("pdftotext", {"-layout", path, "-"});
-    for (const QString& expected : {QString("Class Timetable"), QString("JSS 1 Gold"), QString("2025/2026"),
-                                    QString("Monday"), QString("Friday"), sheet.days[0].periods[0].subject,
-                                    sheet.days[0].periods[0].times})
+    for (const QString& expected :
+         {QString("Class Timetable"), QString("JSS 1 Gold"), QString("2025/2026"), QString("Monday"),
+          QString("Friday"), sheet.days[0].periods[0].subject, sheet.days[0].periods[0].times})
         QVERIFY2(text.contains(expected), qPrintable(expected + " not in\n" + text));
 
     // Nothing is drawn inside the 10 mm (28.35 pt) margins.
     const QString boxes = run("pdftotext", {"-bbox", path, "-"});
-    const QRegularExpression word("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\"");
+    const QRegularExpression word(
+        "xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\"");
     double left = 1e9, top = 1e9, right = 0, bottom = 0;
     for (auto it = word.globalMatch(boxes); it.hasNext();) {
         const auto m = it.next();
@@ -586,12 +639,14 @@ void TestTimetable::printsToPdf() {
     // A day longer than a page goes on to further pages under the day names again, without a blank page.
     TimetableSheet longSheet = sheet;
     for (int i = 0; i < 40; ++i)
-        longSheet.days[0].periods.append({QString("%1:00 - %1:40").arg(10 + i % 10), QString("Extra %1").arg(i)});
+        longSheet.days[0].periods.append(
+            {QString("%1:00 - %1:40").arg(10 + i % 10), QString("Extra %1").arg(i)});
     const QString longPath = dir.filePath("long.pdf");
-    const PrintDocument longDocument =
-        PrintDocument::fromPainter([longSheet](QPagedPaintDevice& device) { return longSheet.paint(device); });
+    const PrintDocument longDocument = PrintDocument::fromPainter(
+        [longSheet](QPagedPaintDevice& device) { return longSheet.paint(device); });
     QCOMPARE(longDocument.writePdf(longPath), QString());
-    const QRegularExpressionMatch pages = QRegularExpression("Pages:\\s+(\\d+)").match(run("pdfinfo", {longPath}));
+    const QRegularExpressionMatch pages =
+        QRegularExpression("Pages:\\s+(\\d+)").match(run("pdfinfo", {longPath}));
     const int pageCount = pages.captured(1).toInt();
     QVERIFY2(pageCount >= 2, qPrintable(pages.captured(0)));
     const QString lastPage =
@@ -696,7 +751,8 @@ void TestTimetable::screenClosedWhileLoading() {
     h.signIn();
     scriptLists(h);
     h.transport().setAnswer("GET", "/timetable/get", ScriptedAnswer::json(200, timetableAnswer({})).held());
-    h.transport().setAnswer("GET", "/subject", ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{}}}).held());
+    h.transport().setAnswer("GET", "/subject",
+                            ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{}}}).held());
     auto* screen = new TimetableScreen(h.services());
     QTRY_COMPARE(h.transport().heldCount(), 2);
     QVERIFY(qobject_cast<LoadingState*>(screen->shownArea()));
