@@ -117,8 +117,14 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request, CancelToke
         QNetworkRequest qreq(hop.url);
         for (const auto& [name, value] : std::as_const(hop.headers))
             qreq.setRawHeader(name, value);
-        QNetworkReply* reply = hop.body ? m_manager.sendCustomRequest(qreq, hop.method, *hop.body)
-                                        : m_manager.sendCustomRequest(qreq, hop.method);
+        // A write without a body still says so: without "Content-Length: 0" some servers wait for a body
+        // that never comes, and the write is never answered.
+        const bool writeMethod = hop.method == "POST" || hop.method == "PUT" || hop.method == "PATCH";
+        if (!hop.body && writeMethod)
+            qreq.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+        QNetworkReply* reply = hop.body      ? m_manager.sendCustomRequest(qreq, hop.method, *hop.body)
+                               : writeMethod ? m_manager.sendCustomRequest(qreq, hop.method, QByteArray())
+                                             : m_manager.sendCustomRequest(qreq, hop.method);
         current = reply;
         const ReplyRelease release{reply};
 

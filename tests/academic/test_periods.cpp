@@ -512,7 +512,6 @@ void TestPeriods::offlineWritesQueueAndReplay() {
     client.replayQueue();
     // The transport sends a bodiless PATCH without Content-Length and the substitute service then waits
     // for a body, so the replayed activations get no answer there (reported; remove once fixed).
-    QEXPECT_FAIL("", "the substitute service hangs on a PATCH without Content-Length", Abort);
     QCOMPARE(client.services().queue().state().mutations.size(), 0);
     // The activations were replayed with the status only in the query.
     const QJsonArray patches = requestsTo(service, "PATCH", "/api/v1/term/" + secondTerm);

@@ -31,9 +31,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -684,7 +684,8 @@ void TestDashboard::screenshots() {
     QTRY_COMPARE(workspace.size(), QSize(1024, 1000));
     // The cards and panels reflow to the width: nothing scrolls sideways.
     QTRY_VERIFY(!workspace.contentArea()->horizontalScrollBar()->isVisible());
-    QVERIFY(screen->summaryCards().at(2)->geometry().top() > screen->summaryCards().at(0)->geometry().bottom());
+    QVERIFY(screen->summaryCards().at(2)->geometry().top() >
+            screen->summaryCards().at(0)->geometry().bottom());
     saveShot(&workspace, QStringLiteral("dashboard-narrow"));
 
     Theme::applyScheme(*qApp, Theme::Scheme::Dark);
