@@ -776,6 +776,7 @@ void TestSubjects::offlineWritesQueueAndReplay() {
     }
 
     QVERIFY(service.start({"--seed", "demo", "--port", QString::number(port)}));
+    service.resetRequests();
     client.replayQueue();
     awaitTask(model.load());
     const QList<QJsonObject>& after = model.state().subjects;
@@ -788,11 +789,13 @@ void TestSubjects::offlineWritesQueueAndReplay() {
         assigned |= subjects::assignmentSubject(a) == "Chemistry (CHM)" &&
                     subjects::assignmentClass(a).startsWith("SSS 2");
     QVERIFY(assigned);
-    // The transport sends a bodiless PATCH without Content-Length, and the substitute service (cpp-httplib
-    // 0.11) then waits for a body until its read time-out (reported; remove once fixed).
-    // Whether the service applies it anyway depends on which side's time-out ends the wait first.
-    QEXPECT_FAIL("", "the substitute service hangs on a PATCH without Content-Length", Continue);
     QCOMPARE(client.services().queue().state().mutations.size(), 0);
+    QCOMPARE(named(after, "_id", frenchId)["status"].toString(), QString("active"));
+    // The status change was replayed with the status in the query only.
+    const QJsonArray patches = requestsTo(service, "PATCH", "/api/v1/subject/" + frenchId + "/deactivate");
+    QCOMPARE(patches.size(), 1);
+    QCOMPARE(patches.first()["queryString"].toString(), QString("status=active"));
+    QCOMPARE(patches.first()["body"].toString(), QString());
 }
 
 void TestSubjects::openScoreSheet_data() {
