@@ -1,4 +1,10 @@
 // Start-up cost of the offline cache and the settings store: prints "name value" lines.
+//   offline_cache_load_10k_ms                 construction to loadCache finished, 10,000 entries of ~2 KB
+//   offline_cache_load_10k_rss_mb             resident memory that load added
+//   offline_cache_first_lookup_us             first getCached after load (body read from the file)
+//   offline_cache_repeat_lookup_us            the same key again
+//   offline_cache_lookups_1k_rss_mb           resident memory added by load plus 1,000 different lookups
+//   offline_cache_load_10k_after_upgrade_ms   first load of a file from a release without the lookup index
 #include "core/local_settings.h"
 #include "core/offline_cache.h"
 
@@ -6,11 +12,16 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <malloc.h>
+#include <unistd.h>
 
 using namespace zentrova;
 
@@ -34,8 +45,40 @@ QJsonValue body(int n) {
                        {QStringLiteral("total"), 8}};
 }
 
+QString keyOf(int n) {
+    return QStringLiteral("/student:{\"page\":%1}").arg(n);
+}
+
 void print(const char* name, double value) {
     std::printf("%s %.3f\n", name, value);
+}
+
+// Resident memory, after giving freed heap back so that earlier phases do not hide or inflate it.
+double residentMb() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    malloc_trim(0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// Turns the file back into what a release without the lookup index wrote.
+bool downgradeToFirstSchema(const QString& path) {
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("downgrade"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            ok = query.exec(QStringLiteral("DROP INDEX IF EXISTS entries_lookup")) &&
+                 query.exec(QStringLiteral("PRAGMA user_version = 1"));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("downgrade"));
+    return ok;
 }
 
 } // namespace
@@ -52,33 +95,53 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         for (int n = 0; n < kEntries; ++n)
-            cache.putCached(QStringLiteral("/student:{\"page\":%1}").arg(n), body(n),
-                            QStringLiteral("/student"));
+            cache.putCached(keyOf(n), body(n), QStringLiteral("/student"));
         print("offline_cache_put_10k_caller_ms", timer.nsecsElapsed() / 1e6);
         QCoro::waitFor(cache.flush());
         print("offline_cache_put_10k_written_ms", timer.nsecsElapsed() / 1e6);
     }
 
     LocalSettings settings(settingsPath);
+    bool ok = true;
+    {
+        const double rssBefore = residentMb();
+        QElapsedTimer timer;
+        timer.start();
+        OfflineCache cache(cachePath, settings);
+        QCoro::waitFor(cache.loadCache());
+        print("offline_cache_load_10k_ms", timer.nsecsElapsed() / 1e6);
+        print("offline_cache_load_10k_rss_mb", residentMb() - rssBefore);
+        ok = ok && cache.size() == kEntries;
+
+        timer.restart();
+        ok = ok && cache.getCached(keyOf(4321)).has_value();
+        print("offline_cache_first_lookup_us", timer.nsecsElapsed() / 1e3);
+        timer.restart();
+        ok = ok && cache.getCached(keyOf(4321)).has_value();
+        print("offline_cache_repeat_lookup_us", timer.nsecsElapsed() / 1e3);
+        timer.restart();
+        ok = ok && cache.findApproximate(QStringLiteral("/student?page=99999")).has_value();
+        print("offline_cache_find_approximate_10k_us", timer.nsecsElapsed() / 1e3);
+        for (int n = 0; n < 1000; ++n)
+            ok = ok && cache.getCached(keyOf(n * 7)).has_value();
+        print("offline_cache_lookups_1k_rss_mb", residentMb() - rssBefore);
+    }
+
+    {
+        ok = ok && downgradeToFirstSchema(cachePath);
+        QElapsedTimer timer;
+        timer.start();
+        OfflineCache cache(cachePath, settings);
+        QCoro::waitFor(cache.loadCache());
+        print("offline_cache_load_10k_after_upgrade_ms", timer.nsecsElapsed() / 1e6);
+        ok = ok && cache.size() == kEntries;
+    }
+
     QElapsedTimer timer;
     timer.start();
-    OfflineCache cache(cachePath, settings);
-    QCoro::waitFor(cache.loadCache());
-    print("offline_cache_load_10k_ms", timer.nsecsElapsed() / 1e6);
-    if (cache.size() != kEntries)
-        return 1;
-
-    timer.restart();
-    const bool found = cache.getCached(QStringLiteral("/student:{\"page\":4321}")).has_value();
-    print("offline_cache_first_lookup_us", timer.nsecsElapsed() / 1e3);
-    timer.restart();
-    const bool approximate = cache.findApproximate(QStringLiteral("/student?page=99999")).has_value();
-    print("offline_cache_find_approximate_10k_us", timer.nsecsElapsed() / 1e3);
-
-    timer.restart();
     constexpr int kWrites = 200;
     for (int i = 0; i < kWrites; ++i)
         settings.set(QStringLiteral("zentrova-mutation-queue"), QStringLiteral("[{\"n\":%1}]").arg(i));
     print("local_settings_durable_set_us", timer.nsecsElapsed() / 1e3 / kWrites);
-    return found && approximate ? 0 : 1;
+    return ok ? 0 : 1;
 }

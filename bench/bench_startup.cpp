@@ -4,34 +4,29 @@
 //                                               session in the credential store and 10,000 cached entries
 //   startup.restore_to_workspace.ratio_vs_bare_qt   the two medians divided, measured in the same run
 //   startup.restore_to_workspace.at.<step>_ms   when the program reached each step, from its main():
-//                                               application, interface_built, cache_loaded,
+//                                               services_built, interface_built, cache_loaded,
 //                                               session_restored (the workspace is built after it),
 //                                               dashboard_painted
 //   memory.bare_qt_window_rss.mb                resident memory of the bare window after its first paint
 //   memory.workspace_rss.mb                     resident memory after the dashboard and three more tabs
 //
-// The program side is this binary with --child: the host, the services and the interface root built as the
-// program builds them, plus a probe that reports the dashboard's first paint. The session is written to the
-// real OS credential store, so the benchmark runs only with a throw-away keyring (scripts/bench gives one;
-// HOME must be a temporary folder). The substitute service, when found (--service <path>,
-// ZENTROVA_SERVICE_BIN, or beside this program), supplies a real demo school; without it an offline demo
-// session is restored. Options: --runs <n> (default 7).
-#include "build_config.h"
+// The program side is this binary with --child: the program's own start-up (runProgram), plus a probe that
+// reports the dashboard's first paint. The session is written to the real OS credential store, so the
+// benchmark runs only with a throw-away keyring (scripts/bench gives one; HOME must be a temporary folder).
+// The substitute service, when found (--service <path>, ZENTROVA_SERVICE_BIN, or beside this program),
+// supplies a real demo school; without it an offline demo session is restored. Options: --runs <n> (default
+// 7).
 #include "core/app_services.h"
 #include "core/auth_store.h"
-#include "core/network_status.h"
 #include "core/offline_cache.h"
 #include "core/secure_storage.h"
 #include "core/sync_service.h"
-#include "core/updater_store.h"
 #include "core/workspace_store.h"
-#include "host/host_app.h"
 #include "host/keychain_commands.h"
 #include "host/network_transport.h"
-#include "host/update_installer_impl.h"
+#include "host/program/program.h"
 #include "shell/dashboard/dashboard_screen.h"
 #include "shell/root/app_root.h"
-#include "shell/theme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -168,41 +163,22 @@ private:
     bool m_authReady = false;
 };
 
-PaintProbe* g_probe = nullptr;
-
-// As the program's main() builds its interface.
-QWidget* buildInterface(HostApp& host) {
-    const AppConfig& config = host.config();
-    auto* services =
-        new AppServices(AppServicesOptions::fromConfig(config), host.transport(), host.commands());
-    auto* installer =
-        new HostUpdateInstaller(QUrl(config.updateFeedUrl), QCoreApplication::applicationFilePath(),
-                                QByteArray(build::updatePublicKey), QString::fromUtf8(build::version));
-    auto* updater =
-        new UpdaterStore(installer, [services] { return services->networkStatus().isConnected(); });
-    g_probe->services = services;
-    g_probe->followSession();
-    auto* root = new AppRoot(*services, updater, ScreenRegistry());
-    services->setParent(root);
-    installer->setParent(root);
-    updater->setParent(root);
-    g_probe->followRoot(root);
-    g_probe->phase("interface_built");
-    root->start();
-    return root;
-}
-
-int runProgram(int argc, char** argv, bool openTabs) {
+int runChild(int argc, char** argv, bool openTabs) {
     PaintProbe probe(openTabs);
-    g_probe = &probe;
-    HostHooks hooks;
-    hooks.beforeWindow = [&probe](QApplication& app) {
-        probe.phase("application");
-        app.installEventFilter(&probe);
-        Theme::apply(app);
+    ProgramHooks hooks;
+    hooks.servicesBuilt = [&probe](AppServices& services) {
+        probe.phase("services_built");
+        probe.services = &services;
+        probe.followSession();
     };
-    hooks.content = buildInterface;
-    return runHostApplication(argc, argv, std::move(hooks));
+    hooks.applicationBuilt = [&probe](QApplication& app) {
+        app.installEventFilter(&probe);
+    };
+    hooks.rootBuilt = [&probe](AppRoot& root) {
+        probe.followRoot(&root);
+        probe.phase("interface_built");
+    };
+    return runProgram(argc, argv, std::move(hooks));
 }
 
 // ---- the measuring side ----
@@ -441,7 +417,7 @@ int measure(int argc, char** argv) {
     print("startup.restore_to_workspace.ratio_vs_bare_qt", workspaceMedian / bareMedian);
     // Where the time goes inside the program, from its main() (medians).
     for (const char* name :
-         {"application", "interface_built", "cache_loaded", "session_restored", "dashboard_painted"}) {
+         {"services_built", "interface_built", "cache_loaded", "session_restored", "dashboard_painted"}) {
         if (const auto it = phases.constFind(QString::fromLatin1(name)); it != phases.cend())
             print(qPrintable(
                       QStringLiteral("startup.restore_to_workspace.at.%1_ms").arg(QString::fromLatin1(name))),
@@ -464,7 +440,7 @@ int main(int argc, char** argv) {
             bool tabs = false;
             for (int j = 1; j < argc; ++j)
                 tabs |= qstrcmp(argv[j], "--tabs") == 0;
-            return runProgram(argc, argv, tabs);
+            return runChild(argc, argv, tabs);
         }
     }
     return measure(argc, argv);

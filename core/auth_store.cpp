@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <stdexcept>
+#include <utility>
 
 namespace zentrova {
 
@@ -103,12 +104,24 @@ QJsonObject AuthStore::demoProfile() {
     };
 }
 
+AuthStore::StoredReads AuthStore::readStoredSession() {
+    // The three reads run together.
+    return {m_secure.secureGet(item(kAccessTokenItem)), m_secure.secureGet(item(kRefreshTokenItem)),
+            m_secure.secureGet(item(kProfileItem))};
+}
+
+void AuthStore::prefetchStoredSession() {
+    if (!m_prefetched)
+        m_prefetched.emplace(readStoredSession());
+}
+
 QCoro::Task<> AuthStore::initAuth() {
     QPointer<AuthStore> self(this);
-    // The three reads run together.
-    auto accessRead = m_secure.secureGet(item(kAccessTokenItem));
-    auto refreshRead = m_secure.secureGet(item(kRefreshTokenItem));
-    auto profileRead = m_secure.secureGet(item(kProfileItem));
+    StoredReads reads =
+        m_prefetched ? std::move(*std::exchange(m_prefetched, std::nullopt)) : readStoredSession();
+    auto& accessRead = reads.access;
+    auto& refreshRead = reads.refresh;
+    auto& profileRead = reads.profile;
     try {
         const std::optional<QString> access = co_await accessRead;
         const std::optional<QString> refresh = co_await refreshRead;

@@ -51,6 +51,9 @@ public:
 
     // Restores the session from the credential store; never raises.
     QCoro::Task<> initAuth();
+    // Starts reading the stored session now, so that the credential store's round trips overlap whatever
+    // comes before initAuth (the offline cache loading); initAuth then takes these reads.
+    void prefetchStoredSession();
     // Signs in; returns the unwrapped sign-in payload or raises the API client's failure.
     QCoro::Task<QJsonValue> login(QString email, QString password);
     // The offline demo session: never contacts the service.
@@ -84,12 +87,20 @@ private:
     QCoro::Task<> storeSession(QString access, QString refresh, QJsonObject profile);
     QCoro::Task<> backgroundSettings(bool logFailure);
 
+    struct StoredReads {
+        QCoro::Task<std::optional<QString>> access;
+        QCoro::Task<std::optional<QString>> refresh;
+        QCoro::Task<std::optional<QString>> profile;
+    };
+    StoredReads readStoredSession();
+
     SecureStorage& m_secure;
     OfflineCache& m_cache;
     SchoolStore& m_school;
     ApiClient* m_api = nullptr;
     QueueHooks m_queue;
     State m_state;
+    std::optional<StoredReads> m_prefetched;
 };
 
 } // namespace zentrova

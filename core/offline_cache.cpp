@@ -1,10 +1,13 @@
 #include "core/offline_cache.h"
 
+#include "core/cache_sqlite.h"
 #include "core/local_settings.h"
 #include "core/sqlite_worker.h"
 
+#include <QCache>
 #include <QCoroFuture>
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +20,7 @@
 #include <QVariant>
 #include <QtDebug>
 
+#include <algorithm>
 #include <vector>
 
 namespace zentrova {
@@ -32,8 +36,14 @@ QList<QStringList> schema() {
         {QStringLiteral(
             "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, data BLOB NOT NULL, "
             "cachedAt TEXT NOT NULL, endpoint TEXT NOT NULL)")},
+        // 2: what start-up reads, so that reading it never touches the bodies.
+        {QStringLiteral("CREATE INDEX IF NOT EXISTS entries_lookup ON entries (key, cachedAt, endpoint)")},
     };
 }
+
+// Parsed bodies kept for repeated lookups, counted in bytes of their JSON text plus a little per entry.
+constexpr int kMemoCost = 512 * 1024;
+constexpr int kMemoEntryCost = 64;
 
 // JSON text of any value; a document holds only records and lists, so other values are wrapped and unwrapped.
 QByteArray toStoredText(const QJsonValue& value) {
@@ -70,8 +80,12 @@ QString endpointOf(const QString& path) {
     return query < 0 ? path : path.left(query);
 }
 
+void warnTransactionFailed(const QString& error) {
+    qWarning().noquote() << kLog << QStringLiteral("Transaction failed: %1").arg(error);
+}
+
 void warnTransactionFailed(const QSqlError& error) {
-    qWarning().noquote() << kLog << QStringLiteral("Transaction failed: %1").arg(error.text());
+    warnTransactionFailed(error.text());
 }
 
 void clearAll(QSqlDatabase* db) {
@@ -85,57 +99,105 @@ void clearAll(QSqlDatabase* db) {
 } // namespace
 
 struct OfflineCache::Impl {
+    enum class Body : quint8 {
+        Held,     // in data: memory only, or written in this run and not yet known to be on disk
+        Stored,   // on disk, read by key when looked up
+        Unusable, // damaged, gone from disk or unreadable: never answers
+    };
+
     struct Slot {
         QString key;
         QString cachedAt;
         QString endpoint;
         QJsonValue data;
-        QByteArray stored; // JSON text read from disk, until the first lookup parses it
-        bool unparsed = false;
-        bool broken = false;
+        quint64 write = 0; // the write of this body still under way; 0: none
+        Body body = Body::Held;
     };
 
-    // Entries in insertion order (a replaced key keeps its place), and where each key sits.
+    // Entries in insertion order (a replaced key keeps its place), and where each key sits. What start-up
+    // read comes in key order and is found by bisection, so that loading builds no hash of ten thousand keys.
     struct Map {
         std::vector<Slot> entries;
-        QHash<QString, size_t> index;
+        size_t sorted = 0;            // entries[0, sorted) are in strictly increasing key order
+        QHash<QString, size_t> index; // every later key
+
+        std::optional<size_t> find(const QString& key) const {
+            const auto end = entries.begin() + qsizetype(sorted);
+            const auto it = std::lower_bound(entries.begin(), end, key,
+                                             [](const Slot& slot, const QString& k) { return slot.key < k; });
+            if (it != end && it->key == key)
+                return size_t(it - entries.begin());
+            const auto found = index.constFind(key);
+            if (found != index.cend())
+                return *found;
+            return std::nullopt;
+        }
+
+        void append(Slot slot) {
+            index.insert(slot.key, entries.size());
+            entries.push_back(std::move(slot));
+        }
+
+        void clear() {
+            entries.clear();
+            sorted = 0;
+            index.clear();
+        }
     };
     using Loaded = std::shared_ptr<Map>;
 
-    Impl(LocalSettings& s)
-        : settings(s) {}
+    // What became of one write; collected on the worker thread and handed over in batches.
+    struct Outcome {
+        QString key;
+        quint64 write = 0;
+        bool stored = false;
+    };
+    using Outcomes = std::vector<Outcome>;
+
+    Impl(QString path, LocalSettings& s)
+        : settings(s)
+        , databasePath(std::move(path)) {
+        QObject::connect(&commits, &QFutureWatcherBase::finished, &commits, [this] { commitsArrived(); });
+    }
 
     LocalSettings& settings;
-    std::unique_ptr<SqliteWorker> worker; // none: memory only
+    const QString databasePath;
+    std::unique_ptr<SqliteWorker> worker;                              // none: memory only
+    std::shared_ptr<Outcomes> outcomes = std::make_shared<Outcomes>(); // touched on the worker thread only
+    QFutureWatcher<Outcomes> commits;
+    bool watchingCommits = false;
+    bool writtenSinceWatch = false;
+    quint64 writes = 0;
+    std::unique_ptr<CacheBodyReader> reader; // opened on the first body read from disk
+    QCache<QString, QJsonValue> memo{kMemoCost};
     Map map;
     std::optional<QFuture<Loaded>> prefetched; // the read started at construction, until loadCache takes it
     quint64 clears = 0;
 
     // Runs on the worker: the whole map is built there, so the caller's thread only swaps it in.
-    static Loaded readAll(QSqlDatabase* db) {
+    static Loaded readIndex(QSqlDatabase* db) {
         auto loaded = std::make_shared<Map>();
         if (!db)
             return loaded;
-        QSqlQuery query(*db);
-        query.setForwardOnly(true);
-        // Key order, so that equal times are met in the same order in every run.
-        if (!query.exec(QStringLiteral("SELECT key, data, cachedAt, endpoint FROM entries ORDER BY key"))) {
-            warnTransactionFailed(query.lastError());
-            return loaded;
+        std::vector<Slot>& entries = loaded->entries;
+        bool sorted = true;
+        const auto expect = [&entries](qsizetype rows) {
+            entries.reserve(size_t(rows));
+        };
+        const QString error = readCacheIndex(*db, expect, [&entries, &sorted](CacheIndexRow&& row) {
+            // SQLite orders the UTF-8 bytes; only rare characters make that differ from the order of QString.
+            sorted = sorted && (entries.empty() || entries.back().key < row.key);
+            entries.push_back(Slot{std::move(row.key), std::move(row.cachedAt), std::move(row.endpoint),
+                                   QJsonValue(), 0, Body::Stored});
+        });
+        if (!error.isEmpty())
+            warnTransactionFailed(error);
+        if (sorted) {
+            loaded->sorted = entries.size();
+        } else {
+            for (size_t i = 0; i < entries.size(); ++i)
+                loaded->index.insert(entries[i].key, i);
         }
-        while (query.next()) {
-            Slot slot{query.value(0).toString(),
-                      query.value(2).toString(),
-                      query.value(3).toString(),
-                      QJsonValue(),
-                      query.value(1).toByteArray(),
-                      true,
-                      false};
-            loaded->index.insert(slot.key, loaded->entries.size());
-            loaded->entries.push_back(std::move(slot));
-        }
-        if (query.lastError().isValid())
-            warnTransactionFailed(query.lastError());
         return loaded;
     }
 
@@ -146,58 +208,128 @@ struct OfflineCache::Impl {
         }
         for (Slot& slot : loaded.entries) {
             // A key already in the map was written in this run, after the read began: it is newer.
-            if (!map.index.contains(slot.key))
-                insert(std::move(slot));
+            if (!map.find(slot.key))
+                map.append(std::move(slot));
         }
     }
 
     void insert(Slot slot) {
-        const auto it = map.index.constFind(slot.key);
-        if (it != map.index.cend()) {
-            map.entries[*it] = std::move(slot);
-            return;
-        }
-        map.index.insert(slot.key, map.entries.size());
-        map.entries.push_back(std::move(slot));
+        memo.remove(slot.key);
+        if (const std::optional<size_t> at = map.find(slot.key))
+            map.entries[*at] = std::move(slot);
+        else
+            map.append(std::move(slot));
     }
 
-    void store(const Slot& slot) {
+    void store(Slot& slot) {
         if (!worker)
             return;
-        worker->post([key = slot.key, data = slot.data, cachedAt = slot.cachedAt,
-                      endpoint = slot.endpoint](QSqlDatabase* db) {
-            if (!db)
-                return;
-            QSqlQuery query(*db);
-            query.prepare(
-                QStringLiteral("INSERT INTO entries (key, data, cachedAt, endpoint) VALUES (?, ?, ?, ?) "
-                               "ON CONFLICT (key) DO UPDATE SET data = excluded.data, "
-                               "cachedAt = excluded.cachedAt, endpoint = excluded.endpoint"));
-            query.addBindValue(nonNull(key));
-            query.addBindValue(toStoredText(data));
-            query.addBindValue(nonNull(cachedAt));
-            query.addBindValue(nonNull(endpoint));
-            if (!query.exec())
-                warnTransactionFailed(query.lastError());
+        slot.write = ++writes;
+        worker->post([outcomes = outcomes, key = slot.key, data = slot.data, cachedAt = slot.cachedAt,
+                      endpoint = slot.endpoint, write = slot.write](QSqlDatabase* db) {
+            bool stored = false;
+            if (db) {
+                QSqlQuery query(*db);
+                query.prepare(
+                    QStringLiteral("INSERT INTO entries (key, data, cachedAt, endpoint) VALUES (?, ?, ?, ?) "
+                                   "ON CONFLICT (key) DO UPDATE SET data = excluded.data, "
+                                   "cachedAt = excluded.cachedAt, endpoint = excluded.endpoint"));
+                query.addBindValue(nonNull(key));
+                query.addBindValue(toStoredText(data));
+                query.addBindValue(nonNull(cachedAt));
+                query.addBindValue(nonNull(endpoint));
+                stored = query.exec();
+                if (!stored)
+                    warnTransactionFailed(query.lastError());
+            }
+            outcomes->push_back(Outcome{key, write, stored});
         });
+        watchCommits();
+    }
+
+    // Completes after every write posted so far, with what became of those not yet reported.
+    QFuture<Outcomes> takeOutcomes() {
+        return worker->submit([outcomes = outcomes](QSqlDatabase*) { return std::exchange(*outcomes, {}); });
+    }
+
+    // One batch in flight at a time, so that a burst of writes costs a single hand-over.
+    void watchCommits() {
+        if (watchingCommits) {
+            writtenSinceWatch = true;
+            return;
+        }
+        watchingCommits = true;
+        commits.setFuture(takeOutcomes());
+    }
+
+    void commitsArrived() {
+        watchingCommits = false;
+        apply(commits.result());
+        if (std::exchange(writtenSinceWatch, false))
+            watchCommits();
+    }
+
+    // A body that reached the file is read from there from now on; one whose write failed stays in memory.
+    void apply(const Outcomes& done) {
+        for (const Outcome& outcome : done) {
+            const std::optional<size_t> at = map.find(outcome.key);
+            if (!at)
+                continue;
+            Slot& slot = map.entries[*at];
+            if (slot.write != outcome.write)
+                continue; // written again since, or cleared and written anew
+            slot.write = 0;
+            if (outcome.stored) {
+                slot.data = QJsonValue();
+                slot.body = Body::Stored;
+            }
+        }
+    }
+
+    std::optional<QJsonValue> readBody(const QString& key) {
+        if (!reader)
+            reader = std::make_unique<CacheBodyReader>(databasePath);
+        const CacheBodyReader::Result read = reader->read(key);
+        switch (read.status) {
+        case CacheBodyReader::Result::Missing:
+            qWarning().noquote() << kLog
+                                 << QStringLiteral("Entry \"%1\" is no longer in the database").arg(key);
+            return std::nullopt;
+        case CacheBodyReader::Result::Failed:
+            qWarning().noquote() << kLog
+                                 << QStringLiteral("Could not read entry \"%1\" (%2)").arg(key, read.error);
+            return std::nullopt;
+        case CacheBodyReader::Result::Found:
+            break;
+        }
+        std::optional<QJsonValue> data = fromStoredText(read.body);
+        if (!data) {
+            qWarning().noquote() << kLog << QStringLiteral("Ignoring damaged entry \"%1\"").arg(key);
+            return std::nullopt;
+        }
+        memo.insert(key, new QJsonValue(*data),
+                    int(std::min<qsizetype>(read.body.size(), kMemoCost)) + kMemoEntryCost);
+        return data;
     }
 
     std::optional<CacheEntry> entryAt(size_t i) {
         Slot& slot = map.entries[i];
-        if (slot.broken)
+        switch (slot.body) {
+        case Body::Held:
+            return CacheEntry{slot.data, slot.cachedAt, slot.endpoint};
+        case Body::Unusable:
             return std::nullopt;
-        if (slot.unparsed) {
-            std::optional<QJsonValue> data = fromStoredText(slot.stored);
-            slot.stored.clear();
-            slot.unparsed = false;
-            if (!data) {
-                slot.broken = true;
-                qWarning().noquote() << kLog << QStringLiteral("Ignoring damaged entry \"%1\"").arg(slot.key);
-                return std::nullopt;
-            }
-            slot.data = std::move(*data);
+        case Body::Stored:
+            break;
         }
-        return CacheEntry{slot.data, slot.cachedAt, slot.endpoint};
+        if (const QJsonValue* memoized = memo.object(slot.key))
+            return CacheEntry{*memoized, slot.cachedAt, slot.endpoint};
+        std::optional<QJsonValue> data = readBody(slot.key);
+        if (!data) {
+            slot.body = Body::Unusable; // reported once; the entry answers nothing from now on
+            return std::nullopt;
+        }
+        return CacheEntry{std::move(*data), slot.cachedAt, slot.endpoint};
     }
 
     void migrateLegacy() {
@@ -208,20 +340,15 @@ struct OfflineCache::Impl {
             if (!value || value->isEmpty())
                 continue;
             const QString key = settingsKey.mid(kLegacyPrefix.size());
-            if (map.index.contains(key))
+            if (map.find(key))
                 continue; // what the database holds is newer
             QJsonParseError error;
             const QJsonDocument doc = QJsonDocument::fromJson(value->toUtf8(), &error);
             if (error.error != QJsonParseError::NoError || !doc.isObject())
                 return;
             const QJsonObject entry = doc.object();
-            Slot slot{key,
-                      entry.value(QLatin1String("cachedAt")).toString(),
-                      entry.value(QLatin1String("endpoint")).toString(),
-                      entry.value(QLatin1String("data")),
-                      {},
-                      false,
-                      false};
+            Slot slot{key, entry.value(QLatin1String("cachedAt")).toString(),
+                      entry.value(QLatin1String("endpoint")).toString(), entry.value(QLatin1String("data"))};
             if (slot.data.isUndefined())
                 slot.data = QJsonValue::Null;
             store(slot);
@@ -232,7 +359,7 @@ struct OfflineCache::Impl {
 
 OfflineCache::OfflineCache(QString databasePath, LocalSettings& settings, QObject* parent)
     : QObject(parent)
-    , d(std::make_unique<Impl>(settings)) {
+    , d(std::make_unique<Impl>(databasePath, settings)) {
     if (databasePath.isEmpty())
         return;
     SqliteOpenOptions options;
@@ -240,13 +367,14 @@ OfflineCache::OfflineCache(QString databasePath, LocalSettings& settings, QObjec
     options.connectionName = uniqueSqliteConnectionName(QStringLiteral("zentrova-offline"));
     options.logPrefix = kLog;
     options.migrations = schema();
-    options.mmapBytes = qint64(1) << 30; // the whole table is read at every start
+    // No memory map: start-up reads only the small index, and mapped pages would count as resident memory.
+    options.mmapBytes = 0;
     d->worker = std::make_unique<SqliteWorker>(std::move(options), [](const QString& error) {
         qWarning().noquote() << kLog
                              << QStringLiteral("Database unavailable (%1); using memory only").arg(error);
     });
     // Reading starts now, so that it overlaps whatever the program does before it calls loadCache.
-    d->prefetched = d->worker->submit(&Impl::readAll);
+    d->prefetched = d->worker->submit(&Impl::readIndex);
 }
 
 OfflineCache::~OfflineCache() = default;
@@ -255,7 +383,7 @@ QCoro::Task<> OfflineCache::loadCache() {
     QPointer<OfflineCache> self(this);
     if (d->worker) {
         QFuture<Impl::Loaded> reading =
-            d->prefetched ? *std::exchange(d->prefetched, std::nullopt) : d->worker->submit(&Impl::readAll);
+            d->prefetched ? *std::exchange(d->prefetched, std::nullopt) : d->worker->submit(&Impl::readIndex);
         const quint64 clears = d->clears;
         const Impl::Loaded loaded = co_await reading;
         if (!self)
@@ -267,9 +395,7 @@ QCoro::Task<> OfflineCache::loadCache() {
 }
 
 void OfflineCache::putCached(const QString& key, const QJsonValue& data, const QString& path) {
-    Impl::Slot slot{
-        key,  QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), endpointOf(path), data, {}, false,
-        false};
+    Impl::Slot slot{key, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), endpointOf(path), data};
     if (slot.data.isUndefined())
         slot.data = QJsonValue::Null;
     d->store(slot);
@@ -277,10 +403,8 @@ void OfflineCache::putCached(const QString& key, const QJsonValue& data, const Q
 }
 
 std::optional<CacheEntry> OfflineCache::getCached(const QString& key) const {
-    const auto it = d->map.index.constFind(key);
-    if (it == d->map.index.cend())
-        return std::nullopt;
-    return d->entryAt(*it);
+    const std::optional<size_t> at = d->map.find(key);
+    return at ? d->entryAt(*at) : std::nullopt;
 }
 
 std::optional<CacheEntry> OfflineCache::findApproximate(const QString& path) const {
@@ -290,7 +414,7 @@ std::optional<CacheEntry> OfflineCache::findApproximate(const QString& path) con
         size_t bestIndex = 0;
         for (size_t i = 0; i < d->map.entries.size(); ++i) {
             const Impl::Slot& slot = d->map.entries[i];
-            if (slot.broken || slot.endpoint != endpoint)
+            if (slot.body == Impl::Body::Unusable || slot.endpoint != endpoint)
                 continue;
             if (!best || slot.cachedAt > best->cachedAt) {
                 best = &slot;
@@ -307,8 +431,8 @@ std::optional<CacheEntry> OfflineCache::findApproximate(const QString& path) con
 
 QCoro::Task<> OfflineCache::clearCache() {
     QPointer<OfflineCache> self(this);
-    d->map.entries.clear();
-    d->map.index.clear();
+    d->map.clear();
+    d->memo.clear();
     d->prefetched.reset();
     ++d->clears;
     if (d->worker) {
@@ -325,8 +449,12 @@ int OfflineCache::size() const {
 }
 
 QCoro::Task<> OfflineCache::flush() {
-    if (d->worker)
-        co_await d->worker->submit([](QSqlDatabase*) {});
+    if (!d->worker)
+        co_return;
+    QPointer<OfflineCache> self(this);
+    const Impl::Outcomes done = co_await d->takeOutcomes();
+    if (self)
+        d->apply(done);
 }
 
 } // namespace zentrova

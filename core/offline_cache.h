@@ -18,11 +18,13 @@ struct CacheEntry {
     QString endpoint; // path without query
 };
 
-// Write-through cache of successful reads: an in-memory map answers every lookup; a SQLite mirror
-// (database "zentrova-offline", store "entries") is written off the caller's path and read back at start.
-// Database work runs on a worker thread in the order it was started. Construction already begins reading the
-// file, so build the cache early and call loadCache when the map is needed. Stored bodies are parsed on
-// their first lookup.
+// Write-through cache of successful reads, mirrored in SQLite (database "zentrova-offline", store "entries").
+// Memory holds every entry's key, time and endpoint, which is all that finding an entry needs; a body stays
+// in memory only while its write is under way (or always, without a usable database). Other bodies are
+// read by key from the file on the caller's thread, through a read-only connection opened on the first such
+// lookup, and parsed; a few hundred kilobytes of recently parsed bodies are kept. Writes and the start-up
+// read run on a worker thread in the order they were started. Construction already begins reading, so build
+// the cache early and call loadCache when the map is needed. Use the object on the thread that built it.
 class OfflineCache : public QObject {
     Q_OBJECT
 public:

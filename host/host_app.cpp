@@ -66,18 +66,17 @@ int runHostApplication(int argc, char** argv, HostHooks hooks) {
     try {
         applyApplicationIdentity();
         QApplication app(argc, argv);
-        const QIcon icon = MainWindow::applicationIcon();
-        if (!icon.isNull())
-            QApplication::setWindowIcon(icon);
-        loadApplicationFonts();
-        if (hooks.beforeWindow)
-            hooks.beforeWindow(app);
-
         AppConfigResult resolved = resolveAppConfig();
         if (!resolved.config)
             throw StartupError(resolved.error.toStdString());
 
+        // Nothing is shown or styled before the theme: widgets built meanwhile are styled once, when shown.
         HostApp host(std::move(*resolved.config));
+        if (hooks.afterHost)
+            hooks.afterHost(host);
+        loadApplicationFonts();
+        if (hooks.beforeWindow)
+            hooks.beforeWindow(app);
         if (hooks.content)
             host.window().setContent(hooks.content(host));
         host.window().present();

@@ -54,7 +54,10 @@ private:
 
 // What the interface adds to the host's start-up.
 struct HostHooks {
-    // Once the application exists, before any window is built (the theme).
+    // Once the host exists, before fonts and theme: work that can start early (the session's reads from the
+    // credential store run on their own thread meanwhile).
+    std::function<void(HostApp&)> afterHost;
+    // Once the application exists and the fonts are registered, before the window is styled (the theme).
     std::function<void(QApplication&)> beforeWindow;
     // The window's content after the splash placeholder; owned by the window from then on.
     std::function<QWidget*(HostApp&)> content;

@@ -2,11 +2,17 @@
 
 #include "build_config.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QPromise>
 #include <QStringDecoder>
+#include <QThread>
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
+
+#include <memory>
 
 namespace zentrova {
 
@@ -78,9 +84,46 @@ QString storeErrorText(QKeychain::Error e, const QString& detail) {
 
 } // namespace
 
+// What a job left behind, carried from the store's thread.
+struct JobOutcome {
+    QKeychain::Error error = QKeychain::NoError;
+    QString errorString;
+    QByteArray data;
+};
+
+namespace {
+
+// The one thread that talks to the store, until the application object goes.
+QThread* storeThread() {
+    static QThread* thread = [] {
+        auto* t = new QThread;
+        t->setObjectName(QStringLiteral("keychain"));
+        return t;
+    }();
+    if (!thread->isRunning()) {
+        thread->start();
+        qAddPostRoutine([] {
+            // A job stuck on a store that never answers is abandoned with the thread's event loop.
+            thread->quit();
+            thread->wait();
+        });
+    }
+    return thread;
+}
+
+} // namespace
+
 KeychainCommands::KeychainCommands(QObject* parent, milliseconds timeout)
     : QObject(parent)
-    , m_timeout(timeout) {}
+    , m_timeout(timeout)
+    , m_storeSide(new QObject) {
+    m_storeSide->moveToThread(storeThread());
+}
+
+KeychainCommands::~KeychainCommands() {
+    if (m_storeSide)
+        m_storeSide->deleteLater();
+}
 
 QString KeychainCommands::serviceName() {
     return QString::fromUtf8(build::bundleId);
@@ -121,77 +164,101 @@ QCoro::Task<CommandResult> KeychainCommands::invoke(QString command, QJsonObject
     co_return co_await run(op, key.toString(), std::move(value));
 }
 
-// One command at a time: a later write must never overtake an earlier one on the same item.
+bool KeychainCommands::mayStart(quint64 id) const {
+    // A read may join the reads running before it; a write waits for every command before it.
+    bool read = false;
+    for (const Ticket& t : m_queue) {
+        if (t.id == id)
+            read = t.read;
+    }
+    for (const Ticket& t : m_queue) {
+        if (t.id == id)
+            return true;
+        if (!read || !t.read)
+            return false;
+    }
+    return true;
+}
+
 // The time-out counts from arrival, so commands queued behind a stuck one fail together instead of in turn.
 QCoro::Task<CommandResult> KeychainCommands::run(Op op, QString key, QString value) {
     const QDeadlineTimer deadline(m_timeout);
-    const quint64 ticket = m_nextTicket++;
-    m_queue.append(ticket);
+    const quint64 id = m_nextTicket++;
+    m_queue.append({id, op == Op::Get});
     QPointer<KeychainCommands> self(this);
+    const auto forget = [this, id] {
+        m_queue.removeIf([id](const Ticket& t) { return t.id == id; });
+        emit turnPassed();
+    };
 
-    while (m_queue.constFirst() != ticket) {
+    while (!mayStart(id)) {
         const auto passed = co_await qCoro(this, &KeychainCommands::turnPassed,
                                            milliseconds(std::max<qint64>(1, deadline.remainingTime())));
         if (!self)
             co_return CommandResult::failure(
                 QStringLiteral("Platform secure storage failure: shutting down"));
-        if (!passed && m_queue.constFirst() != ticket) {
-            m_queue.removeOne(ticket);
+        if (!passed && !mayStart(id)) {
+            forget();
             co_return CommandResult::failure(timeoutText());
         }
     }
 
     const auto remaining = milliseconds(std::max<qint64>(1, deadline.remainingTime()));
     CommandResult result = co_await runJob(op, std::move(key), std::move(value), remaining);
-    if (self) {
-        m_queue.removeFirst();
-        emit turnPassed();
-    }
+    if (self)
+        forget();
     co_return result;
 }
 
 QCoro::Task<CommandResult> KeychainCommands::runJob(Op op, QString key, QString value, milliseconds timeout) {
-    const QString service = serviceName();
-    QKeychain::Job* job = nullptr;
-    switch (op) {
-    case Op::Set: {
-        auto* write = new QKeychain::WritePasswordJob(service);
-        write->setTextData(value);
-        job = write;
-        break;
-    }
-    case Op::Get:
-        job = new QKeychain::ReadPasswordJob(service);
-        break;
-    case Op::Delete:
-        job = new QKeychain::DeletePasswordJob(service);
-        break;
-    }
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    QPointer<QKeychain::Job> guard(job);
-    job->start();
+    const QString timedOut = timeoutText(); // this object may be gone by the time the store answers
+    auto promise = std::make_shared<QPromise<JobOutcome>>();
+    promise->start();
+    QFutureWatcher<JobOutcome> watcher;
+    watcher.setFuture(promise->future());
+    QMetaObject::invokeMethod(m_storeSide, [op, key, value, promise, service = serviceName()] {
+        QKeychain::Job* job = nullptr;
+        switch (op) {
+        case Op::Set: {
+            auto* write = new QKeychain::WritePasswordJob(service);
+            write->setTextData(value);
+            job = write;
+            break;
+        }
+        case Op::Get:
+            job = new QKeychain::ReadPasswordJob(service);
+            break;
+        case Op::Delete:
+            job = new QKeychain::DeletePasswordJob(service);
+            break;
+        }
+        job->setAutoDelete(true); // also when the caller has stopped waiting for it
+        job->setInsecureFallback(false);
+        job->setKey(key);
+        QObject::connect(job, &QKeychain::Job::finished, job, [promise, job, op] {
+            JobOutcome outcome{job->error(), job->errorString(), {}};
+            if (op == Op::Get)
+                outcome.data = static_cast<QKeychain::ReadPasswordJob*>(job)->binaryData();
+            promise->addResult(std::move(outcome));
+            promise->finish();
+        });
+        job->start();
+    });
 
-    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, timeout);
-    if (!guard)
-        co_return CommandResult::failure(timeoutText());
-    if (!finished) {
-        // Let the job clean up after itself should the store ever answer.
-        job->setAutoDelete(true);
-        co_return CommandResult::failure(timeoutText());
-    }
-    job->deleteLater();
+    const auto finished = co_await qCoro(&watcher, &QFutureWatcherBase::finished, timeout);
+    if (!finished || watcher.future().resultCount() == 0)
+        co_return CommandResult::failure(timedOut);
+    const JobOutcome outcome = watcher.future().result();
 
-    const QKeychain::Error error = job->error();
+    const QKeychain::Error error = outcome.error;
     if (error == QKeychain::EntryNotFound && op != Op::Set)
         co_return CommandResult::success();
     if (error != QKeychain::NoError)
-        co_return CommandResult::failure(storeErrorText(error, job->errorString()));
+        co_return CommandResult::failure(storeErrorText(error, outcome.errorString));
     if (op != Op::Get)
         co_return CommandResult::success();
 
-    const QByteArray secret = static_cast<QKeychain::ReadPasswordJob*>(job)->binaryData();
+    const QByteArray& secret = outcome.data;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(secret);
     if (utf8.hasError())

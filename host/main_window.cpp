@@ -1,7 +1,10 @@
 #include "host/main_window.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace zentrova {
 
@@ -11,9 +14,20 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Zentrova - School Management System"));
     setMinimumSize(minimumInnerSize);
     resize(initialSize);
-    const QIcon icon = applicationIcon();
-    if (!icon.isNull())
-        setWindowIcon(icon);
+}
+
+bool MainWindow::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    // Decoding the icon images costs several milliseconds: the first frame goes out before them.
+    if (event->type() == QEvent::UpdateRequest && !m_iconRequested) {
+        m_iconRequested = true;
+        QTimer::singleShot(0, this, [] {
+            const QIcon icon = applicationIcon();
+            if (!icon.isNull())
+                QApplication::setWindowIcon(icon);
+        });
+    }
+    return handled;
 }
 
 void MainWindow::setContent(QWidget* content) {

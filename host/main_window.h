@@ -24,6 +24,12 @@ public:
 
     // The compiled-in application icons; empty when none are present.
     static QIcon applicationIcon();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    bool m_iconRequested = false;
 };
 
 } // namespace zentrova

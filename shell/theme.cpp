@@ -53,6 +53,12 @@ void loadFonts() {
     if (loaded)
         return;
     loaded = true;
+    // The program's host registers the same files before the theme is applied; twice would cost start-up
+    // time and a second copy of every font in memory.
+    for (int id = 0; id < 32; ++id) {
+        if (QFontDatabase::applicationFontFamilies(id).contains(kFamily))
+            return;
+    }
     const char* files[] = {"Poppins-Light",         "Poppins-Regular",        "Poppins-Medium",
                            "Poppins-SemiBold",      "Poppins-Bold",           "Poppins-ExtraBold",
                            "Poppins-Italic",        "Poppins-SemiBoldItalic", "PoppinsTabular-Regular",
@@ -82,6 +88,11 @@ QString tintedIconFile(const QString& name, const QColor& colour) {
     }
     out.write(in.readAll().replace("currentColor", colour.name(QColor::HexRgb).toLatin1()));
     return path;
+}
+
+QStringList& registeredRules() {
+    static QStringList rules;
+    return rules;
 }
 
 QString loadTemplate() {
@@ -193,6 +204,8 @@ QString Theme::styleSheet(const ThemeTokens& t, qreal fontScale) {
         {QStringLiteral("fs-page-title"), px(TextRole::PageTitle)},
         {QStringLiteral("fs-card-title"), px(TextRole::CardTitle)},
         {QStringLiteral("fs-body"), px(TextRole::Body)},
+        {QStringLiteral("fs-body-large"),
+         QString::number(qRound(typeSpec(TextRole::Body).pixelSize * fontScale) + 2)},
         {QStringLiteral("fs-label"), px(TextRole::Label)},
         {QStringLiteral("fs-caption"), px(TextRole::Caption)},
         {QStringLiteral("fs-figure"), px(TextRole::Figure)},
@@ -215,7 +228,7 @@ QString Theme::styleSheet(const ThemeTokens& t, qreal fontScale) {
         values.insert(n + QLatin1String("-border"), hex(mix(pair->text, pair->background, 0.25)));
     }
 
-    const QString tpl = loadTemplate();
+    const QString tpl = loadTemplate() + registeredRules().join(QString());
     static const QRegularExpression placeholder(QStringLiteral("@([a-z0-9-]+)@"));
     QString out;
     out.reserve(tpl.size() + tpl.size() / 4);
@@ -292,10 +305,15 @@ void Theme::setStyleProperty(QWidget* widget, const char* name, const QVariant& 
 }
 
 void Theme::repolish(QWidget* widget) {
+    // A widget not polished yet takes the stylesheet as it is when it is first shown: nothing to redo.
+    if (!widget->testAttribute(Qt::WA_WState_Polished))
+        return;
     // Descendant selectors ("banner QLabel") depend on the parent's properties too.
     QList<QWidget*> all = widget->findChildren<QWidget*>();
     all.prepend(widget);
     for (QWidget* w : all) {
+        if (!w->testAttribute(Qt::WA_WState_Polished))
+            continue;
         w->style()->unpolish(w);
         w->style()->polish(w);
         w->update();
@@ -319,6 +337,25 @@ void Theme::styleTable(QAbstractItemView* view) {
         table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         table->horizontalHeader()->setMinimumHeight(metrics::rowHeight);
     }
+}
+
+StyleRules::StyleRules(QString rulesTemplate) {
+    registeredRules().append(std::move(rulesTemplate));
+    // Most rules register before main(), when there is no application (and no theme) yet.
+    if (QCoreApplication::instance())
+        Theme::instance()->rulesAdded();
+}
+
+void Theme::rulesAdded() {
+    // Rules that arrive after the stylesheet was applied (a library loaded late) join it on the next turn.
+    if (!m_installed || m_rulesQueued)
+        return;
+    m_rulesQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rulesQueued = false;
+        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            applyNow(*app, m_scheme);
+    });
 }
 
 void Theme::apply(QApplication& app) {

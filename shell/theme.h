@@ -16,6 +16,15 @@ class QWidget;
 
 namespace zentrova {
 
+// Rules a component adds to the program's stylesheet, written with the @token@ names of theme.qss. Define
+// one at namespace scope in the component's source file, so that every rule is in the one application
+// stylesheet before the first widget is built: a stylesheet set on a widget makes Qt re-style its whole
+// subtree and gives each descendant a style of its own, which made the workspace slow to build.
+class StyleRules {
+public:
+    explicit StyleRules(QString rulesTemplate);
+};
+
 // The one place that turns the design tokens into the font, palette and stylesheet of the program, and
 // renders the outline icons in a given colour. Follows the system's light or dark setting.
 class Theme : public QObject {
@@ -75,6 +84,8 @@ protected:
 private:
     explicit Theme(QObject* parent = nullptr);
     void applyNow(QApplication& app, Scheme scheme);
+    friend class StyleRules;
+    void rulesAdded();
     void followSystem();
     Scheme systemScheme();
 
@@ -82,6 +93,7 @@ private:
     std::optional<Scheme> m_fixed;
     bool m_applying = false;
     bool m_recheckQueued = false;
+    bool m_rulesQueued = false;
     bool m_installed = false;
 };
 

@@ -29,6 +29,18 @@ namespace zentrova {
 
 namespace {
 
+const StyleRules kStyle(
+    QStringLiteral("#zentrovaDashboardLastUpdated, #zentrovaDashboardLastSynced { font-size: @fs-caption@px;"
+                   " font-weight: 500; }"
+                   "#zentrovaDashboardPendingChip { background: @surface@; border: 1px solid @waiting@; }"
+                   "QFrame[summaryCard=\"true\"][clickable=\"true\"]:hover { border-color: @accent@; }"
+                   "QFrame[summaryCard=\"true\"]:focus { border: 2px solid @accent@; }"
+                   "QPushButton[shortcut=\"true\"] { text-align: left; padding: 0; min-height: 56px;"
+                   " border-radius: 10px; }"
+                   "QPushButton[shortcut=\"true\"]:focus { padding: 0; }"
+                   "#zentrovaDashboardViewClasses { color: @accent@; padding: 0 8px; min-height: 28px; }"
+                   "QFrame[classRow=\"true\"] { background: transparent; border: none; }"));
+
 constexpr int kBarSteps = 1000;
 // Widths of the screen at which the layout changes.
 constexpr int kFourColumns = 1040;
@@ -59,7 +71,6 @@ DashboardScreen::DashboardScreen(AppServices& services, QWidget* parent)
     , m_model(new DashboardModel(services, this)) {
     setObjectName(QStringLiteral("zentrovaDashboard"));
     setAccessibleName(QStringLiteral("School Dashboard"));
-    refreshLook(); // before the children exist, so that each is styled once
 
     m_error = new ErrorBanner(this);
     m_loading = new LoadingState(dashboard::loadingText(), this);
@@ -100,7 +111,6 @@ DashboardScreen::DashboardScreen(AppServices& services, QWidget* parent)
     layout->addStretch(1);
 
     connect(m_model, &DashboardModel::changed, this, &DashboardScreen::render);
-    connect(Theme::instance(), &Theme::changed, this, &DashboardScreen::refreshLook);
     relayout();
     render();
     m_model->load();
@@ -455,23 +465,6 @@ void DashboardScreen::relayout() {
         m_panels->setStretch(0, wide ? 2 : 0);
         m_panels->setStretch(1, wide ? 1 : 0);
     }
-}
-
-void DashboardScreen::refreshLook() {
-    const ThemeTokens& t = Theme::tokens();
-    setStyleSheet(
-        QStringLiteral("#zentrovaDashboardLastUpdated, #zentrovaDashboardLastSynced { font-size: %1px; "
-                       "font-weight: 500; }"
-                       "#zentrovaDashboardPendingChip { background: %3; border: 1px solid %4; }"
-                       "QFrame[summaryCard=\"true\"][clickable=\"true\"]:hover { border-color: %2; }"
-                       "QFrame[summaryCard=\"true\"]:focus { border: 2px solid %2; }"
-                       "QPushButton[shortcut=\"true\"] { text-align: left; padding: 0; min-height: 56px; "
-                       "border-radius: 10px; }"
-                       "QPushButton[shortcut=\"true\"]:focus { padding: 0; }"
-                       "#zentrovaDashboardViewClasses { color: %2; padding: 0 8px; min-height: 28px; }"
-                       "QFrame[classRow=\"true\"] { background: transparent; border: none; }")
-            .arg(QString::number(Theme::pixelSize(TextRole::Caption)), t.accent.name(), t.surface.name(),
-                 t.waiting.text.name()));
 }
 
 } // namespace zentrova

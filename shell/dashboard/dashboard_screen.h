@@ -76,7 +76,6 @@ private:
     void renderClassRows(const DashboardView& view);
     void renderShortcuts(const DashboardView& view);
     void relayout();
-    void refreshLook();
 
     DashboardModel* m_model;
     ElidingLabel* m_greeting = nullptr;

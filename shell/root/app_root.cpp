@@ -75,6 +75,7 @@ QCoro::Task<> AppRootModel::start() {
     if (m_updater)
         m_updater->checkForUpdates(true); // runs on by itself; the notice stays shut
     m_services.monitor().start();
+    m_services.auth().prefetchStoredSession();
 
     try {
         co_await m_services.offlineCache().loadCache();
@@ -148,13 +149,25 @@ AppRoot::AppRoot(AppServices& services, UpdaterStore* updater, ScreenRegistry sc
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (updater)
-        m_update = new UpdateDialog(*updater, this);
+    if (updater) {
+        connect(updater, &UpdaterStore::changed, this, [this] {
+            if (m_updater && m_updater->state().isModalOpen)
+                updateDialog();
+        });
+        if (updater->state().isModalOpen)
+            updateDialog();
+    }
     connect(m_model, &AppRootModel::changed, this, &AppRoot::render);
     render();
 }
 
 AppRoot::~AppRoot() = default;
+
+UpdateDialog* AppRoot::updateDialog() {
+    if (!m_update && m_updater)
+        m_update = new UpdateDialog(*m_updater, this);
+    return m_update;
+}
 
 Workspace* AppRoot::workspace() const {
     return qobject_cast<Workspace*>(m_screen.data());
@@ -180,8 +193,8 @@ QWidget* AppRoot::build(AppRootModel::View view) {
                                                              model->syncAll();
                                                          }},
                                         this);
-        workspace->setHeader(new Header(m_services));
-        workspace->setFooter(new StatusFooter(m_services, m_updater));
+        workspace->setHeader(new Header(m_services, workspace));
+        workspace->setFooter(new StatusFooter(m_services, m_updater, workspace));
         return workspace;
     }
     }

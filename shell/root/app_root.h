@@ -73,7 +73,8 @@ public:
     // The screen shown now: SplashScreen, SignInScreen, PasswordChangeScreen or Workspace.
     QWidget* currentScreen() const { return m_screen; }
     Workspace* workspace() const;
-    UpdateDialog* updateDialog() const { return m_update; }
+    // Built on first use: most runs never show it.
+    UpdateDialog* updateDialog();
 
     // Starts the model (see AppRootModel::start).
     void start();

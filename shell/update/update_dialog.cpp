@@ -36,6 +36,21 @@ QString buttonLabel(const QString& text) {
     return QString(text).replace(u'&', QStringLiteral("&&"));
 }
 
+const StyleRules kStyle(QStringLiteral("#updateTile { background: @accent-soft@; border-radius: 10px; }"
+                                       "#updateTile[tone=\"good\"] { background: @good-bg@; }"
+                                       "#updateTile[tone=\"bad\"] { background: @bad-bg@; }"));
+
+QString tileTone(Status status) {
+    switch (status) {
+    case Status::Error:
+        return QStringLiteral("bad");
+    case Status::Downloaded:
+        return QStringLiteral("good");
+    default:
+        return QStringLiteral("accent");
+    }
+}
+
 TonePair tileColours(Status status, const ThemeTokens& t) {
     switch (status) {
     case Status::Error:
@@ -74,6 +89,7 @@ void UpdateDialog::buildHead() {
     QWidget* head = closeButton()->parentWidget();
     auto* row = qobject_cast<QBoxLayout*>(head->layout());
     m_tile = new QLabel(head);
+    m_tile->setObjectName(QStringLiteral("updateTile"));
     m_tile->setFixedSize(kTileSize, kTileSize);
     m_tile->setAlignment(Qt::AlignCenter);
     m_headTitle = new QLabel(head);
@@ -324,8 +340,7 @@ void UpdateDialog::refreshLook() {
     const ThemeTokens& t = Theme::tokens();
     const Status status = m_store.state().status;
     const TonePair colours = tileColours(status, t);
-    m_tile->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 10px;").arg(colours.background.name()));
+    Theme::setStyleProperty(m_tile, "tone", tileTone(status));
     const qreal dpr = devicePixelRatioF();
     QPixmap icon =
         Theme::icon(update_text::iconName(status), colours.text).pixmap(QSize(kTileIcon, kTileIcon), dpr);

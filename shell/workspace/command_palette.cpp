@@ -24,6 +24,29 @@ namespace {
 constexpr int kRowHeight = 48;
 constexpr int kMaxListHeight = kRowHeight * 7 + 16;
 
+const StyleRules
+    kStyle(QStringLiteral(
+               "#paletteCard { background: @surface@; border: 1px solid @border@; border-radius: 12px; }"
+               "#paletteHead { border-bottom: 1px solid @border@; }"
+               "#paletteFoot { border-top: 1px solid @border@; background: @surface-muted@;"
+               " border-bottom-left-radius: 11px; border-bottom-right-radius: 11px; }"
+               "#paletteSearch, #paletteSearch:focus, #paletteSearch:hover { border: none; background:"
+               " transparent; padding: 0 4px; min-height: 40px; font-size: @fs-body-large@px; }"
+               "QPushButton[paletteRow=\"true\"] { background: transparent; border: none; border-radius:"
+               " 8px; padding: 0; min-height: %1px; max-height: %1px; text-align:"
+               " left; }"
+               "QPushButton[paletteRow=\"true\"]:hover { background: @surface-muted@; }"
+               "QPushButton[paletteRow=\"true\"][selected=\"true\"] { background: @accent-soft@; }"
+               "QLabel[paletteIcon=\"true\"] { background: @accent-soft@; border-radius: 8px; }"
+               "QPushButton[paletteRow=\"true\"][selected=\"true\"] QLabel[paletteIcon=\"true\"] {"
+               " background: @surface@; }"
+               "QLabel[paletteTitle=\"true\"] { color: @text@; font-weight: 500; }"
+               "QLabel[paletteCategory=\"true\"] { color: @text-muted@; background: @surface-muted@;"
+               " border-radius: 9px; padding: 1px 8px; font-size: @fs-caption@px; font-weight: 500; }"
+               "QLabel[paletteJump=\"true\"] { color: @text-muted@; font-size: @fs-caption@px; font-weight:"
+               " 500; }")
+               .arg(kRowHeight));
+
 } // namespace
 
 CommandPalette::CommandPalette(WorkspaceStore& store, std::function<void()> syncAll, QWidget* parent)
@@ -129,6 +152,7 @@ void CommandPalette::followStore() {
         return;
     if (open) {
         m_previousFocus = QApplication::focusWidget();
+        rebuildRows();
         relayout();
         show();
         raise();
@@ -150,6 +174,9 @@ void CommandPalette::refilter() {
 }
 
 void CommandPalette::rebuildRows() {
+    // Rows are widgets: they are built when the palette opens, not with the workspace.
+    if (!m_store.state().isCommandPaletteOpen && !isVisible())
+        return;
     QStringList ids;
     for (const PaletteEntry& e : m_matches)
         ids.append(e.id);
@@ -333,30 +360,6 @@ bool CommandPalette::focusNextPrevChild(bool) {
 void CommandPalette::refreshLook() {
     const ThemeTokens& t = Theme::tokens();
     m_close->setIcon(Theme::icon(QStringLiteral("x"), t.textMuted));
-    setStyleSheet(
-        QStringLiteral(
-            "#paletteCard { background: %1; border: 1px solid %2; border-radius: 12px; }"
-            "#paletteHead { border-bottom: 1px solid %2; }"
-            "#paletteFoot { border-top: 1px solid %2; background: %3; border-bottom-left-radius: 11px;"
-            " border-bottom-right-radius: 11px; }"
-            "#paletteSearch, #paletteSearch:focus, #paletteSearch:hover { border: none; background: "
-            "transparent;"
-            " padding: 0 4px; min-height: 40px; font-size: %7px; }"
-            "QPushButton[paletteRow=\"true\"] { background: transparent; border: none; border-radius: 8px;"
-            " padding: 0; min-height: %9px; max-height: %9px; text-align: left; }"
-            "QPushButton[paletteRow=\"true\"]:hover { background: %3; }"
-            "QPushButton[paletteRow=\"true\"][selected=\"true\"] { background: %4; }"
-            "QLabel[paletteIcon=\"true\"] { background: %4; border-radius: 8px; }"
-            "QPushButton[paletteRow=\"true\"][selected=\"true\"] QLabel[paletteIcon=\"true\"] { background: "
-            "%1; }"
-            "QLabel[paletteTitle=\"true\"] { color: %5; font-weight: 500; }"
-            "QLabel[paletteCategory=\"true\"] { color: %6; background: %3; border-radius: 9px; padding: 1px "
-            "8px;"
-            " font-size: %8px; font-weight: 500; }"
-            "QLabel[paletteJump=\"true\"] { color: %6; font-size: %8px; font-weight: 500; }")
-            .arg(t.surface.name(), t.border.name(), t.surfaceMuted.name(), t.accentSoft.name(), t.text.name(),
-                 t.textMuted.name(), QString::number(Theme::pixelSize(TextRole::Body) + 2),
-                 QString::number(Theme::pixelSize(TextRole::Caption)), QString::number(kRowHeight)));
 }
 
 } // namespace zentrova

@@ -20,6 +20,35 @@ namespace zentrova {
 
 namespace {
 
+// Both connection tones are in the sheet, chosen by the badge's "offline" property, so that going offline
+// re-styles the badge alone.
+const StyleRules kStyle(QStringLiteral(
+    "#zentrovaHeader { background: @surface@; border: none; border-bottom: 1px solid @border@; }"
+    "#zentrovaHeaderLogo { background: transparent; border: none; padding: 0; min-height: 0; }"
+    "#zentrovaHeaderLogo:focus { border: 2px solid @accent@; border-radius: 6px; }"
+    "#zentrovaHeaderDivider { background: @border@; }"
+    "#zentrovaHeaderSearch { background: @surface-muted@; border: 1px solid @border@;"
+    " border-radius: 8px; padding: 0; text-align: left; min-height: 0; }"
+    "#zentrovaHeaderSearch:hover { border-color: @text-muted@; }"
+    "#zentrovaHeaderSearch:focus { border: 2px solid @accent@; }"
+    "#zentrovaHeaderSearchText { color: @text-muted@; }"
+    "#zentrovaHeaderSearchHint { color: @text-muted@; background: @surface@; border: 1px solid"
+    " @border@; border-radius: 4px; padding: 1px 6px; font-size: @fs-caption@px; font-weight:"
+    " 500; }"
+    "QPushButton[quickAction=\"true\"] { min-height: 30px; padding: 0 12px; font-size:"
+    " @fs-label@px; }"
+    "QPushButton[quickAction=\"true\"]:focus { min-height: 28px; padding: 0 11px; }"
+    "#zentrovaConnectionBadge { background: @good-bg@; border-radius: 15px; }"
+    "#zentrovaConnectionBadge[offline=\"true\"] { background: @waiting-bg@; }"
+    "#zentrovaConnectionText { color: @good@; font-size: @fs-label@px; font-weight: 500; }"
+    "#zentrovaConnectionBadge[offline=\"true\"] #zentrovaConnectionText { color: @waiting@; }"
+    "#zentrovaQueuePill { color: @surface@; background: @waiting@; border-radius: 9px; padding: 0"
+    " 6px; font-size: @fs-caption@px; font-weight: 600; min-height: 18px; max-height: 18px; }"
+    "#zentrovaHeaderUser { color: @accent@; background: @accent-soft@; border: none;"
+    " border-radius: 17px; padding: 0; min-height: 0; font-size: @fs-label@px; font-weight: 600; }"
+    "#zentrovaHeaderUser:hover { background: @border@; }"
+    "#zentrovaHeaderUser:focus { border: 2px solid @accent@; }"));
+
 constexpr int kLogoHeight = 28;
 constexpr int kCompactBelow = 1200; // header width
 constexpr int kSearchWidth = 340;
@@ -73,7 +102,6 @@ Header::Header(AppServices& services, QWidget* parent)
     , m_menu(new UserMenu(this)) {
     setObjectName(QStringLiteral("zentrovaHeader"));
     setAccessibleName(QStringLiteral("Header"));
-    refreshStyle();
     setFixedHeight(metrics::headerHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
@@ -154,10 +182,7 @@ Header::Header(AppServices& services, QWidget* parent)
     layout->addLayout(actions);
 
     connect(m_model, &HeaderModel::changed, this, &Header::render);
-    connect(Theme::instance(), &Theme::changed, this, [this] {
-        refreshStyle();
-        refreshIcons();
-    });
+    connect(Theme::instance(), &Theme::changed, this, &Header::refreshIcons);
     refreshIcons();
     render();
 }
@@ -255,42 +280,6 @@ void Header::render() {
     m_user->setText(v.initials);
     m_user->setAccessibleName(QStringLiteral("Account: ") + v.menuName);
     m_menu->setUser(v.menuName, v.menuEmail, v.menuRole);
-}
-
-void Header::refreshStyle() {
-    const ThemeTokens& t = Theme::tokens();
-    // Both connection tones are in the sheet, chosen by the badge's "offline" property, so that going
-    // offline re-styles the badge alone.
-    setStyleSheet(
-        QStringLiteral(
-            "#zentrovaHeader { background: %1; border: none; border-bottom: 1px solid %2; }"
-            "#zentrovaHeaderLogo { background: transparent; border: none; padding: 0; min-height: 0; }"
-            "#zentrovaHeaderLogo:focus { border: 2px solid %3; border-radius: 6px; }"
-            "#zentrovaHeaderDivider { background: %2; }"
-            "#zentrovaHeaderSearch { background: %4; border: 1px solid %2; border-radius: 8px; padding: 0;"
-            " text-align: left; min-height: 0; }"
-            "#zentrovaHeaderSearch:hover { border-color: %5; }"
-            "#zentrovaHeaderSearch:focus { border: 2px solid %3; }"
-            "#zentrovaHeaderSearchText { color: %5; }"
-            "#zentrovaHeaderSearchHint { color: %5; background: %1; border: 1px solid %2; border-radius: 4px;"
-            " padding: 1px 6px; font-size: %6px; font-weight: 500; }"
-            "QPushButton[quickAction=\"true\"] { min-height: 30px; padding: 0 12px; font-size: %7px; }"
-            "QPushButton[quickAction=\"true\"]:focus { min-height: 28px; padding: 0 11px; }"
-            "#zentrovaConnectionBadge { background: %8; border-radius: 15px; }"
-            "#zentrovaConnectionBadge[offline=\"true\"] { background: %10; }"
-            "#zentrovaConnectionText { color: %9; font-size: %7px; font-weight: 500; }"
-            "#zentrovaConnectionBadge[offline=\"true\"] #zentrovaConnectionText { color: %11; }"
-            "#zentrovaQueuePill { color: %1; background: %11; border-radius: 9px; padding: 0 6px;"
-            " font-size: %6px; font-weight: 600; min-height: 18px; max-height: 18px; }"
-            "#zentrovaHeaderUser { color: %3; background: %12; border: none; border-radius: 17px; padding: 0;"
-            " min-height: 0; font-size: %7px; font-weight: 600; }"
-            "#zentrovaHeaderUser:hover { background: %2; }"
-            "#zentrovaHeaderUser:focus { border: 2px solid %3; }")
-            .arg(t.surface.name(), t.border.name(), t.accent.name(), t.surfaceMuted.name(),
-                 t.textMuted.name(), QString::number(Theme::pixelSize(TextRole::Caption)),
-                 QString::number(Theme::pixelSize(TextRole::Label)), t.good.background.name(),
-                 t.good.text.name(), t.waiting.background.name(), t.waiting.text.name())
-            .arg(t.accentSoft.name()));
 }
 
 void Header::refreshIcons() {

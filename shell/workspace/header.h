@@ -46,7 +46,6 @@ protected:
 
 private:
     void render();
-    void refreshStyle();
     void refreshIcons();
     void refreshLogo();
     QWidget* buildSearchBox();

@@ -16,6 +16,15 @@ namespace zentrova {
 
 namespace {
 
+const StyleRules kStyle(QStringLiteral(
+    "#zentrovaOfflineChanges { background: @surface@; border: 1px solid @border@; border-radius:"
+    " 12px; }"
+    "QFrame[changeRow=\"true\"] { background: transparent; border: none; }"
+    "QFrame[changeRow=\"true\"][ruled=\"true\"] { border-top: 1px solid @border@; }"
+    "QPushButton[panelButton=\"true\"] { min-height: 28px; padding: 0 10px; font-size:"
+    " @fs-label@px; }"
+    "QPushButton[panelButton=\"true\"]:focus { min-height: 26px; padding: 0 9px; }"));
+
 constexpr int kMaxListHeight = 360;
 
 QPushButton* smallButton(const QString& text, QWidget* parent) {
@@ -225,14 +234,7 @@ void OfflineChangesPanel::keyPressEvent(QKeyEvent* event) {
 
 void OfflineChangesPanel::refreshLook() {
     const ThemeTokens& t = Theme::tokens();
-    setStyleSheet(
-        QStringLiteral(
-            "#zentrovaOfflineChanges { background: %1; border: 1px solid %2; border-radius: 12px; }"
-            "QFrame[changeRow=\"true\"] { background: transparent; border: none; }"
-            "QFrame[changeRow=\"true\"][ruled=\"true\"] { border-top: 1px solid %2; }"
-            "QPushButton[panelButton=\"true\"] { min-height: 28px; padding: 0 10px; font-size: %3px; }"
-            "QPushButton[panelButton=\"true\"]:focus { min-height: 26px; padding: 0 9px; }")
-            .arg(t.surface.name(), t.border.name(), QString::number(Theme::pixelSize(TextRole::Label))));
+
     m_close->setIcon(Theme::icon(QStringLiteral("x"), t.textMuted));
     if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect()))
         shadow->setColor(t.shadow);

@@ -15,6 +15,11 @@ namespace zentrova {
 
 namespace {
 
+const StyleRules kStyle(QStringLiteral(
+    "#zentrovaSidebar { background: @surface@; border: none; border-right: 1px solid @border@; }"
+    "#zentrovaSidebarFooter { border-top: 1px solid @border@; }"
+    "#zentrovaSidebar QScrollBar:vertical { width: 6px; margin: 2px 0; }"));
+
 constexpr int kLogoHeight = 32;
 constexpr int kMarkSize = 36;
 constexpr int kSideMargin = 12;
@@ -85,8 +90,7 @@ Sidebar::Sidebar(WorkspaceStore& store, QWidget* parent)
     connect(&m_store, &WorkspaceStore::changed, this, &Sidebar::render);
     connect(Theme::instance(), &Theme::changed, this, &Sidebar::refreshLook);
     m_expanded = !m_store.state().isSidebarExpanded; // force the first layout pass
-    render();
-    refreshLook();
+    render();                                        // also draws the logo
 }
 
 void Sidebar::render() {
@@ -143,11 +147,7 @@ void Sidebar::rebuildEntries() {
 
 void Sidebar::refreshLook() {
     const ThemeTokens& t = Theme::tokens();
-    setStyleSheet(
-        QStringLiteral("#zentrovaSidebar { background: %1; border: none; border-right: 1px solid %2; }"
-                       "#zentrovaSidebarFooter { border-top: 1px solid %2; }"
-                       "#zentrovaSidebar QScrollBar:vertical { width: 6px; margin: 2px 0; }")
-            .arg(t.surface.name(), t.border.name()));
+
     const qreal dpr = devicePixelRatioF();
     if (m_expanded) {
         // The wordmark for light backgrounds; on the dark surface the one drawn for dark backgrounds.

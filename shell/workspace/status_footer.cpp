@@ -15,6 +15,23 @@ namespace zentrova {
 
 namespace {
 
+const StyleRules kStyle(QStringLiteral(
+    "#zentrovaStatusFooter { background: @surface@; border: none; border-top: 1px solid @border@; }"
+    "#zentrovaStatusFooter QLabel { font-size: @fs-caption@px; }"
+    "#zentrovaFooterConnection { color: @good@; font-weight: 500; }"
+    "#zentrovaFooterConnection[offline=\"true\"] { color: @waiting@; }"
+    "QLabel[footerMuted=\"true\"] { color: @text-muted@; }"
+    "QFrame[footerSeparator=\"true\"] { background: @border@; }"
+    "QPushButton[footerButton=\"true\"] { background: transparent; border: none; border-radius:"
+    " 6px; min-height: 22px; max-height: 22px; padding: 0 8px; font-size: @fs-caption@px;"
+    " font-weight: 500; color: @text-muted@; }"
+    "QPushButton[footerButton=\"true\"]:hover { background: @surface-muted@; }"
+    "QPushButton[footerButton=\"true\"]:focus { border: 2px solid @accent@; padding: 0 6px; }"
+    "QPushButton[footerButton=\"true\"][tone=\"good\"] { color: @good@; }"
+    "QPushButton[footerButton=\"true\"][tone=\"waiting\"] { color: @waiting@; }"
+    "QPushButton[footerButton=\"true\"][tone=\"bad\"] { color: @bad@; }"
+    "QPushButton[footerButton=\"true\"][highlight=\"true\"] { color: @accent@; }"));
+
 constexpr int kIcon = 14;
 
 QFrame* separator(QWidget* parent) {
@@ -105,7 +122,7 @@ void StatusFooter::render() {
     m_connection->setText(v.connectionText);
     if (m_connection->property("offline").toBool() != v.offline ||
         !m_connection->property("offline").isValid()) {
-        m_connection->setProperty("offline", v.offline);
+        Theme::setStyleProperty(m_connection, "offline", v.offline);
         refreshLook();
     }
     m_api->setText(v.apiText);
@@ -166,31 +183,10 @@ bool StatusFooter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void StatusFooter::refreshLook() {
-    const ThemeTokens& t = Theme::tokens();
     const bool offline = m_connection->property("offline").toBool();
-    const QColor connection = offline ? t.waiting.text : t.good.text;
     m_connectionDot->setColour(
         [offline](const ThemeTokens& tk) { return offline ? tk.waiting.text : tk.good.text; });
     m_changesDot->setColour([](const ThemeTokens& tk) { return tk.waiting.text; });
-    setStyleSheet(
-        QStringLiteral(
-            "#zentrovaStatusFooter { background: %1; border: none; border-top: 1px solid %2; }"
-            "#zentrovaStatusFooter QLabel { font-size: %3px; }"
-            "#zentrovaFooterConnection { color: %4; font-weight: 500; }"
-            "QLabel[footerMuted=\"true\"] { color: %5; }"
-            "QFrame[footerSeparator=\"true\"] { background: %2; }"
-            "QPushButton[footerButton=\"true\"] { background: transparent; border: none; border-radius: 6px;"
-            " min-height: 22px; max-height: 22px; padding: 0 8px; font-size: %3px; font-weight: 500; color: "
-            "%5; }"
-            "QPushButton[footerButton=\"true\"]:hover { background: %6; }"
-            "QPushButton[footerButton=\"true\"]:focus { border: 2px solid %7; padding: 0 6px; }"
-            "QPushButton[footerButton=\"true\"][tone=\"good\"] { color: %8; }"
-            "QPushButton[footerButton=\"true\"][tone=\"waiting\"] { color: %9; }"
-            "QPushButton[footerButton=\"true\"][tone=\"bad\"] { color: %10; }"
-            "QPushButton[footerButton=\"true\"][highlight=\"true\"] { color: %7; }")
-            .arg(t.surface.name(), t.border.name(), QString::number(Theme::pixelSize(TextRole::Caption)),
-                 connection.name(), t.textMuted.name(), t.surfaceMuted.name(), t.accent.name(),
-                 t.good.text.name(), t.waiting.text.name(), t.bad.text.name()));
 }
 
 } // namespace zentrova

@@ -19,6 +19,28 @@ namespace zentrova {
 
 namespace {
 
+const StyleRules kStyle(QStringLiteral(
+    "#zentrovaTabBar { background: @surface@; }"
+    "#zentrovaTabRow { background: @surface@; border-bottom: 1px solid @border@; }"
+    "QFrame[tabItem=\"true\"] { background: transparent; border: none; border-bottom: 2px solid"
+    " transparent; border-top-left-radius: 8px; border-top-right-radius: 8px; }"
+    "QFrame[tabItem=\"true\"]:hover { background: @surface-muted@; }"
+    "QFrame[tabItem=\"true\"][active=\"true\"] { background: @accent-soft@; border-bottom-color:"
+    " @accent@; }"
+    "QPushButton[tabCaption=\"true\"] { background: transparent; border: none; border-radius:"
+    " 6px; color: @text-muted@; padding: 0 10px 0 14px; min-height: 30px; text-align: left; }"
+    "QPushButton[tabCaption=\"true\"]:hover { color: @text@; background: transparent; }"
+    "QPushButton[tabCaption=\"true\"]:focus { border: 2px solid @accent@; padding: 0 8px 0 12px; }"
+    "QPushButton[tabCaption=\"true\"][active=\"true\"] { color: @accent@; }"
+    "QPushButton[tabClose=\"true\"] { background: transparent; border: none; border-radius: 11px;"
+    " padding: 0; min-height: 22px; min-width: 22px; }"
+    "QPushButton[tabClose=\"true\"]:hover { background: @border@; }"
+    "QPushButton[tabClose=\"true\"]:focus { border: 2px solid @accent@; }"
+    "#zentrovaActionStrip { background: @surface@; border-bottom: 1px solid @border@; }"
+    "QPushButton[stripButton=\"true\"] { min-height: 28px; padding: 0 12px; font-size:"
+    " @fs-label@px; }"
+    "QPushButton[stripButton=\"true\"]:focus { min-height: 26px; padding: 0 11px; }"));
+
 constexpr int kTabHeight = 40;
 constexpr const char* kOpenPrefix = "open:";
 
@@ -98,12 +120,10 @@ TabBar::TabBar(WorkspaceStore& store, Hooks hooks, QWidget* parent)
 
     connect(&m_store, &WorkspaceStore::changed, this, &TabBar::render);
     connect(Theme::instance(), &Theme::changed, this, [this] {
-        refreshLook();
         m_tabSignature.clear();
         m_stripSignature.clear();
         render();
     });
-    refreshLook();
     render();
 }
 
@@ -318,34 +338,6 @@ void TabBar::rebuildStrip() {
         addSync(QStringLiteral("Refresh Page"));
         break;
     }
-}
-
-void TabBar::refreshLook() {
-    const ThemeTokens& t = Theme::tokens();
-    setStyleSheet(
-        QStringLiteral(
-            "#zentrovaTabBar { background: %1; }"
-            "#zentrovaTabRow { background: %1; border-bottom: 1px solid %2; }"
-            "QFrame[tabItem=\"true\"] { background: transparent; border: none; border-bottom: 2px solid "
-            "transparent;"
-            " border-top-left-radius: 8px; border-top-right-radius: 8px; }"
-            "QFrame[tabItem=\"true\"]:hover { background: %3; }"
-            "QFrame[tabItem=\"true\"][active=\"true\"] { background: %6; border-bottom-color: %4; }"
-            "QPushButton[tabCaption=\"true\"] { background: transparent; border: none; border-radius: 6px;"
-            " color: %5; padding: 0 10px 0 14px; min-height: 30px; text-align: left; }"
-            "QPushButton[tabCaption=\"true\"]:hover { color: %7; background: transparent; }"
-            "QPushButton[tabCaption=\"true\"]:focus { border: 2px solid %4; padding: 0 8px 0 12px; }"
-            "QPushButton[tabCaption=\"true\"][active=\"true\"] { color: %4; }"
-            "QPushButton[tabClose=\"true\"] { background: transparent; border: none; border-radius: 11px;"
-            " padding: 0; min-height: 22px; min-width: 22px; }"
-            "QPushButton[tabClose=\"true\"]:hover { background: %2; }"
-            "QPushButton[tabClose=\"true\"]:focus { border: 2px solid %4; }"
-            "#zentrovaActionStrip { background: %1; border-bottom: 1px solid %2; }"
-            "QPushButton[stripButton=\"true\"] { min-height: 28px; padding: 0 12px; font-size: %8px; }"
-            "QPushButton[stripButton=\"true\"]:focus { min-height: 26px; padding: 0 11px; }")
-            .arg(t.surface.name(), t.border.name(), t.surfaceMuted.name(), t.accent.name(),
-                 t.textMuted.name(), t.accentSoft.name(), t.text.name(),
-                 QString::number(Theme::pixelSize(TextRole::Label))));
 }
 
 } // namespace zentrova

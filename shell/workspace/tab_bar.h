@@ -50,7 +50,6 @@ private:
     void rebuildTabs();
     void refreshTabStates();
     void rebuildStrip();
-    void refreshLook();
     QPushButton* addStripButton(const QString& text, const QString& icon, const QString& action);
 
     WorkspaceStore& m_store;

@@ -88,7 +88,8 @@ void TabContent::sync() {
     QWidget* screen = m_registry.create(key, ScreenContext{&m_store, tabId, params, this, actionsChanged});
     if (!screen)
         screen = new ScreenPlaceholder(shownTitle(), iconFor(tabId));
-    screen->setParent(this);
+    if (screen->parentWidget() != this)
+        screen->setParent(this);
     m_screen = screen;
     m_layout->addWidget(screen);
     screen->show();

@@ -11,6 +11,12 @@ namespace zentrova {
 
 namespace {
 
+const StyleRules kStyle(QStringLiteral(
+    "#zentrovaUserMenu { background: @surface@; border: 1px solid @border@; border-radius: 8px; }"
+    "QPushButton[menuItem=\"true\"] { text-align: left; padding: 0 10px; }"
+    // Red text for the destructive entry without the destructive class's hover fill.
+    "#zentrovaUserMenuSignOut { color: @bad@; }"));
+
 constexpr int kWidth = 248;
 
 } // namespace
@@ -45,6 +51,7 @@ UserMenu::UserMenu(QWidget* parent)
     Theme::setStyleClass(m_signOut, QStringLiteral("ghost"));
     m_settings->setAccessibleName(QStringLiteral("School Settings"));
     m_signOut->setAccessibleName(QStringLiteral("Sign Out"));
+    m_signOut->setObjectName(QStringLiteral("zentrovaUserMenuSignOut"));
 
     auto* who = new QVBoxLayout;
     who->setContentsMargins(metrics::space3, metrics::space2, metrics::space3, metrics::space2);
@@ -101,14 +108,9 @@ void UserMenu::popupBelow(QWidget* anchor) {
 
 void UserMenu::refreshLook() {
     const ThemeTokens& t = Theme::tokens();
-    setStyleSheet(
-        QStringLiteral("#zentrovaUserMenu { background: %1; border: 1px solid %2; border-radius: 8px; }"
-                       "QPushButton[menuItem=\"true\"] { text-align: left; padding: 0 10px; }")
-            .arg(t.surface.name(), t.border.name()));
+
     m_settings->setIcon(Theme::icon(QStringLiteral("user"), t.text));
     m_signOut->setIcon(Theme::icon(QStringLiteral("log-out"), t.bad.text));
-    // Red text for the destructive entry without the destructive class's hover fill.
-    m_signOut->setStyleSheet(QStringLiteral("color: %1;").arg(t.bad.text.name()));
 }
 
 } // namespace zentrova

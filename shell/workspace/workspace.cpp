@@ -15,6 +15,14 @@
 
 namespace zentrova {
 
+namespace {
+
+const StyleRules kStyle(
+    QStringLiteral("#zentrovaWorkspace { background: @bg@; }"
+                   "#zentrovaContentArea, #zentrovaContentArea > QWidget > QWidget { background: @bg@; }"));
+
+} // namespace
+
 Workspace::Workspace(WorkspaceStore& store, ScreenRegistry registry, Hooks hooks, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
@@ -25,11 +33,12 @@ Workspace::Workspace(WorkspaceStore& store, ScreenRegistry registry, Hooks hooks
     m_layout->setSpacing(0);
 
     m_sidebar = new Sidebar(store, this);
-    m_content = new TabContent(store, std::move(registry));
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("zentrovaContentArea"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
+    // Built in its final place: a styled subtree that is moved to another parent is styled all over again.
+    m_content = new TabContent(store, std::move(registry), m_scroll->viewport());
     m_scroll->setWidget(m_content);
 
     TabContent* content = m_content;
@@ -60,8 +69,6 @@ Workspace::Workspace(WorkspaceStore& store, ScreenRegistry registry, Hooks hooks
     m_palette = new CommandPalette(store, std::move(hooks.syncAll), this);
 
     qApp->installEventFilter(this);
-    connect(Theme::instance(), &Theme::changed, this, &Workspace::refreshLook);
-    refreshLook();
 }
 
 Workspace::~Workspace() {
@@ -121,14 +128,6 @@ bool Workspace::eventFilter(QObject* watched, QEvent* event) {
 void Workspace::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_palette->setGeometry(rect());
-}
-
-void Workspace::refreshLook() {
-    const ThemeTokens& t = Theme::tokens();
-    setStyleSheet(
-        QStringLiteral("#zentrovaWorkspace { background: %1; }"
-                       "#zentrovaContentArea, #zentrovaContentArea > QWidget > QWidget { background: %1; }")
-            .arg(t.bg.name()));
 }
 
 } // namespace zentrova

@@ -53,8 +53,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void refreshLook();
-
     WorkspaceStore& m_store;
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_header;

@@ -50,6 +50,22 @@ struct Run {
     std::unique_ptr<OfflineCache> cache;
 };
 
+// Plain SQL on the cache file through a connection of its own, as another process would.
+bool execOn(const QString& path, const QStringList& statements) {
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(path);
+        ok = db.open();
+        QSqlQuery query(db);
+        for (const QString& statement : statements)
+            ok = ok && query.exec(statement);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    return ok;
+}
+
 QString waitForNextMillisecond() {
     const QString start = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     while (QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) == start)
@@ -99,6 +115,7 @@ private slots:
             QVERIFY(cachedAt >= before);
             QVERIFY(cachedAt <= QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
             QCoro::waitFor(run.cache->flush());
+            QCOMPARE(run.cache->getCached(kStudentKey)->data, body); // now read back from the file
         }
         Run run(dir.path());
         QCOMPARE(run.cache->getCached(kStudentKey).has_value(), false); // nothing before loadCache
@@ -181,6 +198,29 @@ private slots:
         QCOMPARE(run.cache->getCached(QStringLiteral("/student:{\"page\":7}")).has_value(), false);
     }
 
+    // The file orders keys by their UTF-8 bytes: "！" (U+FF01) before "😀", which QString orders the other
+    // way.
+    void keysInAnyScriptFoundAfterRestart() {
+        QTemporaryDir dir;
+        const QStringList keys{QStringLiteral("/a:{\"q\":\"！\"}"), QStringLiteral("/a:{\"q\":\"😀\"}"),
+                               QStringLiteral("/a:{\"q\":\"z\"}"), QStringLiteral("/a:{\"q\":\"é\"}")};
+        {
+            Run run(dir.path());
+            run.load();
+            for (const QString& key : keys)
+                run.cache->putCached(key, key, QStringLiteral("/a"));
+        }
+        Run run(dir.path());
+        run.load();
+        for (const QString& key : keys) {
+            const std::optional<CacheEntry> entry = run.cache->getCached(key);
+            QVERIFY2(entry, qPrintable(key));
+            QCOMPARE(entry->data, QJsonValue(key));
+        }
+        run.cache->putCached(keys[1], QStringLiteral("again"), QStringLiteral("/a"));
+        QCOMPARE(run.cache->size(), keys.size());
+    }
+
     void legacyEntriesMigrate() {
         QTemporaryDir dir;
         const QString t = QStringLiteral("2025-12-01T10:00:00.000Z");
@@ -252,6 +292,7 @@ private slots:
             run.cache->putCached(QStringLiteral("/b:{}"), json("[2]"), QStringLiteral("/b"));
             run.settings.set(QStringLiteral("zentrova-cache:/c:{}"), legacyEntry("c", "2025-01-01", "/c"));
             run.settings.set(QStringLiteral("zentrova-desktop-store"), QStringLiteral("{}"));
+            QCOMPARE(run.cache->getCached(QStringLiteral("/a:{}"))->data, json("[1]"));
             QCoro::waitFor(run.cache->clearCache());
             QCOMPARE(run.cache->size(), 0);
             for (const char* key : {"/a:{}", "/b:{}", "/c:{}"})
@@ -356,23 +397,87 @@ private slots:
             run.cache->putCached(QStringLiteral("/student:{\"a\":1}"), QStringLiteral("older"), "/student");
             waitForNextMillisecond();
             run.cache->putCached(QStringLiteral("/student:{\"b\":1}"), QStringLiteral("newer"), "/student");
+            waitForNextMillisecond();
+            run.cache->putCached(QStringLiteral("/student:{\"c\":1}"), QStringLiteral("newest"), "/student");
         }
+        QVERIFY(execOn(cachePath, {QStringLiteral(
+                                      "UPDATE entries SET data = '{\"truncated' WHERE key LIKE '%\"b\"%'")}));
+        Run run(dir.path());
+        run.load();
+        // Another process takes the newest entry away after the start-up read.
+        QVERIFY(execOn(cachePath, {QStringLiteral("DELETE FROM entries WHERE key LIKE '%\"c\"%'")}));
+        QTest::ignoreMessage(QtWarningMsg, "[offlineCache] Ignoring damaged entry \"/student:{\"b\":1}\"");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "[offlineCache] Entry \"/student:{\"c\":1}\" is no longer in the database");
+        QCOMPARE(run.cache->findApproximate(QStringLiteral("/student"))->data, QJsonValue("older"));
+        QVERIFY(!run.cache->getCached(QStringLiteral("/student:{\"b\":1}")));
+        QVERIFY(!run.cache->getCached(QStringLiteral("/student:{\"c\":1}")));
+        QCOMPARE(run.cache->getCached(QStringLiteral("/student:{\"a\":1}"))->data, QJsonValue("older"));
+    }
+
+    // Until the worker has written a body, the file still holds the older one (or none): memory must answer.
+    void lookupWhileWriteIsHeldUp() {
+        QTemporaryDir dir;
+        const QString cachePath = dir.filePath(QStringLiteral("zentrova-offline.sqlite"));
+        const QString newKey = QStringLiteral("/student:{\"new\":1}");
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tamper"));
+            Run run(dir.path());
+            run.load();
+            run.cache->putCached(kStudentKey, QStringLiteral("old"), QStringLiteral("/student"));
+        }
+        Run run(dir.path());
+        run.load();
+        QCOMPARE(run.cache->getCached(kStudentKey)->data, QJsonValue("old"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
             db.setDatabaseName(cachePath);
             QVERIFY(db.open());
             QSqlQuery query(db);
-            QVERIFY(
-                query.exec(QStringLiteral("UPDATE entries SET data = '{\"truncated' WHERE key LIKE '%b%'")));
+            QVERIFY(query.exec(QStringLiteral("BEGIN IMMEDIATE"))); // the worker's writes wait for this lock
+            waitForNextMillisecond();
+            run.cache->putCached(kStudentKey, json(R"({"n":1})"), QStringLiteral("/student"));
+            waitForNextMillisecond();
+            run.cache->putCached(newKey, json("[2]"), QStringLiteral("/student?new=1"));
+            QTest::qWait(20);
+            QCOMPARE(run.cache->getCached(kStudentKey)->data, json(R"({"n":1})"));
+            QCOMPARE(run.cache->getCached(newKey)->data, json("[2]"));
+            QCOMPARE(run.cache->findApproximate(QStringLiteral("/student"))->data, json("[2]"));
+            QVERIFY(query.exec(QStringLiteral("SELECT data FROM entries WHERE key = '%1'").arg(kStudentKey)));
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toString(), QStringLiteral("\"old\"")); // not written yet
+            QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
             db.close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("tamper"));
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        QCoro::waitFor(run.cache->flush());
+        QCOMPARE(run.cache->getCached(kStudentKey)->data, json(R"({"n":1})"));
+        QCOMPARE(run.cache->getCached(newKey)->data, json("[2]"));
+    }
+
+    // A file from the release before the lookup index was added.
+    void firstSchemaFileIsServed() {
+        QTemporaryDir dir;
+        const QString t8 = QStringLiteral("2026-01-31T08:15:00.000Z");
+        const QString t9 = QStringLiteral("2026-01-31T09:15:00.000Z");
+        QVERIFY(
+            execOn(dir.filePath(QStringLiteral("zentrova-offline.sqlite")),
+                   {QStringLiteral("PRAGMA journal_mode = WAL"),
+                    QStringLiteral("CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, data BLOB NOT NULL, "
+                                   "cachedAt TEXT NOT NULL, endpoint TEXT NOT NULL)"),
+                    QStringLiteral("PRAGMA user_version = 1"),
+                    QStringLiteral(
+                        "INSERT INTO entries VALUES ('/student:{\"a\":1}', '{\"n\":1}', '%1', '/student'), "
+                        "('/student:{\"b\":1}', '[2]', '%2', '/student')")
+                        .arg(t8, t9)}));
         Run run(dir.path());
         run.load();
-        QTest::ignoreMessage(QtWarningMsg, "[offlineCache] Ignoring damaged entry \"/student:{\"b\":1}\"");
-        QCOMPARE(run.cache->findApproximate(QStringLiteral("/student"))->data, QJsonValue("older"));
-        QVERIFY(!run.cache->getCached(QStringLiteral("/student:{\"b\":1}")));
-        QCOMPARE(run.cache->getCached(QStringLiteral("/student:{\"a\":1}"))->data, QJsonValue("older"));
+        QCOMPARE(run.cache->size(), 2);
+        const std::optional<CacheEntry> a = run.cache->getCached(QStringLiteral("/student:{\"a\":1}"));
+        QVERIFY(a);
+        QCOMPARE(a->data, json(R"({"n":1})"));
+        QCOMPARE(a->cachedAt, t8);
+        QCOMPARE(a->endpoint, QStringLiteral("/student"));
+        QCOMPARE(run.cache->findApproximate(QStringLiteral("/student?page=2"))->data, json("[2]"));
     }
 
     void unavailableDatabaseServesFromMemory_data() {

@@ -35,6 +35,24 @@ int runChild() {
     return 0;
 }
 
+// Child mode: writes raw bytes under a key with QtKeychain itself, as another program would. A process of
+// its own, because the store's client library keeps its connection in the thread that first used it.
+const char* const rawWriteVar = "ZENTROVA_TEST_KEYCHAIN_RAW_WRITE";
+
+int runRawWrite() {
+    auto* job = new QKeychain::WritePasswordJob(KeychainCommands::serviceName());
+    job->setAutoDelete(false);
+    job->setKey(QString::fromUtf8(qgetenv(rawWriteVar)));
+    job->setInsecureFallback(false);
+    job->setBinaryData(QByteArray("\xff\xfe token \xc3", 10));
+    job->start();
+    const bool finished =
+        QCoro::waitFor(qCoro(job, &QKeychain::Job::finished, std::chrono::seconds(30))).has_value();
+    const int status = finished && job->error() == QKeychain::NoError ? 0 : 1;
+    delete job;
+    return status;
+}
+
 } // namespace
 
 class TestKeychainCommands : public QObject {
@@ -106,15 +124,14 @@ private slots:
 
     // An item another program wrote with bytes that are not UTF-8 is an error, not mangled text.
     void secretThatIsNotUtf8() {
-        auto* job = new QKeychain::WritePasswordJob(KeychainCommands::serviceName(), this);
-        job->setAutoDelete(false);
-        job->setKey(m_key);
-        job->setInsecureFallback(false);
-        job->setBinaryData(QByteArray("\xff\xfe token \xc3", 10));
-        job->start();
-        QVERIFY(QCoro::waitFor(qCoro(job, &QKeychain::Job::finished, std::chrono::seconds(30))).has_value());
-        QCOMPARE(job->error(), QKeychain::NoError);
-        delete job;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(rawWriteVar, m_key);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
 
         const CommandResult r = get(m_key);
         QVERIFY(!r.ok);
@@ -254,6 +271,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsSet(childCommandVar))
         return runChild();
+    if (qEnvironmentVariableIsSet(rawWriteVar))
+        return runRawWrite();
     TestKeychainCommands test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,0 +1,82 @@
+#include "host/program/program.h"
+
+#include "build_config.h"
+#include "core/app_services.h"
+#include "core/auth_store.h"
+#include "core/network_status.h"
+#include "core/updater_store.h"
+#include "host/host_app.h"
+#include "host/update_installer_impl.h"
+#include "shell/root/app_root.h"
+#include "shell/root/test_automation.h"
+#include "shell/theme.h"
+
+#include <QApplication>
+#include <QUrl>
+
+// Each subsystem that has screens offers <area>/register.h; the program links the areas that exist.
+#if __has_include("academic/register.h")
+#include "academic/register.h"
+#define ZENTROVA_HAS_ACADEMIC 1
+#endif
+
+namespace zentrova {
+
+namespace {
+
+// The services first: the stored session starts loading from the credential store while fonts, theme and
+// interface are built.
+AppServices* buildServices(HostApp& host, const ProgramHooks& hooks) {
+    auto* services =
+        new AppServices(AppServicesOptions::fromConfig(host.config()), host.transport(), host.commands());
+    services->auth().prefetchStoredSession();
+    if (hooks.servicesBuilt)
+        hooks.servicesBuilt(*services);
+    return services;
+}
+
+// The self-update and the interface root; the root owns the rest, so everything goes with the window,
+// before the application object.
+QWidget* buildInterface(HostApp& host, AppServices* services, const ProgramHooks& hooks) {
+    const AppConfig& config = host.config();
+    auto* installer =
+        new HostUpdateInstaller(QUrl(config.updateFeedUrl), QCoreApplication::applicationFilePath(),
+                                QByteArray(build::updatePublicKey), QString::fromUtf8(build::version));
+    auto* updater =
+        new UpdaterStore(installer, [services] { return services->networkStatus().isConnected(); });
+
+    ScreenRegistry screens;
+#ifdef ZENTROVA_HAS_ACADEMIC
+    registerAcademicScreens(screens, *services);
+#endif
+    auto* root = new AppRoot(*services, updater, std::move(screens));
+    services->setParent(root);
+    installer->setParent(root);
+    updater->setParent(root);
+    TestAutomation::installFromEnvironment(*root);
+    if (hooks.rootBuilt)
+        hooks.rootBuilt(*root);
+    root->start();
+    return root;
+}
+
+} // namespace
+
+int runProgram(int argc, char** argv, ProgramHooks hooks) {
+    AppServices* services = nullptr;
+    HostHooks host;
+    host.afterHost = [&hooks, &services](HostApp& app) {
+        services = buildServices(app, hooks);
+    };
+    host.beforeWindow = [&hooks](QApplication& app) {
+        if (hooks.applicationBuilt)
+            hooks.applicationBuilt(app);
+        Theme::apply(app);
+    };
+    host.content = [&hooks, &services](HostApp& app) {
+        return buildInterface(app, services, hooks);
+    };
+    return runHostApplication(argc, argv, std::move(host));
+}
+
+} // namespace zentrova
