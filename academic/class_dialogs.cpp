@@ -2,6 +2,7 @@
 
 #include "academic/form_field.h"
 #include "academic/notice_dialog.h"
+#include "academic/screen_parts.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
@@ -21,20 +22,11 @@ namespace {
 
 using Dialog = ClassesModel::Dialog;
 
-QWidget* formBody() {
-    auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setSpacing(metrics::space4);
-    return body;
-}
+using academic::formBody;
+using academic::setTextIfChanged;
 
 QVBoxLayout* layoutOf(QWidget* body) {
     return static_cast<QVBoxLayout*>(body->layout());
-}
-
-void setTextIfChanged(QLineEdit* edit, const QString& text) {
-    if (edit->text() != text)
-        edit->setText(text);
 }
 
 QLineEdit* lineEdit(const QString& placeholder) {
@@ -69,14 +61,8 @@ Modal* ClassDialogs::buildModal(Dialog dialog, const QString& title, QWidget* bo
     auto* error = new ErrorBanner(body);
     layoutOf(body)->insertWidget(0, error);
     modal->setBody(body);
-    QPushButton* cancel = modal->addButton(QStringLiteral("Cancel"));
-    auto* save = new BusyButton(saveText);
-    save->setObjectName(QStringLiteral("classesSave"));
-    Theme::setStyleClass(save, QStringLiteral("primary"));
-    save->setCursor(Qt::PointingHandCursor);
-    modal->addFooterWidget(save);
-    modal->setDefaultButton(save);
-    connect(cancel, &QPushButton::clicked, modal, &Modal::requestClose);
+    academic::addCancelButton(modal);
+    BusyButton* save = academic::addSubmitButton(modal, saveText, QStringLiteral("classesSave"));
     connect(modal, &Modal::closeRequested, this, [this, dialog] { m_model.closeDialog(dialog); });
     connect(save, &QPushButton::clicked, this, [this, dialog] {
         switch (dialog) {

@@ -4,28 +4,8 @@
 
 namespace zentrova::classes {
 
-namespace {
-
-QString textOf(const QJsonObject& record, const char* key) {
-    const QJsonValue v = record.value(QLatin1String(key));
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble());
-    return {};
-}
-
-QString joinedName(const QJsonObject& person) {
-    QStringList parts;
-    for (const char* key : {"firstName", "otherName", "surname"}) {
-        const QString part = person.value(QLatin1String(key)).toString().trimmed();
-        if (!part.isEmpty())
-            parts << part;
-    }
-    return parts.join(u' ');
-}
-
-} // namespace
+using academic::joinedName;
+using academic::textOf;
 
 QJsonArray flattenGroups(const QJsonValue& payload) {
     QJsonArray out;
@@ -53,13 +33,7 @@ ClassArm armFromJson(const QJsonObject& r) {
 }
 
 QList<ClassArm> armsFrom(const QJsonArray& records) {
-    QList<ClassArm> arms;
-    arms.reserve(records.size());
-    for (const QJsonValue& v : records) {
-        if (v.isObject())
-            arms.append(armFromJson(v.toObject()));
-    }
-    return arms;
+    return academic::recordsFrom<ClassArm>(records, armFromJson);
 }
 
 QHash<QString, QString> currentFormMasters(const QJsonArray& history) {
@@ -95,12 +69,7 @@ TeacherOption teacherFromJson(const QJsonObject& r) {
 }
 
 QList<TeacherOption> teachersFrom(const QJsonArray& records) {
-    QList<TeacherOption> out;
-    for (const QJsonValue& v : records) {
-        if (v.isObject())
-            out.append(teacherFromJson(v.toObject()));
-    }
-    return out;
+    return academic::recordsFrom<TeacherOption>(records, teacherFromJson);
 }
 
 QString teacherOptionText(const TeacherOption& t) {

@@ -1,6 +1,7 @@
 #include "academic/classes_model.h"
 
 #include "academic/page_slice.h"
+#include "academic/queued_write.h"
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/json_util.h"
@@ -473,15 +474,8 @@ QCoro::Task<bool> ClassesModel::runWrite(MutationDescriptor write, Dialog dialog
     saving = true;
     m_state.dialogError.clear();
     commit();
-    std::optional<QString> refusal;
-    try {
-        QCoro::Task<RunResult> run = queue->run(write);
-        co_await run;
-    } catch (const ApiError& e) {
-        refusal = offlineAwareMessage(e, failureText);
-    } catch (const std::exception&) {
-        refusal = failureText;
-    }
+    QCoro::Task<std::optional<QString>> run = academic::runWrite(queue, std::move(write), failureText);
+    const std::optional<QString> refusal = co_await run;
     if (!self)
         co_return !refusal;
     (dialog == Dialog::Master ? m_state.masterSaving : m_state.saving) = false;
@@ -536,15 +530,8 @@ QCoro::Task<bool> ClassesModel::confirmDelete() {
     const QString id = m_state.deleteCandidate->id;
     m_state.deleting = true;
     commit();
-    std::optional<QString> refusal;
-    try {
-        QCoro::Task<RunResult> run = queue->run(deleteWrite(id));
-        co_await run;
-    } catch (const ApiError& e) {
-        refusal = offlineAwareMessage(e, deleteFailureText());
-    } catch (const std::exception&) {
-        refusal = deleteFailureText();
-    }
+    QCoro::Task<std::optional<QString>> run = academic::runWrite(queue, deleteWrite(id), deleteFailureText());
+    const std::optional<QString> refusal = co_await run;
     if (!self)
         co_return !refusal;
     m_state.deleting = false;

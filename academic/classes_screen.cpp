@@ -4,6 +4,7 @@
 #include "academic/class_dialogs.h"
 #include "academic/page_slice.h"
 #include "academic/page_stack.h"
+#include "academic/screen_parts.h"
 #include "core/app_services.h"
 #include "shell/theme.h"
 #include "shell/widgets/card.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -46,10 +46,7 @@ ClassesScreen::ClassesScreen(AppServices& services, const QString& tabId, QWidge
     setAccessibleName(classes::title());
 
     auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(metrics::pageMargin, metrics::pageMargin, metrics::pageMargin,
-                               metrics::pageMargin);
-    layout->setSpacing(metrics::cardGap);
+    QVBoxLayout* layout = academic::pageColumn(page);
     layout->addWidget(buildHeader());
     layout->addWidget(buildFilterBar());
     m_error = new ErrorBanner(page);
@@ -79,14 +76,7 @@ ClassesScreen::ClassesScreen(AppServices& services, const QString& tabId, QWidge
     layout->addWidget(m_pager);
     layout->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    Theme::setStyleClass(scroll, QStringLiteral("plain"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    academic::scrollPage(this, page);
 
     m_dialogs = new ClassDialogs(*m_model, this);
 
@@ -101,31 +91,16 @@ QWidget* ClassesScreen::buildHeader() {
     m_header = new PageHeader(QStringLiteral("school"), classes::title());
     m_header->setSubtitle(classes::subtitle());
 
-    m_bulk = new QPushButton(QStringLiteral(" Generate Bulk Arms"));
-    m_bulk->setObjectName(QStringLiteral("classesBulk"));
-    m_bulk->setAccessibleName(QStringLiteral("Generate Bulk Arms"));
-    m_bulk->setCursor(Qt::PointingHandCursor);
-    new IconSpin(m_bulk, QStringLiteral("layers"), metrics::iconSmall,
-                 [](const ThemeTokens& t) { return t.text; });
+    m_bulk = academic::actionButton(QStringLiteral("Generate Bulk Arms"), QStringLiteral("layers"),
+                                    QStringLiteral("classesBulk"), false);
     connect(m_bulk, &QPushButton::clicked, m_model, &ClassesModel::openBulk);
 
-    m_add = new QPushButton(QStringLiteral(" Add Class Arm"));
-    m_add->setObjectName(QStringLiteral("classesAdd"));
-    m_add->setAccessibleName(QStringLiteral("Add Class Arm"));
-    Theme::setStyleClass(m_add, QStringLiteral("primary"));
-    m_add->setCursor(Qt::PointingHandCursor);
-    new IconSpin(m_add, QStringLiteral("plus"), metrics::iconSmall,
-                 [](const ThemeTokens& t) { return t.onAccent; });
+    m_add = academic::actionButton(QStringLiteral("Add Class Arm"), QStringLiteral("plus"),
+                                   QStringLiteral("classesAdd"), true);
     connect(m_add, &QPushButton::clicked, m_model, &ClassesModel::openAdd);
 
-    m_refresh = new QPushButton;
-    m_refresh->setObjectName(QStringLiteral("classesRefresh"));
-    Theme::setStyleClass(m_refresh, QStringLiteral("icon"));
-    m_refresh->setToolTip(QStringLiteral("Refresh Classes"));
-    m_refresh->setAccessibleName(QStringLiteral("Refresh Classes"));
-    m_refresh->setCursor(Qt::PointingHandCursor);
-    m_refreshSpin = new IconSpin(m_refresh, QStringLiteral("refresh-cw"), metrics::iconSmall,
-                                 [](const ThemeTokens& t) { return t.text; });
+    m_refresh = academic::refreshButton(QStringLiteral("classesRefresh"), QStringLiteral("Refresh Classes"),
+                                        &m_refreshSpin);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_model->refresh(); });
 
     m_header->addAction(m_bulk);
@@ -243,16 +218,12 @@ void ClassesScreen::layoutCards() {
     if (columns == m_columns)
         return;
     m_columns = columns;
-    for (ClassCard* card : std::as_const(m_cards)) {
-        m_gridLayout->removeWidget(card);
+    // Cards beyond the page's stay hidden for the next page that needs them.
+    for (ClassCard* card : std::as_const(m_cards))
         card->hide();
-    }
-    for (int c = 0; c < 3; ++c)
-        m_gridLayout->setColumnStretch(c, c < columns ? 1 : 0);
-    for (int i = 0; i < m_shown; ++i) {
-        m_gridLayout->addWidget(m_cards[i], i / columns, i % columns);
+    academic::placeInColumns(m_gridLayout, m_cards, m_shown, columns, 3);
+    for (int i = 0; i < m_shown; ++i)
         m_cards[i]->show();
-    }
 }
 
 void ClassesScreen::resizeEvent(QResizeEvent* event) {

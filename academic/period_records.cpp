@@ -9,15 +9,6 @@ namespace zentrova::academic {
 
 namespace {
 
-QString textOf(const QJsonObject& record, const char* key) {
-    const QJsonValue v = record.value(QLatin1String(key));
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble());
-    return {};
-}
-
 // A term names its session by title; a reader may also meet the session embedded.
 QString sessionTitleOf(const QJsonValue& session) {
     if (session.isObject())
@@ -29,17 +20,26 @@ bool isAsciiLetter(QChar c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
-template <typename Record, typename Map> QList<Record> mapAll(const QJsonArray& list, Map map) {
-    QList<Record> out;
-    out.reserve(list.size());
-    for (const QJsonValue& v : list) {
-        if (v.isObject())
-            out.append(map(v.toObject()));
-    }
-    return out;
+} // namespace
+
+QString textOf(const QJsonObject& record, const char* key) {
+    const QJsonValue v = record.value(QLatin1String(key));
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble());
+    return {};
 }
 
-} // namespace
+QString joinedName(const QJsonObject& person) {
+    QStringList parts;
+    for (const char* key : {"firstName", "otherName", "surname"}) {
+        const QString part = person.value(QLatin1String(key)).toString().trimmed();
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.join(u' ');
+}
 
 QString statusOf(const QJsonValue& status) {
     return status.toString() == QLatin1String("active") ? QStringLiteral("active")
@@ -80,15 +80,15 @@ SectionRecord sectionFromJson(const QJsonObject& r) {
 }
 
 QList<SessionRecord> sessionsFrom(const QJsonArray& list) {
-    return mapAll<SessionRecord>(list, sessionFromJson);
+    return recordsFrom<SessionRecord>(list, sessionFromJson);
 }
 
 QList<TermRecord> termsFrom(const QJsonArray& list) {
-    return mapAll<TermRecord>(list, termFromJson);
+    return recordsFrom<TermRecord>(list, termFromJson);
 }
 
 QList<SectionRecord> sectionsFrom(const QJsonArray& list) {
-    return mapAll<SectionRecord>(list, sectionFromJson);
+    return recordsFrom<SectionRecord>(list, sectionFromJson);
 }
 
 QJsonArray topLevelList(const QJsonValue& body, const QString& member) {
@@ -110,14 +110,8 @@ QString personName(const QJsonValue& person) {
     const QString none = QStringLiteral("\u2014");
     if (!person.isObject())
         return none;
-    const QJsonObject p = person.toObject();
-    QStringList parts;
-    for (const char* key : {"firstName", "otherName", "surname"}) {
-        const QString part = p.value(QLatin1String(key)).toString().trimmed();
-        if (!part.isEmpty())
-            parts << part;
-    }
-    return parts.isEmpty() ? none : parts.join(u' ');
+    const QString name = joinedName(person.toObject());
+    return name.isEmpty() ? none : name;
 }
 
 QString displayDate(const QString& value) {

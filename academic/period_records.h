@@ -46,6 +46,21 @@ struct SectionRecord {
 
 namespace academic {
 
+// A string member as sent, a number as its digits; empty for anything else.
+QString textOf(const QJsonObject& record, const char* key);
+// The records of a list's objects, in order; members that are no object give none.
+template <typename Record, typename Map> QList<Record> recordsFrom(const QJsonArray& list, Map map) {
+    QList<Record> out;
+    out.reserve(list.size());
+    for (const QJsonValue& v : list) {
+        if (v.isObject())
+            out.append(map(v.toObject()));
+    }
+    return out;
+}
+// first, other and surname names without the empty ones, joined by spaces.
+QString joinedName(const QJsonObject& person);
+
 // "active" for the service's active, "inactive" for every other value.
 QString statusOf(const QJsonValue& status);
 

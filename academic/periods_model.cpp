@@ -1,5 +1,6 @@
 #include "academic/periods_model.h"
 
+#include "academic/queued_write.h"
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/json_util.h"
@@ -106,6 +107,16 @@ QJsonObject activeStatusBody() {
     return QJsonObject{{QStringLiteral("status"), QStringLiteral("active")}};
 }
 
+// A write of the academic periods, which the queue files under "general".
+MutationDescriptor generalWrite(const char* operation, QByteArray method, QString path) {
+    MutationDescriptor d;
+    d.feature = QStringLiteral("general");
+    d.operation = QString::fromLatin1(operation);
+    d.method = std::move(method);
+    d.path = std::move(path);
+    return d;
+}
+
 // Midnight UTC of the chosen day.
 QString isoMidnight(const QDate& date) {
     return ApiRequest::isoDate(QDateTime(date, QTime(0, 0), Qt::UTC));
@@ -156,52 +167,45 @@ QCoro::Task<> PeriodsModel::refresh() {
 }
 
 QCoro::Task<> PeriodsModel::loadSessions() {
-    QPointer<PeriodsModel> self(this);
-    const int generation = ++m_generation[0];
-    m_state.sessionsLoading = true;
-    commit();
-    QCoro::Task<ListAnswer> fetch = fetchList(&m_services.api(), kSessionsCall);
-    const ListAnswer answer = co_await fetch;
-    if (!self || generation != m_generation[0])
-        co_return;
-    m_state.sessions = academic::sessionsFrom(answer.list);
-    if (answer.failure)
-        m_state.error = *answer.failure;
-    if (m_state.termForm.session.isEmpty())
-        m_state.termForm.session = startingSessionTitle(m_state.sessions);
-    m_state.sessionsLoading = false;
-    commit();
+    return loadList(View::Sessions);
 }
 
 QCoro::Task<> PeriodsModel::loadTerms() {
-    QPointer<PeriodsModel> self(this);
-    const int generation = ++m_generation[1];
-    m_state.termsLoading = true;
-    commit();
-    QCoro::Task<ListAnswer> fetch = fetchList(&m_services.api(), kTermsCall);
-    const ListAnswer answer = co_await fetch;
-    if (!self || generation != m_generation[1])
-        co_return;
-    m_state.terms = academic::termsFrom(answer.list);
-    if (answer.failure)
-        m_state.error = *answer.failure;
-    m_state.termsLoading = false;
-    commit();
+    return loadList(View::Terms);
 }
 
 QCoro::Task<> PeriodsModel::loadSections() {
+    return loadList(View::Sections);
+}
+
+QCoro::Task<> PeriodsModel::loadList(View list) {
     QPointer<PeriodsModel> self(this);
-    const int generation = ++m_generation[2];
-    m_state.sectionsLoading = true;
+    const int i = int(list);
+    const int generation = ++m_generation[i];
+    bool* const loading[] = {&m_state.sessionsLoading, &m_state.termsLoading, &m_state.sectionsLoading};
+    *loading[i] = true;
     commit();
-    QCoro::Task<ListAnswer> fetch = fetchList(&m_services.api(), kSectionsCall);
+    const ListCall* const calls[] = {&kSessionsCall, &kTermsCall, &kSectionsCall};
+    QCoro::Task<ListAnswer> fetch = fetchList(&m_services.api(), *calls[i]);
     const ListAnswer answer = co_await fetch;
-    if (!self || generation != m_generation[2])
+    if (!self || generation != m_generation[i])
         co_return;
-    m_state.sections = academic::sectionsFrom(answer.list);
+    switch (list) {
+    case View::Sessions:
+        m_state.sessions = academic::sessionsFrom(answer.list);
+        if (m_state.termForm.session.isEmpty())
+            m_state.termForm.session = startingSessionTitle(m_state.sessions);
+        break;
+    case View::Terms:
+        m_state.terms = academic::termsFrom(answer.list);
+        break;
+    case View::Sections:
+        m_state.sections = academic::sectionsFrom(answer.list);
+        break;
+    }
     if (answer.failure)
         m_state.error = *answer.failure;
-    m_state.sectionsLoading = false;
+    *loading[i] = false;
     commit();
 }
 
@@ -311,39 +315,31 @@ void PeriodsModel::setProblems(QHash<QString, QString> problems) {
 }
 
 QCoro::Task<bool> PeriodsModel::submitSession() {
-    if (m_state.saving)
-        co_return false;
-    const SessionForm& f = m_state.sessionForm;
-    QHash<QString, QString> problems = sessionFormProblems(f);
-    if (!problems.isEmpty()) {
-        setProblems(std::move(problems));
-        co_return false;
-    }
-    QCoro::Task<bool> create = runCreate(createSessionWrite(f), Dialog::Session);
-    co_return co_await create;
+    return submit(Dialog::Session);
 }
 
 QCoro::Task<bool> PeriodsModel::submitTerm() {
-    if (m_state.saving)
-        co_return false;
-    QHash<QString, QString> problems = termFormProblems(m_state.termForm);
-    if (!problems.isEmpty()) {
-        setProblems(std::move(problems));
-        co_return false;
-    }
-    QCoro::Task<bool> create = runCreate(createTermWrite(m_state.termForm), Dialog::Term);
-    co_return co_await create;
+    return submit(Dialog::Term);
 }
 
 QCoro::Task<bool> PeriodsModel::submitSection() {
+    return submit(Dialog::Section);
+}
+
+QCoro::Task<bool> PeriodsModel::submit(Dialog dialog) {
     if (m_state.saving)
         co_return false;
-    QHash<QString, QString> problems = sectionFormProblems(m_state.sectionForm);
+    QHash<QString, QString> problems = dialog == Dialog::Session ? sessionFormProblems(m_state.sessionForm)
+                                       : dialog == Dialog::Term  ? termFormProblems(m_state.termForm)
+                                                                 : sectionFormProblems(m_state.sectionForm);
     if (!problems.isEmpty()) {
         setProblems(std::move(problems));
         co_return false;
     }
-    QCoro::Task<bool> create = runCreate(createSectionWrite(m_state.sectionForm), Dialog::Section);
+    MutationDescriptor write = dialog == Dialog::Session ? createSessionWrite(m_state.sessionForm)
+                               : dialog == Dialog::Term  ? createTermWrite(m_state.termForm)
+                                                         : createSectionWrite(m_state.sectionForm);
+    QCoro::Task<bool> create = runCreate(std::move(write), dialog);
     co_return co_await create;
 }
 
@@ -387,15 +383,8 @@ QCoro::Task<bool> PeriodsModel::runCreate(MutationDescriptor write, Dialog dialo
     m_state.saving = true;
     m_state.dialogError.clear();
     commit();
-    std::optional<QString> refusal;
-    try {
-        QCoro::Task<RunResult> run = queue->run(write);
-        co_await run;
-    } catch (const ApiError& e) {
-        refusal = offlineAwareMessage(e, failureText);
-    } catch (const std::exception&) {
-        refusal = failureText;
-    }
+    QCoro::Task<std::optional<QString>> run = academic::runWrite(queue, std::move(write), failureText);
+    const std::optional<QString> refusal = co_await run;
     if (!self)
         co_return !refusal;
     m_state.saving = false;
@@ -429,78 +418,64 @@ QCoro::Task<bool> PeriodsModel::runCreate(MutationDescriptor write, Dialog dialo
 }
 
 QCoro::Task<bool> PeriodsModel::activateSession(QString id) {
-    if (!m_state.activatingId.isEmpty())
-        co_return false;
     const auto it = std::find_if(m_state.sessions.cbegin(), m_state.sessions.cend(),
                                  [&id](const SessionRecord& s) { return s.id == id; });
     if (it == m_state.sessions.cend())
         co_return false;
-    QPointer<PeriodsModel> self(this);
-    SchoolStore* school = &m_services.school();
     const SessionRecord session = *it;
-    QCoro::Task<bool> sent =
-        runActivation(activateSessionWrite(id),
-                      activationCall(&m_services.api(), "PATCH", sessionActivationPath(id), QJsonObject()),
-                      id, activateFailure(View::Sessions));
-    if (!co_await sent)
-        co_return false;
-    // Set whatever the service reports afterwards, and even when the screen has closed meanwhile.
-    const auto period = periodAfterSessionActivation(session, school->state().currentTerm);
-    school->setAcademicPeriod(period.first, period.second);
-    if (!self)
-        co_return true;
-    QCoro::Task<> reload = loadSessions();
-    co_await reload;
-    co_return true;
+    QCoro::Task<bool> run = runActivation(
+        View::Sessions, id, [session](const std::optional<QString>&, const std::optional<QString>& term) {
+            return periodAfterSessionActivation(session, term);
+        });
+    co_return co_await run;
 }
 
 QCoro::Task<bool> PeriodsModel::activateTerm(QString id) {
-    if (!m_state.activatingId.isEmpty())
-        co_return false;
     const auto it = std::find_if(m_state.terms.cbegin(), m_state.terms.cend(),
                                  [&id](const TermRecord& t) { return t.id == id; });
     if (it == m_state.terms.cend())
         co_return false;
-    QPointer<PeriodsModel> self(this);
-    SchoolStore* school = &m_services.school();
     const TermRecord term = *it;
-    QCoro::Task<bool> sent =
-        runActivation(activateTermWrite(id),
-                      activationCall(&m_services.api(), "PATCH", termActivationPath(id), activeStatusBody()),
-                      id, activateFailure(View::Terms));
-    if (!co_await sent)
+    QCoro::Task<bool> run = runActivation(
+        View::Terms, id, [term](const std::optional<QString>& session, const std::optional<QString>&) {
+            return periodAfterTermActivation(term, session);
+        });
+    co_return co_await run;
+}
+
+QCoro::Task<bool> PeriodsModel::runActivation(View list, QString id, PeriodAfter periodAfter) {
+    if (!m_state.activatingId.isEmpty())
         co_return false;
-    const auto period = periodAfterTermActivation(term, school->state().currentSession);
+    QPointer<PeriodsModel> self(this);
+    MutationQueue* queue = &m_services.queue();
+    SchoolStore* school = &m_services.school();
+    const bool session = list == View::Sessions;
+    MutationQueue::Call call =
+        session ? activationCall(&m_services.api(), "PATCH", sessionActivationPath(id), QJsonObject())
+                : activationCall(&m_services.api(), "PATCH", termActivationPath(id), activeStatusBody());
+    m_state.activatingId = id;
+    commit();
+    QCoro::Task<std::optional<QString>> run =
+        academic::runWrite(queue, session ? activateSessionWrite(id) : activateTermWrite(id), std::move(call),
+                           activateFailure(list));
+    const std::optional<QString> refusal = co_await run;
+    if (self) {
+        m_state.activatingId.clear();
+        if (refusal)
+            m_state.alert = *refusal;
+        commit();
+    }
+    if (refusal)
+        co_return false;
+    // Set whatever the service reports afterwards, and even when the screen has closed meanwhile.
+    const SchoolStore::State& current = school->state();
+    const auto period = periodAfter(current.currentSession, current.currentTerm);
     school->setAcademicPeriod(period.first, period.second);
     if (!self)
         co_return true;
-    QCoro::Task<> reload = loadTerms();
+    QCoro::Task<> reload = session ? loadSessions() : loadTerms();
     co_await reload;
     co_return true;
-}
-
-QCoro::Task<bool> PeriodsModel::runActivation(MutationDescriptor write, MutationQueue::Call call, QString id,
-                                              QString failureText) {
-    QPointer<PeriodsModel> self(this);
-    MutationQueue* queue = &m_services.queue();
-    m_state.activatingId = id;
-    commit();
-    std::optional<QString> refusal;
-    try {
-        QCoro::Task<RunResult> run = queue->run(std::move(write), std::move(call));
-        co_await run;
-    } catch (const ApiError& e) {
-        refusal = offlineAwareMessage(e, failureText);
-    } catch (const std::exception&) {
-        refusal = failureText;
-    }
-    if (!self)
-        co_return !refusal;
-    m_state.activatingId.clear();
-    if (refusal)
-        m_state.alert = *refusal;
-    commit();
-    co_return !refusal;
 }
 
 void PeriodsModel::dismissAlert() {
@@ -511,11 +486,7 @@ void PeriodsModel::dismissAlert() {
 }
 
 MutationDescriptor PeriodsModel::createSessionWrite(const SessionForm& form) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("general");
-    d.operation = QStringLiteral("CREATE");
-    d.method = "POST";
-    d.path = QStringLiteral("/session/create");
+    MutationDescriptor d = generalWrite("CREATE", "POST", QStringLiteral("/session/create"));
     d.payload = QJsonObject{{QStringLiteral("session"), form.title.trimmed()},
                             {QStringLiteral("openDate"), isoMidnight(form.startDate)},
                             {QStringLiteral("closeDate"), isoMidnight(form.endDate)}};
@@ -523,21 +494,13 @@ MutationDescriptor PeriodsModel::createSessionWrite(const SessionForm& form) {
 }
 
 MutationDescriptor PeriodsModel::activateSessionWrite(const QString& id) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("general");
-    d.operation = QStringLiteral("UPDATE");
-    d.method = "PATCH";
-    d.path = sessionActivationPath(id) + activeQuery();
+    MutationDescriptor d = generalWrite("UPDATE", "PATCH", sessionActivationPath(id) + activeQuery());
     d.entityId = id;
     return d;
 }
 
 MutationDescriptor PeriodsModel::createTermWrite(const TermForm& form) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("general");
-    d.operation = QStringLiteral("CREATE");
-    d.method = "POST";
-    d.path = QStringLiteral("/term");
+    MutationDescriptor d = generalWrite("CREATE", "POST", QStringLiteral("/term"));
     d.payload = QJsonObject{{QStringLiteral("term"), form.term},
                             {QStringLiteral("session"), form.session},
                             {QStringLiteral("openDate"), form.openDate.toString(Qt::ISODate)},
@@ -546,21 +509,13 @@ MutationDescriptor PeriodsModel::createTermWrite(const TermForm& form) {
 }
 
 MutationDescriptor PeriodsModel::activateTermWrite(const QString& id) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("general");
-    d.operation = QStringLiteral("UPDATE");
-    d.method = "PATCH";
-    d.path = termActivationPath(id) + activeQuery();
+    MutationDescriptor d = generalWrite("UPDATE", "PATCH", termActivationPath(id) + activeQuery());
     d.entityId = id;
     return d;
 }
 
 MutationDescriptor PeriodsModel::createSectionWrite(const SectionForm& form) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("general");
-    d.operation = QStringLiteral("CREATE");
-    d.method = "POST";
-    d.path = QStringLiteral("/section/create");
+    MutationDescriptor d = generalWrite("CREATE", "POST", QStringLiteral("/section/create"));
     d.payload = QJsonObject{{QStringLiteral("name"), form.name.trimmed()}};
     return d;
 }

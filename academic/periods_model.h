@@ -11,6 +11,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -148,9 +149,14 @@ private:
     void commit() { emit changed(); }
     Pager& pagerOf(View list);
     void setProblems(QHash<QString, QString> problems);
+    QCoro::Task<> loadList(View list);
+    QCoro::Task<bool> submit(Dialog dialog);
     QCoro::Task<bool> runCreate(MutationDescriptor write, Dialog dialog);
-    QCoro::Task<bool> runActivation(MutationDescriptor write, MutationQueue::Call call, QString id,
-                                    QString failureText);
+    // The school's current session and term -> the period it has once the activation is sent.
+    using PeriodAfter = std::function<std::pair<QString, QString>(
+        const std::optional<QString>& currentSession, const std::optional<QString>& currentTerm)>;
+    // Activates the session or term `id` of `list`, then sets the current period and reloads that list.
+    QCoro::Task<bool> runActivation(View list, QString id, PeriodAfter periodAfter);
 
     AppServices& m_services;
     State m_state;

@@ -6,6 +6,7 @@
 #include "academic/page_slice.h"
 #include "academic/page_stack.h"
 #include "academic/period_table.h"
+#include "academic/screen_parts.h"
 #include "academic/section_card.h"
 #include "core/app_services.h"
 #include "core/school_store.h"
@@ -25,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -69,17 +69,8 @@ QString emptyIcon(View view) {
     return QStringLiteral("calendar-range");
 }
 
-void setTextIfChanged(QLineEdit* edit, const QString& text) {
-    if (edit->text() != text)
-        edit->setText(text);
-}
-
-QWidget* formBody(QVBoxLayout** layout) {
-    auto* body = new QWidget;
-    *layout = new QVBoxLayout(body);
-    (*layout)->setSpacing(metrics::space4);
-    return body;
-}
+using academic::formBody;
+using academic::setTextIfChanged;
 
 QHBoxLayout* pairRow(QWidget* left, QWidget* right) {
     auto* row = new QHBoxLayout;
@@ -98,10 +89,7 @@ PeriodsScreen::PeriodsScreen(AppServices& services, const QString& tabId, QWidge
     setAccessibleName(periods::title());
 
     auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(metrics::pageMargin, metrics::pageMargin, metrics::pageMargin,
-                               metrics::pageMargin);
-    layout->setSpacing(metrics::cardGap);
+    QVBoxLayout* layout = academic::pageColumn(page);
     layout->addWidget(buildHeader());
     m_error = new ErrorBanner(page);
     layout->addWidget(m_error);
@@ -118,14 +106,7 @@ PeriodsScreen::PeriodsScreen(AppServices& services, const QString& tabId, QWidge
     layout->addWidget(m_views);
     layout->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    Theme::setStyleClass(scroll, QStringLiteral("plain"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    academic::scrollPage(this, page);
 
     buildSessionDialog();
     buildTermDialog();
@@ -149,23 +130,13 @@ QWidget* PeriodsScreen::buildHeader() {
     m_header = new PageHeader(QStringLiteral("calendar-range"), periods::title());
     m_header->setSubtitle(periods::subtitle());
 
-    m_refresh = new QPushButton;
-    m_refresh->setObjectName(QStringLiteral("periodsRefresh"));
-    Theme::setStyleClass(m_refresh, QStringLiteral("icon"));
-    m_refresh->setToolTip(QStringLiteral("Refresh academic data"));
-    m_refresh->setAccessibleName(QStringLiteral("Refresh academic data"));
-    m_refresh->setCursor(Qt::PointingHandCursor);
-    m_refreshSpin = new IconSpin(m_refresh, QStringLiteral("refresh-cw"), metrics::iconSmall,
-                                 [](const ThemeTokens& t) { return t.text; });
+    m_refresh = academic::refreshButton(QStringLiteral("periodsRefresh"),
+                                        QStringLiteral("Refresh academic data"), &m_refreshSpin);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_model->refresh(); });
 
-    m_create = new QPushButton;
-    m_create->setObjectName(QStringLiteral("periodsCreate"));
-    Theme::setStyleClass(m_create, QStringLiteral("primary"));
-    m_create->setCursor(Qt::PointingHandCursor);
-    // Owned by the button; keeps the icon tinted with the theme.
-    new IconSpin(m_create, QStringLiteral("plus"), metrics::iconSmall,
-                 [](const ThemeTokens& t) { return t.onAccent; });
+    // Its words follow the sub-view (renderHeader).
+    m_create =
+        academic::actionButton(QString(), QStringLiteral("plus"), QStringLiteral("periodsCreate"), true);
     connect(m_create, &QPushButton::clicked, this, [this] {
         switch (m_model->state().view) {
         case View::Sessions:
@@ -190,10 +161,7 @@ QWidget* PeriodsScreen::buildViewButtons() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(metrics::space2);
     for (View view : kViews) {
-        auto* b = new QPushButton(bar);
-        b->setObjectName(QStringLiteral("periodsView-") + viewName(view));
-        b->setCheckable(true);
-        b->setCursor(Qt::PointingHandCursor);
+        QPushButton* b = academic::viewButton(bar, QStringLiteral("periodsView-") + viewName(view));
         connect(b, &QPushButton::clicked, this, [this, view] { m_model->setView(view); });
         row->addWidget(b);
         m_viewButtons.append(b);
@@ -297,14 +265,8 @@ Modal* PeriodsScreen::buildDialog(Dialog dialog, const QString& title, QWidget* 
     auto* error = new ErrorBanner(body);
     qobject_cast<QVBoxLayout*>(body->layout())->insertWidget(0, error);
     modal->setBody(body);
-    QPushButton* cancel = modal->addButton(QStringLiteral("Cancel"));
-    auto* save = new BusyButton(saveText);
-    save->setObjectName(QStringLiteral("periodsSave"));
-    Theme::setStyleClass(save, QStringLiteral("primary"));
-    save->setCursor(Qt::PointingHandCursor);
-    modal->addFooterWidget(save);
-    modal->setDefaultButton(save);
-    connect(cancel, &QPushButton::clicked, modal, &Modal::requestClose);
+    academic::addCancelButton(modal);
+    BusyButton* save = academic::addSubmitButton(modal, saveText, QStringLiteral("periodsSave"));
     connect(modal, &Modal::closeRequested, this, [this, dialog] { m_model->closeDialog(dialog); });
     connect(save, &QPushButton::clicked, this, [this, dialog] {
         switch (dialog) {
@@ -457,11 +419,8 @@ void PeriodsScreen::render() {
 
     const int counts[] = {int(s.sessions.size()), int(s.terms.size()), int(s.sections.size())};
     for (View view : kViews) {
-        QPushButton* b = m_viewButtons[int(view)];
-        const bool current = s.view == view;
-        b->setText(periods::subViewButtonText(view, counts[int(view)]));
-        b->setChecked(current);
-        Theme::setStyleClass(b, current ? QStringLiteral("primary") : QString());
+        academic::showViewButton(m_viewButtons[int(view)],
+                                 periods::subViewButtonText(view, counts[int(view)]), s.view == view);
     }
     m_views->setCurrentIndex(int(s.view));
 
@@ -610,12 +569,7 @@ void PeriodsScreen::layoutSectionCards() {
     if (columns == m_sectionColumnsShown)
         return;
     m_sectionColumnsShown = columns;
-    for (SectionCard* card : std::as_const(m_sectionCards))
-        m_sectionLayout->removeWidget(card);
-    for (int c = 0; c < 4; ++c)
-        m_sectionLayout->setColumnStretch(c, c < columns ? 1 : 0);
-    for (qsizetype i = 0; i < m_sectionCards.size(); ++i)
-        m_sectionLayout->addWidget(m_sectionCards[i], int(i) / columns, int(i) % columns);
+    academic::placeInColumns(m_sectionLayout, m_sectionCards, m_sectionCards.size(), columns, 4);
 }
 
 void PeriodsScreen::refreshLook() {

@@ -2,6 +2,7 @@
 
 #include "academic/choice_helpers.h"
 #include "academic/form_field.h"
+#include "academic/screen_parts.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
@@ -34,9 +35,8 @@ SubjectAssignDialog::SubjectAssignDialog(SubjectsModel* model, QWidget* anchor)
     , m_model(model)
     , m_modal(new Modal(anchor, QStringLiteral("Assign Subject to Class"))) {
     m_modal->setObjectName(QStringLiteral("assignDialog"));
-    auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setSpacing(metrics::space4);
+    QVBoxLayout* layout = nullptr;
+    QWidget* body = academic::formBody(&layout);
     m_error = new ErrorBanner(body);
     m_subject = choice("assignSubject");
     m_class = choice("assignClass");
@@ -57,15 +57,10 @@ SubjectAssignDialog::SubjectAssignDialog(SubjectsModel* model, QWidget* anchor)
     layout->addLayout(period);
     m_modal->setBody(body);
 
-    QPushButton* cancel = m_modal->addButton(QStringLiteral("Cancel"));
-    m_submit = new BusyButton(QStringLiteral("Confirm Allocation"));
-    m_submit->setObjectName(QStringLiteral("assignSubmit"));
-    Theme::setStyleClass(m_submit, QStringLiteral("primary"));
-    m_submit->setCursor(Qt::PointingHandCursor);
-    m_modal->addFooterWidget(m_submit);
-    m_modal->setDefaultButton(m_submit);
+    academic::addCancelButton(m_modal);
+    m_submit = academic::addSubmitButton(m_modal, QStringLiteral("Confirm Allocation"),
+                                         QStringLiteral("assignSubmit"));
 
-    connect(cancel, &QPushButton::clicked, m_modal, &Modal::requestClose);
     connect(m_modal, &Modal::closeRequested, m_model, &SubjectsModel::closeDialog);
     connect(m_submit, &QPushButton::clicked, m_model, [model] { model->submitAssignment(); });
     connect(m_email, &QLineEdit::textEdited, m_model, &SubjectsModel::setAssignEmail);

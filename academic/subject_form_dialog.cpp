@@ -2,6 +2,7 @@
 
 #include "academic/choice_helpers.h"
 #include "academic/form_field.h"
+#include "academic/screen_parts.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
@@ -14,23 +15,15 @@
 
 namespace zentrova {
 
-namespace {
-
-void setTextIfChanged(QLineEdit* edit, const QString& text) {
-    if (edit->text() != text)
-        edit->setText(text);
-}
-
-} // namespace
+using academic::setTextIfChanged;
 
 SubjectFormDialog::SubjectFormDialog(SubjectsModel* model, QWidget* anchor)
     : QObject(anchor)
     , m_model(model)
     , m_modal(new Modal(anchor)) {
     m_modal->setObjectName(QStringLiteral("subjectDialog"));
-    auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setSpacing(metrics::space4);
+    QVBoxLayout* layout = nullptr;
+    QWidget* body = academic::formBody(&layout);
     m_error = new ErrorBanner(body);
     m_title = new QLineEdit;
     m_title->setObjectName(QStringLiteral("subjectTitle"));
@@ -50,15 +43,10 @@ SubjectFormDialog::SubjectFormDialog(SubjectsModel* model, QWidget* anchor)
     layout->addWidget(new FormField(QStringLiteral("Academic Section *"), m_section, body));
     m_modal->setBody(body);
 
-    QPushButton* cancel = m_modal->addButton(QStringLiteral("Cancel"));
-    m_submit = new BusyButton;
-    m_submit->setObjectName(QStringLiteral("subjectSubmit"));
-    Theme::setStyleClass(m_submit, QStringLiteral("primary"));
-    m_submit->setCursor(Qt::PointingHandCursor);
-    m_modal->addFooterWidget(m_submit);
-    m_modal->setDefaultButton(m_submit);
+    academic::addCancelButton(m_modal);
+    // Its words follow the dialog's use (render).
+    m_submit = academic::addSubmitButton(m_modal, QString(), QStringLiteral("subjectSubmit"));
 
-    connect(cancel, &QPushButton::clicked, m_modal, &Modal::requestClose);
     connect(m_modal, &Modal::closeRequested, m_model, &SubjectsModel::closeDialog);
     connect(m_submit, &QPushButton::clicked, m_model, [model] { model->submitSubject(); });
     connect(m_title, &QLineEdit::textEdited, m_model, &SubjectsModel::setSubjectTitle);

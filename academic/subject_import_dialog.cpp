@@ -1,6 +1,7 @@
 #include "academic/subject_import_dialog.h"
 
 #include "academic/file_drop_area.h"
+#include "academic/screen_parts.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
@@ -40,9 +41,8 @@ SubjectImportDialog::SubjectImportDialog(SubjectsModel* model, QWidget* anchor)
     , m_modal(new Modal(anchor, QStringLiteral("Bulk Import Curriculum"))) {
     m_modal->setObjectName(QStringLiteral("importDialog"));
     m_modal->setWide(true);
-    auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setSpacing(metrics::space4);
+    QVBoxLayout* layout = nullptr;
+    QWidget* body = academic::formBody(&layout);
     m_error = new ErrorBanner(body);
     auto* intro = new QLabel(introHtml(), body);
     intro->setTextFormat(Qt::RichText);
@@ -72,17 +72,11 @@ SubjectImportDialog::SubjectImportDialog(SubjectsModel* model, QWidget* anchor)
     layout->addWidget(m_preview);
     m_modal->setBody(body);
 
-    QPushButton* cancel = m_modal->addButton(QStringLiteral("Cancel"));
+    academic::addCancelButton(m_modal);
     m_clear = m_modal->addButton(QStringLiteral("Clear"));
     m_clear->setObjectName(QStringLiteral("importClear"));
-    m_import = new BusyButton;
-    m_import->setObjectName(QStringLiteral("importSubmit"));
-    Theme::setStyleClass(m_import, QStringLiteral("primary"));
-    m_import->setCursor(Qt::PointingHandCursor);
-    m_modal->addFooterWidget(m_import);
-    m_modal->setDefaultButton(m_import);
+    m_import = academic::addSubmitButton(m_modal, QString(), QStringLiteral("importSubmit"));
 
-    connect(cancel, &QPushButton::clicked, m_modal, &Modal::requestClose);
     connect(m_modal, &Modal::closeRequested, m_model, &SubjectsModel::closeDialog);
     connect(m_drop, &FileDropArea::clicked, this, &SubjectImportDialog::browse);
     connect(m_drop, &FileDropArea::fileDropped, m_model, &SubjectsModel::readImportFile);

@@ -3,6 +3,7 @@
 #include "academic/choice_helpers.h"
 #include "academic/notice_dialog.h"
 #include "academic/page_set.h"
+#include "academic/screen_parts.h"
 #include "academic/subject_assign_dialog.h"
 #include "academic/subject_form_dialog.h"
 #include "academic/subject_import_dialog.h"
@@ -19,7 +20,6 @@
 #include "shell/workspace/icon_spin.h"
 #include "shell/workspace/screen_registry.h"
 
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,7 +28,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -55,17 +54,7 @@ QLabel* plainLabel(const QString& text, const QString& styleClass = {}) {
     return l;
 }
 
-QPushButton* actionButton(const QString& text, const QString& icon, const QString& objectName, bool primary) {
-    auto* b = new QPushButton(QLatin1Char(' ') + text);
-    b->setObjectName(objectName);
-    b->setAccessibleName(text);
-    b->setCursor(Qt::PointingHandCursor);
-    if (primary)
-        Theme::setStyleClass(b, QStringLiteral("primary"));
-    new IconSpin(b, icon, metrics::iconSmall,
-                 [primary](const ThemeTokens& t) { return primary ? t.onAccent : t.text; });
-    return b;
-}
+using academic::actionButton;
 
 QTableWidget* table(const QStringList& headers, const QString& objectName, const QString& name) {
     auto* t = new QTableWidget(0, int(headers.size()));
@@ -131,10 +120,7 @@ SubjectsScreen::SubjectsScreen(AppServices& services, QWidget* parent)
     setAccessibleName(subjects::screenTitle());
 
     auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(metrics::pageMargin, metrics::pageMargin, metrics::pageMargin,
-                               metrics::pageMargin);
-    layout->setSpacing(metrics::cardGap);
+    QVBoxLayout* layout = academic::pageColumn(page);
     layout->addWidget(buildHeader());
     m_error = new ErrorBanner(page);
     layout->addWidget(m_error);
@@ -145,14 +131,7 @@ SubjectsScreen::SubjectsScreen(AppServices& services, QWidget* parent)
     layout->addWidget(m_views);
     layout->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    Theme::setStyleClass(scroll, QStringLiteral("plain"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    academic::scrollPage(this, page);
 
     m_subjectDialog = new SubjectFormDialog(m_model, this);
     m_assignDialog = new SubjectAssignDialog(m_model, this);
@@ -174,14 +153,8 @@ void SubjectsScreen::registerIn(ScreenRegistry& registry, AppServices& services)
 QWidget* SubjectsScreen::buildHeader() {
     m_header = new PageHeader(QStringLiteral("book-open"), subjects::screenTitle());
     m_header->setSubtitle(subjects::screenSubtitle());
-    m_refresh = new QPushButton;
-    m_refresh->setObjectName(QStringLiteral("subjectsRefresh"));
-    Theme::setStyleClass(m_refresh, QStringLiteral("icon"));
-    m_refresh->setToolTip(QStringLiteral("Refresh"));
-    m_refresh->setAccessibleName(QStringLiteral("Refresh"));
-    m_refresh->setCursor(Qt::PointingHandCursor);
-    m_refreshSpin = new IconSpin(m_refresh, QStringLiteral("refresh-cw"), metrics::iconSmall,
-                                 [](const ThemeTokens& t) { return t.text; });
+    m_refresh =
+        academic::refreshButton(QStringLiteral("subjectsRefresh"), QStringLiteral("Refresh"), &m_refreshSpin);
     m_export = actionButton(QStringLiteral("Export XLSX"), QStringLiteral("file-down"),
                             QStringLiteral("subjectsExport"), false);
     m_import = actionButton(QStringLiteral("Bulk Upload"), QStringLiteral("upload"),
@@ -209,10 +182,8 @@ QWidget* SubjectsScreen::buildViewButtons() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(metrics::space2);
     for (SubView view : kViews) {
-        auto* b = new QPushButton(bar);
-        b->setObjectName(QStringLiteral("subjectsView-") + subjects::subViewKey(view));
-        b->setCheckable(true);
-        b->setCursor(Qt::PointingHandCursor);
+        QPushButton* b =
+            academic::viewButton(bar, QStringLiteral("subjectsView-") + subjects::subViewKey(view));
         connect(b, &QPushButton::clicked, this, [this, view] { m_model->setView(view); });
         row->addWidget(b);
         m_viewButtons.append(b);
@@ -354,14 +325,8 @@ void SubjectsScreen::render() {
     const QString texts[] = {subjects::directoryButtonText(counts[0]),
                              subjects::allocationsButtonText(counts[1]),
                              subjects::mySubjectsButtonText(counts[2])};
-    for (int i = 0; i < 3; ++i) {
-        const bool current = s.view == kViews[i];
-        m_viewButtons[i]->setText(texts[i]);
-        m_viewButtons[i]->setChecked(current);
-        if (m_viewButtons[i]->property("class").toString() !=
-            (current ? QStringLiteral("primary") : QString()))
-            Theme::setStyleClass(m_viewButtons[i], current ? QStringLiteral("primary") : QString());
-    }
+    for (int i = 0; i < 3; ++i)
+        academic::showViewButton(m_viewButtons[i], texts[i], s.view == kViews[i]);
     m_views->setCurrentIndex(s.loading ? 0 : 1 + int(s.view));
 
     renderDirectory(s);
@@ -513,23 +478,14 @@ void SubjectsScreen::layoutTeachingCards(bool force) {
     if (columns == m_teachingColumns && !force)
         return;
     m_teachingColumns = columns;
-    for (Card* c : std::as_const(m_teachingCards))
-        m_teachingLayout->removeWidget(c);
-    for (int c = 0; c < 3; ++c)
-        m_teachingLayout->setColumnStretch(c, c < columns ? 1 : 0);
-    for (qsizetype i = 0; i < m_teachingCards.size(); ++i)
-        m_teachingLayout->addWidget(m_teachingCards[i], int(i) / columns, int(i) % columns);
+    academic::placeInColumns(m_teachingLayout, m_teachingCards, m_teachingCards.size(), columns, 3);
 }
 
 void SubjectsScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutTeachingCards(false);
-    // What the header leaves for its buttons: the page and card margins, the icon tile, the title, the
-    // refresh button.
-    const int title = QFontMetrics(Theme::font(TextRole::PageTitle)).horizontalAdvance(m_header->title());
     choices::fitButtons({m_export, m_import, m_assign, m_add},
-                        width() - 2 * metrics::pageMargin - 2 * metrics::cardPadding - 44 -
-                            2 * metrics::space4 - title - m_refresh->sizeHint().width());
+                        academic::headerButtonRoom(width(), m_header, m_refresh));
 }
 
 QString SubjectsScreen::exportTo(const QString& path) const {

@@ -2,6 +2,7 @@
 
 #include "academic/choice_helpers.h"
 #include "academic/page_set.h"
+#include "academic/screen_parts.h"
 #include "academic/timetable_slot_dialog.h"
 #include "academic/timetable_slot_item.h"
 #include "shell/print/print_dialog.h"
@@ -16,12 +17,10 @@
 #include "shell/workspace/screen_registry.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace zentrova {
@@ -46,15 +45,6 @@ QComboBox* choiceBox(const char* name) {
     return box;
 }
 
-QPushButton* headerButton(const QString& text, const QString& icon, const QString& objectName) {
-    auto* b = new QPushButton(QLatin1Char(' ') + text);
-    b->setObjectName(objectName);
-    b->setAccessibleName(text);
-    b->setCursor(Qt::PointingHandCursor);
-    new IconSpin(b, icon, metrics::iconSmall, [](const ThemeTokens& t) { return t.text; });
-    return b;
-}
-
 } // namespace
 
 TimetableScreen::TimetableScreen(AppServices& services, QWidget* parent)
@@ -64,10 +54,7 @@ TimetableScreen::TimetableScreen(AppServices& services, QWidget* parent)
     setAccessibleName(timetable::screenTitle());
 
     auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(metrics::pageMargin, metrics::pageMargin, metrics::pageMargin,
-                               metrics::pageMargin);
-    layout->setSpacing(metrics::cardGap);
+    QVBoxLayout* layout = academic::pageColumn(page);
     layout->addWidget(buildHeader());
     m_error = new ErrorBanner(page);
     layout->addWidget(m_error);
@@ -80,14 +67,7 @@ TimetableScreen::TimetableScreen(AppServices& services, QWidget* parent)
     layout->addWidget(m_area);
     layout->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    Theme::setStyleClass(scroll, QStringLiteral("plain"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    academic::scrollPage(this, page);
 
     m_slotDialog = new TimetableSlotDialog(m_model, this);
     connect(m_model, &TimetableModel::changed, this, &TimetableScreen::render);
@@ -104,18 +84,12 @@ void TimetableScreen::registerIn(ScreenRegistry& registry, AppServices& services
 QWidget* TimetableScreen::buildHeader() {
     m_header = new PageHeader(QStringLiteral("clock"), timetable::screenTitle());
     m_header->setSubtitle(timetable::screenSubtitle());
-    m_refresh = new QPushButton;
-    m_refresh->setObjectName(QStringLiteral("timetableRefresh"));
-    Theme::setStyleClass(m_refresh, QStringLiteral("icon"));
-    m_refresh->setToolTip(QStringLiteral("Refresh timetable"));
-    m_refresh->setAccessibleName(QStringLiteral("Refresh timetable"));
-    m_refresh->setCursor(Qt::PointingHandCursor);
-    m_refreshSpin = new IconSpin(m_refresh, QStringLiteral("refresh-cw"), metrics::iconSmall,
-                                 [](const ThemeTokens& t) { return t.text; });
-    m_print = headerButton(QStringLiteral("Print Schedule"), QStringLiteral("printer"),
-                           QStringLiteral("timetablePrint"));
-    m_add = headerButton(QStringLiteral("Add Period Slot"), QStringLiteral("plus"),
-                         QStringLiteral("timetableAdd"));
+    m_refresh = academic::refreshButton(QStringLiteral("timetableRefresh"),
+                                        QStringLiteral("Refresh timetable"), &m_refreshSpin);
+    m_print = academic::actionButton(QStringLiteral("Print Schedule"), QStringLiteral("printer"),
+                                     QStringLiteral("timetablePrint"), false);
+    m_add = academic::actionButton(QStringLiteral("Add Period Slot"), QStringLiteral("plus"),
+                                   QStringLiteral("timetableAdd"), false);
     m_save = new BusyButton(QLatin1Char(' ') + timetable::saveText(false));
     m_save->setObjectName(QStringLiteral("timetableSave"));
     Theme::setStyleClass(m_save, QStringLiteral("primary"));
@@ -317,23 +291,19 @@ void TimetableScreen::layoutDays(bool force) {
     if (columns == m_columns && !force)
         return;
     m_columns = columns;
+    QList<QWidget*> cards;
     for (const DayColumn& c : std::as_const(m_days))
-        m_gridLayout->removeWidget(c.card);
-    for (int c = 0; c < 3; ++c)
-        m_gridLayout->setColumnStretch(c, c < columns ? 1 : 0);
-    for (qsizetype i = 0; i < m_days.size(); ++i)
-        m_gridLayout->addWidget(m_days[i].card, int(i) / columns, int(i) % columns);
+        cards.append(c.card);
+    academic::placeInColumns(m_gridLayout, cards, cards.size(), columns, 3);
 }
 
 void TimetableScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutDays(false);
     layoutChoices(false);
-    const int title = QFontMetrics(Theme::font(TextRole::PageTitle)).horizontalAdvance(m_header->title());
     if (!m_save->isBusy())
         choices::fitButtons({m_print, m_add, m_save},
-                            width() - 2 * metrics::pageMargin - 2 * metrics::cardPadding - 44 -
-                                2 * metrics::space4 - title - m_refresh->sizeHint().width());
+                            academic::headerButtonRoom(width(), m_header, m_refresh));
 }
 
 void TimetableScreen::layoutChoices(bool force) {

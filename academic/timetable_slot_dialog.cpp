@@ -2,6 +2,7 @@
 
 #include "academic/choice_helpers.h"
 #include "academic/form_field.h"
+#include "academic/screen_parts.h"
 #include "shell/theme.h"
 #include "shell/widgets/modal.h"
 
@@ -43,9 +44,8 @@ TimetableSlotDialog::TimetableSlotDialog(TimetableModel* model, QWidget* anchor)
     , m_model(model)
     , m_modal(new Modal(anchor, QStringLiteral("Add Period Slot"))) {
     m_modal->setObjectName(QStringLiteral("slotDialog"));
-    auto* body = new QWidget;
-    auto* layout = new QVBoxLayout(body);
-    layout->setSpacing(metrics::space4);
+    QVBoxLayout* layout = nullptr;
+    QWidget* body = academic::formBody(&layout);
     m_day = new QComboBox;
     m_day->setObjectName(QStringLiteral("slotDay"));
     QList<choices::Entry> days;
@@ -65,12 +65,11 @@ TimetableSlotDialog::TimetableSlotDialog(TimetableModel* model, QWidget* anchor)
     layout->addLayout(times);
     m_modal->setBody(body);
 
-    QPushButton* cancel = m_modal->addButton(QStringLiteral("Cancel"));
+    academic::addCancelButton(m_modal);
     m_submit = m_modal->addButton(QStringLiteral("Add to Grid"), QStringLiteral("primary"));
     m_submit->setObjectName(QStringLiteral("slotSubmit"));
     m_modal->setDefaultButton(m_submit);
 
-    connect(cancel, &QPushButton::clicked, m_modal, &Modal::requestClose);
     connect(m_modal, &Modal::closeRequested, m_model, &TimetableModel::closeSlotDialog);
     connect(m_submit, &QPushButton::clicked, m_model, &TimetableModel::addSlot);
     connect(m_day, &QComboBox::activated, m_model,

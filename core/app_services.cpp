@@ -40,10 +40,13 @@ AppServices::AppServices(AppServicesOptions options, HttpTransport& transport, H
     m_settings = std::make_unique<LocalSettings>(fileIn(m_options.dataDir, kSettingsFile));
     m_cache = std::make_unique<OfflineCache>(fileIn(m_options.dataDir, kOfflineCacheFile), *m_settings);
     m_secure = std::make_unique<SecureStorage>(commands, *m_settings);
-    m_school = std::make_unique<SchoolStore>(*m_settings, m_options.initialOffline
-                                                              ? *m_options.initialOffline
-                                                              : SchoolStore::systemReportsOffline());
+    const std::optional<bool> initialOffline = m_options.initialOffline;
+    m_school = std::make_unique<SchoolStore>(*m_settings, [initialOffline] {
+        return initialOffline ? *initialOffline : SchoolStore::systemReportsOffline();
+    });
     m_auth = std::make_unique<AuthStore>(*m_secure, *m_cache, *m_school);
+    if (m_options.prefetchSession)
+        m_auth->prefetchStoredSession();
     m_refresh = std::make_unique<ApiClient>(ApiClient::Kind::Refresh, m_options.baseUrl, transport,
                                             m_options.refreshTimeoutMs);
     m_api = std::make_unique<ApiClient>(ApiClient::Kind::Api, m_options.baseUrl, transport,

@@ -33,6 +33,9 @@ struct AppServicesOptions {
     std::optional<bool> initialOffline;     // unset: the operating system's network hint
     SyncTimings syncTimings;                // monitor period, sync interval, probe time-out, prefetch batch
     NetworkStatus* networkStatus = nullptr; // not owned; unset: the operating system's (QNetworkInformation)
+    // Start reading the stored session from the credential store as soon as the stores exist, so that its
+    // round trips overlap the rest of start-up (the program does; tests that write items first do not).
+    bool prefetchSession = false;
 
     static AppServicesOptions fromConfig(const AppConfig& config);
 };

@@ -49,14 +49,19 @@ QString describe(const std::exception& e) {
 } // namespace
 
 SchoolStore::SchoolStore(LocalSettings& settings, bool initialOffline, QObject* parent)
+    : SchoolStore(
+          settings, [initialOffline] { return initialOffline; }, parent) {}
+
+SchoolStore::SchoolStore(LocalSettings& settings, const std::function<bool()>& initialOffline,
+                         QObject* parent)
     : QObject(parent)
     , m_settings(settings) {
     State initial;
-    initial.isOfflineMode = initialOffline;
-    if (const std::optional<QJsonObject> stored = m_settings.readRecord(QString::fromLatin1(kStorageKey)))
-        m_state = fromJson(*stored, initial);
-    else
-        m_state = initial;
+    const std::optional<QJsonObject> stored = m_settings.readRecord(QString::fromLatin1(kStorageKey));
+    // The hint is only the default for a record that does not say.
+    if (!stored || !stored->value(QLatin1String("isOfflineMode")).isBool())
+        initial.isOfflineMode = initialOffline();
+    m_state = stored ? fromJson(*stored, initial) : initial;
 }
 
 int SchoolStore::noOfCaRule(const QJsonValue& value) {

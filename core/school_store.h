@@ -7,6 +7,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace zentrova {
@@ -38,6 +39,10 @@ public:
 
     // initialOffline: whether the operating system reports no network at start.
     SchoolStore(LocalSettings& settings, bool initialOffline, QObject* parent = nullptr);
+    // As above, asking the operating system's hint only when there is no stored state to restore (loading
+    // the system's network backend takes milliseconds at start).
+    SchoolStore(LocalSettings& settings, const std::function<bool()>& initialOffline,
+                QObject* parent = nullptr);
 
     void setApiClient(ApiClient* client) { m_api = client; }
     const State& state() const { return m_state; }

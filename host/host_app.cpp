@@ -12,6 +12,11 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <thread>
+
+#ifdef ZENTROVA_HAS_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace zentrova {
 
@@ -64,6 +69,11 @@ HostApp::HostApp(AppConfig config)
 
 int runHostApplication(int argc, char** argv, HostHooks hooks) {
     try {
+#ifdef ZENTROVA_HAS_FONTCONFIG
+        // Reading the system's font configuration takes milliseconds; it goes on while the host and the
+        // services are built, and is ready when the first font is registered.
+        std::jthread fontConfig([] { FcInit(); });
+#endif
         applyApplicationIdentity();
         QApplication app(argc, argv);
         AppConfigResult resolved = resolveAppConfig();
@@ -74,6 +84,9 @@ int runHostApplication(int argc, char** argv, HostHooks hooks) {
         HostApp host(std::move(*resolved.config));
         if (hooks.afterHost)
             hooks.afterHost(host);
+#ifdef ZENTROVA_HAS_FONTCONFIG
+        fontConfig.join();
+#endif
         loadApplicationFonts();
         if (hooks.beforeWindow)
             hooks.beforeWindow(app);

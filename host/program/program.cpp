@@ -2,7 +2,6 @@
 
 #include "build_config.h"
 #include "core/app_services.h"
-#include "core/auth_store.h"
 #include "core/network_status.h"
 #include "core/updater_store.h"
 #include "host/host_app.h"
@@ -27,9 +26,9 @@ namespace {
 // The services first: the stored session starts loading from the credential store while fonts, theme and
 // interface are built.
 AppServices* buildServices(HostApp& host, const ProgramHooks& hooks) {
-    auto* services =
-        new AppServices(AppServicesOptions::fromConfig(host.config()), host.transport(), host.commands());
-    services->auth().prefetchStoredSession();
+    AppServicesOptions options = AppServicesOptions::fromConfig(host.config());
+    options.prefetchSession = true;
+    auto* services = new AppServices(std::move(options), host.transport(), host.commands());
     if (hooks.servicesBuilt)
         hooks.servicesBuilt(*services);
     return services;

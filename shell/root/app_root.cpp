@@ -14,7 +14,6 @@
 #include "shell/signin/sign_in_screen.h"
 #include "shell/update/update_dialog.h"
 #include "shell/workspace/header.h"
-#include "shell/workspace/offline_changes_panel.h" // status_footer.h needs the complete panel type
 #include "shell/workspace/status_footer.h"
 #include "shell/workspace/workspace.h"
 

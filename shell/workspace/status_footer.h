@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/workspace/offline_changes_panel.h"
+
 #include <QFrame>
 #include <QPointer>
 
@@ -10,7 +12,6 @@ namespace zentrova {
 
 class AppServices;
 class IconSpin;
-class OfflineChangesPanel;
 class PulseDot;
 class StatusFooterModel;
 class UpdaterStore;

@@ -14,6 +14,7 @@
 #include "shell/widgets/error_banner.h"
 #include "shell/widgets/modal.h"
 #include "shell/widgets/page_header.h"
+#include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
 #include "support/service_client.h"
@@ -34,26 +35,18 @@
 #include <QTest>
 
 using namespace zentrova;
+using zentrova::test::academicOutput;
 using zentrova::test::awaitTask;
+using zentrova::test::compareQueued;
 using zentrova::test::CoreHarness;
+using zentrova::test::QueuedWrite;
 using zentrova::test::ScriptedAnswer;
 using zentrova::test::ServiceClient;
 using zentrova::test::ServiceProcess;
+using zentrova::test::settle;
 using Dialog = ClassesModel::Dialog;
 
 namespace {
-
-// Lets posted layout requests and the dialogs' queued relayouts run before a picture is taken.
-void settle() {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-QString outputPath(const QString& name) {
-    const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/academic");
-    QDir().mkpath(dir);
-    return dir + u'/' + name + QStringLiteral(".png");
-}
 
 QJsonObject arm(const QString& id, const QString& code, const QString& subclass, const QJsonValue& section) {
     QJsonObject a{{"_id", id}, {"code", code}, {"section", section}};
@@ -304,10 +297,9 @@ void TestClasses::formsNeedALoadedSection() {
 
 void TestClasses::writesAgainstService() {
     ServiceProcess service;
-    QVERIFY(service.start({"--seed", "demo"}));
-    ServiceClient client(service.baseUrl());
-    QVERIFY(client.signIn(service.account("director")));
-    ClassesModel model(client.services());
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
+    ClassesModel model(client->services());
     awaitTask(model.load());
     const auto& s = model.state();
     QCOMPARE(s.error, QString());
@@ -463,11 +455,10 @@ void TestClasses::refusedWritesKeepTheDialog() {
 
 void TestClasses::offlineWritesQueueAndReplay() {
     ServiceProcess service;
-    QVERIFY(service.start({"--seed", "demo"}));
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
     const int port = service.port();
-    ServiceClient client(service.baseUrl());
-    QVERIFY(client.signIn(service.account("director")));
-    ClassesModel model(client.services());
+    ClassesModel model(client->services());
     awaitTask(model.load());
     const auto& s = model.state();
     const SectionRecord senior = s.sections.at(3);
@@ -500,14 +491,7 @@ void TestClasses::offlineWritesQueueAndReplay() {
     QCOMPARE(s.error, QString());
     QVERIFY(!armNamed(model, "SSS 4", ""));
 
-    struct Expected {
-        const char* operation;
-        QByteArray method;
-        QString path;
-        QJsonValue payload;
-        std::optional<QString> entityId;
-    };
-    const QList<Expected> expected{
+    const QList<QueuedWrite> expected{
         {"CREATE", "POST", "/class", QJsonObject{{"sectionId", senior.id}, {"code", "SSS 4"}}, std::nullopt},
         {"CREATE", "POST", "/class/bulk",
          QJsonObject{
@@ -526,22 +510,13 @@ void TestClasses::offlineWritesQueueAndReplay() {
                      {"sessionId", master.sessionId}},
          std::nullopt},
     };
-    const QList<QueuedMutation>& queued = client.services().queue().state().mutations;
-    QCOMPARE(queued.size(), expected.size());
-    for (qsizetype i = 0; i < expected.size(); ++i) {
-        const QueuedMutation& m = queued[i];
-        QCOMPARE(m.feature, QString("classes"));
-        QCOMPARE(m.operation, QString(expected[i].operation));
-        QCOMPARE(m.method, expected[i].method);
-        QCOMPARE(m.path, expected[i].path);
-        QCOMPARE(m.payload, expected[i].payload);
-        QCOMPARE(m.entityId, expected[i].entityId);
-        QVERIFY(m.displaySnapshot.isUndefined());
-    }
+    compareQueued(client->services().queue().state().mutations, "classes", expected);
+    if (QTest::currentTestFailed())
+        return;
 
     QVERIFY(service.start({"--seed", "demo", "--port", QString::number(port)}));
-    client.replayQueue();
-    QCOMPARE(client.services().queue().state().mutations.size(), 0);
+    client->replayQueue();
+    QCOMPARE(client->services().queue().state().mutations.size(), 0);
     awaitTask(model.loadClasses(true));
     QVERIFY(armNamed(model, "SSS 4", ""));
     QVERIFY(armNamed(model, "JSS 3", "Ruby"));
@@ -554,13 +529,12 @@ void TestClasses::offlineWritesQueueAndReplay() {
 
 void TestClasses::screenCardsAndDialogs() {
     ServiceProcess service;
-    QVERIFY(service.start({"--seed", "demo"}));
-    ServiceClient client(service.baseUrl());
-    QVERIFY(client.signIn(service.account("director")));
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
 
     QWidget window;
     window.resize(1280, 900);
-    auto* screen = new ClassesScreen(client.services(), "classes", &window);
+    auto* screen = new ClassesScreen(client->services(), "classes", &window);
     screen->resize(window.size());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -573,7 +547,7 @@ void TestClasses::screenCardsAndDialogs() {
     QCOMPARE(first->editButton()->toolTip(), QString("Edit Class Arm"));
     QCOMPARE(first->deleteButton()->toolTip(), QString("Delete Class Arm"));
     settle();
-    QVERIFY(window.grab().save(outputPath("classes-grid")));
+    QVERIFY(window.grab().save(academicOutput("classes-grid.png")));
 
     // One keystroke filters; a form master's surname finds the arms they lead.
     QTest::keyClicks(screen->searchInput(), "Gold");
@@ -583,7 +557,7 @@ void TestClasses::screenCardsAndDialogs() {
     QTest::keyClicks(screen->searchInput(), "zzz");
     QCOMPARE(screen->shownArea()->findChild<EmptyState*>()->title(), QString("No classes found"));
     settle();
-    QVERIFY(window.grab().save(outputPath("classes-empty")));
+    QVERIFY(window.grab().save(academicOutput("classes-empty.png")));
     screen->searchInput()->clear();
     QCOMPARE(screen->cards().size(), 9);
 
@@ -596,7 +570,7 @@ void TestClasses::screenCardsAndDialogs() {
     QCOMPARE(dialogs.bulkNamesField()->hint(), QString("Creates 2 distinct arms automatically"));
     QCOMPARE(dialogs.bulkSection()->currentText(), QString("Nursery School"));
     settle();
-    QVERIFY(window.grab().save(outputPath("classes-bulk-dialog")));
+    QVERIFY(window.grab().save(academicOutput("classes-bulk-dialog.png")));
     QTest::keyClick(dialogs.bulkNames(), Qt::Key_Escape);
     QVERIFY(!screen->model().state().bulkOpen);
 
@@ -609,7 +583,7 @@ void TestClasses::screenCardsAndDialogs() {
     QTest::mouseClick(dialogs.saveButton(Dialog::Master), Qt::LeftButton);
     QVERIFY(dialogs.modal(Dialog::Master)->isOpen()); // no teacher chosen
     settle();
-    QVERIFY(window.grab().save(outputPath("classes-master-dialog")));
+    QVERIFY(window.grab().save(academicOutput("classes-master-dialog.png")));
     dialogs.modal(Dialog::Master)->requestClose();
 
     // Delete asks in a confirmation.
@@ -617,7 +591,7 @@ void TestClasses::screenCardsAndDialogs() {
     QVERIFY(dialogs.deleteQuestion()->isOpen());
     QVERIFY(dialogs.deleteQuestion()->textLabel()->text().startsWith("Delete class arm \""));
     settle();
-    QVERIFY(window.grab().save(outputPath("classes-delete-question")));
+    QVERIFY(window.grab().save(academicOutput("classes-delete-question.png")));
     QTest::mouseClick(dialogs.deleteQuestion()->cancelButton(), Qt::LeftButton);
     QVERIFY(!screen->model().state().deleteCandidate);
 
@@ -625,7 +599,7 @@ void TestClasses::screenCardsAndDialogs() {
     QVERIFY(dialogs.modal(Dialog::Edit)->isOpen());
     QCOMPARE(dialogs.editCode()->text(), screen->model().state().editForm.code);
     settle();
-    QVERIFY(window.grab().save(outputPath("classes-edit-dialog")));
+    QVERIFY(window.grab().save(academicOutput("classes-edit-dialog.png")));
     dialogs.modal(Dialog::Edit)->requestClose();
 
     // The content area of the narrowest window: two columns and nothing wider than the screen.
@@ -634,7 +608,7 @@ void TestClasses::screenCardsAndDialogs() {
     settle();
     QVERIFY(!screen->findChild<QScrollArea*>()->horizontalScrollBar()->isVisible());
     QCOMPARE(screen->addButton()->toolTip(), QString("Add Class Arm"));
-    QVERIFY(window.grab().save(outputPath("classes-narrow")));
+    QVERIFY(window.grab().save(academicOutput("classes-narrow.png")));
 }
 
 void TestClasses::screenClosedWhileLoading() {

@@ -18,6 +18,7 @@
 #include "shell/widgets/modal.h"
 #include "shell/widgets/page_header.h"
 #include "shell/widgets/status_chip.h"
+#include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
 #include "support/service_client.h"
@@ -40,26 +41,18 @@
 #include <memory>
 
 using namespace zentrova;
+using zentrova::test::academicOutput;
 using zentrova::test::awaitTask;
+using zentrova::test::compareQueued;
 using zentrova::test::CoreHarness;
+using zentrova::test::QueuedWrite;
 using zentrova::test::ScriptedAnswer;
 using zentrova::test::ServiceClient;
 using zentrova::test::ServiceProcess;
+using zentrova::test::settle;
 using View = PeriodsModel::View;
 
 namespace {
-
-// Lets posted layout requests and the dialogs' queued relayouts run before a picture is taken.
-void settle() {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-QString outputPath(const QString& name) {
-    const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/academic");
-    QDir().mkpath(dir);
-    return dir + u'/' + name + QStringLiteral(".png");
-}
 
 const SessionRecord* sessionTitled(const PeriodsModel& model, const QString& title) {
     for (const SessionRecord& s : model.state().sessions)
@@ -247,12 +240,11 @@ void TestPeriods::periodAfterActivation() {
 
 void TestPeriods::loadsListsWithStartingSession() {
     ServiceProcess service;
-    QVERIFY(service.start({"--seed", "demo"}));
-    ServiceClient client(service.baseUrl());
-    QVERIFY(client.signIn(service.account("director")));
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
     service.resetRequests();
 
-    PeriodsModel model(client.services(), "term");
+    PeriodsModel model(client->services(), "term");
     QCOMPARE(model.state().view, View::Terms);
     awaitTask(model.load());
     const auto& s = model.state();
@@ -330,10 +322,9 @@ void TestPeriods::failedListShowsItsText() {
 
 void TestPeriods::createsRecordsAndShowsRefusal() {
     ServiceProcess service;
-    QVERIFY(service.start({"--seed", "demo"}));
-    ServiceClient client(service.baseUrl());
-    QVERIFY(client.signIn(service.account("director")));
-    PeriodsModel model(client.services(), "session");
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
+    PeriodsModel model(client->services(), "session");
     awaitTask(model.load());
 
     // A duplicate title is the service's to refuse: the dialog stays open with its fields.
@@ -378,11 +369,10 @@ void TestPeriods::createsRecordsAndShowsRefusal() {
 
 void TestPeriods::activationSetsCurrentPeriod() {
     ServiceProcess service;
-    QVERIFY(service.start({"--seed", "demo"}));
-    ServiceClient client(service.baseUrl());
-    QVERIFY(client.signIn(service.account("director")));
-    SchoolStore& school = client.services().school();
-    PeriodsModel model(client.services(), "term");
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
+    SchoolStore& school = client->services().school();
+    PeriodsModel model(client->services(), "term");
     awaitTask(model.load());
     service.resetRequests();
 
@@ -441,11 +431,10 @@ void TestPeriods::refusedActivationKeepsPeriod() {
 
 void TestPeriods::offlineWritesQueueAndReplay() {
     ServiceProcess service;
-    QVERIFY(service.start({"--seed", "demo"}));
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
     const int port = service.port();
-    ServiceClient client(service.baseUrl());
-    QVERIFY(client.signIn(service.account("director")));
-    PeriodsModel model(client.services(), "session");
+    PeriodsModel model(client->services(), "session");
     awaitTask(model.load());
     const QString olderSession = sessionTitled(model, "2024/2025")->id;
     const QString secondTerm = termOf(model, "2025/2026", "2nd")->id;
@@ -464,20 +453,13 @@ void TestPeriods::offlineWritesQueueAndReplay() {
     model.setSectionForm({"Vocational Studies"});
     QVERIFY(awaitTask(model.submitSection()));
     // The period follows the activations although nothing reached the service.
-    QCOMPARE(client.services().school().state().currentSession, QString("2025/2026"));
-    QCOMPARE(client.services().school().state().currentTerm, QString("Second Term"));
+    QCOMPARE(client->services().school().state().currentSession, QString("2025/2026"));
+    QCOMPARE(client->services().school().state().currentTerm, QString("Second Term"));
     // The reloads came from the cache: the new records do not show yet.
     QVERIFY(!sessionTitled(model, "2030/2031"));
     QCOMPARE(model.state().error, QString());
 
-    struct Expected {
-        const char* operation;
-        QByteArray method;
-        QString path;
-        QJsonValue payload;
-        std::optional<QString> entityId;
-    };
-    const QList<Expected> expected{
+    const QList<QueuedWrite> expected{
         {"CREATE", "POST", "/session/create",
          QJsonObject{{"session", "2030/2031"},
                      {"openDate", "2030-09-09T00:00:00.000Z"},
@@ -494,25 +476,16 @@ void TestPeriods::offlineWritesQueueAndReplay() {
         {"UPDATE", "PATCH", "/term/" + secondTerm + "?status=active", QJsonValue::Undefined, secondTerm},
         {"CREATE", "POST", "/section/create", QJsonObject{{"name", "Vocational Studies"}}, std::nullopt},
     };
-    const QList<QueuedMutation>& queued = client.services().queue().state().mutations;
-    QCOMPARE(queued.size(), expected.size());
-    for (qsizetype i = 0; i < expected.size(); ++i) {
-        const QueuedMutation& m = queued[i];
-        QCOMPARE(m.feature, QString("general"));
-        QCOMPARE(m.operation, QString(expected[i].operation));
-        QCOMPARE(m.method, expected[i].method);
-        QCOMPARE(m.path, expected[i].path);
-        QCOMPARE(m.payload, expected[i].payload);
-        QCOMPARE(m.entityId, expected[i].entityId);
-        QVERIFY(m.displaySnapshot.isUndefined());
-    }
+    compareQueued(client->services().queue().state().mutations, "general", expected);
+    if (QTest::currentTestFailed())
+        return;
 
     QVERIFY(service.start({"--seed", "demo", "--port", QString::number(port)}));
     service.resetRequests();
-    client.replayQueue();
+    client->replayQueue();
     // The transport sends a bodiless PATCH without Content-Length and the substitute service then waits
     // for a body, so the replayed activations get no answer there (reported; remove once fixed).
-    QCOMPARE(client.services().queue().state().mutations.size(), 0);
+    QCOMPARE(client->services().queue().state().mutations.size(), 0);
     // The activations were replayed with the status only in the query.
     const QJsonArray patches = requestsTo(service, "PATCH", "/api/v1/term/" + secondTerm);
     QCOMPARE(patches.size(), 1);
@@ -528,14 +501,13 @@ void TestPeriods::offlineWritesQueueAndReplay() {
 
 void TestPeriods::offlineListsComeFromPrefetch() {
     ServiceProcess service;
-    QVERIFY(service.start({"--seed", "demo"}));
-    ServiceClient client(service.baseUrl());
-    QVERIFY(client.signIn(service.account("director")));
-    QVERIFY(awaitTask(client.services().sync().syncDown()));
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
+    QVERIFY(awaitTask(client->services().sync().syncDown()));
     service.stop();
 
     // Never loaded by this screen before: the sync-down's answers serve it.
-    PeriodsModel model(client.services(), "section");
+    PeriodsModel model(client->services(), "section");
     awaitTask(model.load());
     QCOMPARE(model.state().error, QString());
     QCOMPARE(model.state().sessions.size(), 2);
@@ -566,14 +538,13 @@ void TestPeriods::subViewFollowsTabs() {
 
 void TestPeriods::screenViews() {
     ServiceProcess service;
-    QVERIFY(service.start({"--seed", "demo"}));
-    ServiceClient client(service.baseUrl());
-    QVERIFY(client.signIn(service.account("director")));
-    client.services().school().setAcademicPeriod(QString("2025/2026"), QString("First Term"));
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
+    client->services().school().setAcademicPeriod(QString("2025/2026"), QString("First Term"));
 
     QWidget window;
     window.resize(1280, 860);
-    auto* screen = new PeriodsScreen(client.services(), "session", &window);
+    auto* screen = new PeriodsScreen(client->services(), "session", &window);
     screen->resize(window.size());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -588,14 +559,14 @@ void TestPeriods::screenViews() {
     QCOMPARE(screen->sessionsTable()->horizontalHeaderItem(3)->text(), QString("Created By"));
     QVERIFY(screen->sessionsTable()->findChild<QPushButton*>("makeActive"));
     settle();
-    QVERIFY(window.grab().save(outputPath("periods-sessions")));
+    QVERIFY(window.grab().save(academicOutput("periods-sessions.png")));
 
     QTest::mouseClick(screen->viewButton(View::Terms), Qt::LeftButton);
     QCOMPARE(screen->model().state().view, View::Terms);
     QCOMPARE(screen->createButton()->accessibleName(), QString("Create Term"));
     QCOMPARE(screen->termsTable()->item(1, 0)->text(), QString("Second Term"));
     settle();
-    QVERIFY(window.grab().save(outputPath("periods-terms")));
+    QVERIFY(window.grab().save(academicOutput("periods-terms.png")));
 
     QTest::mouseClick(screen->createButton(), Qt::LeftButton);
     QVERIFY(screen->termDialog()->isOpen());
@@ -603,7 +574,7 @@ void TestPeriods::screenViews() {
     QTest::mouseClick(screen->saveButton(PeriodsModel::Dialog::Term), Qt::LeftButton);
     QVERIFY(screen->termDialog()->isOpen()); // the dates are missing
     settle();
-    QVERIFY(window.grab().save(outputPath("periods-term-dialog")));
+    QVERIFY(window.grab().save(academicOutput("periods-term-dialog.png")));
     QTest::keyClick(screen->termSessionInput(), Qt::Key_Escape);
     QVERIFY(!screen->model().state().termDialogOpen);
 
@@ -613,11 +584,11 @@ void TestPeriods::screenViews() {
     QCOMPARE(screen->sectionCards().at(3)->codeBadge()->text(), QString("SSS"));
     QCOMPARE(screen->sectionCards().at(3)->codeLine()->text(), QString("Code: SSS"));
     settle();
-    QVERIFY(window.grab().save(outputPath("periods-sections")));
+    QVERIFY(window.grab().save(academicOutput("periods-sections.png")));
     window.resize(784, 860); // the content area of the narrowest window
     screen->resize(window.size());
     settle();
-    QVERIFY(window.grab().save(outputPath("periods-sections-narrow")));
+    QVERIFY(window.grab().save(academicOutput("periods-sections-narrow.png")));
     QVERIFY(!screen->findChild<QScrollArea*>()->horizontalScrollBar()->isVisible());
     QCOMPARE(screen->compactPeriodChip()->text(), QString("Active: 2025/2026 • First Term"));
     QVERIFY(screen->compactPeriodChip()->isVisible());
@@ -637,7 +608,7 @@ void TestPeriods::screenViews() {
     QTest::keyClick(screen->sessionEndInput(), Qt::Key_Up);
     QCOMPARE(screen->model().state().sessionForm.endDate, QDate::currentDate());
     settle();
-    QVERIFY(window.grab().save(outputPath("periods-session-dialog")));
+    QVERIFY(window.grab().save(academicOutput("periods-session-dialog.png")));
 
     // A school without terms: the empty state and no "Create Term" before a session exists.
     ServiceProcess empty;
@@ -656,7 +627,7 @@ void TestPeriods::screenViews() {
     QVERIFY(bare->errorBanner()->message().isEmpty());
     QVERIFY(!bare->createButton()->isEnabled());
     settle();
-    QVERIFY(window2.grab().save(outputPath("periods-terms-empty")));
+    QVERIFY(window2.grab().save(academicOutput("periods-terms-empty.png")));
 }
 
 void TestPeriods::screenClosedWhileLoading() {

@@ -21,6 +21,7 @@
 #include "shell/widgets/loading_state.h"
 #include "shell/widgets/modal.h"
 #include "shell/widgets/page_header.h"
+#include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
 #include "support/service_client.h"
@@ -46,10 +47,13 @@
 
 using namespace zentrova;
 using zentrova::test::awaitTask;
+using zentrova::test::compareQueued;
 using zentrova::test::CoreHarness;
+using zentrova::test::QueuedWrite;
 using zentrova::test::ScriptedAnswer;
 using zentrova::test::ServiceClient;
 using zentrova::test::ServiceProcess;
+using zentrova::test::snap;
 using Dialog = SubjectsModel::Dialog;
 using Record = QMap<QString, QString>;
 
@@ -60,12 +64,6 @@ namespace {
 QString fixture(const QString& name) {
     const QString subjects = QStringLiteral(ZENTROVA_TEST_DATA "/subjects/") + name;
     return QFile::exists(subjects) ? subjects : QStringLiteral(ZENTROVA_TEST_DATA "/spreadsheets/") + name;
-}
-
-QString outputPath(const QString& name) {
-    const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/academic");
-    QDir().mkpath(dir);
-    return dir + u'/' + name + QStringLiteral(".png");
 }
 
 QJsonObject named(const QList<QJsonObject>& records, const QString& field, const QString& value) {
@@ -123,13 +121,6 @@ QString python(const QString& code, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// Lets the queued layout passes run (dialogs size themselves on a later turn of the loop), then saves a PNG.
-void snap(QWidget& window, const QString& name) {
-    QTest::qWait(100); // several levels of queued layout requests, not a time limit
-    const QString file = outputPath(name);
-    QVERIFY2(window.grab().save(file.endsWith(".png") ? file : file + ".png"), qPrintable(file));
-}
-
 } // namespace
 
 class TestSubjects : public QObject {
@@ -139,9 +130,8 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         Theme::applyScheme(*qApp, Theme::Scheme::Light);
         m_service = std::make_unique<ServiceProcess>();
-        QVERIFY(m_service->start({"--seed", "demo"}));
-        m_client = std::make_unique<ServiceClient>(m_service->baseUrl());
-        QVERIFY(m_client->signIn(m_service->account("director")));
+        m_client = test::startSignedIn(*m_service);
+        QVERIFY(m_client);
     }
     void cleanupTestCase() {
         m_client.reset();
@@ -689,11 +679,10 @@ void TestSubjects::refusedStatusShowsAlert() {
 
 void TestSubjects::offlineWritesQueueAndReplay() {
     ServiceProcess service;
-    QVERIFY(service.start({"--seed", "demo"}));
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
     const int port = service.port();
-    ServiceClient client(service.baseUrl());
-    QVERIFY(client.signIn(service.account("director")));
-    SubjectsModel model(client.services());
+    SubjectsModel model(client->services());
     awaitTask(model.load());
     const QJsonObject physics = named(model.state().subjects, "subjectCode", "PHY");
     const QJsonObject french = named(model.state().subjects, "subjectCode", "JFRN"); // inactive
@@ -728,20 +717,13 @@ void TestSubjects::offlineWritesQueueAndReplay() {
     QCOMPARE(model.state().error, QString());
     QVERIFY(named(model.state().subjects, "subjectName", "Robotics").isEmpty());
 
-    struct Expected {
-        const char* operation;
-        QByteArray method;
-        QString path;
-        QJsonValue payload;
-        std::optional<QString> entityId;
-    };
     const QJsonArray imported{
         QJsonObject{
             {"subjectName", "Civic Education"}, {"subjectCode", "CIV"}, {"section", "Nursery School"}},
         QJsonObject{
             {"subjectName", "Agricultural Science"}, {"subjectCode", "101"}, {"section", "Nursery School"}},
         QJsonObject{{"subjectName", "Music"}, {"section", "Nursery School"}}};
-    const QList<Expected> expected{
+    const QList<QueuedWrite> expected{
         {"CREATE", "POST", "/subject",
          QJsonObject{
              {"subjectName", "Robotics"}, {"subjectCode", "ROB"}, {"section", "Senior Secondary School"}},
@@ -762,22 +744,13 @@ void TestSubjects::offlineWritesQueueAndReplay() {
         {"UPDATE", "PATCH", "/subject/" + frenchId + "/deactivate?status=active", QJsonValue::Undefined,
          frenchId},
     };
-    const QList<QueuedMutation>& queued = client.services().queue().state().mutations;
-    QCOMPARE(queued.size(), expected.size());
-    for (qsizetype i = 0; i < expected.size(); ++i) {
-        const QueuedMutation& m = queued[i];
-        QCOMPARE(m.feature, QString("general"));
-        QCOMPARE(m.operation, QString(expected[i].operation));
-        QCOMPARE(m.method, expected[i].method);
-        QCOMPARE(m.path, expected[i].path);
-        QCOMPARE(m.payload, expected[i].payload);
-        QCOMPARE(m.entityId, expected[i].entityId);
-        QVERIFY(m.displaySnapshot.isUndefined());
-    }
+    compareQueued(client->services().queue().state().mutations, "general", expected);
+    if (QTest::currentTestFailed())
+        return;
 
     QVERIFY(service.start({"--seed", "demo", "--port", QString::number(port)}));
     service.resetRequests();
-    client.replayQueue();
+    client->replayQueue();
     awaitTask(model.load());
     const QList<QJsonObject>& after = model.state().subjects;
     QCOMPARE(subjects::sectionName(named(after, "subjectName", "Robotics")),
@@ -789,7 +762,7 @@ void TestSubjects::offlineWritesQueueAndReplay() {
         assigned |= subjects::assignmentSubject(a) == "Chemistry (CHM)" &&
                     subjects::assignmentClass(a).startsWith("SSS 2");
     QVERIFY(assigned);
-    QCOMPARE(client.services().queue().state().mutations.size(), 0);
+    QCOMPARE(client->services().queue().state().mutations.size(), 0);
     QCOMPARE(named(after, "_id", frenchId)["status"].toString(), QString("active"));
     // The status change was replayed with the status in the query only.
     const QJsonArray patches = requestsTo(service, "PATCH", "/api/v1/subject/" + frenchId + "/deactivate");

@@ -16,6 +16,7 @@
 #include "shell/widgets/loading_state.h"
 #include "shell/widgets/modal.h"
 #include "shell/widgets/page_header.h"
+#include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
 #include "support/service_client.h"
@@ -40,21 +41,17 @@
 #include <memory>
 
 using namespace zentrova;
+using zentrova::test::academicOutput;
 using zentrova::test::awaitTask;
 using zentrova::test::CoreHarness;
 using zentrova::test::ScriptedAnswer;
 using zentrova::test::ServiceClient;
 using zentrova::test::ServiceProcess;
+using zentrova::test::snap;
 
 Q_DECLARE_METATYPE(QList<QJsonObject>)
 
 namespace {
-
-QString outputPath(const QString& name) {
-    const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/academic");
-    QDir().mkpath(dir);
-    return dir + u'/' + name;
-}
 
 QString idNamed(const QList<QJsonObject>& records, const QString& field, const QString& value) {
     for (const QJsonObject& r : records)
@@ -138,13 +135,6 @@ QJsonObject timetableAnswer(const QJsonArray& timeSlots) {
     return QJsonObject{{"data", QJsonArray{QJsonObject{{"_id", "tt-1"}, {"timeSlots", timeSlots}}}}};
 }
 
-// Lets the queued layout passes run (dialogs size themselves on a later turn of the loop), then saves a PNG.
-void snap(QWidget& window, const QString& name) {
-    QTest::qWait(100); // several levels of queued layout requests, not a time limit
-    const QString file = outputPath(name);
-    QVERIFY2(window.grab().save(file.endsWith(".png") ? file : file + ".png"), qPrintable(file));
-}
-
 } // namespace
 
 class TestTimetable : public QObject {
@@ -154,9 +144,8 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         Theme::applyScheme(*qApp, Theme::Scheme::Light);
         m_service = std::make_unique<ServiceProcess>();
-        QVERIFY(m_service->start({"--seed", "demo"}));
-        m_client = std::make_unique<ServiceClient>(m_service->baseUrl());
-        QVERIFY(m_client->signIn(m_service->account("director")));
+        m_client = test::startSignedIn(*m_service);
+        QVERIFY(m_client);
     }
     void cleanupTestCase() {
         m_client.reset();
@@ -525,11 +514,10 @@ void TestTimetable::olderAnswerIsDropped() {
 
 void TestTimetable::offlineSaveQueuedAndReplayed() {
     ServiceProcess service;
-    QVERIFY(service.start({"--seed", "demo"}));
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
     const int port = service.port();
-    ServiceClient client(service.baseUrl());
-    QVERIFY(client.signIn(service.account("director")));
-    TimetableModel model(client.services());
+    TimetableModel model(client->services());
     awaitTask(model.start());
     QTRY_VERIFY(!model.state().classes.isEmpty());
     const QString science = armId(model, "SSS 1 Science");
@@ -552,7 +540,7 @@ void TestTimetable::offlineSaveQueuedAndReplayed() {
     QVERIFY(model.state().saved); // "Saved!" as after a success
     QCOMPARE(model.state().error, QString());
 
-    const QList<QueuedMutation>& queued = client.services().queue().state().mutations;
+    const QList<QueuedMutation>& queued = client->services().queue().state().mutations;
     QCOMPARE(queued.size(), 1);
     const QueuedMutation& m = queued.first();
     QCOMPARE(m.feature, QString("general"));
@@ -572,8 +560,8 @@ void TestTimetable::offlineSaveQueuedAndReplayed() {
                                                {"timeSlots", expectedSlots}}));
 
     QVERIFY(service.start({"--seed", "demo", "--port", QString::number(port)}));
-    client.replayQueue();
-    QCOMPARE(client.services().queue().state().mutations.size(), 0);
+    client->replayQueue();
+    QCOMPARE(client->services().queue().state().mutations.size(), 0);
     awaitTask(model.loadTimetable());
     QCOMPARE(model.state().timeSlots.size(), loaded.size() + 1);
     const QList<int> wednesday = timetable::daySlots(model.state().timeSlots, "Wednesday");
@@ -602,8 +590,8 @@ void TestTimetable::printsToPdf() {
     QCOMPARE(offered.pageSize().id(), QPageSize::A4);
     QCOMPARE(offered.orientation(), QPageLayout::Portrait);
     QCOMPARE(offered.margins(QPageLayout::Millimeter), QMarginsF(10, 10, 10, 10));
-    QFile::remove(outputPath("timetable.pdf"));
-    QFile::copy(path, outputPath("timetable.pdf"));
+    QFile::remove(academicOutput("timetable.pdf"));
+    QFile::copy(path, academicOutput("timetable.pdf"));
     const QString direct = dir.filePath("direct.pdf");
     QCOMPARE(screen.printToPdf(direct), QString());
     QVERIFY(QFileInfo(direct).size() > 0);
@@ -634,7 +622,7 @@ void TestTimetable::printsToPdf() {
     QVERIFY2(top >= 28.0 && top < 40.0, qPrintable(QString::number(top)));
     QVERIFY2(right <= 595.28 - 28.0, qPrintable(QString::number(right)));
     QVERIFY2(bottom <= 841.89 - 28.0, qPrintable(QString::number(bottom)));
-    run("pdftoppm", {"-png", "-r", "60", "-singlefile", path, outputPath("timetable-print")});
+    run("pdftoppm", {"-png", "-r", "60", "-singlefile", path, academicOutput("timetable-print")});
 
     // A day longer than a page goes on to further pages under the day names again, without a blank page.
     TimetableSheet longSheet = sheet;

@@ -3,6 +3,7 @@
 #include "core/offline_cache.h"
 #include "core/school_store.h"
 #include "support/core_harness.h"
+#include "support/harness_test.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,16 +51,9 @@ ScriptedTransport::Handler expiringUntil(const QByteArray& bearer, bool holdRefu
 
 } // namespace
 
-class TestApiClient : public QObject {
+class TestApiClient : public test::HarnessTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void init() { h = std::make_unique<CoreHarness>(); }
-    void cleanup() {
-        QVERIFY2(h->transport().unmatched().isEmpty(), qPrintable(h->transport().unmatched().join('\n')));
-        h.reset();
-    }
-
     void concurrentRefusalsShareOneRenewal();
     void failedRenewal_data();
     void failedRenewal();
@@ -84,7 +78,6 @@ private:
         }
     }
 
-    std::unique_ptr<CoreHarness> h;
 };
 
 void TestApiClient::concurrentRefusalsShareOneRenewal() {

@@ -4,6 +4,7 @@
 #include "core/offline_cache.h"
 #include "core/school_store.h"
 #include "support/core_harness.h"
+#include "support/harness_test.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,16 +54,9 @@ QJsonObject storedProfile(test::FakeHostCommands& commands) {
 
 } // namespace
 
-class TestAuthStore : public QObject {
+class TestAuthStore : public test::HarnessTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void init() { h = std::make_unique<CoreHarness>(); }
-    void cleanup() {
-        QVERIFY2(h->transport().unmatched().isEmpty(), qPrintable(h->transport().unmatched().join('\n')));
-        h.reset();
-    }
-
     void login_data();
     void login();
     void loginFailure_data();
@@ -80,7 +74,6 @@ private slots:
 
 private:
     AuthStore& auth() { return h->services().auth(); }
-    std::unique_ptr<CoreHarness> h;
 };
 
 void TestAuthStore::login_data() {

@@ -1,6 +1,7 @@
 #include "core/local_settings.h"
 #include "core/school_store.h"
 #include "support/core_harness.h"
+#include "support/harness_test.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,16 +33,9 @@ QJsonObject enveloped(const QJsonValue& data) {
 
 } // namespace
 
-class TestSchoolStore : public QObject {
+class TestSchoolStore : public test::HarnessTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
-    void init() { h = std::make_unique<CoreHarness>(); }
-    void cleanup() {
-        QVERIFY2(h->transport().unmatched().isEmpty(), qPrintable(h->transport().unmatched().join('\n')));
-        h.reset();
-    }
-
     void noOfCaRule_data();
     void noOfCaRule();
     void contextSurvivesRestart();
@@ -55,7 +49,6 @@ private slots:
 
 private:
     SchoolStore& store() { return h->services().school(); }
-    std::unique_ptr<CoreHarness> h;
 };
 
 void TestSchoolStore::noOfCaRule_data() {

@@ -32,6 +32,15 @@ bool ServiceClient::signIn(const DemoAccount& account) {
     return true;
 }
 
+std::unique_ptr<ServiceClient> startSignedIn(ServiceProcess& service, const QString& account) {
+    if (!service.start({QStringLiteral("--seed"), QStringLiteral("demo")}))
+        return nullptr;
+    auto client = std::make_unique<ServiceClient>(service.baseUrl());
+    if (!client->signIn(service.account(account)))
+        return nullptr;
+    return client;
+}
+
 void ServiceClient::replayQueue() {
     MutationQueue& queue = m_services->queue();
     for (int round = 0; round < 5 && queue.getPendingCount() > 0; ++round) {

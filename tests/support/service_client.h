@@ -33,4 +33,9 @@ private:
     std::unique_ptr<AppServices> m_services;
 };
 
+// Starts the service on its demo data and gives a client signed in with `account` (an e-mail address or a
+// role); none (with a warning) when either failed.
+std::unique_ptr<ServiceClient> startSignedIn(ServiceProcess& service,
+                                             const QString& account = QStringLiteral("director"));
+
 } // namespace zentrova::test

@@ -1,0 +1,42 @@
+#include "support/academic_checks.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+#include <QWidget>
+
+namespace zentrova::test {
+
+void settle() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+QString academicOutput(const QString& fileName) {
+    const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/academic");
+    QDir().mkpath(dir);
+    return dir + u'/' + fileName;
+}
+
+void snap(QWidget& window, const QString& name) {
+    QTest::qWait(100); // several levels of queued layout requests, not a time limit
+    const QString file = academicOutput(name.endsWith(QLatin1String(".png")) ? name : name + ".png");
+    QVERIFY2(window.grab().save(file), qPrintable(file));
+}
+
+void compareQueued(const QList<QueuedMutation>& queued, const QString& feature,
+                   const QList<QueuedWrite>& expected) {
+    QCOMPARE(queued.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const QueuedMutation& m = queued[i];
+        QCOMPARE(m.feature, feature);
+        QCOMPARE(m.operation, QString(expected[i].operation));
+        QCOMPARE(m.method, expected[i].method);
+        QCOMPARE(m.path, expected[i].path);
+        QCOMPARE(m.payload, expected[i].payload);
+        QCOMPARE(m.entityId, expected[i].entityId);
+        QVERIFY(m.displaySnapshot.isUndefined());
+    }
+}
+
+} // namespace zentrova::test
