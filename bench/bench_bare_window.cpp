@@ -1,6 +1,8 @@
 // The yardstick for start-up: a bare Qt window of the program's size and nothing else. Alone it prints its
 // own time from main() to the first paint; bench_startup runs it with --child, where it prints "painted"
 // once the first frame is drawn and then "rss <kB>", and quits.
+#include "bench/bench_support.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,16 +15,7 @@
 
 namespace {
 
-long residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
+using zentrova::bench::residentKb;
 
 class Window : public QWidget {
 public:

@@ -1,6 +1,7 @@
 // The classes screen with 200 class arms and 200 teachers loaded: one keystroke in the search box, from the
 // key press until the window has re-filtered and repainted. Prints "name value" lines (median and worst).
 #include "academic/classes_screen.h"
+#include "bench/bench_support.h"
 #include "core/app_services.h"
 #include "core/host_commands.h"
 #include "core/http_transport.h"
@@ -21,34 +22,14 @@
 
 using namespace zentrova;
 
+using bench::MemoryCommands;
+using bench::print;
+
 namespace {
 
 constexpr int kArms = 200;
 constexpr int kTeachers = 200;
 constexpr int kKeystrokes = 240;
-
-void print(const char* name, double value) {
-    std::printf("%s %.3f\n", name, value);
-    std::fflush(stdout);
-}
-
-class MemoryCommands : public HostCommands {
-public:
-    QCoro::Task<CommandResult> invoke(QString command, QJsonObject args) override {
-        const QString key = args.value(QLatin1String("key")).toString();
-        if (command == QLatin1String("secure_set"))
-            m_items.insert(key, args.value(QLatin1String("value")).toString());
-        else if (command == QLatin1String("secure_delete"))
-            m_items.remove(key);
-        else if (command == QLatin1String("secure_get"))
-            co_return CommandResult::success(m_items.contains(key) ? QJsonValue(m_items.value(key))
-                                                                   : QJsonValue(QJsonValue::Null));
-        co_return CommandResult::success();
-    }
-
-private:
-    QHash<QString, QString> m_items;
-};
 
 // Answers the screen's reads from generated lists, as the service shapes them.
 class SchoolTransport : public HttpTransport {

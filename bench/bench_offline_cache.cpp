@@ -5,6 +5,7 @@
 //   offline_cache_repeat_lookup_us            the same key again
 //   offline_cache_lookups_1k_rss_mb           resident memory added by load plus 1,000 different lookups
 //   offline_cache_load_10k_after_upgrade_ms   first load of a file from a release without the lookup index
+#include "bench/bench_support.h"
 #include "core/local_settings.h"
 #include "core/offline_cache.h"
 
@@ -24,6 +25,8 @@
 #include <unistd.h>
 
 using namespace zentrova;
+
+using bench::print;
 
 namespace {
 
@@ -47,10 +50,6 @@ QJsonValue body(int n) {
 
 QString keyOf(int n) {
     return QStringLiteral("/student:{\"page\":%1}").arg(n);
-}
-
-void print(const char* name, double value) {
-    std::printf("%s %.3f\n", name, value);
 }
 
 // Resident memory, after giving freed heap back so that earlier phases do not hide or inflate it.

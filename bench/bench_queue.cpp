@@ -4,6 +4,7 @@
 // The replay figures need the substitute service: bench_queue --service <path to zentrova-service>, or the
 // environment variable ZENTROVA_SERVICE_BIN, else ../service/zentrova-service beside this program's folder
 // (the build tree's layout). Without it those figures are skipped with a note on stderr.
+#include "bench/bench_support.h"
 #include "core/app_services.h"
 #include "core/auth_store.h"
 #include "core/host_commands.h"
@@ -28,6 +29,11 @@
 
 using namespace zentrova;
 
+using bench::MemoryCommands;
+using bench::print;
+using bench::Service;
+using bench::serviceProgram;
+
 namespace {
 
 constexpr int kSample = 200;
@@ -36,33 +42,9 @@ constexpr int kReplay = 1000;
 constexpr int kStallReplay = 10000;
 constexpr int kTickMs = 16;
 
-void print(const char* name, double value) {
-    std::printf("%s %.3f\n", name, value);
-    std::fflush(stdout);
-}
-
 void note(const QString& text) {
     std::fprintf(stderr, "bench_queue: %s\n", qPrintable(text));
 }
-
-// The credential items in memory: the benchmark must not touch the user's keyring.
-class MemoryCommands : public HostCommands {
-public:
-    QCoro::Task<CommandResult> invoke(QString command, QJsonObject args) override {
-        const QString key = args.value(QLatin1String("key")).toString();
-        if (command == QLatin1String("secure_set"))
-            m_items.insert(key, args.value(QLatin1String("value")).toString());
-        else if (command == QLatin1String("secure_delete"))
-            m_items.remove(key);
-        else if (command == QLatin1String("secure_get"))
-            co_return CommandResult::success(m_items.contains(key) ? QJsonValue(m_items.value(key))
-                                                                   : QJsonValue(QJsonValue::Null));
-        co_return CommandResult::success();
-    }
-
-private:
-    QHash<QString, QString> m_items;
-};
 
 MutationDescriptor write(int i) {
     MutationDescriptor d;
@@ -110,55 +92,6 @@ void fill(MutationQueue& queue, int from, int count) {
     for (int i = from; i < from + count; ++i)
         QCoro::waitFor(queue.run(write(i), noAnswer));
 }
-
-QString serviceProgram(const QStringList& args) {
-    const int at = args.indexOf(QStringLiteral("--service"));
-    if (at >= 0 && at + 1 < args.size())
-        return args.at(at + 1);
-    const QString env = qEnvironmentVariable("ZENTROVA_SERVICE_BIN");
-    if (!env.isEmpty())
-        return env;
-    const QString beside =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../service/zentrova-service"));
-    return QFileInfo(beside).isExecutable() ? QFileInfo(beside).canonicalFilePath() : QString();
-}
-
-// The substitute service on a free loopback port with the demo school.
-struct Service {
-    QProcess process;
-    QString baseUrl;
-    QString email;
-    QString password;
-
-    bool start(const QString& program, const QString& dataFile) {
-        process.setProgram(program);
-        process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                              dataFile, QStringLiteral("--seed"), QStringLiteral("demo")});
-        process.start();
-        if (!process.waitForStarted(30000))
-            return false;
-        static const QRegularExpression director(QStringLiteral("^\\s+director\\s+(\\S+)\\s+(\\S+)"));
-        QByteArray pending;
-        while (email.isEmpty() && process.waitForReadyRead(60000)) {
-            pending += process.readAllStandardOutput();
-            for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0; pending.remove(0, nl + 1)) {
-                const QString line = QString::fromLocal8Bit(pending.left(nl));
-                if (line.startsWith(QLatin1String("ZENTROVA_SERVICE_PORT=")))
-                    baseUrl = QStringLiteral("http://127.0.0.1:%1/api/v1").arg(line.mid(22).toInt());
-                else if (const auto m = director.match(line); m.hasMatch()) {
-                    email = m.captured(1);
-                    password = m.captured(2);
-                }
-            }
-        }
-        return !baseUrl.isEmpty() && !email.isEmpty();
-    }
-    ~Service() {
-        process.terminate();
-        if (!process.waitForFinished(10000))
-            process.kill();
-    }
-};
 
 struct Client {
     Client(const QString& dataDir, const QString& baseUrl) {
@@ -222,7 +155,7 @@ void benchReplay(const QString& program) {
         note(QStringLiteral("the service did not start (%1)").arg(program));
         return;
     }
-    Client client(QDir(dir.path()).filePath(QStringLiteral("client")), service.baseUrl);
+    Client client(QDir(dir.path()).filePath(QStringLiteral("client")), service.baseUrl());
     QCoro::waitFor(client.services->auth().login(service.email, service.password));
     ApiClient& api = client.services->api();
     MutationQueue& queue = client.services->queue();

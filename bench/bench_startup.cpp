@@ -16,6 +16,7 @@
 // The substitute service, when found (--service <path>, ZENTROVA_SERVICE_BIN, or beside this program),
 // supplies a real demo school; without it an offline demo session is restored. Options: --runs <n> (default
 // 7).
+#include "bench/bench_support.h"
 #include "core/app_services.h"
 #include "core/auth_store.h"
 #include "core/offline_cache.h"
@@ -59,33 +60,15 @@ constexpr int kChildTimeoutMs = 60000;
 const QStringList kOtherTabs{QStringLiteral("students"), QStringLiteral("classes"),
                              QStringLiteral("schoolfees")};
 
-void print(const char* name, double value) {
-    std::printf("%s %.3f\n", name, value);
-    std::fflush(stdout);
-}
+using bench::print;
 
 void note(const QString& text) {
     std::fprintf(stderr, "bench_startup: %s\n", qPrintable(text));
 }
 
-long residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
+using bench::residentKb;
 
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::median;
 
 // ---- the program side (--child) ----
 
@@ -183,56 +166,9 @@ int runChild(int argc, char** argv, bool openTabs) {
 
 // ---- the measuring side ----
 
-QString serviceProgram(const QStringList& args) {
-    const int at = args.indexOf(QStringLiteral("--service"));
-    if (at >= 0 && at + 1 < args.size())
-        return args.at(at + 1);
-    const QString env = qEnvironmentVariable("ZENTROVA_SERVICE_BIN");
-    if (!env.isEmpty())
-        return env;
-    const QString beside =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../service/zentrova-service"));
-    return QFileInfo(beside).isExecutable() ? QFileInfo(beside).canonicalFilePath() : QString();
-}
+using bench::serviceProgram;
 
-// The substitute service on a free loopback port with the demo school.
-struct Service {
-    QProcess process;
-    QString rootUrl;
-    QString email;
-    QString password;
-
-    bool start(const QString& program, const QString& dataFile) {
-        process.setProgram(program);
-        process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                              dataFile, QStringLiteral("--seed"), QStringLiteral("demo")});
-        process.start();
-        if (!process.waitForStarted(30000))
-            return false;
-        static const QRegularExpression director(QStringLiteral("^\\s+director\\s+(\\S+)\\s+(\\S+)"));
-        QByteArray pending;
-        while (email.isEmpty() && process.waitForReadyRead(60000)) {
-            pending += process.readAllStandardOutput();
-            for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0; pending.remove(0, nl + 1)) {
-                const QString line = QString::fromLocal8Bit(pending.left(nl));
-                if (line.startsWith(QLatin1String("ZENTROVA_SERVICE_PORT=")))
-                    rootUrl = QStringLiteral("http://127.0.0.1:%1").arg(line.mid(22).toInt());
-                else if (const auto m = director.match(line); m.hasMatch()) {
-                    email = m.captured(1);
-                    password = m.captured(2);
-                }
-            }
-        }
-        return !rootUrl.isEmpty() && !email.isEmpty();
-    }
-    ~Service() {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(10000))
-            process.kill();
-    }
-};
+using bench::Service;
 
 // About 2 KB of JSON, shaped like a page of a list answer.
 QJsonValue listPage(int n) {

@@ -77,7 +77,6 @@ private:
         } catch (const ApiError&) {
         }
     }
-
 };
 
 void TestApiClient::concurrentRefusalsShareOneRenewal() {
