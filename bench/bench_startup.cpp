@@ -3,6 +3,9 @@
 //   startup.restore_to_workspace.ms             process start to the first paint of the dashboard, with a
 //                                               session in the credential store and 10,000 cached entries
 //   startup.restore_to_workspace.ratio_vs_bare_qt   the two medians divided, measured in the same run
+//   startup.bare_qt_window_with_session_read.*  the bare window shown only after the stored session's three
+//                                               items were read from the credential store (median, and as a
+//                                               ratio to the bare window): the floor for any restore
 //   startup.restore_to_workspace.at.<step>_ms   when the program reached each step, from its main():
 //                                               services_built, interface_built, cache_loaded,
 //                                               session_restored (the workspace is built after it),
@@ -287,6 +290,8 @@ int measure(int argc, char** argv) {
         return 0;
     }
     const QString bare = QDir(app.applicationDirPath()).filePath(QStringLiteral("bench_bare_window"));
+    const QString bareWithSession =
+        QDir(app.applicationDirPath()).filePath(QStringLiteral("bench_bare_window_keychain"));
     if (!QFileInfo(bare).isExecutable()) {
         note(QStringLiteral("skipped: %1 is missing").arg(bare));
         return 0;
@@ -321,6 +326,7 @@ int measure(int argc, char** argv) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
     std::vector<double> bareMs;
+    std::vector<double> bareWithSessionMs;
     std::vector<double> workspaceMs;
     QMap<QString, std::vector<double>> phases;
     long bareRss = -1;
@@ -328,6 +334,11 @@ int measure(int argc, char** argv) {
         // Alternate, so that both see the same machine load.
         const ChildRun b = runChild(bare, {QStringLiteral("--child")}, env);
         const ChildRun w = runChild(app.applicationFilePath(), {QStringLiteral("--child")}, env);
+        if (QFileInfo(bareWithSession).isExecutable()) {
+            if (const ChildRun k = runChild(bareWithSession, {QStringLiteral("--child")}, env);
+                k.paintedMs >= 0)
+                bareWithSessionMs.push_back(k.paintedMs);
+        }
         if (b.paintedMs < 0 || w.paintedMs < 0) {
             note(QStringLiteral("run %1: a child did not report its first paint").arg(i + 1));
             continue;
@@ -351,6 +362,14 @@ int measure(int argc, char** argv) {
     print("startup.bare_qt_window.ms", bareMedian);
     print("startup.restore_to_workspace.ms", workspaceMedian);
     print("startup.restore_to_workspace.ratio_vs_bare_qt", workspaceMedian / bareMedian);
+    // The floor set by the credential store: a bare window shown once the session's three items are read.
+    if (!bareWithSessionMs.empty()) {
+        const double floorMedian = median(bareWithSessionMs);
+        print("startup.bare_qt_window_with_session_read.ms", floorMedian);
+        print("startup.bare_qt_window_with_session_read.ratio_vs_bare_qt", floorMedian / bareMedian);
+        print("startup.restore_to_workspace.ratio_vs_bare_qt_with_session_read",
+              workspaceMedian / floorMedian);
+    }
     // Where the time goes inside the program, from its main() (medians).
     for (const char* name :
          {"services_built", "interface_built", "cache_loaded", "session_restored", "dashboard_painted"}) {

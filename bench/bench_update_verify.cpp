@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
     const QString pub = dir.filePath(QStringLiteral("k.pub"));
     const QString sec = dir.filePath(QStringLiteral("k.sec"));
     const QString pkg = dir.filePath(QStringLiteral("package"));
-    if (!run(QStringLiteral("minisign"), {QStringLiteral("-G"), QStringLiteral("-W"), QStringLiteral("-p"), pub,
-                                          QStringLiteral("-s"), sec})) {
+    if (!run(QStringLiteral("minisign"), {QStringLiteral("-G"), QStringLiteral("-W"), QStringLiteral("-p"),
+                                          pub, QStringLiteral("-s"), sec})) {
         std::fprintf(stderr, "bench_update_verify: the minisign command is needed\n");
         return 1;
     }
@@ -66,8 +66,9 @@ int main(int argc, char** argv) {
             f.write(reinterpret_cast<const char*>(block.data()), qint64(block.size() * 4));
         }
     }
-    if (!run(QStringLiteral("minisign"), {QStringLiteral("-S"), QStringLiteral("-s"), sec, QStringLiteral("-m"), pkg,
-                                          QStringLiteral("-t"), QStringLiteral("version:9.9.9 target:linux-x86_64")}))
+    if (!run(QStringLiteral("minisign"),
+             {QStringLiteral("-S"), QStringLiteral("-s"), sec, QStringLiteral("-m"), pkg,
+              QStringLiteral("-t"), QStringLiteral("version:9.9.9 target:linux-x86_64")}))
         return 1;
     QFile pubFile(pub), sigFile(pkg + QStringLiteral(".minisig"));
     if (!pubFile.open(QIODevice::ReadOnly) || !sigFile.open(QIODevice::ReadOnly))
@@ -85,8 +86,8 @@ int main(int argc, char** argv) {
             return 1;
         ours.push_back(double(t.nsecsElapsed()));
         t.restart();
-        if (!run(QStringLiteral("minisign"), {QStringLiteral("-V"), QStringLiteral("-q"), QStringLiteral("-p"), pub,
-                                              QStringLiteral("-m"), pkg}))
+        if (!run(QStringLiteral("minisign"), {QStringLiteral("-V"), QStringLiteral("-q"),
+                                              QStringLiteral("-p"), pub, QStringLiteral("-m"), pkg}))
             return 1;
         theirs.push_back(double(t.nsecsElapsed()));
     }
