@@ -29,6 +29,9 @@ namespace zentrova {
 
 namespace {
 
+const StyleRules kStyle(QStringLiteral(
+    "QFrame[armPanel=\"true\"] { background: @surface-muted@; border: none; border-radius: 8px; }"));
+
 // Widths of the grid at which another column of cards fits.
 constexpr int kThreeAcross = 900;
 constexpr int kTwoAcross = 560;
@@ -237,12 +240,9 @@ void ClassesScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void ClassesScreen::refreshLook() {
-    const ThemeTokens& t = Theme::tokens();
-    setStyleSheet(
-        QStringLiteral("QFrame[armPanel=\"true\"] { background: %1; border: none; border-radius: 8px; }")
-            .arg(t.surfaceMuted.name()));
     if (!m_search->actions().isEmpty())
-        m_search->actions().first()->setIcon(Theme::icon(QStringLiteral("search"), t.textMuted));
+        m_search->actions().first()->setIcon(
+            Theme::icon(QStringLiteral("search"), Theme::tokens().textMuted));
 }
 
 } // namespace zentrova

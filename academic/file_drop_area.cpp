@@ -14,6 +14,17 @@
 
 namespace zentrova {
 
+namespace {
+
+const StyleRules kStyle(QStringLiteral(
+    "QFrame[fileDropArea=\"true\"] { border: 2px dashed @border@; border-radius: 12px;"
+    " background: @surface-muted@; }"
+    "QFrame[fileDropArea=\"true\"][highlighted=\"true\"] { border-color: @accent@; background: "
+    "@accent-soft@; }"
+    "QFrame[fileDropArea=\"true\"]:hover, QFrame[fileDropArea=\"true\"]:focus { border-color: @accent@; }"));
+
+} // namespace
+
 FileDropArea::FileDropArea(const QString& icon, const QString& title, const QString& hint,
                            QStringList suffixes, QWidget* parent)
     : QFrame(parent)
@@ -46,8 +57,7 @@ FileDropArea::FileDropArea(const QString& icon, const QString& title, const QStr
         layout->addWidget(l, 0, Qt::AlignHCenter);
     }
     layout->addStretch(1);
-    connect(Theme::instance(), &Theme::changed, this, &FileDropArea::refreshLook);
-    refreshLook();
+    setProperty("highlighted", false);
 }
 
 QString FileDropArea::acceptedFile(const QMimeData* mime) const {
@@ -97,19 +107,7 @@ void FileDropArea::dropEvent(QDropEvent* event) {
 
 void FileDropArea::setHighlighted(bool on) {
     m_highlighted = on;
-    refreshLook();
-}
-
-void FileDropArea::refreshLook() {
-    const ThemeTokens& t = Theme::tokens();
-    const QColor border = m_highlighted ? t.accent : t.border;
-    const QColor fill = m_highlighted ? t.accentSoft : t.surfaceMuted;
-    setStyleSheet(
-        QStringLiteral(
-            "QFrame[fileDropArea=\"true\"] { border: 2px dashed %1; border-radius: 12px; background: %2; }"
-            "QFrame[fileDropArea=\"true\"]:hover, QFrame[fileDropArea=\"true\"]:focus "
-            "{ border-color: %3; }")
-            .arg(border.name(), fill.name(), t.accent.name()));
+    Theme::setStyleProperty(this, "highlighted", on);
 }
 
 } // namespace zentrova

@@ -31,7 +31,6 @@ protected:
 
 private:
     void setHighlighted(bool on);
-    void refreshLook();
 
     QStringList m_suffixes;
     bool m_highlighted = false;

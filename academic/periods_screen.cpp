@@ -34,6 +34,8 @@ namespace zentrova {
 
 namespace {
 
+const StyleRules kStyle(QStringLiteral("QLabel#sectionCode { color: @accent@; }"));
+
 using View = PeriodsModel::View;
 using Dialog = PeriodsModel::Dialog;
 
@@ -573,7 +575,6 @@ void PeriodsScreen::layoutSectionCards() {
 }
 
 void PeriodsScreen::refreshLook() {
-    setStyleSheet(QStringLiteral("QLabel#sectionCode { color: %1; }").arg(Theme::tokens().accent.name()));
     m_sessionsTable->refreshLook();
     m_termsTable->refreshLook();
 }

@@ -11,6 +11,17 @@
 
 namespace zentrova {
 
+namespace {
+
+const StyleRules kStyle(
+    QStringLiteral("QFrame[timetableSlot=\"true\"] { background: @surface-muted@; border: 1px solid @border@;"
+                   " border-left: 3px solid @accent@; border-radius: 8px; }"
+                   "QFrame[timetableSlot=\"true\"]:hover { border-color: @accent@; }"
+                   "QFrame[timetableSlot=\"true\"]:focus { border: 2px solid @accent@; }"
+                   "QFrame[timetableSlot=\"true\"] QLabel { background: transparent; border: none; }"));
+
+} // namespace
+
 TimetableSlotItem::TimetableSlotItem(const QString& subject, const QString& times, QWidget* parent)
     : QFrame(parent)
     , m_subject(new QLabel(subject, this))
@@ -47,18 +58,6 @@ TimetableSlotItem::TimetableSlotItem(const QString& subject, const QString& time
     row->addLayout(words, 1);
     row->addWidget(m_remove, 0, Qt::AlignTop);
     updateRemoveButton();
-    connect(Theme::instance(), &Theme::changed, this, &TimetableSlotItem::refreshLook);
-    refreshLook();
-}
-
-void TimetableSlotItem::refreshLook() {
-    const ThemeTokens& t = Theme::tokens();
-    setStyleSheet(QStringLiteral("QFrame[timetableSlot=\"true\"] { background: %1; border: 1px solid %2; "
-                                 "border-left: 3px solid %3; border-radius: 8px; }"
-                                 "QFrame[timetableSlot=\"true\"]:hover { border-color: %3; }"
-                                 "QFrame[timetableSlot=\"true\"]:focus { border: 2px solid %3; }"
-                                 "QLabel { background: transparent; border: none; }")
-                      .arg(t.surfaceMuted.name(), t.border.name(), t.accent.name()));
 }
 
 QString TimetableSlotItem::subject() const {

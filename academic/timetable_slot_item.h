@@ -31,7 +31,6 @@ protected:
 
 private:
     void updateRemoveButton();
-    void refreshLook();
 
     QLabel* m_subject;
     QLabel* m_times;
