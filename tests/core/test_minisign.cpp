@@ -71,9 +71,13 @@ private slots:
         QString error;
         const auto key = MinisignPublicKey::parse(text, &error);
         QVERIFY2(key, qPrintable(error));
-        // minisign names the key id in the file's comment line; ours must read the same.
-        QVERIFY2(lines(m_key.publicKeyFile).at(0).endsWith(key->keyIdText().toLatin1()),
-                 qPrintable(key->keyIdText()));
+        // minisign names the key id in the file's comment line (as a number, without leading zeros); ours
+        // must read the same.
+        bool ok = false;
+        const quint64 named =
+            lines(m_key.publicKeyFile).at(0).split(' ').last().trimmed().toULongLong(&ok, 16);
+        QVERIFY(ok);
+        QCOMPARE(key->keyIdText().toULongLong(nullptr, 16), named);
     }
 
     void builtInKeyParses() {
