@@ -119,13 +119,10 @@ QCoro::Task<> AuthStore::initAuth() {
     QPointer<AuthStore> self(this);
     StoredReads reads =
         m_prefetched ? std::move(*std::exchange(m_prefetched, std::nullopt)) : readStoredSession();
-    auto& accessRead = reads.access;
-    auto& refreshRead = reads.refresh;
-    auto& profileRead = reads.profile;
     try {
-        const std::optional<QString> access = co_await accessRead;
-        const std::optional<QString> refresh = co_await refreshRead;
-        const std::optional<QString> stored = co_await profileRead;
+        const std::optional<QString> access = co_await reads.access;
+        const std::optional<QString> refresh = co_await reads.refresh;
+        const std::optional<QString> stored = co_await reads.profile;
         if (!self)
             co_return;
         if (access && !access->isEmpty() && stored) {

@@ -11,10 +11,12 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QSvgRenderer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -295,6 +297,21 @@ QIcon Theme::icon(const QString& name, const QColor& colour) {
     QIcon icon(new ThemeIconEngine(f.readAll(), colour));
     cache.insert(key, icon);
     return icon;
+}
+
+QPixmap Theme::svgPixmap(const QString& path, int height, qreal devicePixelRatio) {
+    ensureResources();
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid())
+        return {};
+    const QSizeF natural = renderer.defaultSize();
+    const int width = natural.height() > 0 ? qRound(natural.width() * height / natural.height()) : height;
+    QPixmap pixmap(QSize(width, height) * devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    QPainter p(&pixmap);
+    renderer.render(&p, QRectF(0, 0, width, height));
+    return pixmap;
 }
 
 void Theme::setStyleProperty(QWidget* widget, const char* name, const QVariant& value) {

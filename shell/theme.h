@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QPalette>
+#include <QPixmap>
 #include <QVariant>
 
 #include <optional>
@@ -59,6 +60,8 @@ public:
     // An outline icon from :/icons/<name>.svg drawn in `colour` (disabled: faded); cached.
     static QIcon icon(const QString& name, const QColor& colour);
     static QIcon icon(const QString& name) { return icon(name, tokens().text); }
+    // A picture from an SVG file (the logos) at `height` logical pixels, its width keeping the proportions.
+    static QPixmap svgPixmap(const QString& path, int height, qreal devicePixelRatio);
 
     // Sets a style property such as class=primary and re-polishes the widget so the stylesheet follows.
     static void setStyleProperty(QWidget* widget, const char* name, const QVariant& value);

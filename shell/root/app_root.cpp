@@ -74,7 +74,6 @@ QCoro::Task<> AppRootModel::start() {
     if (m_updater)
         m_updater->checkForUpdates(true); // runs on by itself; the notice stays shut
     m_services.monitor().start();
-    m_services.auth().prefetchStoredSession();
 
     try {
         co_await m_services.offlineCache().loadCache();

@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace zentrova {
@@ -53,20 +52,6 @@ constexpr int kLogoHeight = 28;
 constexpr int kCompactBelow = 1200; // header width
 constexpr int kSearchWidth = 340;
 constexpr int kAvatar = 34;
-
-QPixmap logoPixmap(const QString& path, int height, qreal dpr) {
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
-        return {};
-    const QSizeF natural = renderer.defaultSize();
-    const int width = natural.height() > 0 ? qRound(natural.width() * height / natural.height()) : height;
-    QPixmap pixmap(QSize(width, height) * dpr);
-    pixmap.fill(Qt::transparent);
-    pixmap.setDevicePixelRatio(dpr);
-    QPainter p(&pixmap);
-    renderer.render(&p, QRectF(0, 0, width, height));
-    return pixmap;
-}
 
 QPushButton* iconButton(const QString& tooltip, QWidget* parent) {
     auto* b = new QPushButton(parent);
@@ -297,7 +282,7 @@ void Header::refreshLogo() {
     const QString logo = m_compact ? QStringLiteral(":/logos/logo-mark.svg")
                          : dark    ? QStringLiteral(":/logos/logo-dark.svg")
                                    : QStringLiteral(":/logos/logo-light.svg");
-    const QPixmap pixmap = logoPixmap(logo, kLogoHeight, devicePixelRatioF());
+    const QPixmap pixmap = Theme::svgPixmap(logo, kLogoHeight, devicePixelRatioF());
     m_logo->setIcon(QIcon(pixmap));
     m_logo->setIconSize(pixmap.deviceIndependentSize().toSize());
     m_logo->setFixedSize(pixmap.deviceIndependentSize().toSize() + QSize(4, 4));

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace zentrova {
@@ -23,20 +22,6 @@ const StyleRules kStyle(QStringLiteral(
 constexpr int kLogoHeight = 32;
 constexpr int kMarkSize = 36;
 constexpr int kSideMargin = 12;
-
-QPixmap svgPixmap(const QString& path, int height, qreal dpr) {
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
-        return {};
-    const QSizeF natural = renderer.defaultSize();
-    const int width = natural.height() > 0 ? qRound(natural.width() * height / natural.height()) : height;
-    QPixmap pixmap(QSize(width, height) * dpr);
-    pixmap.fill(Qt::transparent);
-    pixmap.setDevicePixelRatio(dpr);
-    QPainter p(&pixmap);
-    renderer.render(&p, QRectF(0, 0, width, height));
-    return pixmap;
-}
 
 } // namespace
 
@@ -153,11 +138,11 @@ void Sidebar::refreshLook() {
         // The wordmark for light backgrounds; on the dark surface the one drawn for dark backgrounds.
         const QString logo =
             t.dark ? QStringLiteral(":/logos/logo-dark.svg") : QStringLiteral(":/logos/logo-light.svg");
-        m_logo->setPixmap(svgPixmap(logo, kLogoHeight, dpr));
+        m_logo->setPixmap(Theme::svgPixmap(logo, kLogoHeight, dpr));
         m_logo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         m_logo->setContentsMargins(kSideMargin + 4, 0, kSideMargin, 0);
     } else {
-        m_logo->setPixmap(svgPixmap(QStringLiteral(":/logos/logo-mark.svg"), kMarkSize, dpr));
+        m_logo->setPixmap(Theme::svgPixmap(QStringLiteral(":/logos/logo-mark.svg"), kMarkSize, dpr));
         m_logo->setAlignment(Qt::AlignCenter);
         m_logo->setContentsMargins(0, 0, 0, 0);
     }
