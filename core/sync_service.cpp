@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/auth_store.h"
 #include "core/json_util.h"
+#include "core/requests.h"
 #include "core/school_store.h"
 
 #include <QJsonObject>
@@ -19,10 +20,6 @@ namespace zentrova {
 namespace {
 
 const QString kLog = QStringLiteral("[SyncService]");
-
-QueryParams limit(int n) {
-    return {{QStringLiteral("limit"), n}};
-}
 
 } // namespace
 
@@ -46,27 +43,30 @@ const QList<SyncDownEntry>& SyncService::syncDownList() {
         const QString exam = QStringLiteral("exam-officer");
         const QString finance = QStringLiteral("finance-officer");
         const QString teacher = QStringLiteral("teacher");
+        namespace r = requests;
+        const auto entry = [](const ApiRequest& request, QStringList roles = {}) {
+            return SyncDownEntry{request.path, request.params, std::move(roles)};
+        };
         return QList<SyncDownEntry>{
-            {QStringLiteral("/session"), limit(100), {}},
-            {QStringLiteral("/term"), limit(100), {}},
-            {QStringLiteral("/section"), limit(100), {}},
-            {QStringLiteral("/class"), limit(200), {}},
-            {QStringLiteral("/subject"), limit(200), {}},
-            {QStringLiteral("/student"), limit(500), {}},
-            {QStringLiteral("/subject-class/get"), limit(200), {}},
-            {QStringLiteral("/notification"), limit(100), {}},
-            {QStringLiteral("/complain/school"), {}, {}},
-            {QStringLiteral("/school-settings"), {}, {}},
-            {QStringLiteral("/exam-settings"), {}, {}},
-            {QStringLiteral("/attendance/my-classes"), {}, {teacher}},
-            {QStringLiteral("/staff"), limit(300), leaders + QStringList{admin}},
-            {QStringLiteral("/result/results"), limit(200), leaders + QStringList{exam, teacher}},
-            {QStringLiteral("/schoolfees"), limit(100), leaders + QStringList{finance}},
-            {QStringLiteral("/payment/get-all-school-fees-transaction"), limit(200),
-             leaders + QStringList{finance}},
-            {QStringLiteral("/expenses"), limit(200), leaders + QStringList{finance}},
-            {QStringLiteral("/inventory"), limit(500), leaders + QStringList{admin, finance}},
-            {QStringLiteral("/calendar"), {}, {}},
+            entry(r::sessions()),
+            entry(r::terms()),
+            entry(r::sections()),
+            entry(r::classes()),
+            entry(r::subjects()),
+            entry(r::students()),
+            entry(r::subjectClasses()),
+            entry(r::notifications()),
+            entry(r::schoolComplaints()),
+            entry(r::schoolSettings()),
+            entry(r::examSettings()),
+            entry(r::myAttendanceClasses(), {teacher}),
+            entry(r::staff(), leaders + QStringList{admin}),
+            entry(r::results(), leaders + QStringList{exam, teacher}),
+            entry(r::schoolFees(), leaders + QStringList{finance}),
+            entry(r::feeTransactions(), leaders + QStringList{finance}),
+            entry(r::expenses(), leaders + QStringList{finance}),
+            entry(r::inventory(), leaders + QStringList{admin, finance}),
+            entry(r::calendar()),
         };
     }();
     return list;
@@ -204,8 +204,7 @@ QCoro::Task<> SyncService::refreshContext(QString role) {
         co_return;
 
     try {
-        QCoro::Task<ApiResponse> fetching =
-            m_api.request(ApiRequest::get(QStringLiteral("/class"), limit(200)));
+        QCoro::Task<ApiResponse> fetching = m_api.request(requests::classes());
         const ApiResponse answer = co_await fetching;
         if (!self)
             co_return;

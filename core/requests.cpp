@@ -1,0 +1,75 @@
+#include "core/requests.h"
+
+namespace zentrova::requests {
+
+namespace {
+
+ApiRequest list(const char* path, int limit) {
+    return ApiRequest::get(QString::fromLatin1(path), {{QStringLiteral("limit"), limit}});
+}
+
+ApiRequest plain(const char* path) {
+    return ApiRequest::get(QString::fromLatin1(path));
+}
+
+} // namespace
+
+ApiRequest sessions() {
+    return list("/session", 100);
+}
+ApiRequest terms() {
+    return list("/term", 100);
+}
+ApiRequest sections() {
+    return list("/section", 100);
+}
+ApiRequest classes() {
+    return list("/class", 200);
+}
+ApiRequest subjects() {
+    return list("/subject", 200);
+}
+ApiRequest students() {
+    return list("/student", 500);
+}
+ApiRequest subjectClasses() {
+    return list("/subject-class/get", 200);
+}
+ApiRequest notifications() {
+    return list("/notification", 100);
+}
+ApiRequest schoolComplaints() {
+    return plain("/complain/school");
+}
+ApiRequest schoolSettings() {
+    return plain("/school-settings");
+}
+ApiRequest examSettings() {
+    return plain("/exam-settings");
+}
+ApiRequest myAttendanceClasses() {
+    return plain("/attendance/my-classes");
+}
+ApiRequest staff() {
+    return list("/staff", 300);
+}
+ApiRequest results() {
+    return list("/result/results", 200);
+}
+ApiRequest schoolFees() {
+    return list("/schoolfees", 100);
+}
+ApiRequest feeTransactions() {
+    return list("/payment/get-all-school-fees-transaction", 200);
+}
+ApiRequest expenses() {
+    return list("/expenses", 200);
+}
+ApiRequest inventory() {
+    return list("/inventory", 500);
+}
+ApiRequest calendar() {
+    return plain("/calendar");
+}
+
+} // namespace zentrova::requests

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/api_request.h"
+
+namespace zentrova::requests {
+
+// The lists the screens and the sync-down read, each defined once: the sync-down pre-fetches exactly the
+// request a screen later sends, so the offline cache answers it by key.
+ApiRequest sessions();            // /session?limit=100
+ApiRequest terms();               // /term?limit=100
+ApiRequest sections();            // /section?limit=100
+ApiRequest classes();             // /class?limit=200
+ApiRequest subjects();            // /subject?limit=200
+ApiRequest students();            // /student?limit=500
+ApiRequest subjectClasses();      // /subject-class/get?limit=200
+ApiRequest notifications();       // /notification?limit=100
+ApiRequest schoolComplaints();    // /complain/school
+ApiRequest schoolSettings();      // /school-settings
+ApiRequest examSettings();        // /exam-settings
+ApiRequest myAttendanceClasses(); // /attendance/my-classes
+ApiRequest staff();               // /staff?limit=300
+ApiRequest results();             // /result/results?limit=200
+ApiRequest schoolFees();          // /schoolfees?limit=100
+ApiRequest feeTransactions();     // /payment/get-all-school-fees-transaction?limit=200
+ApiRequest expenses();            // /expenses?limit=200
+ApiRequest inventory();           // /inventory?limit=500
+ApiRequest calendar();            // /calendar
+
+} // namespace zentrova::requests
