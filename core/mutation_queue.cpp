@@ -4,6 +4,7 @@
 #include "core/mutation_store.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +16,21 @@ namespace zentrova {
 namespace {
 
 const QString kLog = QStringLiteral("[mutationQueue]");
+
+const QString kNotConnected = QStringLiteral("No client to send through");
+
+// A write that got no answer may still have reached the service, unless the connection never opened.
+// Erring towards doubt costs one read before the write is sent again.
+bool mayHaveArrived(const ApiError& error) {
+    const QString m = error.message();
+    return m != kNotConnected && !m.contains(QLatin1String("refused"), Qt::CaseInsensitive) &&
+           !m.contains(QLatin1String("not found"), Qt::CaseInsensitive);
+}
+
+QString notSentAgainText() {
+    return QStringLiteral("Not sent a third time: the program stopped twice while sending it. Check whether "
+                          "it was recorded, then try again or discard it.");
+}
 
 QString rejectionText(const ApiError& error) {
     const QString message = error.serviceMessage();
@@ -28,10 +44,14 @@ MutationQueue::MutationQueue(QString databasePath, LocalSettings* legacySettings
     , m_memoryOnly(databasePath.isEmpty()) {
     m_store = std::make_unique<MutationStore>(std::move(databasePath));
     m_state.mutations = m_store->load();
-    // A replay that was cut short left its mutation SYNCING; nothing is sending it now.
+    m_state.sentAgain = m_store->loadSentAgain();
+    // A replay that was cut short left its mutation SYNCING: the service may have applied it without the
+    // answer arriving. It is checked before it is sent again.
     for (QueuedMutation& m : m_state.mutations) {
-        if (m.status == MutationStatus::Syncing)
+        if (m.status == MutationStatus::Syncing) {
             m.status = MutationStatus::Pending;
+            m.inDoubt = true;
+        }
     }
     if (legacySettings)
         migrateLegacy(*legacySettings);
@@ -88,8 +108,10 @@ void MutationQueue::migrateLegacy(LocalSettings& settings) {
             keptAll = m_store->keepAside(text, problem) && keptAll;
             continue;
         }
-        if (m->status == MutationStatus::Syncing)
+        if (m->status == MutationStatus::Syncing) {
             m->status = MutationStatus::Pending;
+            m->inDoubt = true;
+        }
         if (indexOf(m->localId) >= 0 || seen.contains(m->localId))
             continue; // moved by an earlier, interrupted start
         seen.insert(m->localId);
@@ -138,7 +160,7 @@ QString MutationQueue::uniqueLocalId(qint64 ms) const {
 
 QCoro::Task<ApiResponse> MutationQueue::sendThroughClient(QueuedMutation mutation) {
     if (!m_api)
-        throw ApiError(QStringLiteral("Network Error"), QStringLiteral("ERR_NETWORK"));
+        throw ApiError(kNotConnected, QStringLiteral("ERR_NETWORK"));
     QCoro::Task<ApiResponse> sending = m_api->request(mutation.request());
     co_return co_await sending;
 }
@@ -174,6 +196,7 @@ QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor, Call ca
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QueuedMutation m =
         QueuedMutation::fromDescriptor(descriptor, uniqueLocalId(now.toMSecsSinceEpoch()), key, now);
+    m.inDoubt = mayHaveArrived(*failure);
     if (!m_memoryOnly && !m_store->append(m)) {
         qWarning().noquote() << kLog << "Could not store a write made offline; it was not queued";
         throw *failure;
@@ -190,7 +213,7 @@ QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor, Call ca
 
 QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
     ReplayCounts counts;
-    if (m_state.isSyncing || !client)
+    if (m_state.isSyncing || !client || m_stopping)
         co_return counts;
     QStringList ids;
     for (const QueuedMutation& m : m_state.mutations) {
@@ -204,14 +227,34 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
     m_state.isSyncing = true;
     emit changed();
 
+    QSet<QString> unresolved;
+    QCoro::Task<QSet<QString>> checking = checkInDoubt(client, ids, &counts, &unresolved);
+    const QSet<QString> notApplied = co_await checking;
+    if (!self)
+        co_return counts;
+
     for (const QString& id : std::as_const(ids)) {
+        if (m_stopping || !client)
+            break; // quitting: nothing more is sent
         int index = indexOf(id);
         if (index < 0)
             continue; // discarded meanwhile
         QueuedMutation& m = m_state.mutations[index];
+        const bool wasInDoubt = m.inDoubt;
+        const Resend step = prepareSend(m, notApplied, unresolved);
+        if (step == Resend::Hold)
+            break; // not checked: it stays in doubt, and the ones behind it keep their place
+        if (step == Resend::Refuse) {
+            ++counts.failed;
+            emit changed();
+            continue;
+        }
         m.status = MutationStatus::Syncing;
         m.errorMessage.reset();
-        m_store->updateStatus(m, MutationStore::Sync::Relaxed);
+        if (wasInDoubt) // its doubt marks change with it
+            m_store->updateRecord(m, MutationStore::Sync::Relaxed);
+        else
+            m_store->updateStatus(m, MutationStore::Sync::Relaxed);
         const ApiRequest request = m.request();
         emit changed();
 
@@ -233,6 +276,10 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
         if (accepted) {
             ++counts.success;
             if (index >= 0) {
+                if (m_state.mutations.at(index).sentAgainUnchecked) {
+                    m_store->keepSentAgain(m_state.mutations.at(index));
+                    m_state.sentAgain.append(m_state.mutations.at(index));
+                }
                 m_store->remove(id, MutationStore::Sync::Relaxed);
                 m_state.mutations.removeAt(index);
                 emit changed();
@@ -241,8 +288,14 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
         }
         if (failure->isNoAnswer() || failure->status() == 401) {
             if (index >= 0) {
-                m_state.mutations[index].status = MutationStatus::Pending;
-                m_store->updateStatus(m_state.mutations[index], MutationStore::Sync::Relaxed);
+                QueuedMutation& unanswered = m_state.mutations[index];
+                unanswered.status = MutationStatus::Pending;
+                if (failure->isNoAnswer() && mayHaveArrived(*failure)) {
+                    unanswered.inDoubt = true;
+                    m_store->updateRecord(unanswered, MutationStore::Sync::Relaxed);
+                } else {
+                    m_store->updateStatus(unanswered, MutationStore::Sync::Relaxed);
+                }
             }
             break; // the ones behind it keep their place and wait for the next replay
         }
@@ -259,6 +312,103 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
     m_state.isSyncing = false;
     emit changed();
     co_return counts;
+}
+
+QCoro::Task<QSet<QString>> MutationQueue::checkInDoubt(QPointer<ApiClient> client, QStringList ids,
+                                                       ReplayCounts* counts, QSet<QString>* unresolved) {
+    QPointer<MutationQueue> self(this);
+    QSet<QString> notApplied;
+    // Writes whose probes read the same list share the read.
+    QStringList keys;
+    QHash<QString, WriteProbe> reads;
+    QHash<QString, QStringList> waiting;
+    for (const QString& id : std::as_const(ids)) {
+        const int index = indexOf(id);
+        if (index < 0)
+            continue;
+        const QueuedMutation& m = m_state.mutations.at(index);
+        if (!m.inDoubt || !m.probe)
+            continue;
+        const QString key = m.probe->readKey();
+        if (!reads.contains(key)) {
+            keys.append(key);
+            reads.insert(key, *m.probe);
+        }
+        waiting[key].append(id);
+    }
+
+    for (const QString& key : std::as_const(keys)) {
+        const WriteProbe probe = reads.value(key);
+        std::optional<QJsonValue> body;
+        if (client && !m_stopping) {
+            try {
+                QCoro::Task<ApiResponse> reading = client->request(probe.request());
+                const ApiResponse answer = co_await reading;
+                if (!answer.isFromOfflineCache()) // an earlier copy cannot show a write just made
+                    body = answer.data;
+            } catch (const ApiError& e) {
+                if (e.status() == 404 && probeReadsEmptyOn404(probe))
+                    body = QJsonValue(QJsonArray());
+            } catch (const std::exception&) {
+            }
+        }
+        if (!self)
+            co_return notApplied;
+        if (!body)
+            qWarning().noquote() << kLog << "Could not check writes left in doubt against" << probe.path
+                                 << "; they wait for the next sync";
+        for (const QString& id : waiting.value(key)) {
+            const int index = indexOf(id);
+            if (index < 0)
+                continue;
+            if (!body) {
+                unresolved->insert(id);
+                continue;
+            }
+            switch (findWrite(probe, *body)) {
+            case ProbeFinding::Applied: {
+                const QueuedMutation applied = m_state.mutations.at(index);
+                qInfo().noquote() << kLog
+                                  << QStringLiteral("%1 %2 %3 from an earlier run was applied; synced")
+                                         .arg(applied.feature, applied.operation, applied.path);
+                m_store->remove(id, MutationStore::Sync::Relaxed);
+                m_state.mutations.removeAt(index);
+                ++counts->success;
+                emit foundApplied(applied.localId, applied.displaySnapshot);
+                emit changed();
+                break;
+            }
+            case ProbeFinding::NotApplied:
+                notApplied.insert(id);
+                break;
+            case ProbeFinding::Partly:
+                break; // sent again unchecked: a person should look
+            }
+        }
+    }
+    co_return notApplied;
+}
+
+MutationQueue::Resend MutationQueue::prepareSend(QueuedMutation& m, const QSet<QString>& notApplied,
+                                                 const QSet<QString>& unresolved) {
+    if (!m.inDoubt)
+        return Resend::Send;
+    if (m.probe && unresolved.contains(m.localId))
+        return Resend::Hold;
+    if ((m.probe && notApplied.contains(m.localId)) || resendIsHarmless(m.method, m.path)) {
+        m.inDoubt = false; // sent again with its key
+        return Resend::Send;
+    }
+    if (m.sentAgainUnchecked) {
+        // In doubt a second time: a third send could make three records. A person decides.
+        m.status = MutationStatus::Failed;
+        m.errorMessage = notSentAgainText();
+        m_store->updateRecord(m, MutationStore::Sync::Durable);
+        return Resend::Refuse;
+    }
+    m.inDoubt = false;
+    m.sentAgainUnchecked = true;
+    return Resend::Send;
 }
 
 QCoro::Task<> MutationQueue::replayIgnoringCounts(QPointer<ApiClient> client) {
@@ -282,15 +432,37 @@ void MutationQueue::retryMutation(const QString& localId) {
     QueuedMutation& m = m_state.mutations[index];
     m.status = MutationStatus::Pending;
     m.errorMessage.reset();
-    m_store->updateStatus(m, MutationStore::Sync::Durable);
+    // The person has decided to send it: no longer held back as in doubt.
+    m.inDoubt = false;
+    m.sentAgainUnchecked = false;
+    m_store->updateRecord(m, MutationStore::Sync::Durable);
     emit changed();
 }
 
 void MutationQueue::clearQueue() {
     m_store->clear();
-    if (m_state.mutations.isEmpty())
+    if (m_state.mutations.isEmpty() && m_state.sentAgain.isEmpty())
         return;
     m_state.mutations.clear();
+    m_state.sentAgain.clear();
+    emit changed();
+}
+
+void MutationQueue::dismissSentAgain(const QString& localId) {
+    for (qsizetype i = 0; i < m_state.sentAgain.size(); ++i) {
+        if (m_state.sentAgain.at(i).localId == localId) {
+            m_store->removeSentAgain(localId);
+            m_state.sentAgain.removeAt(i);
+            emit changed();
+            return;
+        }
+    }
+}
+
+void MutationQueue::stopReplaying() {
+    if (m_stopping)
+        return;
+    m_stopping = true;
     emit changed();
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -42,6 +43,8 @@ public:
     struct State {
         QList<QueuedMutation> mutations; // queue order
         bool isSyncing = false;
+        // Writes sent again unchecked after the program stopped, then accepted: shown until dismissed.
+        QList<QueuedMutation> sentAgain;
     };
 
     // The call that sends a write; it must send `idempotencyKey` as the Idempotency-Key header. A plain
@@ -74,6 +77,13 @@ public:
     void retryMutation(const QString& localId);
     // Sign-out: discards every mutation (and any damaged records kept aside).
     void clearQueue();
+    // A person has looked at a write that was sent again unchecked.
+    void dismissSentAgain(const QString& localId);
+
+    // Quitting: no replay starts and a running one sends nothing after the write in flight, whose answer
+    // is still recorded. Watch `state().isSyncing` to know when it has ended.
+    void stopReplaying();
+    bool isStopping() const { return m_stopping; }
     // Mutations whose status is not FAILED.
     int getPendingCount() const;
 
@@ -85,17 +95,26 @@ public:
 
 signals:
     void changed();
+    // A write left in doubt by an earlier run was found applied by its probe and removed as synced.
+    void foundApplied(const QString& localId, const QJsonValue& displaySnapshot);
 
 private:
     QCoro::Task<ReplayCounts> replay(QPointer<ApiClient> client);
     QCoro::Task<> replayIgnoringCounts(QPointer<ApiClient> client);
     QCoro::Task<ApiResponse> sendThroughClient(QueuedMutation mutation);
+    // Before writes in doubt are sent again: one read per distinct probe; those found applied are removed.
+    // Returns the ids whose probe showed them not applied; `unresolved` gets those it could not check.
+    QCoro::Task<QSet<QString>> checkInDoubt(QPointer<ApiClient> client, QStringList ids, ReplayCounts* counts,
+                                            QSet<QString>* unresolved);
+    enum class Resend { Send, Hold, Refuse };
+    Resend prepareSend(QueuedMutation& m, const QSet<QString>& notApplied, const QSet<QString>& unresolved);
     void migrateLegacy(LocalSettings& settings);
     int indexOf(const QString& localId) const;
     QString uniqueLocalId(qint64 ms) const;
 
     std::unique_ptr<MutationStore> m_store;
     bool m_memoryOnly = false;
+    bool m_stopping = false;
     QPointer<ApiClient> m_api;
     State m_state;
 };

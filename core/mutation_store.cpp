@@ -197,6 +197,12 @@ MutationStore::MutationStore(QString databasePath)
     d->currentSync = Sync::Durable;
     if (!opened.movedAsidePath.isEmpty())
         d->salvage(opened.movedAsidePath);
+    // Outside the numbered schema: a file of an older release gains it, and nothing reads it but the
+    // panel's notices.
+    QSqlQuery sentAgain(d->db());
+    sentAgain.prepare(QStringLiteral("CREATE TABLE IF NOT EXISTS sent_again (local_id TEXT PRIMARY KEY, "
+                                     "record TEXT NOT NULL)"));
+    d->exec(sentAgain, QStringLiteral("prepare the sent-again notices"));
 }
 
 MutationStore::~MutationStore() {
@@ -316,6 +322,56 @@ bool MutationStore::updateStatus(const QueuedMutation& mutation, Sync sync) {
     return d->exec(query, QStringLiteral("update queued write %1").arg(mutation.localId));
 }
 
+bool MutationStore::updateRecord(const QueuedMutation& mutation, Sync sync) {
+    if (!d->open || !d->setSync(sync))
+        return false;
+    QSqlQuery query(d->db());
+    query.prepare(
+        QStringLiteral("UPDATE mutations SET record = ?, status = ?, error_message = ? WHERE local_id = ?"));
+    query.addBindValue(recordText(mutation));
+    query.addBindValue(mutationStatusText(mutation.status));
+    query.addBindValue(errorValue(mutation));
+    query.addBindValue(mutation.localId);
+    return d->exec(query, QStringLiteral("update queued write %1").arg(mutation.localId));
+}
+
+bool MutationStore::keepSentAgain(const QueuedMutation& mutation) {
+    if (!d->open || !d->setSync(Sync::Durable))
+        return false;
+    QSqlQuery query(d->db());
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO sent_again (local_id, record) VALUES (?, ?)"));
+    query.addBindValue(mutation.localId);
+    query.addBindValue(recordText(mutation));
+    return d->exec(query, QStringLiteral("keep the notice of %1").arg(mutation.localId));
+}
+
+QList<QueuedMutation> MutationStore::loadSentAgain() {
+    QList<QueuedMutation> notices;
+    if (!d->open)
+        return notices;
+    QSqlQuery query(d->db());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT local_id, record FROM sent_again ORDER BY rowid")))
+        return notices;
+    while (query.next()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(query.value(1).toString().toUtf8());
+        if (auto m = QueuedMutation::fromJson(doc.object())) {
+            m->localId = query.value(0).toString();
+            notices.append(std::move(*m));
+        }
+    }
+    return notices;
+}
+
+bool MutationStore::removeSentAgain(const QString& localId) {
+    if (!d->open || !d->setSync(Sync::Durable))
+        return false;
+    QSqlQuery query(d->db());
+    query.prepare(QStringLiteral("DELETE FROM sent_again WHERE local_id = ?"));
+    query.addBindValue(localId);
+    return d->exec(query, QStringLiteral("dismiss the notice of %1").arg(localId));
+}
+
 bool MutationStore::remove(const QString& localId, Sync sync) {
     if (!d->open || !d->setSync(sync))
         return false;
@@ -333,10 +389,13 @@ bool MutationStore::clear() {
         return false;
     QSqlQuery mutations(db);
     QSqlQuery damaged(db);
+    QSqlQuery sentAgain(db);
     mutations.prepare(QStringLiteral("DELETE FROM mutations"));
     damaged.prepare(QStringLiteral("DELETE FROM damaged_mutations"));
+    sentAgain.prepare(QStringLiteral("DELETE FROM sent_again"));
     if (!d->exec(mutations, QStringLiteral("empty the queue")) ||
-        !d->exec(damaged, QStringLiteral("empty the queue")) || !db.commit()) {
+        !d->exec(damaged, QStringLiteral("empty the queue")) ||
+        !d->exec(sentAgain, QStringLiteral("empty the queue")) || !db.commit()) {
         db.rollback();
         return false;
     }

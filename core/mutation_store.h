@@ -41,9 +41,17 @@ public:
     // so an interrupted migration can simply run again.
     bool appendAll(const QList<QueuedMutation>& mutations);
     bool updateStatus(const QueuedMutation& mutation, Sync sync);
+    // Rewrites the whole record (its doubt marks included) with its status.
+    bool updateRecord(const QueuedMutation& mutation, Sync sync);
     bool remove(const QString& localId, Sync sync);
     // Sign-out: every mutation, and the records kept aside with them.
     bool clear();
+
+    // Writes that were sent again unchecked and then accepted: kept for a person to look at until they
+    // dismiss them.
+    bool keepSentAgain(const QueuedMutation& mutation);
+    QList<QueuedMutation> loadSentAgain();
+    bool removeSentAgain(const QString& localId);
 
     // Keeps text that could not be read as a mutation, with the reason, in damaged_mutations.
     bool keepAside(const QString& raw, const QString& reason);

@@ -55,6 +55,10 @@ QString newIdempotencyKey() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+QString sentAgainText() {
+    return QStringLiteral("Sent again after the program stopped — check it was not recorded twice");
+}
+
 QueuedMutation QueuedMutation::fromDescriptor(const MutationDescriptor& d, QString localId,
                                               QString idempotencyKey, const QDateTime& createdAt) {
     QueuedMutation m;
@@ -69,6 +73,7 @@ QueuedMutation QueuedMutation::fromDescriptor(const MutationDescriptor& d, QStri
     m.createdAt = createdAt.toUTC().toString(Qt::ISODateWithMs);
     m.status = MutationStatus::Pending;
     m.idempotencyKey = std::move(idempotencyKey);
+    m.probe = probeForWrite(m.method, m.path, m.payload);
     return m;
 }
 
@@ -97,6 +102,12 @@ QJsonObject QueuedMutation::toJson() const {
         o.insert(QStringLiteral("payload"), payload);
     if (!displaySnapshot.isUndefined())
         o.insert(QStringLiteral("displaySnapshot"), displaySnapshot);
+    if (probe)
+        o.insert(QStringLiteral("probe"), probe->toJson());
+    if (inDoubt)
+        o.insert(QStringLiteral("inDoubt"), true);
+    if (sentAgainUnchecked)
+        o.insert(QStringLiteral("sentAgainUnchecked"), true);
     return o;
 }
 
@@ -139,6 +150,12 @@ std::optional<QueuedMutation> QueuedMutation::fromJson(const QJsonObject& o, QSt
         m.idempotencyKey = newIdempotencyKey();
     if (m.status != MutationStatus::Failed)
         m.errorMessage.reset();
+    // A record from before probes were kept (or with one that cannot be read) gets its probe again.
+    m.probe = WriteProbe::fromJson(o.value(QLatin1String("probe")));
+    if (!m.probe)
+        m.probe = probeForWrite(m.method, m.path, m.payload);
+    m.inDoubt = o.value(QLatin1String("inDoubt")).toBool();
+    m.sentAgainUnchecked = o.value(QLatin1String("sentAgainUnchecked")).toBool();
     return m;
 }
 

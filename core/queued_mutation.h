@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api_request.h"
+#include "core/write_probes.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -45,6 +46,14 @@ struct QueuedMutation {
     // Sent as Idempotency-Key on the first attempt and every replay, so a write whose answer was lost is
     // applied once.
     QString idempotencyKey;
+    // How a read shows whether this write was applied; none when it has no natural key a list shows.
+    std::optional<WriteProbe> probe;
+    // Sent, and no answer came back: the service may have applied it. Checked by its probe before it is
+    // sent again.
+    bool inDoubt = false;
+    // Sent again while in doubt without a probe to check it: a person should look whether it was recorded
+    // twice.
+    bool sentAgainUnchecked = false;
 
     static QueuedMutation fromDescriptor(const MutationDescriptor& descriptor, QString localId,
                                          QString idempotencyKey, const QDateTime& createdAt);
@@ -57,6 +66,9 @@ struct QueuedMutation {
     // Empty when the record cannot be a mutation (no method or path, wrong types); `problem` says why.
     static std::optional<QueuedMutation> fromJson(const QJsonObject& record, QString* problem = nullptr);
 };
+
+// What the offline-changes panel says of a write sent again unchecked.
+QString sentAgainText();
 
 inline constexpr const char* kIdempotencyHeader = "Idempotency-Key";
 
