@@ -294,12 +294,16 @@ bool probeReadsEmptyOn404(const WriteProbe& probe) {
 
 bool resendIsHarmless(const QByteArray& method, const QString& path) {
     const QByteArray m = method.toUpper();
-    // PUT and DELETE name the record and set or remove it; the PATCHes set a status. Among them the
-    // attendance register: PUT /attendance/register replaces the whole register of a class and date, so
-    // a second send writes the same marks again.
-    if (m == "PUT" || m == "PATCH" || m == "DELETE")
-        return true;
     const QString endpoint = endpointOf(path);
+    // PUT and DELETE name the record and set or remove it. Among them the attendance register: PUT
+    // /attendance/register replaces the whole register of a class and date, so a second send writes the
+    // same marks again.
+    if (m == "PUT" || m == "DELETE")
+        return true;
+    // A PATCH that sets a status; others (a restock adds to a quantity) are not.
+    if (m == "PATCH")
+        return path.contains(QLatin1String("status=")) || endpoint.endsWith(QLatin1String("/close")) ||
+               endpoint.endsWith(QLatin1String("/reopen")) || endpoint.endsWith(QLatin1String("/status"));
     // A class's timetable for a session and term is replaced as a whole; assigning a form master makes
     // the teacher the current one and retires the previous assignment.
     return m == "POST" && (endpoint == QLatin1String("/timetable/manage") ||

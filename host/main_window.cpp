@@ -1,9 +1,11 @@
 #include "host/main_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTimer>
 
 namespace zentrova {
@@ -28,6 +30,46 @@ bool MainWindow::event(QEvent* event) {
         });
     }
     return handled;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_closeGuard && !m_closeGuard()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::showNotice(const QString& text) {
+    if (!m_notice) {
+        m_notice = new QLabel(this);
+        m_notice->setObjectName(QStringLiteral("windowNotice"));
+        m_notice->setAlignment(Qt::AlignCenter);
+        m_notice->setAutoFillBackground(true);
+        m_notice->setMargin(12);
+    }
+    m_notice->setText(text);
+    m_notice->setAccessibleName(text);
+    placeNotice();
+    m_notice->show();
+    m_notice->raise();
+}
+
+QString MainWindow::noticeText() const {
+    return m_notice && !m_notice->isHidden() ? m_notice->text() : QString();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    placeNotice();
+}
+
+void MainWindow::placeNotice() {
+    if (!m_notice)
+        return;
+    m_notice->adjustSize();
+    const int width = std::max(m_notice->width(), 240);
+    m_notice->setGeometry((this->width() - width) / 2, 16, width, m_notice->height());
 }
 
 void MainWindow::setContent(QWidget* content) {

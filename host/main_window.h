@@ -2,6 +2,11 @@
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class QLabel;
 
 namespace zentrova {
 
@@ -25,11 +30,24 @@ public:
     // The compiled-in application icons; empty when none are present.
     static QIcon applicationIcon();
 
+    // Asked before the window closes; false keeps it open (work to finish first; the guard closes the
+    // program itself later).
+    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+    // A line over the content, for what the program is doing before it ends.
+    void showNotice(const QString& text);
+    QString noticeText() const;
+
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeNotice();
+
     bool m_iconRequested = false;
+    std::function<bool()> m_closeGuard;
+    QPointer<QLabel> m_notice;
 };
 
 } // namespace zentrova

@@ -334,7 +334,8 @@ Reply Server::answerApi(const httplib::Request& request) {
         call.body_ = doc.object();
     }
 
-    const QString key = route->access == Access::SignedIn && isWrite(method)
+    const bool keysHonoured = !hooks_ || !hooks_->ignoresIdempotencyKeys();
+    const QString key = keysHonoured && route->access == Access::SignedIn && isWrite(method)
                             ? QString::fromStdString(request.get_header_value("Idempotency-Key")).trimmed()
                             : QString();
     try {

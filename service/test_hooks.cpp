@@ -147,6 +147,16 @@ Reply TestHooks::handle(const httplib::Request& request) {
             return Reply::refuse(400, QStringLiteral("A fault is described by a JSON object."));
         return addFault(doc.object());
     }
+    if (post && path == QLatin1String("/__test/idempotency")) {
+        // { "ignore": true } makes every write run as if it carried no key.
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(request.body));
+        const QJsonValue ignore = doc.object().value(QLatin1String("ignore"));
+        if (!ignore.isBool())
+            return Reply::refuse(400, QStringLiteral("ignore must be true or false."));
+        ignoreKeys_ = ignore.toBool();
+        return Reply::ok(QJsonValue::Null, ignoreKeys_ ? QStringLiteral("Idempotency keys are ignored.")
+                                                       : QStringLiteral("Idempotency keys are honoured."));
+    }
     if (post && path == QLatin1String("/__test/fault/clear")) {
         std::lock_guard guard(mutex_);
         faults_.clear();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -29,7 +30,8 @@ struct Fault {
 };
 
 // The hooks that tests reach under /__test/ when the service runs with --test-hooks: the log of every
-// request received, forced token expiry, and faults injected into matching requests.
+// request received, forced token expiry, faults injected into matching requests, and ignoring
+// Idempotency-Key headers.
 class TestHooks {
 public:
     explicit TestHooks(Accounts& accounts);
@@ -39,6 +41,9 @@ public:
     std::optional<Fault> takeFault(const QString& method, const QString& path);
     // Answers a /__test/ request.
     Reply handle(const httplib::Request& request);
+
+    // Behaving like a service that does not know the Idempotency-Key header.
+    bool ignoresIdempotencyKeys() const { return ignoreKeys_.load(); }
 
     // Closes the request's connection at once, so that the client gets no answer at all.
     static void dropConnection(const httplib::Request& request);
@@ -50,6 +55,7 @@ private:
     std::mutex mutex_;
     QJsonArray log_;
     QList<Fault> faults_;
+    std::atomic<bool> ignoreKeys_{false};
 };
 
 } // namespace zentrova::service

@@ -5,12 +5,14 @@
 #include "core/network_status.h"
 #include "core/updater_store.h"
 #include "host/host_app.h"
+#include "host/orderly_quit.h"
 #include "host/update_installer_impl.h"
 #include "shell/root/app_root.h"
 #include "shell/root/test_automation.h"
 #include "shell/theme.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QUrl>
 
 // Each subsystem that has screens offers <area>/register.h; the program links the areas that exist.
@@ -34,6 +36,18 @@ AppServices* buildServices(HostApp& host, const ProgramHooks& hooks) {
     return services;
 }
 
+// Closing the window, SIGTERM and the session's log-out let a write in flight finish and record its answer.
+void installOrderlyQuit(HostApp& host, AppServices& services, QObject* owner) {
+    auto* quit = new OrderlyQuit(
+        services.queue(), &host.window(), [] { QCoreApplication::quit(); }, owner);
+    host.window().setCloseGuard([quit = QPointer<OrderlyQuit>(quit)] { return !quit || quit->allowClose(); });
+    installTerminationHandler(quit, [quit] { quit->request(); });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, quit,
+                     [quit](QSessionManager&) { quit->request(); });
+    // Quitting by another way: at least nothing new is sent while the program comes down.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, quit, [quit] { quit->request(); });
+}
+
 // The self-update and the interface root; the root owns the rest, so everything goes with the window,
 // before the application object.
 QWidget* buildInterface(HostApp& host, AppServices* services, const ProgramHooks& hooks) {
@@ -53,6 +67,7 @@ QWidget* buildInterface(HostApp& host, AppServices* services, const ProgramHooks
     installer->setParent(root);
     updater->setParent(root);
     TestAutomation::installFromEnvironment(*root);
+    installOrderlyQuit(host, *services, root);
     if (hooks.rootBuilt)
         hooks.rootBuilt(*root);
     root->start();
