@@ -127,20 +127,35 @@ std::optional<QJsonObject> armKey(const QJsonObject& b, const char* sectionField
                        {QStringLiteral("subclass"), field(b, "subclass")}};
 }
 
+// Besides its key, the names the record shows: a record that only shares the key with the write (a taken
+// e-mail address or registration number, which the service refuses) must not pass for it.
+void addNames(QJsonObject& key, const QJsonObject& b, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (const QString value = field(b, name); !value.isEmpty())
+            key.insert(QLatin1String(name), value);
+    }
+}
+
 // A staff member is known by e-mail address, else by staff id.
 std::optional<QJsonObject> staffKey(const QJsonObject& b) {
+    QJsonObject key;
     if (const QString email = field(b, "email"); !email.isEmpty())
-        return QJsonObject{{QStringLiteral("email"), email}};
-    if (const QString staffId = field(b, "staffId"); !staffId.isEmpty())
-        return QJsonObject{{QStringLiteral("staffId"), staffId}};
-    return std::nullopt;
+        key.insert(QStringLiteral("email"), email);
+    else if (const QString staffId = field(b, "staffId"); !staffId.isEmpty())
+        key.insert(QStringLiteral("staffId"), staffId);
+    else
+        return std::nullopt;
+    addNames(key, b, {"firstName", "surname"});
+    return key;
 }
 
 std::optional<QJsonObject> studentKey(const QJsonObject& b) {
     const QString number = field(b, "registrationNumber");
     if (number.isEmpty())
         return std::nullopt;
-    return QJsonObject{{QStringLiteral("registrationNumber"), number}};
+    QJsonObject key{{QStringLiteral("registrationNumber"), number}};
+    addNames(key, b, {"firstName", "lastName"});
+    return key;
 }
 
 std::optional<QJsonObject> allOf(const QJsonObject& b, std::initializer_list<const char*> names) {

@@ -78,7 +78,7 @@ void TestQueueProbes::probeForWrite_data() {
     QTest::newRow("student") << QByteArray("POST") << "/student/create"
                              << obj(R"({"firstName":"A","registrationNumber":"REG/1"})")
                              << R"(/student:{"limit":500})"
-                             << QJsonArray{obj(R"({"registrationNumber":"REG/1"})")};
+                             << QJsonArray{obj(R"({"registrationNumber":"REG/1","firstName":"A"})")};
     QTest::newRow("staff by e-mail") << QByteArray("POST") << "/staff/create"
                                      << obj(R"({"email":"a@b.ng","staffId":"S1"})")
                                      << R"(/staff:{"limit":300})" << QJsonArray{obj(R"({"email":"a@b.ng"})")};
@@ -156,6 +156,11 @@ void TestQueueProbes::findWrite_data() {
         << obj(R"({"data":[{"classes":[{"class":{"code":"JSS 1"},"subject":{"subjectName":"Physics"},
                    "session":{"_id":"se","session":"2031/2032"},"term":{"_id":"te","term":"1st"}}]}]})")
         << ProbeFinding::Applied;
+    QTest::newRow("registration number taken by another student")
+        << QByteArray("POST") << "/student/create"
+        << obj(R"({"firstName":"Chioma","lastName":"Okafor","registrationNumber":"REG/7"})")
+        << obj(R"({"students":[{"firstName":"Emeka","lastName":"Obi","registrationNumber":"REG/7"}]})")
+        << ProbeFinding::NotApplied;
     QTest::newRow("fee schedule of another term")
         << QByteArray("POST") << "/schoolfees/create" << obj(R"({"session":"se","term":"te","section":"sc"})")
         << obj(R"({"schoolFeess":[{"session":{"_id":"se"},"term":{"_id":"t2"},"section":{"_id":"sc"}}]})")
