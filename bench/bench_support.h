@@ -91,10 +91,12 @@ struct Service {
 
     QString baseUrl() const { return rootUrl + QStringLiteral("/api/v1"); }
 
-    bool start(const QString& program, const QString& dataFile) {
+    bool start(const QString& program, const QString& dataFile, const QStringList& extraArgs = {}) {
         process.setProgram(program);
-        process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                              dataFile, QStringLiteral("--seed"), QStringLiteral("demo")});
+        process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                                         QStringLiteral("--data"), dataFile, QStringLiteral("--seed"),
+                                         QStringLiteral("demo")} +
+                             extraArgs);
         process.start();
         if (!process.waitForStarted(30000))
             return false;
