@@ -251,10 +251,14 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
         }
         m.status = MutationStatus::Syncing;
         m.errorMessage.reset();
+        // The mark that it is being sent must outlive a power cut too when a second send could make a
+        // second record: a service that ignores the key would apply it again.
+        const MutationStore::Sync sync =
+            resendIsHarmless(m.method, m.path) ? MutationStore::Sync::Relaxed : MutationStore::Sync::Durable;
         if (wasInDoubt) // its doubt marks change with it
-            m_store->updateRecord(m, MutationStore::Sync::Relaxed);
+            m_store->updateRecord(m, sync);
         else
-            m_store->updateStatus(m, MutationStore::Sync::Relaxed);
+            m_store->updateStatus(m, sync);
         const ApiRequest request = m.request();
         emit changed();
 

@@ -21,7 +21,7 @@ public:
 
     // Durable: on disk before the call returns (synchronous=FULL). Relaxed: survives the process being killed
     // but not a power cut (synchronous=NORMAL in WAL mode) — used where losing the change at worst replays a
-    // write again, which its idempotency key makes harmless.
+    // write whose second send changes nothing.
     enum class Sync { Durable, Relaxed };
 
     explicit MutationStore(QString databasePath);
