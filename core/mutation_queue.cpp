@@ -369,7 +369,8 @@ QCoro::Task<QSet<QString>> MutationQueue::checkInDoubt(QPointer<ApiClient> clien
                 unresolved->insert(id);
                 continue;
             }
-            switch (findWrite(probe, *body)) {
+            // The read is shared; what is looked for in it is each write's own.
+            switch (findWrite(*m_state.mutations.at(index).probe, *body)) {
             case ProbeFinding::Applied: {
                 const QueuedMutation applied = m_state.mutations.at(index);
                 qInfo().noquote() << kLog

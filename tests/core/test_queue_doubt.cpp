@@ -22,6 +22,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,6 +166,7 @@ private slots:
 
     void killedAtRandomMoments_data();
     void killedAtRandomMoments();
+    void probesShareOneReadPerList();
     void failingProbeKeepsWriteInDoubt_data();
     void failingProbeKeepsWriteInDoubt();
     void closingWindowFinishesWriteInFlight();
@@ -301,6 +304,46 @@ void TestQueueDoubt::killedAtRandomMoments() {
                                 client.queue().state().mutations.end(),
                                 [&title](const QueuedMutation& m) { return m.payload["title"] == title; }));
     }
+}
+
+void TestQueueDoubt::probesShareOneReadPerList() {
+    const MutationDescriptor subject =
+        describe("CREATE", "/subject", {{"subjectName", "Doubt Latin"}, {"section", kSections[0]}});
+    queueOffline({section(kSections[0]), section(kSections[1]), subject, section(kSections[2])});
+    // Stopped after sending the first (which the service applied) and before the others reached it.
+    QCOMPARE(service->call("POST", "/section/create", QJsonObject{{"name", kSections[0]}}, token()).status,
+             201);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "doubt-edit");
+        db.setDatabaseName(QDir(clientDir->path()).filePath(QString::fromLatin1(MutationStore::kFileName)));
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec("UPDATE mutations SET status = 'SYNCING'"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("doubt-edit");
+    service->resetRequests();
+
+    Client client(clientDir->path(), service->baseUrl(), 5000);
+    QVERIFY(signIn(client));
+    for (const QueuedMutation& m : client.queue().state().mutations)
+        QVERIFY(m.inDoubt);
+    QSignalSpy found(&client.queue(), &MutationQueue::foundApplied);
+    const ReplayCounts counts = QCoro::waitFor(client.queue().processQueue(client.services->api()));
+    QCOMPARE(counts.success, 4);
+    QCOMPARE(found.size(), 1);
+    QVERIFY(client.queue().state().mutations.isEmpty());
+    QVERIFY(client.queue().state().sentAgain.isEmpty()); // each was checked, none sent unchecked
+    int sectionReads = 0;
+    int subjectReads = 0;
+    for (const QJsonValue& r : service->requests()) {
+        sectionReads += r["method"] == "GET" && r["path"].toString().endsWith("/section");
+        subjectReads += r["method"] == "GET" && r["path"].toString().endsWith("/subject");
+    }
+    QCOMPARE(sectionReads, 1);
+    QCOMPARE(subjectReads, 1);
+    QCOMPARE(posts("/section/create"), 2); // the two that were not there
+    for (const QString& name : kSections)
+        QCOMPARE(sections(name), 1);
 }
 
 void TestQueueDoubt::failingProbeKeepsWriteInDoubt_data() {
