@@ -1,8 +1,8 @@
 #include "academic/class_dialogs.h"
 
-#include "academic/form_field.h"
-#include "academic/notice_dialog.h"
-#include "academic/screen_parts.h"
+#include "shell/kit/form_field.h"
+#include "shell/kit/notice_dialog.h"
+#include "shell/kit/screen_parts.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
@@ -22,8 +22,8 @@ namespace {
 
 using Dialog = ClassesModel::Dialog;
 
-using academic::formBody;
-using academic::setTextIfChanged;
+using kit::formBody;
+using kit::setTextIfChanged;
 
 QVBoxLayout* layoutOf(QWidget* body) {
     return static_cast<QVBoxLayout*>(body->layout());
@@ -61,8 +61,8 @@ Modal* ClassDialogs::buildModal(Dialog dialog, const QString& title, QWidget* bo
     auto* error = new ErrorBanner(body);
     layoutOf(body)->insertWidget(0, error);
     modal->setBody(body);
-    academic::addCancelButton(modal);
-    BusyButton* save = academic::addSubmitButton(modal, saveText, QStringLiteral("classesSave"));
+    kit::addCancelButton(modal);
+    BusyButton* save = kit::addSubmitButton(modal, saveText, QStringLiteral("classesSave"));
     connect(modal, &Modal::closeRequested, this, [this, dialog] { m_model.closeDialog(dialog); });
     connect(save, &QPushButton::clicked, this, [this, dialog] {
         switch (dialog) {
@@ -301,7 +301,7 @@ void ClassDialogs::render() {
 
     m_masterTarget->setText(s.masterArm ? classes::armTitle(*s.masterArm) : QString());
     Options teachers;
-    for (const TeacherOption& t : s.teachers)
+    for (const StaffRecord& t : s.teachers)
         teachers.append({classes::teacherOptionText(t), t.id});
     setOptions(m_masterTeacher, QStringLiteral("Select Teacher"), true, teachers, s.masterForm.teacherId);
     Options sessions;

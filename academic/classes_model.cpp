@@ -1,11 +1,11 @@
 #include "academic/classes_model.h"
 
-#include "academic/page_slice.h"
-#include "academic/queued_write.h"
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/json_util.h"
 #include "core/messages.h"
+#include "shell/kit/page_slice.h"
+#include "shell/kit/write_result.h"
 
 #include <QPointer>
 
@@ -112,7 +112,7 @@ QCoro::Task<> ClassesModel::loadClasses(bool silent) {
     try {
         QCoro::Task<ApiResponse> call = api->get(QString::fromLatin1("/class"), withParams(limitOf(200)));
         const ApiResponse response = co_await call;
-        arms = classes::armsFrom(classes::flattenGroups(json::unwrap(response.data)));
+        arms = classes::armsFrom(records::flattenClassGroups(json::unwrap(response.data)));
     } catch (const std::exception& e) {
         failure = errorText(e, classesFailureText());
     }
@@ -161,7 +161,7 @@ QCoro::Task<> ClassesModel::loadAuxiliary() {
     if (!self)
         co_return;
     if (sectionList) {
-        m_state.sections = academic::sectionsFrom(*sectionList);
+        m_state.sections = records::sectionsFrom(*sectionList);
         applyStartingValues();
         commit();
     }
@@ -169,14 +169,14 @@ QCoro::Task<> ClassesModel::loadAuxiliary() {
     if (!self)
         co_return;
     if (teacherList) {
-        m_state.teachers = classes::teachersFrom(*teacherList);
+        m_state.teachers = records::staffFrom(*teacherList);
         commit();
     }
     const std::optional<QJsonArray> sessionList = co_await sessions;
     if (!self)
         co_return;
     if (sessionList) {
-        m_state.sessions = academic::sessionsFrom(*sessionList);
+        m_state.sessions = records::sessionsFrom(*sessionList);
         applyStartingValues();
         commit();
     }
@@ -184,7 +184,7 @@ QCoro::Task<> ClassesModel::loadAuxiliary() {
     if (!self)
         co_return;
     if (termList) {
-        m_state.terms = academic::termsFrom(*termList);
+        m_state.terms = records::termsFrom(*termList);
         applyStartingValues();
         commit();
     }
@@ -251,7 +251,7 @@ QList<ClassArm> ClassesModel::filteredClasses() const {
 }
 
 QList<ClassArm> ClassesModel::pageClasses() const {
-    return academic::pageSlice(filteredClasses(), m_state.page, m_state.pageSize);
+    return kit::pageSlice(filteredClasses(), m_state.page, m_state.pageSize);
 }
 
 const ClassArm* ClassesModel::arm(const QString& id) const {
@@ -474,8 +474,11 @@ QCoro::Task<bool> ClassesModel::runWrite(MutationDescriptor write, Dialog dialog
     saving = true;
     m_state.dialogError.clear();
     commit();
-    QCoro::Task<std::optional<QString>> run = academic::runWrite(queue, std::move(write), failureText);
-    const std::optional<QString> refusal = co_await run;
+    QCoro::Task<kit::WriteResult> run =
+        kit::sendWrite(queue, std::move(write), kit::MessagePolicy::write(failureText));
+    const kit::WriteResult result = co_await run;
+    const std::optional<QString> refusal =
+        result.refused() ? std::optional<QString>(result.error) : std::nullopt;
     if (!self)
         co_return !refusal;
     (dialog == Dialog::Master ? m_state.masterSaving : m_state.saving) = false;
@@ -530,8 +533,11 @@ QCoro::Task<bool> ClassesModel::confirmDelete() {
     const QString id = m_state.deleteCandidate->id;
     m_state.deleting = true;
     commit();
-    QCoro::Task<std::optional<QString>> run = academic::runWrite(queue, deleteWrite(id), deleteFailureText());
-    const std::optional<QString> refusal = co_await run;
+    QCoro::Task<kit::WriteResult> run =
+        kit::sendWrite(queue, deleteWrite(id), kit::MessagePolicy::write(deleteFailureText()));
+    const kit::WriteResult result = co_await run;
+    const std::optional<QString> refusal =
+        result.refused() ? std::optional<QString>(result.error) : std::nullopt;
     if (!self)
         co_return !refusal;
     m_state.deleting = false;

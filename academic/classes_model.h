@@ -1,9 +1,9 @@
 #pragma once
 
 #include "academic/class_records.h"
-#include "academic/period_records.h"
 #include "core/mutation_queue.h"
 #include "core/queued_mutation.h"
+#include "shell/kit/records.h"
 
 #include <QHash>
 #include <QList>
@@ -48,7 +48,7 @@ public:
     struct State {
         QList<ClassArm> classes;
         QList<SectionRecord> sections;
-        QList<TeacherOption> teachers;
+        QList<StaffRecord> teachers;
         QList<SessionRecord> sessions;
         QList<TermRecord> terms;
         bool loading = true;

@@ -2,10 +2,10 @@
 
 #include "academic/class_card.h"
 #include "academic/class_dialogs.h"
-#include "academic/page_slice.h"
-#include "academic/page_stack.h"
-#include "academic/screen_parts.h"
 #include "core/app_services.h"
+#include "shell/kit/page_slice.h"
+#include "shell/kit/page_stack.h"
+#include "shell/kit/screen_parts.h"
 #include "shell/theme.h"
 #include "shell/widgets/card.h"
 #include "shell/widgets/empty_state.h"
@@ -49,7 +49,7 @@ ClassesScreen::ClassesScreen(AppServices& services, const QString& tabId, QWidge
     setAccessibleName(classes::title());
 
     auto* page = new QWidget;
-    QVBoxLayout* layout = academic::pageColumn(page);
+    QVBoxLayout* layout = kit::pageColumn(page);
     layout->addWidget(buildHeader());
     layout->addWidget(buildFilterBar());
     m_error = new ErrorBanner(page);
@@ -79,7 +79,7 @@ ClassesScreen::ClassesScreen(AppServices& services, const QString& tabId, QWidge
     layout->addWidget(m_pager);
     layout->addStretch(1);
 
-    academic::scrollPage(this, page);
+    kit::scrollPage(this, page);
 
     m_dialogs = new ClassDialogs(*m_model, this);
 
@@ -94,16 +94,16 @@ QWidget* ClassesScreen::buildHeader() {
     m_header = new PageHeader(QStringLiteral("school"), classes::title());
     m_header->setSubtitle(classes::subtitle());
 
-    m_bulk = academic::actionButton(QStringLiteral("Generate Bulk Arms"), QStringLiteral("layers"),
-                                    QStringLiteral("classesBulk"), false);
+    m_bulk = kit::actionButton(QStringLiteral("Generate Bulk Arms"), QStringLiteral("layers"),
+                               QStringLiteral("classesBulk"), false);
     connect(m_bulk, &QPushButton::clicked, m_model, &ClassesModel::openBulk);
 
-    m_add = academic::actionButton(QStringLiteral("Add Class Arm"), QStringLiteral("plus"),
-                                   QStringLiteral("classesAdd"), true);
+    m_add = kit::actionButton(QStringLiteral("Add Class Arm"), QStringLiteral("plus"),
+                              QStringLiteral("classesAdd"), true);
     connect(m_add, &QPushButton::clicked, m_model, &ClassesModel::openAdd);
 
-    m_refresh = academic::refreshButton(QStringLiteral("classesRefresh"), QStringLiteral("Refresh Classes"),
-                                        &m_refreshSpin);
+    m_refresh = kit::refreshButton(QStringLiteral("classesRefresh"), QStringLiteral("Refresh Classes"),
+                                   &m_refreshSpin);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_model->refresh(); });
 
     m_header->addAction(m_bulk);
@@ -191,7 +191,7 @@ void ClassesScreen::render() {
         m_states->setCurrentIndex(1);
     } else {
         m_states->setCurrentWidget(m_grid);
-        renderCards(academic::pageSlice(filteredArms, s.page, s.pageSize));
+        renderCards(kit::pageSlice(filteredArms, s.page, s.pageSize));
     }
     m_dialogs->render();
 }
@@ -224,7 +224,7 @@ void ClassesScreen::layoutCards() {
     // Cards beyond the page's stay hidden for the next page that needs them.
     for (ClassCard* card : std::as_const(m_cards))
         card->hide();
-    academic::placeInColumns(m_gridLayout, m_cards, m_shown, columns, 3);
+    kit::placeInColumns(m_gridLayout, m_cards, m_shown, columns, 3);
     for (int i = 0; i < m_shown; ++i)
         m_cards[i]->show();
 }

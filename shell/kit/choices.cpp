@@ -1,4 +1,4 @@
-#include "academic/choice_helpers.h"
+#include "shell/kit/choices.h"
 
 #include "shell/theme.h"
 #include "shell/workspace/icon_spin.h"

@@ -1,4 +1,4 @@
-#include "academic/notice_dialog.h"
+#include "shell/kit/notice_dialog.h"
 
 #include "shell/theme.h"
 #include "shell/widgets/modal.h"

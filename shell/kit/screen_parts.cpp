@@ -1,4 +1,4 @@
-#include "academic/screen_parts.h"
+#include "shell/kit/screen_parts.h"
 
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
@@ -13,7 +13,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace zentrova::academic {
+namespace zentrova::kit {
 
 QVBoxLayout* pageColumn(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
@@ -121,4 +121,4 @@ BusyButton* addSubmitButton(Modal* modal, const QString& text, const QString& ob
     return submit;
 }
 
-} // namespace zentrova::academic
+} // namespace zentrova::kit

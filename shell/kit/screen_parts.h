@@ -17,7 +17,7 @@ class Modal;
 class PageHeader;
 
 // Pieces every screen of this subsystem builds alike.
-namespace academic {
+namespace kit {
 
 // The column of a screen's page: the page margins all round and a card gap between its parts.
 QVBoxLayout* pageColumn(QWidget* page);
@@ -56,6 +56,6 @@ void setTextIfChanged(QLineEdit* edit, const QString& text);
 QPushButton* addCancelButton(Modal* modal);
 BusyButton* addSubmitButton(Modal* modal, const QString& text, const QString& objectName);
 
-} // namespace academic
+} // namespace kit
 
 } // namespace zentrova

@@ -5,8 +5,8 @@
 #include "academic/class_records.h"
 #include "academic/classes_model.h"
 #include "academic/classes_screen.h"
-#include "academic/form_field.h"
-#include "academic/notice_dialog.h"
+#include "shell/kit/form_field.h"
+#include "shell/kit/notice_dialog.h"
 #include "core/mutation_queue.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
@@ -162,7 +162,7 @@ void TestClasses::flattensGroupsAndFillsFormMasters() {
         QJsonObject{{"code", "Lost"}}, // no `classes`: nothing
         QJsonObject{{"classes", QJsonArray{arm("c3", "SSS 1", "", QJsonValue())}}},
     };
-    QList<ClassArm> arms = classes::armsFrom(classes::flattenGroups(groups));
+    QList<ClassArm> arms = classes::armsFrom(records::flattenClassGroups(groups));
     QCOMPARE(titles(arms), (QStringList{"JSS 1 (Gold)", "JSS 1 (Diamond)", "SSS 1"}));
     QCOMPARE(classes::sectionName(arms[0].section), QString("Junior Secondary School"));
     QCOMPARE(classes::sectionName(arms[1].section), QString("Junior Secondary School"));
@@ -341,7 +341,7 @@ void TestClasses::writesAgainstService() {
     QVERIFY(armNamed(model, "SSS 4", ""));
 
     // A form master appears once the service lists the assignment as current.
-    const TeacherOption teacher = s.teachers.first();
+    const StaffRecord teacher = s.teachers.first();
     model.openMaster(addedId);
     model.setMasterForm(masterFor(model, teacher.id));
     QVERIFY2(awaitTask(model.submitMaster()), qPrintable(s.dialogError));
@@ -468,7 +468,7 @@ void TestClasses::offlineWritesQueueAndReplay() {
     model.setAddForm({senior.id, "SSS 9", "Temporary"});
     QVERIFY(awaitTask(model.submitAdd()));
     const QString temporary = armNamed(model, "SSS 9", "Temporary")->id;
-    const TeacherOption teacher = s.teachers.first();
+    const StaffRecord teacher = s.teachers.first();
     service.stop();
 
     model.openAdd();
