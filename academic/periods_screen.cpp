@@ -5,6 +5,7 @@
 #include "academic/section_card.h"
 #include "core/app_services.h"
 #include "core/school_store.h"
+#include "shell/kit/choices.h"
 #include "shell/kit/form_field.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/page_slice.h"
@@ -531,20 +532,11 @@ void PeriodsScreen::renderDialogs(const PeriodsModel::State& s) {
     m_sessionEnd->setValue(s.sessionForm.endDate);
 
     m_termName->setCurrentIndex(std::max(0, m_termName->findData(s.termForm.term)));
-    QStringList titles;
+    QList<choices::Entry> titles;
     for (const SessionRecord& session : s.sessions)
-        titles << session.session;
-    if (titles != m_termSessionTitles) {
-        m_termSessionTitles = titles;
-        m_termSession->clear();
-        m_termSession->addItem(QStringLiteral("Select a session"), QString());
-        // The prompt is shown but cannot be chosen.
-        if (auto* items = qobject_cast<QStandardItemModel*>(m_termSession->model()))
-            items->item(0)->setEnabled(false);
-        for (const QString& title : titles)
-            m_termSession->addItem(title, title);
-    }
-    m_termSession->setCurrentIndex(std::max(0, m_termSession->findData(s.termForm.session)));
+        titles.append({session.session, session.session});
+    choices::setEntries(m_termSession, QStringLiteral("Select a session"), titles);
+    choices::select(m_termSession, s.termForm.session);
     m_termOpen->setValue(s.termForm.openDate);
     m_termClose->setValue(s.termForm.closeDate);
     setTextIfChanged(m_sectionName, s.sectionForm.name);

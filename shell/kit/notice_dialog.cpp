@@ -57,6 +57,8 @@ void NoticeDialog::show(const QString& title, const QString& text, const QString
     m_modal->setTitle(title);
     m_text->setText(text);
     m_cancel->setVisible(!m_alert);
+    // An irreversible action is never one key away: Enter (and the first focus) go to Cancel.
+    m_modal->setDefaultButton(m_alert ? m_confirm : m_cancel);
     m_confirm->setText(button);
     Theme::setStyleClass(m_confirm, styleClass);
     m_answered = false;

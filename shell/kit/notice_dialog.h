@@ -10,8 +10,9 @@ namespace zentrova {
 
 class Modal;
 
-// A short message in a window dialog: an alert with "OK", or a question with "Cancel" and a confirming
-// button (filled red for an irreversible action). Nothing blocks: the answer arrives as a signal.
+// A short message in a window dialog: an alert with "OK", or a question about an irreversible action with
+// "Cancel" (the default: Enter cancels) and a confirming button filled red. The focus returns where it
+// was. Nothing blocks: the answer arrives as a signal.
 class NoticeDialog : public QObject {
     Q_OBJECT
 public:
