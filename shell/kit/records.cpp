@@ -96,16 +96,6 @@ QJsonArray topLevelList(const QJsonValue& body, const QString& member) {
     return list.isArray() ? list.toArray() : QJsonArray();
 }
 
-QString termLabel(const QString& term) {
-    if (term == QLatin1String("1st"))
-        return QStringLiteral("First Term");
-    if (term == QLatin1String("2nd"))
-        return QStringLiteral("Second Term");
-    if (term == QLatin1String("3rd"))
-        return QStringLiteral("Third Term");
-    return term;
-}
-
 QString personName(const QJsonValue& person) {
     const QString none = QStringLiteral("\u2014");
     if (!person.isObject())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/formatting.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -118,8 +120,8 @@ QList<SubjectRecord> subjectsFrom(const QJsonArray& list);
 // terms. Without a session, the label alone.
 QString termWithSession(const TermRecord& term);
 
-// 1st -> "First Term", 2nd -> "Second Term", 3rd -> "Third Term"; anything else unchanged.
-QString termLabel(const QString& term);
+// The one term label of the program (core/formatting.h): 1st -> "First Term", ...
+using zentrova::termLabel;
 
 // first, other and surname names without the empty ones; "—" for a missing creator, a bare identifier,
 // or one without any name.
