@@ -21,6 +21,8 @@ namespace zentrova::kit {
 
 namespace {
 constexpr int kStateHeight = 240;
+// The content area of the default 1280 px window is about 1040 px wide, of the smallest about 780.
+constexpr int kActionRowFrom = 960;
 }
 
 ScreenFrame::ScreenFrame(const QString& icon, const QString& title, QWidget* parent)
@@ -163,9 +165,9 @@ void ScreenFrame::fitActions() {
     const int refresh = m_refresh ? m_refresh->sizeHint().width() + metrics::space2 : 0;
     const int beside = headerButtonRoom(width(), m_header, m_actions.constLast()) +
                        m_actions.constLast()->sizeHint().width() - refresh;
-    // Beside the title while they fit with their words, else on their own row under it; icons only
-    // when even that row is too narrow.
-    const bool below = choices::fullWidth(m_actions) > beside;
+    // Beside the title while they fit with their words; else, from the default window's width up, on
+    // their own row under it with their words; on a narrower window beside it as icons.
+    const bool below = choices::fullWidth(m_actions) > beside && width() >= kActionRowFrom;
     m_header->setActionsBelow(below);
     const int row =
         width() - 2 * metrics::pageMargin - 2 * metrics::cardPadding - 44 - metrics::space4 - refresh;

@@ -25,6 +25,15 @@ void ScreenModel::noteOrigin(const QString& name, const Origin& origin) {
     m_origins.insert(name, origin);
 }
 
+QCoro::Task<> ScreenModel::after(QCoro::Task<> task, std::function<void()> done) {
+    QPointer<ScreenModel> self(this);
+    co_await task;
+    if (!self)
+        co_return;
+    done();
+    commit();
+}
+
 QCoro::Task<WriteResult> ScreenModel::write(Write w, std::function<void(const WriteResult&)> done,
                                             std::function<QCoro::Task<>()> then) {
     if (w.busy && *w.busy)

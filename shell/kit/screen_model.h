@@ -46,7 +46,7 @@ struct Write {
     std::optional<MutationQueue::Call> call;
 };
 
-// The base of a screen's model: `changed()`, and the one road for its loads and writes. Both hold the
+// The base of a screen's model: `changed()`, and the one road for its loads (fetch) and writes. Both hold the
 // lifetime check: the handler runs only while the model lives, so a late answer never touches a destroyed
 // screen; a load also drops the answer of one superseded by a newer load of the same name.
 class ScreenModel : public QObject {
@@ -67,14 +67,19 @@ signals:
 protected:
     void commit() { emit changed(); }
 
+    // One named load: runs `call` and hands its answer to `done` while the model lives, unless a newer
+    // load of the same name started meanwhile. Screens keep `load()` for their own opening.
     template <typename T>
-    QCoro::Task<> load(QString name, QCoro::Task<Fetched<T>> call, MessagePolicy policy,
-                       std::function<void(Loaded<T>)> done);
+    QCoro::Task<> fetch(QString name, QCoro::Task<Fetched<T>> call, MessagePolicy policy,
+                        std::function<void(Loaded<T>)> done);
 
     // Runs the write and, when it was sent or queued, `then` (typically a silent reload), awaited. `done`
     // and `then` run only while the model lives. Skipped (nothing sent) while `busy` is set.
     QCoro::Task<WriteResult> write(Write w, std::function<void(const WriteResult&)> done,
                                    std::function<QCoro::Task<>()> then = {});
+
+    // Awaits `task`, then runs `done` only while the model lives (e.g. clearing a refresh flag).
+    QCoro::Task<> after(QCoro::Task<> task, std::function<void()> done);
 
 private:
     int startLoad(const QString& name) { return ++m_generations[name]; }
@@ -90,8 +95,8 @@ private:
 };
 
 template <typename T>
-QCoro::Task<> ScreenModel::load(QString name, QCoro::Task<Fetched<T>> call, MessagePolicy policy,
-                                std::function<void(Loaded<T>)> done) {
+QCoro::Task<> ScreenModel::fetch(QString name, QCoro::Task<Fetched<T>> call, MessagePolicy policy,
+                                 std::function<void(Loaded<T>)> done) {
     QPointer<ScreenModel> self(this);
     const int generation = startLoad(name);
     Loaded<T> result;

@@ -6,6 +6,7 @@
 #include "shell/widgets/page_header.h"
 #include "shell/workspace/icon_spin.h"
 
+#include <QAction>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -98,6 +99,14 @@ QWidget* formBody(QVBoxLayout** layout) {
     if (layout)
         *layout = column;
     return body;
+}
+
+void addSearchIcon(QLineEdit* edit) {
+    QAction* icon = edit->addAction(Theme::icon(QStringLiteral("search"), Theme::tokens().textMuted),
+                                    QLineEdit::LeadingPosition);
+    QObject::connect(Theme::instance(), &Theme::changed, icon, [icon] {
+        icon->setIcon(Theme::icon(QStringLiteral("search"), Theme::tokens().textMuted));
+    });
 }
 
 void setTextIfChanged(QLineEdit* edit, const QString& text) {

@@ -49,6 +49,8 @@ void placeInColumns(QGridLayout* grid, const QList<W*>& widgets, qsizetype count
 
 // A dialog's body: a column of fields with the form spacing.
 QWidget* formBody(QVBoxLayout** layout = nullptr);
+// The search field's leading magnifier, re-tinted when the theme changes.
+void addSearchIcon(QLineEdit* edit);
 // Leaves the edit alone (and its cursor where it is) when it already shows the text.
 void setTextIfChanged(QLineEdit* edit, const QString& text);
 // The footer of a form dialog: Cancel, which asks the modal to close, then the primary button that

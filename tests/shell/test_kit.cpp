@@ -66,7 +66,7 @@ public:
     int answers = 0;
     bool saving = false;
     QCoro::Task<> loadFrom(QCoro::Task<kit::Fetched<int>> call) {
-        return load<int>(QStringLiteral("number"), std::move(call),
+        return fetch<int>(QStringLiteral("number"), std::move(call),
                          kit::MessagePolicy::load(QStringLiteral("x")), [this](kit::Loaded<int> r) {
                              ++answers;
                              value = r.value.value_or(-1);
