@@ -55,16 +55,6 @@ void need(QHash<QString, QString>& p, bool ok, const char* field, const char* pr
         p.insert(QLatin1String(field), QString::fromLatin1(problem));
 }
 
-// A picker list: replaced when it came, kept when it failed.
-template <typename T> std::function<void(kit::Loaded<T>)> keepOnFailure(T* list, std::function<void()> then) {
-    return [list, then](kit::Loaded<T> r) {
-        if (!r.value)
-            return;
-        *list = std::move(*r.value);
-        then();
-    };
-}
-
 } // namespace
 
 ClassesModel::ClassesModel(AppServices& services, QObject* parent)
@@ -82,14 +72,10 @@ QCoro::Task<> ClassesModel::loadClasses(bool silent) {
         m_state.classes.loading = true;
     m_state.classes.error.clear();
     commit();
-    return fetch<QList<ClassArm>>(QStringLiteral("classes"), armsWithMasters(&services().api()),
-                                  kit::MessagePolicy::load(QStringLiteral("Failed to load classes.")),
-                                  [this](kit::Loaded<QList<ClassArm>> r) {
-                                      m_state.classes.items = r.value.value_or(QList<ClassArm>());
-                                      m_state.classes.error = r.error;
-                                      m_state.classes.origin = r.origin;
-                                      m_state.classes.loading = false;
-                                  });
+    return fetch<QList<ClassArm>>(
+        QStringLiteral("classes"), armsWithMasters(&services().api()),
+        kit::MessagePolicy::load(QStringLiteral("Failed to load classes.")),
+        [this](kit::Loaded<QList<ClassArm>> r) { kit::take(m_state.classes, std::move(r)); });
 }
 
 QCoro::Task<> ClassesModel::loadAuxiliary() {
@@ -101,14 +87,15 @@ QCoro::Task<> ClassesModel::loadAuxiliary() {
     // Requested together; each list is replaced once its answer is in.
     QCoro::Task<> sections =
         fetch<QList<SectionRecord>>(QString::fromLatin1("sections"), lists::sections(api), quiet,
-                                    keepOnFailure(&m_state.sections, starting));
-    QCoro::Task<> teachers = fetch<QList<StaffRecord>>(QString::fromLatin1("teachers"), lists::teachers(api),
-                                                       quiet, keepOnFailure(&m_state.teachers, starting));
+                                    kit::replaceWhenLoaded(&m_state.sections, starting));
+    QCoro::Task<> teachers =
+        fetch<QList<StaffRecord>>(QString::fromLatin1("teachers"), lists::teachers(api), quiet,
+                                  kit::replaceWhenLoaded(&m_state.teachers, starting));
     QCoro::Task<> sessions =
         fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(api), quiet,
-                                    keepOnFailure(&m_state.sessions, starting));
+                                    kit::replaceWhenLoaded(&m_state.sessions, starting));
     QCoro::Task<> terms = fetch<QList<TermRecord>>(QString::fromLatin1("terms"), lists::terms(api), quiet,
-                                                   keepOnFailure(&m_state.terms, starting));
+                                                   kit::replaceWhenLoaded(&m_state.terms, starting));
     co_await sections;
     co_await teachers;
     co_await sessions;

@@ -94,6 +94,27 @@ private:
     QString m_notice;
 };
 
+// A list's answer into its state: the records (none after a failure), the failure's text, where it came
+// from, and the end of loading.
+template <typename T> void take(ListState<T>& list, Loaded<QList<T>> answer) {
+    list.items = answer.value ? std::move(*answer.value) : QList<T>();
+    list.error = answer.error;
+    list.origin = answer.origin;
+    list.loading = false;
+}
+
+// A handler for a picker list: replaced when it came (then `then`), kept as it was when it failed.
+template <typename T>
+std::function<void(Loaded<QList<T>>)> replaceWhenLoaded(QList<T>* list, std::function<void()> then = {}) {
+    return [list, then](Loaded<QList<T>> answer) {
+        if (!answer.value)
+            return;
+        *list = std::move(*answer.value);
+        if (then)
+            then();
+    };
+}
+
 template <typename T>
 QCoro::Task<> ScreenModel::fetch(QString name, QCoro::Task<Fetched<T>> call, MessagePolicy policy,
                                  std::function<void(Loaded<T>)> done) {
