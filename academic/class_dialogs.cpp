@@ -286,17 +286,11 @@ void ClassDialogs::render() {
     for (const FieldRef& f : std::as_const(m_fields))
         f.field->setProblem(s.dialog.problem(f.dialog, f.name));
 
-    const bool asking = s.deleteCandidate && !s.deleting;
-    if (asking && !m_confirm->isOpen())
-        m_confirm->ask(QStringLiteral("Delete Class Arm"), classes::deleteQuestion(*s.deleteCandidate),
-                       QStringLiteral("Delete"));
-    else if (!s.deleteCandidate && m_confirm->isOpen())
-        m_confirm->close();
-
-    if (!s.alert.isEmpty() && !m_alert->isOpen())
-        m_alert->showAlert(QStringLiteral("Delete failed"), s.alert);
-    else if (s.alert.isEmpty() && m_alert->isOpen())
-        m_alert->close();
+    const kit::ConfirmState<ClassArm>& d = s.deletion;
+    m_confirm->showQuestionWhile(d.asking(), QStringLiteral("Delete Class Arm"),
+                                 d.candidate ? classes::deleteQuestion(*d.candidate) : QString(),
+                                 QStringLiteral("Delete"));
+    m_alert->showAlertWhile(QStringLiteral("Delete failed"), d.alert);
 }
 
 void ClassDialogs::fill(QComboBox* box, const QString& prompt, const QList<choices::Entry>& entries,

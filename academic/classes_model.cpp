@@ -334,28 +334,29 @@ void ClassesModel::afterWrite(Dialog dialog, const kit::WriteResult& result) {
 
 void ClassesModel::askDelete(const QString& armId) {
     const ClassArm* a = arm(armId);
-    if (!a || m_state.deleting)
+    if (!a || m_state.deletion.busy)
         return;
-    m_state.deleteCandidate = *a;
+    m_state.deletion.candidate = *a;
     commit();
 }
 
 void ClassesModel::cancelDelete() {
-    if (!m_state.deleteCandidate || m_state.deleting)
+    if (!m_state.deletion.asking())
         return;
-    m_state.deleteCandidate.reset();
+    m_state.deletion.candidate.reset();
     commit();
 }
 
 QCoro::Task<bool> ClassesModel::confirmDelete() {
-    if (!m_state.deleteCandidate)
+    kit::ConfirmState<ClassArm>& d = m_state.deletion;
+    if (!d.candidate)
         co_return false;
     QCoro::Task<kit::WriteResult> sending = write(
-        {deleteWrite(m_state.deleteCandidate->id),
-         kit::MessagePolicy::write(QString::fromLatin1("Could not delete class arm.")), &m_state.deleting},
-        [this](const kit::WriteResult& r) {
-            m_state.deleteCandidate.reset();
-            m_state.alert = r.error;
+        {deleteWrite(d.candidate->id),
+         kit::MessagePolicy::write(QString::fromLatin1("Could not delete class arm.")), &d.busy},
+        [&d](const kit::WriteResult& r) {
+            d.candidate.reset();
+            d.alert = r.error;
         },
         [this] { return loadClasses(true); });
     const kit::WriteResult result = co_await sending;
@@ -363,9 +364,9 @@ QCoro::Task<bool> ClassesModel::confirmDelete() {
 }
 
 void ClassesModel::dismissAlert() {
-    if (m_state.alert.isEmpty())
+    if (m_state.deletion.alert.isEmpty())
         return;
-    m_state.alert.clear();
+    m_state.deletion.alert.clear();
     commit();
 }
 

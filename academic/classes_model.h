@@ -62,9 +62,7 @@ public:
         EditForm editForm;
         MasterForm masterForm;
 
-        std::optional<ClassArm> deleteCandidate; // asked about in the confirmation
-        bool deleting = false;
-        QString alert; // a refused delete
+        kit::ConfirmState<ClassArm> deletion; // the arm asked about, the delete running, its refusal
     };
 
     static constexpr const char* kSectionField = "section";

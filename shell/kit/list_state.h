@@ -75,4 +75,15 @@ template <typename E> struct DialogState {
     }
 };
 
+// An irreversible action that asks first: the record asked about, the action running, and the text of
+// its refusal (shown in an alert).
+template <typename T> struct ConfirmState {
+    std::optional<T> candidate;
+    bool busy = false;
+    QString alert;
+
+    // The question is on screen.
+    bool asking() const { return candidate && !busy; }
+};
+
 } // namespace zentrova::kit

@@ -72,6 +72,21 @@ void NoticeDialog::close() {
     m_modal->setOpen(false);
 }
 
+void NoticeDialog::showQuestionWhile(bool asking, const QString& title, const QString& text,
+                                     const QString& confirmText) {
+    if (asking && !isOpen())
+        ask(title, text, confirmText);
+    else if (!asking && isOpen())
+        close();
+}
+
+void NoticeDialog::showAlertWhile(const QString& title, const QString& text) {
+    if (!text.isEmpty() && !isOpen())
+        showAlert(title, text);
+    else if (text.isEmpty() && isOpen())
+        close();
+}
+
 bool NoticeDialog::isOpen() const {
     return m_modal->isOpen();
 }

@@ -22,6 +22,11 @@ public:
     void ask(const QString& title, const QString& text, const QString& confirmText);
     void close();
     bool isOpen() const;
+    // Follow a model's state: the question while `asking`, the alert while `text` is not empty; closed
+    // otherwise.
+    void showQuestionWhile(bool asking, const QString& title, const QString& text,
+                           const QString& confirmText);
+    void showAlertWhile(const QString& title, const QString& text);
 
     Modal* modal() const { return m_modal; }
     QLabel* textLabel() const { return m_text; }

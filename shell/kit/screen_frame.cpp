@@ -23,7 +23,7 @@ namespace {
 constexpr int kStateHeight = 240;
 // The content area of the default 1280 px window is about 1040 px wide, of the smallest about 780.
 constexpr int kActionRowFrom = 960;
-}
+} // namespace
 
 ScreenFrame::ScreenFrame(const QString& icon, const QString& title, QWidget* parent)
     : QWidget(parent) {

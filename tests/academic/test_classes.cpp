@@ -5,9 +5,9 @@
 #include "academic/class_records.h"
 #include "academic/classes_model.h"
 #include "academic/classes_screen.h"
+#include "core/mutation_queue.h"
 #include "shell/kit/form_field.h"
 #include "shell/kit/notice_dialog.h"
-#include "core/mutation_queue.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/empty_state.h"
@@ -354,7 +354,7 @@ void TestClasses::writesAgainstService() {
 
     // Delete asks first; only the confirmation sends it.
     model.askDelete(addedId);
-    QCOMPARE(classes::deleteQuestion(*s.deleteCandidate),
+    QCOMPARE(classes::deleteQuestion(*s.deletion.candidate),
              QString("Delete class arm \"SSS 4\"? This cannot be undone."));
     model.cancelDelete();
     QVERIFY(armNamed(model, "SSS 4", ""));
@@ -367,7 +367,7 @@ void TestClasses::writesAgainstService() {
     QVERIFY(gold);
     model.askDelete(gold->id);
     QVERIFY(!awaitTask(model.confirmDelete()));
-    QCOMPARE(s.alert, QString("This class arm still has students. Move them to another arm first."));
+    QCOMPARE(s.deletion.alert, QString("This class arm still has students. Move them to another arm first."));
     QVERIFY(armNamed(model, "JSS 1", "Gold"));
 }
 
@@ -593,7 +593,7 @@ void TestClasses::screenCardsAndDialogs() {
     settle();
     QVERIFY(window.grab().save(academicOutput("classes-delete-question.png")));
     QTest::mouseClick(dialogs.deleteQuestion()->cancelButton(), Qt::LeftButton);
-    QVERIFY(!screen->model().state().deleteCandidate);
+    QVERIFY(!screen->model().state().deletion.candidate);
 
     QTest::mouseClick(first->editButton(), Qt::LeftButton);
     QVERIFY(dialogs.modal(Dialog::Edit)->isOpen());
