@@ -490,6 +490,8 @@ void TestClasses::offlineWritesQueueAndReplay() {
     // The silent reloads show the cached list, without the changes and without an error.
     QCOMPARE(s.classes.error, QString());
     QVERIFY(!armNamed(model, "SSS 4", ""));
+    QVERIFY(model.origin().fromCache); // the screen's offline notice
+    QCOMPARE(model.notice(), QString("Saved on this computer \u2014 will sync"));
 
     const QList<QueuedWrite> expected{
         {"CREATE", "POST", "/class", QJsonObject{{"sectionId", senior.id}, {"code", "SSS 4"}}, std::nullopt},
