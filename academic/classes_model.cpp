@@ -104,10 +104,9 @@ QCoro::Task<> ClassesModel::loadAuxiliary() {
 
 QCoro::Task<> ClassesModel::refresh() {
     if (m_state.refreshing)
-        return after(QCoro::Task<>([]() -> QCoro::Task<> {
-                         co_return;
-                     }()),
-                     [] {});
+        return []() -> QCoro::Task<> {
+            co_return;
+        }(); // one refresh at a time
     m_state.refreshing = true;
     commit();
     return after(loadClasses(true), [this] { m_state.refreshing = false; });
