@@ -127,7 +127,7 @@ void ClassCard::setArm(const ClassArm& arm) {
     const QString title = classes::armTitle(arm);
     m_title->setText(title);
     m_formMaster->setText(arm.formMaster);
-    m_createdBy->setText(academic::personName(arm.createdBy));
+    m_createdBy->setText(records::personName(arm.createdBy));
     m_status->setText(classes::statusText(arm));
     m_status->setTone(classes::isInactive(arm) ? Tone::Bad : Tone::Good);
     setAccessibleName(title);

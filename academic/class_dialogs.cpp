@@ -1,8 +1,10 @@
 #include "academic/class_dialogs.h"
 
-#include "academic/form_field.h"
-#include "academic/notice_dialog.h"
-#include "academic/screen_parts.h"
+#include "shell/kit/choices.h"
+#include "shell/kit/form_binding.h"
+#include "shell/kit/form_field.h"
+#include "shell/kit/notice_dialog.h"
+#include "shell/kit/screen_parts.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
@@ -13,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace zentrova {
@@ -22,8 +23,8 @@ namespace {
 
 using Dialog = ClassesModel::Dialog;
 
-using academic::formBody;
-using academic::setTextIfChanged;
+using kit::formBody;
+using kit::setTextIfChanged;
 
 QVBoxLayout* layoutOf(QWidget* body) {
     return static_cast<QVBoxLayout*>(body->layout());
@@ -61,8 +62,8 @@ Modal* ClassDialogs::buildModal(Dialog dialog, const QString& title, QWidget* bo
     auto* error = new ErrorBanner(body);
     layoutOf(body)->insertWidget(0, error);
     modal->setBody(body);
-    academic::addCancelButton(modal);
-    BusyButton* save = academic::addSubmitButton(modal, saveText, QStringLiteral("classesSave"));
+    kit::addCancelButton(modal);
+    BusyButton* save = kit::addSubmitButton(modal, saveText, QStringLiteral("classesSave"));
     connect(modal, &Modal::closeRequested, this, [this, dialog] { m_model.closeDialog(dialog); });
     connect(save, &QPushButton::clicked, this, [this, dialog] {
         switch (dialog) {
@@ -110,21 +111,16 @@ void ClassDialogs::buildAdd() {
         field(Dialog::Add, nullptr, QStringLiteral("Arm / Stream Name"), m_addSubclass, body));
     buildModal(Dialog::Add, QStringLiteral("Add Class Arm"), body, QStringLiteral("Save Class Arm"));
 
-    connect(m_addSection, &QComboBox::activated, this, [this](int i) {
-        ClassesModel::AddForm f = m_model.state().addForm;
-        f.sectionId = m_addSection->itemData(i).toString();
-        m_model.setAddForm(f);
-    });
-    connect(m_addCode, &QLineEdit::textEdited, this, [this](const QString& text) {
-        ClassesModel::AddForm f = m_model.state().addForm;
-        f.code = text;
-        m_model.setAddForm(f);
-    });
-    connect(m_addSubclass, &QLineEdit::textEdited, this, [this](const QString& text) {
-        ClassesModel::AddForm f = m_model.state().addForm;
-        f.subclass = text;
-        m_model.setAddForm(f);
-    });
+    ClassesModel* m = &m_model;
+    const auto get = [m] {
+        return m->state().addForm;
+    };
+    const auto set = [m](const ClassesModel::AddForm& f) {
+        m->setAddForm(f);
+    };
+    kit::bindChoice(m_addSection, &ClassesModel::AddForm::sectionId, get, set);
+    kit::bindText(m_addCode, &ClassesModel::AddForm::code, get, set);
+    kit::bindText(m_addSubclass, &ClassesModel::AddForm::subclass, get, set);
 }
 
 void ClassDialogs::buildBulk() {
@@ -145,21 +141,16 @@ void ClassDialogs::buildBulk() {
     buildModal(Dialog::Bulk, QStringLiteral("Generate Bulk Class Streams"), body,
                QStringLiteral("Generate All Arms"));
 
-    connect(m_bulkLevel, &QLineEdit::textEdited, this, [this](const QString& text) {
-        ClassesModel::BulkForm f = m_model.state().bulkForm;
-        f.level = text;
-        m_model.setBulkForm(f);
-    });
-    connect(m_bulkNames, &QLineEdit::textEdited, this, [this](const QString& text) {
-        ClassesModel::BulkForm f = m_model.state().bulkForm;
-        f.names = text;
-        m_model.setBulkForm(f);
-    });
-    connect(m_bulkSection, &QComboBox::activated, this, [this](int i) {
-        ClassesModel::BulkForm f = m_model.state().bulkForm;
-        f.sectionName = m_bulkSection->itemData(i).toString();
-        m_model.setBulkForm(f);
-    });
+    ClassesModel* m = &m_model;
+    const auto get = [m] {
+        return m->state().bulkForm;
+    };
+    const auto set = [m](const ClassesModel::BulkForm& f) {
+        m->setBulkForm(f);
+    };
+    kit::bindText(m_bulkLevel, &ClassesModel::BulkForm::level, get, set);
+    kit::bindText(m_bulkNames, &ClassesModel::BulkForm::names, get, set);
+    kit::bindChoice(m_bulkSection, &ClassesModel::BulkForm::sectionName, get, set);
 }
 
 void ClassDialogs::buildEdit() {
@@ -182,21 +173,16 @@ void ClassDialogs::buildEdit() {
                                     QStringLiteral("School Section *"), m_editSection, body));
     buildModal(Dialog::Edit, QStringLiteral("Edit Class Arm"), body, QStringLiteral("Save Changes"));
 
-    connect(m_editCode, &QLineEdit::textEdited, this, [this](const QString& text) {
-        ClassesModel::EditForm f = m_model.state().editForm;
-        f.code = text;
-        m_model.setEditForm(f);
-    });
-    connect(m_editSubclass, &QLineEdit::textEdited, this, [this](const QString& text) {
-        ClassesModel::EditForm f = m_model.state().editForm;
-        f.subclass = text;
-        m_model.setEditForm(f);
-    });
-    connect(m_editSection, &QComboBox::activated, this, [this](int i) {
-        ClassesModel::EditForm f = m_model.state().editForm;
-        f.sectionId = m_editSection->itemData(i).toString();
-        m_model.setEditForm(f);
-    });
+    ClassesModel* m = &m_model;
+    const auto get = [m] {
+        return m->state().editForm;
+    };
+    const auto set = [m](const ClassesModel::EditForm& f) {
+        m->setEditForm(f);
+    };
+    kit::bindText(m_editCode, &ClassesModel::EditForm::code, get, set);
+    kit::bindText(m_editSubclass, &ClassesModel::EditForm::subclass, get, set);
+    kit::bindChoice(m_editSection, &ClassesModel::EditForm::sectionId, get, set);
 }
 
 void ClassDialogs::buildMaster() {
@@ -238,102 +224,79 @@ void ClassDialogs::buildMaster() {
     buildModal(Dialog::Master, QStringLiteral("Assign Class Form Master"), body,
                QStringLiteral("Save Assignment"));
 
-    const auto pick = [this](QComboBox* combo, QString ClassesModel::MasterForm::*member) {
-        connect(combo, &QComboBox::activated, this, [this, combo, member](int i) {
-            ClassesModel::MasterForm f = m_model.state().masterForm;
-            f.*member = combo->itemData(i).toString();
-            m_model.setMasterForm(f);
-        });
+    ClassesModel* m = &m_model;
+    const auto get = [m] {
+        return m->state().masterForm;
     };
-    pick(m_masterTeacher, &ClassesModel::MasterForm::teacherId);
-    pick(m_masterSession, &ClassesModel::MasterForm::sessionId);
-    pick(m_masterTerm, &ClassesModel::MasterForm::termId);
-}
-
-void ClassDialogs::setOptions(QComboBox* combo, const QString& prompt, bool promptSelectable,
-                              const Options& options, const QString& value) {
-    Options all = options;
-    if (!prompt.isEmpty())
-        all.prepend({prompt, QString()});
-    if (m_options.value(combo) != all || combo->count() != all.size()) {
-        m_options.insert(combo, all);
-        const QSignalBlocker block(combo);
-        combo->clear();
-        for (const auto& [text, data] : std::as_const(all))
-            combo->addItem(text, data);
-        if (!prompt.isEmpty() && !promptSelectable) {
-            if (auto* items = qobject_cast<QStandardItemModel*>(combo->model()))
-                items->item(0)->setEnabled(false);
-        }
-    }
-    int index = value.isEmpty() ? -1 : combo->findData(value);
-    if (index < 0 && !prompt.isEmpty())
-        index = 0;
-    if (combo->currentIndex() != index) {
-        const QSignalBlocker block(combo);
-        combo->setCurrentIndex(index);
-    }
+    const auto set = [m](const ClassesModel::MasterForm& f) {
+        m->setMasterForm(f);
+    };
+    kit::bindChoice(m_masterTeacher, &ClassesModel::MasterForm::teacherId, get, set);
+    kit::bindChoice(m_masterSession, &ClassesModel::MasterForm::sessionId, get, set);
+    kit::bindChoice(m_masterTerm, &ClassesModel::MasterForm::termId, get, set);
 }
 
 void ClassDialogs::render() {
     const ClassesModel::State& s = m_model.state();
-    const bool open[] = {s.addOpen, s.bulkOpen, s.editOpen, s.masterOpen};
-
-    Options byId;
-    Options byName;
+    using choices::Entry;
+    QList<Entry> byId;
+    QList<Entry> byName;
     for (const SectionRecord& section : s.sections) {
         byId.append({section.name, section.id});
         byName.append({section.name, section.name});
     }
     const QString selectSection = QStringLiteral("Select a section");
-    setOptions(m_addSection, selectSection, false, byId, s.addForm.sectionId);
+    fill(m_addSection, selectSection, byId, s.addForm.sectionId);
     setTextIfChanged(m_addCode, s.addForm.code);
     setTextIfChanged(m_addSubclass, s.addForm.subclass);
 
     setTextIfChanged(m_bulkLevel, s.bulkForm.level);
     setTextIfChanged(m_bulkNames, s.bulkForm.names);
     m_bulkNamesField->setHint(classes::bulkHint(int(classes::bulkArmNames(s.bulkForm.names).size())));
-    setOptions(m_bulkSection, selectSection, false, byName, s.bulkForm.sectionName);
+    fill(m_bulkSection, selectSection, byName, s.bulkForm.sectionName);
 
     setTextIfChanged(m_editCode, s.editForm.code);
     setTextIfChanged(m_editSubclass, s.editForm.subclass);
-    setOptions(m_editSection, QString(), false, byId, s.editForm.sectionId);
+    fill(m_editSection, QString(), byId, s.editForm.sectionId);
 
     m_masterTarget->setText(s.masterArm ? classes::armTitle(*s.masterArm) : QString());
-    Options teachers;
-    for (const TeacherOption& t : s.teachers)
+    QList<Entry> teachers;
+    for (const StaffRecord& t : s.teachers)
         teachers.append({classes::teacherOptionText(t), t.id});
-    setOptions(m_masterTeacher, QStringLiteral("Select Teacher"), true, teachers, s.masterForm.teacherId);
-    Options sessions;
+    fill(m_masterTeacher, QStringLiteral("Select Teacher"), teachers, s.masterForm.teacherId,
+         choices::Prompt::Choosable);
+    QList<Entry> sessions;
     for (const SessionRecord& session : s.sessions)
         sessions.append({session.session, session.id});
-    setOptions(m_masterSession, QString(), false, sessions, s.masterForm.sessionId);
-    Options terms;
+    fill(m_masterSession, QString(), sessions, s.masterForm.sessionId);
+    // Several sessions' terms share a value: each names its session.
+    QList<Entry> terms;
     for (const TermRecord& term : s.terms)
-        terms.append({term.term, term.id});
-    setOptions(m_masterTerm, QString(), false, terms, s.masterForm.termId);
+        terms.append({records::termWithSession(term), term.id});
+    fill(m_masterTerm, QString(), terms, s.masterForm.termId);
 
     for (int d = 0; d < 4; ++d) {
         const bool master = d == int(Dialog::Master);
-        const bool busy = master ? s.masterSaving : s.saving;
-        m_saves[d]->setBusy(busy, master ? QStringLiteral("Saving...") : QString());
-        m_errors[d]->setMessage(open[d] ? s.dialogError : QString());
-        m_modals[d]->setOpen(open[d]);
+        const bool open = s.dialog.isOpen(Dialog(d));
+        m_saves[d]->setBusy(master ? s.masterSaving : s.saving,
+                            master ? QStringLiteral("Saving...") : QString());
+        m_errors[d]->setMessage(open ? s.dialog.error : QString());
+        m_modals[d]->setOpen(open);
     }
     for (const FieldRef& f : std::as_const(m_fields))
-        f.field->setProblem(open[int(f.dialog)] ? s.fieldProblems.value(f.name) : QString());
+        f.field->setProblem(s.dialog.problem(f.dialog, f.name));
 
-    const bool asking = s.deleteCandidate && !s.deleting;
-    if (asking && !m_confirm->isOpen())
-        m_confirm->ask(QStringLiteral("Delete Class Arm"), classes::deleteQuestion(*s.deleteCandidate),
-                       QStringLiteral("Delete"));
-    else if (!s.deleteCandidate && m_confirm->isOpen())
-        m_confirm->close();
+    const kit::ConfirmState<ClassArm>& d = s.deletion;
+    m_confirm->showQuestionWhile(d.asking(), QStringLiteral("Delete Class Arm"),
+                                 d.candidate ? classes::deleteQuestion(*d.candidate) : QString(),
+                                 QStringLiteral("Delete"));
+    m_alert->showAlertWhile(QStringLiteral("Delete failed"), d.alert);
+}
 
-    if (!s.alert.isEmpty() && !m_alert->isOpen())
-        m_alert->showAlert(QStringLiteral("Delete failed"), s.alert);
-    else if (s.alert.isEmpty() && m_alert->isOpen())
-        m_alert->close();
+void ClassDialogs::fill(QComboBox* box, const QString& prompt, const QList<choices::Entry>& entries,
+                        const QString& value, choices::Prompt mode) {
+    choices::setEntries(box, prompt, entries, mode);
+    choices::select(box, value);
 }
 
 } // namespace zentrova

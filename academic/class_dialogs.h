@@ -1,6 +1,7 @@
 #pragma once
 
 #include "academic/classes_model.h"
+#include "shell/kit/choices.h"
 
 #include <QHash>
 #include <QList>
@@ -53,8 +54,6 @@ public:
     QComboBox* masterTerm() const { return m_masterTerm; }
 
 private:
-    using Options = QList<QPair<QString, QString>>; // text, value
-
     Modal* buildModal(ClassesModel::Dialog dialog, const QString& title, QWidget* body,
                       const QString& saveText);
     FormField* field(ClassesModel::Dialog dialog, const char* name, const QString& label, QWidget* input,
@@ -63,9 +62,9 @@ private:
     void buildBulk();
     void buildEdit();
     void buildMaster();
-    // Refills the choice when its options changed and selects `value` (else the prompt, else nothing).
-    void setOptions(QComboBox* combo, const QString& prompt, bool promptSelectable, const Options& options,
-                    const QString& value);
+    // Fills the choice (when its entries changed) and shows `value`, else the prompt, else nothing.
+    static void fill(QComboBox* box, const QString& prompt, const QList<choices::Entry>& entries,
+                     const QString& value, choices::Prompt mode = choices::Prompt::Shown);
 
     ClassesModel& m_model;
     QWidget* m_anchor;
@@ -78,7 +77,6 @@ private:
         QString name;
     };
     QList<FieldRef> m_fields;
-    QHash<QComboBox*, Options> m_options;
 
     QComboBox* m_addSection = nullptr;
     QLineEdit* m_addCode = nullptr;

@@ -4,36 +4,13 @@
 
 namespace zentrova::classes {
 
-using academic::joinedName;
-using academic::textOf;
+using records::joinedName;
+using records::textOf;
 
-QJsonArray flattenGroups(const QJsonValue& payload) {
-    QJsonArray out;
-    for (const QJsonValue& group : payload.toArray()) {
-        const QJsonValue list = group.toObject().value(QLatin1String("classes"));
-        if (!list.isArray())
-            continue;
-        for (const QJsonValue& record : list.toArray())
-            out.append(record);
-    }
-    return out;
-}
-
-ClassArm armFromJson(const QJsonObject& r) {
-    ClassArm arm;
-    arm.id = textOf(r, "_id");
-    arm.code = textOf(r, "code");
-    arm.subclass = textOf(r, "subclass");
-    arm.section = r.value(QLatin1String("section"));
-    arm.status = textOf(r, "status");
-    arm.createdBy = r.value(QLatin1String("createdBy"));
-    arm.serviceFormMaster = textOf(r, "formMaster");
-    arm.formMaster = arm.serviceFormMaster.isEmpty() ? unassignedText() : arm.serviceFormMaster;
-    return arm;
-}
-
-QList<ClassArm> armsFrom(const QJsonArray& records) {
-    return academic::recordsFrom<ClassArm>(records, armFromJson);
+QList<ClassArm> armsFrom(const QJsonArray& list) {
+    QList<ClassArm> arms = records::classesFrom(list);
+    fillFormMasters(arms, nullptr);
+    return arms;
 }
 
 QHash<QString, QString> currentFormMasters(const QJsonArray& history) {
@@ -64,15 +41,7 @@ QString unassignedText() {
     return QStringLiteral("Unassigned");
 }
 
-TeacherOption teacherFromJson(const QJsonObject& r) {
-    return {textOf(r, "_id"), textOf(r, "firstName"), textOf(r, "surname"), textOf(r, "email")};
-}
-
-QList<TeacherOption> teachersFrom(const QJsonArray& records) {
-    return academic::recordsFrom<TeacherOption>(records, teacherFromJson);
-}
-
-QString teacherOptionText(const TeacherOption& t) {
+QString teacherOptionText(const StaffRecord& t) {
     const QString name = (t.firstName + u' ' + t.surname).trimmed();
     return t.email.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, t.email);
 }

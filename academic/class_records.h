@@ -1,6 +1,6 @@
 #pragma once
 
-#include "academic/period_records.h"
+#include "shell/kit/records.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -12,32 +12,9 @@
 
 namespace zentrova {
 
-// A class arm: a class level (JSS 1) with an optional arm name (Gold), filed under a section.
-struct ClassArm {
-    QString id;
-    QString code;
-    QString subclass;   // empty for a class with a single arm
-    QJsonValue section; // embedded { _id, name }, a section name, or missing
-    QString status;     // as sent; missing counts as active
-    QJsonValue createdBy;
-    QString serviceFormMaster; // what the service sent in `formMaster`
-    QString formMaster; // the name shown: from the form-master history, else the above, else "Unassigned"
-};
-
-// A teacher the form-master dialog offers.
-struct TeacherOption {
-    QString id;
-    QString firstName;
-    QString surname;
-    QString email;
-};
-
 namespace classes {
 
-// The /class answer's payload (a list of groups, each with `classes`) flattened in order; groups without
-// a `classes` list give nothing.
-QJsonArray flattenGroups(const QJsonValue& payload);
-ClassArm armFromJson(const QJsonObject& record);
+// The arms of a class list, each showing the service's form master, else "Unassigned".
 QList<ClassArm> armsFrom(const QJsonArray& records);
 
 // Class id -> form master's name from the history's current entries; a later entry for the same class
@@ -48,10 +25,8 @@ QHash<QString, QString> currentFormMasters(const QJsonArray& history);
 void fillFormMasters(QList<ClassArm>& arms, const QHash<QString, QString>* masters);
 QString unassignedText();
 
-TeacherOption teacherFromJson(const QJsonObject& record);
-QList<TeacherOption> teachersFrom(const QJsonArray& records);
 // "{firstName} {surname} ({email})", the parenthesis left out without an e-mail address.
-QString teacherOptionText(const TeacherOption& teacher);
+QString teacherOptionText(const StaffRecord& teacher);
 
 // The section's name (embedded or given as text), else "General Section".
 QString sectionName(const QJsonValue& section);

@@ -1,13 +1,9 @@
 #include "academic/classes_model.h"
 
-#include "academic/page_slice.h"
-#include "academic/queued_write.h"
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/json_util.h"
-#include "core/messages.h"
-
-#include <QPointer>
+#include "shell/kit/reference_lists.h"
 
 #include <algorithm>
 
@@ -15,19 +11,7 @@ namespace zentrova {
 
 namespace {
 
-RequestOptions withParams(QueryParams params) {
-    RequestOptions o;
-    o.params = std::move(params);
-    return o;
-}
-
-QueryParams limitOf(int n) {
-    return {{QStringLiteral("limit"), n}};
-}
-
-QString classPath(const QString& id) {
-    return QStringLiteral("/class/") + ApiRequest::encodeComponent(id);
-}
+using Dialog = ClassesModel::Dialog;
 
 MutationDescriptor classesWrite(const char* operation, QByteArray method, QString path) {
     MutationDescriptor d;
@@ -38,58 +22,43 @@ MutationDescriptor classesWrite(const char* operation, QByteArray method, QStrin
     return d;
 }
 
-QString failureTextOf(ClassesModel::Dialog dialog) {
-    switch (dialog) {
-    case ClassesModel::Dialog::Add:
-        return QStringLiteral("Could not create class arm.");
-    case ClassesModel::Dialog::Bulk:
-        return QStringLiteral("Could not generate bulk class arms.");
-    case ClassesModel::Dialog::Edit:
-        return QStringLiteral("Could not update class arm.");
-    case ClassesModel::Dialog::Master:
-        return QStringLiteral("Could not assign form master.");
-    }
-    return {};
+QString classPath(const QString& id) {
+    return QStringLiteral("/class/") + ApiRequest::encodeComponent(id);
 }
 
-QString deleteFailureText() {
-    return QStringLiteral("Could not delete class arm.");
-}
-
-QString classesFailureText() {
-    return QStringLiteral("Failed to load classes.");
-}
-
-// One list of the auxiliary load: the named member of the body, else (when `orData`) the envelope's
-// data; none when the call failed or the answer holds no list.
-QCoro::Task<std::optional<QJsonArray>> fetchList(ApiClient* api, QString path, QueryParams params,
-                                                 QString member, bool orData) {
+// The arms with their form masters: the history's current entries, else (its call failed) the class
+// list's own.
+QCoro::Task<kit::Fetched<QList<ClassArm>>> armsWithMasters(ApiClient* api) {
+    QCoro::Task<kit::Fetched<QList<ClassArm>>> arms = lists::classes(api);
+    kit::Fetched<QList<ClassArm>> fetched = co_await arms;
+    std::optional<QHash<QString, QString>> masters;
     try {
-        QCoro::Task<ApiResponse> call = api->get(path, withParams(params));
+        QCoro::Task<ApiResponse> call = api->get(QString::fromLatin1("/teacherClass/history"));
         const ApiResponse response = co_await call;
-        const QJsonValue named = response.data.toObject().value(member);
-        if (named.isArray())
-            co_return named.toArray();
-        if (!orData)
-            co_return QJsonArray();
-        const QJsonValue data = json::unwrap(response.data);
-        if (data.isArray())
-            co_return data.toArray();
+        const QJsonValue history = json::unwrap(response.data);
+        if (history.isArray())
+            masters = classes::currentFormMasters(history.toArray());
     } catch (const std::exception&) {
-        // A failed picker list keeps what it had; nothing to report.
+        // The arms keep the form masters the class list gave.
     }
-    co_return std::nullopt;
+    classes::fillFormMasters(fetched.value, masters ? &*masters : nullptr);
+    co_return fetched;
 }
 
-QString problem(const char* text) {
-    return QString::fromLatin1(text);
+template <typename Record> bool has(const QList<Record>& list, QString Record::*field, const QString& value) {
+    return !value.isEmpty() &&
+           std::any_of(list.cbegin(), list.cend(), [&](const Record& r) { return r.*field == value; });
+}
+
+void need(QHash<QString, QString>& p, bool ok, const char* field, const char* problem) {
+    if (!ok)
+        p.insert(QLatin1String(field), QString::fromLatin1(problem));
 }
 
 } // namespace
 
 ClassesModel::ClassesModel(AppServices& services, QObject* parent)
-    : QObject(parent)
-    , m_services(services) {}
+    : ScreenModel(services, parent) {}
 
 QCoro::Task<> ClassesModel::load() {
     QCoro::Task<> arms = loadClasses(false);
@@ -99,114 +68,54 @@ QCoro::Task<> ClassesModel::load() {
 }
 
 QCoro::Task<> ClassesModel::loadClasses(bool silent) {
-    QPointer<ClassesModel> self(this);
-    ApiClient* api = &m_services.api();
-    const int generation = ++m_classGeneration;
     if (!silent)
-        m_state.loading = true;
-    m_state.error.clear();
+        m_state.classes.loading = true;
+    m_state.classes.error.clear();
     commit();
-
-    QList<ClassArm> arms;
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<ApiResponse> call = api->get(QString::fromLatin1("/class"), withParams(limitOf(200)));
-        const ApiResponse response = co_await call;
-        arms = classes::armsFrom(classes::flattenGroups(json::unwrap(response.data)));
-    } catch (const std::exception& e) {
-        failure = errorText(e, classesFailureText());
-    }
-    if (!failure && self) {
-        std::optional<QHash<QString, QString>> masters;
-        try {
-            QCoro::Task<ApiResponse> call = api->get(QString::fromLatin1("/teacherClass/history"));
-            const ApiResponse response = co_await call;
-            const QJsonValue history = json::unwrap(response.data);
-            if (history.isArray())
-                masters = classes::currentFormMasters(history.toArray());
-        } catch (const std::exception&) {
-            // The arms keep the form masters the class list gave.
-        }
-        classes::fillFormMasters(arms, masters ? &*masters : nullptr);
-    }
-    if (!self || generation != m_classGeneration)
-        co_return;
-    if (failure) {
-        m_state.classes.clear();
-        m_state.error = *failure;
-    } else {
-        m_state.classes = arms;
-    }
-    m_state.loading = false;
-    commit();
+    return fetch<QList<ClassArm>>(
+        QStringLiteral("classes"), armsWithMasters(&services().api()),
+        kit::MessagePolicy::load(QStringLiteral("Failed to load classes.")),
+        [this](kit::Loaded<QList<ClassArm>> r) { kit::take(m_state.classes, std::move(r)); });
 }
 
 QCoro::Task<> ClassesModel::loadAuxiliary() {
-    QPointer<ClassesModel> self(this);
-    ApiClient* api = &m_services.api();
+    ApiClient* api = &services().api();
+    const kit::MessagePolicy quiet; // a failed picker list reports nothing
+    auto starting = [this] {
+        applyStartingValues();
+    };
     // Requested together; each list is replaced once its answer is in.
-    QCoro::Task<std::optional<QJsonArray>> sections =
-        fetchList(api, QString::fromLatin1("/section"), limitOf(100), QString::fromLatin1("sections"), false);
-    QCoro::Task<std::optional<QJsonArray>> teachers =
-        fetchList(api, QString::fromLatin1("/staff"),
-                  {{QString::fromLatin1("staffType"), QString::fromLatin1("teacher")},
-                   {QString::fromLatin1("limit"), 200}},
-                  QString::fromLatin1("staffMembers"), true);
-    QCoro::Task<std::optional<QJsonArray>> sessions =
-        fetchList(api, QString::fromLatin1("/session"), limitOf(100), QString::fromLatin1("sessions"), false);
-    QCoro::Task<std::optional<QJsonArray>> terms =
-        fetchList(api, QString::fromLatin1("/term"), limitOf(100), QString::fromLatin1("terms"), false);
-
-    const std::optional<QJsonArray> sectionList = co_await sections;
-    if (!self)
-        co_return;
-    if (sectionList) {
-        m_state.sections = academic::sectionsFrom(*sectionList);
-        applyStartingValues();
-        commit();
-    }
-    const std::optional<QJsonArray> teacherList = co_await teachers;
-    if (!self)
-        co_return;
-    if (teacherList) {
-        m_state.teachers = classes::teachersFrom(*teacherList);
-        commit();
-    }
-    const std::optional<QJsonArray> sessionList = co_await sessions;
-    if (!self)
-        co_return;
-    if (sessionList) {
-        m_state.sessions = academic::sessionsFrom(*sessionList);
-        applyStartingValues();
-        commit();
-    }
-    const std::optional<QJsonArray> termList = co_await terms;
-    if (!self)
-        co_return;
-    if (termList) {
-        m_state.terms = academic::termsFrom(*termList);
-        applyStartingValues();
-        commit();
-    }
+    QCoro::Task<> sections =
+        fetch<QList<SectionRecord>>(QString::fromLatin1("sections"), lists::sections(api), quiet,
+                                    kit::replaceWhenLoaded(&m_state.sections, starting));
+    QCoro::Task<> teachers =
+        fetch<QList<StaffRecord>>(QString::fromLatin1("teachers"), lists::teachers(api), quiet,
+                                  kit::replaceWhenLoaded(&m_state.teachers, starting));
+    QCoro::Task<> sessions =
+        fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(api), quiet,
+                                    kit::replaceWhenLoaded(&m_state.sessions, starting));
+    QCoro::Task<> terms = fetch<QList<TermRecord>>(QString::fromLatin1("terms"), lists::terms(api), quiet,
+                                                   kit::replaceWhenLoaded(&m_state.terms, starting));
+    co_await sections;
+    co_await teachers;
+    co_await sessions;
+    co_await terms;
 }
 
 QCoro::Task<> ClassesModel::refresh() {
     if (m_state.refreshing)
-        co_return;
-    QPointer<ClassesModel> self(this);
+        return []() -> QCoro::Task<> {
+            co_return;
+        }(); // one refresh at a time
     m_state.refreshing = true;
     commit();
-    QCoro::Task<> reload = loadClasses(true);
-    co_await reload;
-    if (!self)
-        co_return;
-    m_state.refreshing = false;
-    commit();
+    return after(loadClasses(true), [this] { m_state.refreshing = false; });
 }
 
 void ClassesModel::applyStartingValues() {
-    if (m_state.addForm.sectionId.isEmpty() && !m_state.sections.isEmpty())
-        m_state.addForm.sectionId = m_state.sections.first().id;
+    AddForm& add = m_state.addForm;
+    if (add.sectionId.isEmpty() && !m_state.sections.isEmpty())
+        add.sectionId = m_state.sections.first().id;
     if (m_state.bulkForm.sectionName.isEmpty() && !m_state.sections.isEmpty())
         m_state.bulkForm.sectionName = m_state.sections.first().name;
     if (m_state.masterForm.sessionId.isEmpty() && !m_state.sessions.isEmpty())
@@ -219,7 +128,7 @@ void ClassesModel::setSearch(const QString& search) {
     if (m_state.search == search)
         return;
     m_state.search = search;
-    m_state.page = 1;
+    m_state.pager.page = 1;
     commit();
 }
 
@@ -227,64 +136,37 @@ void ClassesModel::setSectionFilter(const QString& sectionName) {
     if (m_state.sectionFilter == sectionName)
         return;
     m_state.sectionFilter = sectionName;
-    m_state.page = 1;
+    m_state.pager.page = 1;
     commit();
 }
 
 void ClassesModel::setPage(int page) {
-    if (m_state.page == page)
-        return;
-    m_state.page = page;
-    commit();
+    if (m_state.pager.setPage(page))
+        commit();
 }
 
 void ClassesModel::setPageSize(int pageSize) {
-    if (m_state.pageSize == pageSize || pageSize < 1)
-        return;
-    m_state.pageSize = pageSize;
-    m_state.page = 1;
-    commit();
+    if (m_state.pager.setPageSize(pageSize))
+        commit();
 }
 
 QList<ClassArm> ClassesModel::filteredClasses() const {
-    return classes::filtered(m_state.classes, m_state.search, m_state.sectionFilter);
-}
-
-QList<ClassArm> ClassesModel::pageClasses() const {
-    return academic::pageSlice(filteredClasses(), m_state.page, m_state.pageSize);
+    return classes::filtered(m_state.classes.items, m_state.search, m_state.sectionFilter);
 }
 
 const ClassArm* ClassesModel::arm(const QString& id) const {
-    const auto it = std::find_if(m_state.classes.cbegin(), m_state.classes.cend(),
-                                 [&id](const ClassArm& a) { return a.id == id; });
-    return it == m_state.classes.cend() ? nullptr : &*it;
-}
-
-bool& ClassesModel::dialogFlag(Dialog dialog) {
-    switch (dialog) {
-    case Dialog::Bulk:
-        return m_state.bulkOpen;
-    case Dialog::Edit:
-        return m_state.editOpen;
-    case Dialog::Master:
-        return m_state.masterOpen;
-    case Dialog::Add:
-        break;
-    }
-    return m_state.addOpen;
+    const QList<ClassArm>& arms = m_state.classes.items;
+    const auto it = std::find_if(arms.cbegin(), arms.cend(), [&id](const ClassArm& a) { return a.id == id; });
+    return it == arms.cend() ? nullptr : &*it;
 }
 
 void ClassesModel::openAdd() {
-    m_state.dialogError.clear();
-    m_state.fieldProblems.clear();
-    m_state.addOpen = true;
+    m_state.dialog.show(Dialog::Add);
     commit();
 }
 
 void ClassesModel::openBulk() {
-    m_state.dialogError.clear();
-    m_state.fieldProblems.clear();
-    m_state.bulkOpen = true;
+    m_state.dialog.show(Dialog::Bulk);
     commit();
 }
 
@@ -294,9 +176,7 @@ void ClassesModel::openEdit(const QString& armId) {
         return;
     m_state.editingId = a->id;
     m_state.editForm = {a->code, a->subclass, classes::sectionIdOf(a->section, m_state.sections)};
-    m_state.dialogError.clear();
-    m_state.fieldProblems.clear();
-    m_state.editOpen = true;
+    m_state.dialog.show(Dialog::Edit);
     commit();
 }
 
@@ -305,187 +185,135 @@ void ClassesModel::openMaster(const QString& armId) {
     if (!a)
         return;
     m_state.masterArm = *a;
-    m_state.dialogError.clear();
-    m_state.fieldProblems.clear();
-    m_state.masterOpen = true;
+    m_state.dialog.show(Dialog::Master);
     commit();
 }
 
 void ClassesModel::closeDialog(Dialog dialog) {
-    bool& open = dialogFlag(dialog);
-    if (!open)
+    if (!m_state.dialog.close(dialog))
         return;
-    open = false;
     if (dialog == Dialog::Master)
         m_state.masterArm.reset();
     commit();
 }
 
-void ClassesModel::setAddForm(const AddForm& form) {
-    if (form.sectionId != m_state.addForm.sectionId)
-        m_state.fieldProblems.remove(QLatin1String(kSectionField));
-    if (form.code != m_state.addForm.code)
-        m_state.fieldProblems.remove(QLatin1String(kCodeField));
-    m_state.addForm = form;
+void ClassesModel::edited(bool changed, const char* field) {
+    if (changed)
+        m_state.dialog.problems.remove(QLatin1String(field));
+}
+
+void ClassesModel::setAddForm(const AddForm& f) {
+    edited(f.sectionId != m_state.addForm.sectionId, kSectionField);
+    edited(f.code != m_state.addForm.code, kCodeField);
+    m_state.addForm = f;
     commit();
 }
 
-void ClassesModel::setBulkForm(const BulkForm& form) {
-    if (form.sectionName != m_state.bulkForm.sectionName)
-        m_state.fieldProblems.remove(QLatin1String(kSectionField));
-    if (form.level != m_state.bulkForm.level)
-        m_state.fieldProblems.remove(QLatin1String(kCodeField));
-    if (form.names != m_state.bulkForm.names)
-        m_state.fieldProblems.remove(QLatin1String(kNamesField));
-    m_state.bulkForm = form;
+void ClassesModel::setBulkForm(const BulkForm& f) {
+    edited(f.sectionName != m_state.bulkForm.sectionName, kSectionField);
+    edited(f.level != m_state.bulkForm.level, kCodeField);
+    edited(f.names != m_state.bulkForm.names, kNamesField);
+    m_state.bulkForm = f;
     commit();
 }
 
-void ClassesModel::setEditForm(const EditForm& form) {
-    if (form.sectionId != m_state.editForm.sectionId)
-        m_state.fieldProblems.remove(QLatin1String(kSectionField));
-    if (form.code != m_state.editForm.code)
-        m_state.fieldProblems.remove(QLatin1String(kCodeField));
-    m_state.editForm = form;
+void ClassesModel::setEditForm(const EditForm& f) {
+    edited(f.sectionId != m_state.editForm.sectionId, kSectionField);
+    edited(f.code != m_state.editForm.code, kCodeField);
+    m_state.editForm = f;
     commit();
 }
 
-void ClassesModel::setMasterForm(const MasterForm& form) {
-    if (form.teacherId != m_state.masterForm.teacherId)
-        m_state.fieldProblems.remove(QLatin1String(kTeacherField));
-    if (form.sessionId != m_state.masterForm.sessionId)
-        m_state.fieldProblems.remove(QLatin1String(kSessionField));
-    if (form.termId != m_state.masterForm.termId)
-        m_state.fieldProblems.remove(QLatin1String(kTermField));
-    m_state.masterForm = form;
+void ClassesModel::setMasterForm(const MasterForm& f) {
+    edited(f.teacherId != m_state.masterForm.teacherId, kTeacherField);
+    edited(f.sessionId != m_state.masterForm.sessionId, kSessionField);
+    edited(f.termId != m_state.masterForm.termId, kTermField);
+    m_state.masterForm = f;
     commit();
 }
 
 QHash<QString, QString> ClassesModel::addProblems(const AddForm& f) const {
     QHash<QString, QString> p;
-    const bool known = std::any_of(m_state.sections.cbegin(), m_state.sections.cend(),
-                                   [&f](const SectionRecord& s) { return s.id == f.sectionId; });
-    if (f.sectionId.isEmpty() || !known)
-        p.insert(QLatin1String(kSectionField), problem("Choose a section."));
-    if (f.code.trimmed().isEmpty())
-        p.insert(QLatin1String(kCodeField), problem("Enter the class code."));
+    need(p, has(m_state.sections, &SectionRecord::id, f.sectionId), kSectionField, "Choose a section.");
+    need(p, !f.code.trimmed().isEmpty(), kCodeField, "Enter the class code.");
     return p;
 }
 
 QHash<QString, QString> ClassesModel::bulkProblems(const BulkForm& f) const {
     QHash<QString, QString> p;
-    const bool known = std::any_of(m_state.sections.cbegin(), m_state.sections.cend(),
-                                   [&f](const SectionRecord& s) { return s.name == f.sectionName; });
-    if (f.level.trimmed().isEmpty())
-        p.insert(QLatin1String(kCodeField), problem("Enter the class level."));
-    if (classes::bulkArmNames(f.names).isEmpty())
-        p.insert(QLatin1String(kNamesField), problem("Enter at least one arm name."));
-    if (f.sectionName.isEmpty() || !known)
-        p.insert(QLatin1String(kSectionField), problem("Choose a section."));
+    need(p, !f.level.trimmed().isEmpty(), kCodeField, "Enter the class level.");
+    need(p, !classes::bulkArmNames(f.names).isEmpty(), kNamesField, "Enter at least one arm name.");
+    need(p, has(m_state.sections, &SectionRecord::name, f.sectionName), kSectionField, "Choose a section.");
     return p;
 }
 
 QHash<QString, QString> ClassesModel::editProblems(const EditForm& f) const {
     QHash<QString, QString> p;
-    const bool known = std::any_of(m_state.sections.cbegin(), m_state.sections.cend(),
-                                   [&f](const SectionRecord& s) { return s.id == f.sectionId; });
-    if (f.code.trimmed().isEmpty())
-        p.insert(QLatin1String(kCodeField), problem("Enter the class code."));
-    if (f.sectionId.isEmpty() || !known)
-        p.insert(QLatin1String(kSectionField), problem("Choose a section."));
+    need(p, !f.code.trimmed().isEmpty(), kCodeField, "Enter the class code.");
+    need(p, has(m_state.sections, &SectionRecord::id, f.sectionId), kSectionField, "Choose a section.");
     return p;
 }
 
 QHash<QString, QString> ClassesModel::masterProblems(const MasterForm& f) const {
     QHash<QString, QString> p;
-    if (f.teacherId.isEmpty())
-        p.insert(QLatin1String(kTeacherField), problem("Choose a teacher."));
-    if (f.sessionId.isEmpty())
-        p.insert(QLatin1String(kSessionField), problem("Choose a session."));
-    if (f.termId.isEmpty())
-        p.insert(QLatin1String(kTermField), problem("Choose a term."));
+    need(p, !f.teacherId.isEmpty(), kTeacherField, "Choose a teacher.");
+    need(p, !f.sessionId.isEmpty(), kSessionField, "Choose a session.");
+    need(p, !f.termId.isEmpty(), kTermField, "Choose a term.");
     return p;
 }
 
 QCoro::Task<bool> ClassesModel::submitAdd() {
-    if (m_state.saving)
-        co_return false;
-    QHash<QString, QString> p = addProblems(m_state.addForm);
-    if (!p.isEmpty()) {
-        m_state.fieldProblems = std::move(p);
-        commit();
-        co_return false;
-    }
-    QCoro::Task<bool> write = runWrite(addWrite(m_state.addForm), Dialog::Add, failureTextOf(Dialog::Add));
-    co_return co_await write;
+    return submit(Dialog::Add, addProblems(m_state.addForm), addWrite(m_state.addForm));
 }
 
 QCoro::Task<bool> ClassesModel::submitBulk() {
-    if (m_state.saving)
-        co_return false;
-    QHash<QString, QString> p = bulkProblems(m_state.bulkForm);
-    if (!p.isEmpty()) {
-        m_state.fieldProblems = std::move(p);
-        commit();
-        co_return false;
-    }
-    QCoro::Task<bool> write =
-        runWrite(bulkWrite(m_state.bulkForm), Dialog::Bulk, failureTextOf(Dialog::Bulk));
-    co_return co_await write;
+    return submit(Dialog::Bulk, bulkProblems(m_state.bulkForm), bulkWrite(m_state.bulkForm));
 }
 
 QCoro::Task<bool> ClassesModel::submitEdit() {
-    if (m_state.saving || m_state.editingId.isEmpty())
-        co_return false;
-    QHash<QString, QString> p = editProblems(m_state.editForm);
-    if (!p.isEmpty()) {
-        m_state.fieldProblems = std::move(p);
-        commit();
-        co_return false;
-    }
     QString sectionName;
     for (const SectionRecord& s : m_state.sections) {
         if (s.id == m_state.editForm.sectionId)
             sectionName = s.name;
     }
-    QCoro::Task<bool> write = runWrite(editWrite(m_state.editingId, m_state.editForm, sectionName),
-                                       Dialog::Edit, failureTextOf(Dialog::Edit));
-    co_return co_await write;
+    return submit(Dialog::Edit, editProblems(m_state.editForm),
+                  editWrite(m_state.editingId, m_state.editForm, sectionName));
 }
 
 QCoro::Task<bool> ClassesModel::submitMaster() {
-    if (m_state.masterSaving || !m_state.masterArm)
-        co_return false;
-    QHash<QString, QString> p = masterProblems(m_state.masterForm);
-    if (!p.isEmpty()) {
-        m_state.fieldProblems = std::move(p);
-        commit();
-        co_return false;
-    }
-    QCoro::Task<bool> write = runWrite(masterWrite(m_state.masterArm->id, m_state.masterForm), Dialog::Master,
-                                       failureTextOf(Dialog::Master));
-    co_return co_await write;
+    return submit(Dialog::Master, masterProblems(m_state.masterForm),
+                  masterWrite(m_state.masterArm ? m_state.masterArm->id : QString(), m_state.masterForm));
 }
 
-QCoro::Task<bool> ClassesModel::runWrite(MutationDescriptor write, Dialog dialog, QString failureText) {
-    QPointer<ClassesModel> self(this);
-    MutationQueue* queue = &m_services.queue();
-    bool& saving = dialog == Dialog::Master ? m_state.masterSaving : m_state.saving;
-    saving = true;
-    m_state.dialogError.clear();
-    commit();
-    QCoro::Task<std::optional<QString>> run = academic::runWrite(queue, std::move(write), failureText);
-    const std::optional<QString> refusal = co_await run;
-    if (!self)
-        co_return !refusal;
-    (dialog == Dialog::Master ? m_state.masterSaving : m_state.saving) = false;
-    if (refusal) {
-        m_state.dialogError = *refusal;
+QCoro::Task<bool> ClassesModel::submit(Dialog dialog, QHash<QString, QString> problems,
+                                       MutationDescriptor write) {
+    const bool master = dialog == Dialog::Master;
+    bool* busy = master ? &m_state.masterSaving : &m_state.saving;
+    const bool ready =
+        master ? bool(m_state.masterArm) : dialog != Dialog::Edit || !m_state.editingId.isEmpty();
+    if (*busy || !ready)
+        co_return false;
+    if (!problems.isEmpty()) {
+        m_state.dialog.problems = std::move(problems);
         commit();
         co_return false;
     }
+    m_state.dialog.error.clear();
+    QCoro::Task<kit::WriteResult> sending = this->write(
+        {std::move(write), kit::MessagePolicy::write(classes::failureText(dialog)), busy},
+        [this, dialog](const kit::WriteResult& r) { afterWrite(dialog, r); },
+        [this] { return loadClasses(true); });
+    const kit::WriteResult result = co_await sending;
+    co_return result.ok();
+}
+
+void ClassesModel::afterWrite(Dialog dialog, const kit::WriteResult& result) {
+    if (result.refused()) {
+        m_state.dialog.error = result.error;
+        return;
+    }
     // Sent or queued: as after a success.
-    dialogFlag(dialog) = false;
+    m_state.dialog.close(dialog);
     switch (dialog) {
     case Dialog::Add:
         m_state.addForm.code.clear();
@@ -501,56 +329,43 @@ QCoro::Task<bool> ClassesModel::runWrite(MutationDescriptor write, Dialog dialog
         m_state.masterArm.reset();
         break;
     }
-    commit();
-    QCoro::Task<> reload = loadClasses(true);
-    co_await reload;
-    co_return true;
 }
 
 void ClassesModel::askDelete(const QString& armId) {
     const ClassArm* a = arm(armId);
-    if (!a || m_state.deleting)
+    if (!a || m_state.deletion.busy)
         return;
-    m_state.deleteCandidate = *a;
+    m_state.deletion.candidate = *a;
     commit();
 }
 
 void ClassesModel::cancelDelete() {
-    if (!m_state.deleteCandidate || m_state.deleting)
+    if (!m_state.deletion.asking())
         return;
-    m_state.deleteCandidate.reset();
+    m_state.deletion.candidate.reset();
     commit();
 }
 
 QCoro::Task<bool> ClassesModel::confirmDelete() {
-    if (!m_state.deleteCandidate || m_state.deleting)
+    kit::ConfirmState<ClassArm>& d = m_state.deletion;
+    if (!d.candidate)
         co_return false;
-    QPointer<ClassesModel> self(this);
-    MutationQueue* queue = &m_services.queue();
-    const QString id = m_state.deleteCandidate->id;
-    m_state.deleting = true;
-    commit();
-    QCoro::Task<std::optional<QString>> run = academic::runWrite(queue, deleteWrite(id), deleteFailureText());
-    const std::optional<QString> refusal = co_await run;
-    if (!self)
-        co_return !refusal;
-    m_state.deleting = false;
-    m_state.deleteCandidate.reset();
-    if (refusal) {
-        m_state.alert = *refusal;
-        commit();
-        co_return false;
-    }
-    commit();
-    QCoro::Task<> reload = loadClasses(true);
-    co_await reload;
-    co_return true;
+    QCoro::Task<kit::WriteResult> sending = write(
+        {deleteWrite(d.candidate->id),
+         kit::MessagePolicy::write(QString::fromLatin1("Could not delete class arm.")), &d.busy},
+        [&d](const kit::WriteResult& r) {
+            d.candidate.reset();
+            d.alert = r.error;
+        },
+        [this] { return loadClasses(true); });
+    const kit::WriteResult result = co_await sending;
+    co_return result.ok();
 }
 
 void ClassesModel::dismissAlert() {
-    if (m_state.alert.isEmpty())
+    if (m_state.deletion.alert.isEmpty())
         return;
-    m_state.alert.clear();
+    m_state.deletion.alert.clear();
     commit();
 }
 
@@ -631,6 +446,20 @@ QString searchPlaceholder() {
 
 QString allSectionsText() {
     return QStringLiteral("All Sections");
+}
+
+QString failureText(ClassesModel::Dialog dialog) {
+    switch (dialog) {
+    case Dialog::Add:
+        return QStringLiteral("Could not create class arm.");
+    case Dialog::Bulk:
+        return QStringLiteral("Could not generate bulk class arms.");
+    case Dialog::Edit:
+        return QStringLiteral("Could not update class arm.");
+    case Dialog::Master:
+        return QStringLiteral("Could not assign form master.");
+    }
+    return {};
 }
 
 } // namespace classes

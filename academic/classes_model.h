@@ -1,13 +1,11 @@
 #pragma once
 
 #include "academic/class_records.h"
-#include "academic/period_records.h"
-#include "core/mutation_queue.h"
-#include "core/queued_mutation.h"
+#include "shell/kit/list_state.h"
+#include "shell/kit/screen_model.h"
 
 #include <QHash>
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -15,11 +13,9 @@
 
 namespace zentrova {
 
-class AppServices;
-
 // The classes screen: the class arms with their form masters, search, section filter and pager, and the
 // add, bulk, edit, delete and form-master writes.
-class ClassesModel : public QObject {
+class ClassesModel : public kit::ScreenModel {
     Q_OBJECT
 public:
     enum class Dialog { Add, Bulk, Edit, Master };
@@ -46,37 +42,27 @@ public:
     };
 
     struct State {
-        QList<ClassArm> classes;
+        kit::ListState<ClassArm> classes;
         QList<SectionRecord> sections;
-        QList<TeacherOption> teachers;
+        QList<StaffRecord> teachers;
         QList<SessionRecord> sessions;
         QList<TermRecord> terms;
-        bool loading = true;
         bool refreshing = false; // a refresh from the button runs
-        QString error;
         QString search;
         QString sectionFilter = QString::fromLatin1(classes::kAllSections);
-        int page = 1;
-        int pageSize = 9;
+        kit::ClientPager pager{1, 9};
 
-        bool addOpen = false;
-        bool bulkOpen = false;
-        bool editOpen = false;
-        bool masterOpen = false;
+        kit::DialogState<Dialog> dialog;
         QString editingId;                 // the arm in the edit dialog
         std::optional<ClassArm> masterArm; // the arm whose form master is being set
         bool saving = false;               // add, bulk and edit
         bool masterSaving = false;         // form master
-        QString dialogError;
-        QHash<QString, QString> fieldProblems; // field name -> problem, after a submit that was not sent
         AddForm addForm;
         BulkForm bulkForm;
         EditForm editForm;
         MasterForm masterForm;
 
-        std::optional<ClassArm> deleteCandidate; // asked about in the confirmation
-        bool deleting = false;
-        QString alert; // a refused delete
+        kit::ConfirmState<ClassArm> deletion; // the arm asked about, the delete running, its refusal
     };
 
     static constexpr const char* kSectionField = "section";
@@ -106,7 +92,7 @@ public:
 
     // The filtered list (service order) and the arms of the current page.
     QList<ClassArm> filteredClasses() const;
-    QList<ClassArm> pageClasses() const;
+    QList<ClassArm> pageClasses() const { return m_state.pager.slice(filteredClasses()); }
 
     void openAdd();
     void openBulk();
@@ -143,19 +129,15 @@ public:
     QHash<QString, QString> editProblems(const EditForm& form) const;
     QHash<QString, QString> masterProblems(const MasterForm& form) const;
 
-signals:
-    void changed();
-
 private:
-    void commit() { emit changed(); }
     const ClassArm* arm(const QString& id) const;
     void applyStartingValues();
-    bool& dialogFlag(Dialog dialog);
-    QCoro::Task<bool> runWrite(MutationDescriptor write, Dialog dialog, QString failureText);
+    // Changing a field clears its problem.
+    void edited(bool changed, const char* field);
+    QCoro::Task<bool> submit(Dialog dialog, QHash<QString, QString> problems, MutationDescriptor write);
+    void afterWrite(Dialog dialog, const kit::WriteResult& result);
 
-    AppServices& m_services;
     State m_state;
-    int m_classGeneration = 0;
 };
 
 namespace classes {
@@ -167,6 +149,7 @@ QString emptyTitle();
 QString emptyText();
 QString searchPlaceholder();
 QString allSectionsText();
+QString failureText(ClassesModel::Dialog dialog); // "Could not create class arm." ...
 
 } // namespace classes
 

@@ -2,27 +2,19 @@
 
 #include "academic/class_card.h"
 #include "academic/class_dialogs.h"
-#include "academic/page_slice.h"
-#include "academic/page_stack.h"
-#include "academic/screen_parts.h"
-#include "core/app_services.h"
+#include "shell/kit/choices.h"
+#include "shell/kit/screen_frame.h"
+#include "shell/kit/screen_parts.h"
 #include "shell/theme.h"
 #include "shell/widgets/card.h"
-#include "shell/widgets/empty_state.h"
-#include "shell/widgets/error_banner.h"
-#include "shell/widgets/loading_state.h"
-#include "shell/widgets/page_header.h"
 #include "shell/widgets/pagination.h"
-#include "shell/workspace/icon_spin.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace zentrova {
@@ -35,81 +27,47 @@ const StyleRules kStyle(QStringLiteral(
 // Widths of the grid at which another column of cards fits.
 constexpr int kThreeAcross = 900;
 constexpr int kTwoAcross = 560;
-// Below this width the header's buttons show their icons only (the window's narrowest content area is
-// about 780 px wide).
-constexpr int kCompactHeader = 1000;
 
 } // namespace
 
 ClassesScreen::ClassesScreen(AppServices& services, const QString& tabId, QWidget* parent)
     : QWidget(parent)
-    , m_model(new ClassesModel(services, this)) {
+    , m_model(new ClassesModel(services, this))
+    , m_frame(new kit::ScreenFrame(QStringLiteral("school"), classes::title(), this)) {
     Q_UNUSED(tabId);
     setObjectName(QStringLiteral("zentrovaClasses"));
     setAccessibleName(classes::title());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame);
 
-    auto* page = new QWidget;
-    QVBoxLayout* layout = academic::pageColumn(page);
-    layout->addWidget(buildHeader());
-    layout->addWidget(buildFilterBar());
-    m_error = new ErrorBanner(page);
-    layout->addWidget(m_error);
+    m_frame->setSubtitle(classes::subtitle());
+    m_bulk = m_frame->addAction(QStringLiteral("Generate Bulk Arms"), QStringLiteral("layers"),
+                                QStringLiteral("classesBulk"));
+    m_add = m_frame->addAction(QStringLiteral("Add Class Arm"), QStringLiteral("plus"),
+                               QStringLiteral("classesAdd"), true);
+    m_frame->addRefresh(QStringLiteral("Refresh Classes"), QStringLiteral("classesRefresh"));
+    connect(m_bulk, &QPushButton::clicked, m_model, &ClassesModel::openBulk);
+    connect(m_add, &QPushButton::clicked, m_model, &ClassesModel::openAdd);
+    connect(m_frame, &kit::ScreenFrame::refreshRequested, this, [this] { m_model->refresh(); });
 
-    m_states = new PageStack(page);
-    m_loading = new LoadingState(classes::loadingText());
-    m_loading->setMinimumHeight(240);
-    m_empty = new EmptyState(classes::emptyTitle(), classes::emptyText(), QStringLiteral("school"));
-    m_empty->setMinimumHeight(240);
-    auto* emptyCard = new Card;
-    emptyCard->addWidget(m_empty);
+    m_frame->addBar(buildFilterBar());
+    m_frame->setLoadingText(classes::loadingText());
+    m_frame->setEmpty(classes::emptyTitle(), classes::emptyText(), QStringLiteral("school"));
     m_grid = new QWidget;
     m_grid->setObjectName(QStringLiteral("classesGrid"));
     m_gridLayout = new QGridLayout(m_grid);
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
     m_gridLayout->setSpacing(metrics::cardGap);
-    m_states->addWidget(m_loading);
-    m_states->addWidget(emptyCard);
-    m_states->addWidget(m_grid);
-    layout->addWidget(m_states);
-
-    m_pager = new Pagination(page);
-    m_pager->setPageSizeChoice(true);
-    connect(m_pager, &Pagination::pageChanged, m_model, &ClassesModel::setPage);
-    connect(m_pager, &Pagination::pageSizeChanged, m_model, &ClassesModel::setPageSize);
-    layout->addWidget(m_pager);
-    layout->addStretch(1);
-
-    academic::scrollPage(this, page);
+    m_frame->setContent(m_grid);
+    Pagination* pager = m_frame->addPager();
+    connect(pager, &Pagination::pageChanged, m_model, &ClassesModel::setPage);
+    connect(pager, &Pagination::pageSizeChanged, m_model, &ClassesModel::setPageSize);
 
     m_dialogs = new ClassDialogs(*m_model, this);
-
     connect(m_model, &ClassesModel::changed, this, &ClassesScreen::render);
-    connect(Theme::instance(), &Theme::changed, this, &ClassesScreen::refreshLook);
-    refreshLook();
     render();
     m_model->load();
-}
-
-QWidget* ClassesScreen::buildHeader() {
-    m_header = new PageHeader(QStringLiteral("school"), classes::title());
-    m_header->setSubtitle(classes::subtitle());
-
-    m_bulk = academic::actionButton(QStringLiteral("Generate Bulk Arms"), QStringLiteral("layers"),
-                                    QStringLiteral("classesBulk"), false);
-    connect(m_bulk, &QPushButton::clicked, m_model, &ClassesModel::openBulk);
-
-    m_add = academic::actionButton(QStringLiteral("Add Class Arm"), QStringLiteral("plus"),
-                                   QStringLiteral("classesAdd"), true);
-    connect(m_add, &QPushButton::clicked, m_model, &ClassesModel::openAdd);
-
-    m_refresh = academic::refreshButton(QStringLiteral("classesRefresh"), QStringLiteral("Refresh Classes"),
-                                        &m_refreshSpin);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_model->refresh(); });
-
-    m_header->addAction(m_bulk);
-    m_header->addAction(m_add);
-    m_header->addAction(m_refresh);
-    return m_header;
 }
 
 QWidget* ClassesScreen::buildFilterBar() {
@@ -120,8 +78,7 @@ QWidget* ClassesScreen::buildFilterBar() {
     m_search->setPlaceholderText(classes::searchPlaceholder());
     m_search->setAccessibleName(QStringLiteral("Search classes"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(Theme::icon(QStringLiteral("search"), Theme::tokens().textMuted),
-                        QLineEdit::LeadingPosition);
+    kit::addSearchIcon(m_search);
     connect(m_search, &QLineEdit::textChanged, m_model, &ClassesModel::setSearch);
 
     auto* label = new QLabel(QStringLiteral("Section:"), bar);
@@ -144,54 +101,61 @@ QWidget* ClassesScreen::buildFilterBar() {
     return bar;
 }
 
+PageHeader* ClassesScreen::header() const {
+    return m_frame->header();
+}
+
+QPushButton* ClassesScreen::refreshButton() const {
+    return m_frame->refreshButton();
+}
+
 bool ClassesScreen::refreshSpinning() const {
-    return m_refreshSpin->isSpinning();
+    return m_frame->refreshSpinning();
+}
+
+ErrorBanner* ClassesScreen::errorBanner() const {
+    return m_frame->errorBanner();
 }
 
 QWidget* ClassesScreen::shownArea() const {
-    return m_states->currentWidget();
+    return m_frame->shownArea();
 }
 
-QList<ClassCard*> ClassesScreen::cards() const {
-    return m_cards.mid(0, m_shown);
+LoadingState* ClassesScreen::loadingState() const {
+    return m_frame->loadingState();
+}
+
+EmptyState* ClassesScreen::emptyState() const {
+    return m_frame->emptyState();
+}
+
+Pagination* ClassesScreen::pager() const {
+    return m_frame->pager();
 }
 
 void ClassesScreen::render() {
     const ClassesModel::State& s = m_model->state();
-    const bool busy = s.loading || s.refreshing;
-    m_refresh->setEnabled(!busy);
-    m_refreshSpin->setSpinning(busy);
-
-    if (m_search->text() != s.search) {
-        const QSignalBlocker block(m_search);
-        m_search->setText(s.search);
-    }
-    QStringList names;
+    m_frame->setRefreshing(s.classes.loading || s.refreshing);
+    m_frame->setOrigin(m_model->origin());
+    m_frame->setNotice(m_model->notice());
+    m_frame->setError(s.classes.error);
+    kit::setTextIfChanged(m_search, s.search);
+    QList<choices::Entry> sections;
     for (const SectionRecord& section : s.sections)
-        names << section.name;
-    if (names != m_filterNames || m_sectionFilter->count() == 0) {
-        m_filterNames = names;
-        const QSignalBlocker block(m_sectionFilter);
-        m_sectionFilter->clear();
-        m_sectionFilter->addItem(classes::allSectionsText(), QString::fromLatin1(classes::kAllSections));
-        for (const QString& name : names)
-            m_sectionFilter->addItem(name, name);
-    }
-    {
-        const QSignalBlocker block(m_sectionFilter);
-        m_sectionFilter->setCurrentIndex(std::max(0, m_sectionFilter->findData(s.sectionFilter)));
-    }
+        sections.append({section.name, section.name});
+    sections.prepend({classes::allSectionsText(), QString::fromLatin1(classes::kAllSections)});
+    choices::setEntries(m_sectionFilter, QString(), sections);
+    choices::select(m_sectionFilter, s.sectionFilter);
 
-    m_error->setMessage(s.error);
     const QList<ClassArm> filteredArms = m_model->filteredClasses();
-    m_pager->setState(s.page, int(filteredArms.size()), s.pageSize);
-    if (s.loading) {
-        m_states->setCurrentWidget(m_loading);
+    m_frame->pager()->setState(s.pager.page, int(filteredArms.size()), s.pager.pageSize);
+    if (s.classes.loading) {
+        m_frame->showState(kit::ScreenFrame::Shown::Loading);
     } else if (filteredArms.isEmpty()) {
-        m_states->setCurrentIndex(1);
+        m_frame->showState(kit::ScreenFrame::Shown::Empty);
     } else {
-        m_states->setCurrentWidget(m_grid);
-        renderCards(academic::pageSlice(filteredArms, s.page, s.pageSize));
+        m_frame->showState(kit::ScreenFrame::Shown::Content);
+        renderCards(s.pager.slice(filteredArms));
     }
     m_dialogs->render();
 }
@@ -224,7 +188,7 @@ void ClassesScreen::layoutCards() {
     // Cards beyond the page's stay hidden for the next page that needs them.
     for (ClassCard* card : std::as_const(m_cards))
         card->hide();
-    academic::placeInColumns(m_gridLayout, m_cards, m_shown, columns, 3);
+    kit::placeInColumns(m_gridLayout, m_cards, m_shown, columns, 3);
     for (int i = 0; i < m_shown; ++i)
         m_cards[i]->show();
 }
@@ -232,17 +196,6 @@ void ClassesScreen::layoutCards() {
 void ClassesScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutCards();
-    const bool compact = width() < kCompactHeader;
-    for (QPushButton* b : {m_bulk, m_add}) {
-        b->setText(compact ? QString() : QLatin1Char(' ') + b->accessibleName());
-        b->setToolTip(compact ? b->accessibleName() : QString());
-    }
-}
-
-void ClassesScreen::refreshLook() {
-    if (!m_search->actions().isEmpty())
-        m_search->actions().first()->setIcon(
-            Theme::icon(QStringLiteral("search"), Theme::tokens().textMuted));
 }
 
 } // namespace zentrova

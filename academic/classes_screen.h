@@ -4,14 +4,12 @@
 #include "shell/workspace/screen_actions.h"
 
 #include <QList>
-#include <QStringList>
 #include <QWidget>
 
 class QComboBox;
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 
 namespace zentrova {
 
@@ -20,10 +18,13 @@ class ClassCard;
 class ClassDialogs;
 class EmptyState;
 class ErrorBanner;
-class IconSpin;
 class LoadingState;
 class PageHeader;
 class Pagination;
+
+namespace kit {
+class ScreenFrame;
+}
 
 // The `classes` tab: class arms as cards with search, section filter and pager, and their dialogs.
 // Loads when built.
@@ -34,54 +35,45 @@ public:
 
     ClassesModel& model() const { return *m_model; }
     ClassDialogs& dialogs() const { return *m_dialogs; }
+    kit::ScreenFrame* frame() const { return m_frame; }
 
-    PageHeader* header() const { return m_header; }
+    PageHeader* header() const;
     QPushButton* bulkButton() const { return m_bulk; }
     QPushButton* addButton() const { return m_add; }
-    QPushButton* refreshButton() const { return m_refresh; }
+    QPushButton* refreshButton() const;
     bool refreshSpinning() const;
     QLineEdit* searchInput() const { return m_search; }
     QComboBox* sectionFilter() const { return m_sectionFilter; }
-    ErrorBanner* errorBanner() const { return m_error; }
+    ErrorBanner* errorBanner() const;
     // The loading state, the empty state or the grid, whichever is shown.
     QWidget* shownArea() const;
-    LoadingState* loadingState() const { return m_loading; }
-    EmptyState* emptyState() const { return m_empty; }
+    LoadingState* loadingState() const;
+    EmptyState* emptyState() const;
     // The cards of the current page, in order.
-    QList<ClassCard*> cards() const;
-    Pagination* pager() const { return m_pager; }
+    QList<ClassCard*> cards() const { return m_cards.mid(0, m_shown); }
+    Pagination* pager() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* buildHeader();
     QWidget* buildFilterBar();
     void render();
     void renderCards(const QList<ClassArm>& arms);
     void layoutCards();
-    void refreshLook();
 
     ClassesModel* m_model;
+    kit::ScreenFrame* m_frame;
     ClassDialogs* m_dialogs = nullptr;
-    PageHeader* m_header = nullptr;
     QPushButton* m_bulk = nullptr;
     QPushButton* m_add = nullptr;
-    QPushButton* m_refresh = nullptr;
-    IconSpin* m_refreshSpin = nullptr;
     QLineEdit* m_search = nullptr;
     QComboBox* m_sectionFilter = nullptr;
-    QStringList m_filterNames;
-    ErrorBanner* m_error = nullptr;
-    QStackedWidget* m_states = nullptr;
-    LoadingState* m_loading = nullptr;
-    EmptyState* m_empty = nullptr;
     QWidget* m_grid = nullptr;
     QGridLayout* m_gridLayout = nullptr;
     QList<ClassCard*> m_cards; // a pool; the first m_shown are on screen
     int m_shown = 0;
     int m_columns = 0;
-    Pagination* m_pager = nullptr;
 };
 
 } // namespace zentrova

@@ -1,6 +1,7 @@
 #include "academic/periods_model.h"
 
-#include "academic/queued_write.h"
+#include "shell/kit/write_result.h"
+
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/json_util.h"
@@ -51,7 +52,7 @@ QCoro::Task<ListAnswer> fetchList(ApiClient* api, ListCall call) {
     try {
         QCoro::Task<ApiResponse> get = api->get(QString::fromLatin1(call.path), listOptions());
         const ApiResponse response = co_await get;
-        answer.list = academic::topLevelList(response.data, QString::fromLatin1(call.member));
+        answer.list = records::topLevelList(response.data, QString::fromLatin1(call.member));
     } catch (const ApiError& e) {
         if (!(call.notFoundIsEmpty && e.status() == 404))
             answer.failure = errorText(e, QString::fromLatin1(call.failure));
@@ -192,15 +193,15 @@ QCoro::Task<> PeriodsModel::loadList(View list) {
         co_return;
     switch (list) {
     case View::Sessions:
-        m_state.sessions = academic::sessionsFrom(answer.list);
+        m_state.sessions = records::sessionsFrom(answer.list);
         if (m_state.termForm.session.isEmpty())
             m_state.termForm.session = startingSessionTitle(m_state.sessions);
         break;
     case View::Terms:
-        m_state.terms = academic::termsFrom(answer.list);
+        m_state.terms = records::termsFrom(answer.list);
         break;
     case View::Sections:
-        m_state.sections = academic::sectionsFrom(answer.list);
+        m_state.sections = records::sectionsFrom(answer.list);
         break;
     }
     if (answer.failure)
@@ -348,7 +349,7 @@ QHash<QString, QString> PeriodsModel::sessionFormProblems(const SessionForm& f) 
     const QString title = f.title.trimmed();
     if (title.isEmpty())
         problems.insert(QLatin1String(kTitleField), QStringLiteral("Enter the session title."));
-    else if (!academic::isValidSessionTitle(title))
+    else if (!records::isValidSessionTitle(title))
         problems.insert(QLatin1String(kTitleField),
                         QStringLiteral("Use the format YYYY/YYYY, e.g. 2025/2026."));
     if (f.startDate.isNull())
@@ -383,8 +384,11 @@ QCoro::Task<bool> PeriodsModel::runCreate(MutationDescriptor write, Dialog dialo
     m_state.saving = true;
     m_state.dialogError.clear();
     commit();
-    QCoro::Task<std::optional<QString>> run = academic::runWrite(queue, std::move(write), failureText);
-    const std::optional<QString> refusal = co_await run;
+    QCoro::Task<kit::WriteResult> run =
+        kit::sendWrite(queue, std::move(write), kit::MessagePolicy::write(failureText));
+    const kit::WriteResult result = co_await run;
+    const std::optional<QString> refusal =
+        result.refused() ? std::optional<QString>(result.error) : std::nullopt;
     if (!self)
         co_return !refusal;
     m_state.saving = false;
@@ -455,10 +459,12 @@ QCoro::Task<bool> PeriodsModel::runActivation(View list, QString id, PeriodAfter
                 : activationCall(&m_services.api(), "PATCH", termActivationPath(id), activeStatusBody());
     m_state.activatingId = id;
     commit();
-    QCoro::Task<std::optional<QString>> run =
-        academic::runWrite(queue, session ? activateSessionWrite(id) : activateTermWrite(id), std::move(call),
-                           activateFailure(list));
-    const std::optional<QString> refusal = co_await run;
+    QCoro::Task<kit::WriteResult> run =
+        kit::sendWrite(queue, session ? activateSessionWrite(id) : activateTermWrite(id),
+                       kit::MessagePolicy::write(activateFailure(list)), std::move(call));
+    const kit::WriteResult result = co_await run;
+    const std::optional<QString> refusal =
+        result.refused() ? std::optional<QString>(result.error) : std::nullopt;
     if (self) {
         m_state.activatingId.clear();
         if (refusal)
@@ -530,7 +536,7 @@ std::pair<QString, QString>
 PeriodsModel::periodAfterTermActivation(const TermRecord& term,
                                         const std::optional<QString>& currentSession) {
     const QString session = !term.session.isEmpty() ? term.session : currentSession.value_or(QString());
-    return {session, academic::termLabel(term.term)};
+    return {session, records::termLabel(term.term)};
 }
 
 QString PeriodsModel::startingSessionTitle(const QList<SessionRecord>& sessions) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "academic/period_records.h"
 #include "core/mutation_queue.h"
 #include "core/queued_mutation.h"
+#include "shell/kit/records.h"
 
 #include <QDate>
 #include <QHash>

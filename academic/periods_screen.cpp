@@ -1,15 +1,16 @@
 #include "academic/periods_screen.h"
 
 #include "academic/date_field.h"
-#include "academic/form_field.h"
-#include "academic/notice_dialog.h"
-#include "academic/page_slice.h"
-#include "academic/page_stack.h"
 #include "academic/period_table.h"
-#include "academic/screen_parts.h"
 #include "academic/section_card.h"
 #include "core/app_services.h"
 #include "core/school_store.h"
+#include "shell/kit/choices.h"
+#include "shell/kit/form_field.h"
+#include "shell/kit/notice_dialog.h"
+#include "shell/kit/page_slice.h"
+#include "shell/kit/page_stack.h"
+#include "shell/kit/screen_parts.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/empty_state.h"
@@ -71,8 +72,8 @@ QString emptyIcon(View view) {
     return QStringLiteral("calendar-range");
 }
 
-using academic::formBody;
-using academic::setTextIfChanged;
+using kit::formBody;
+using kit::setTextIfChanged;
 
 QHBoxLayout* pairRow(QWidget* left, QWidget* right) {
     auto* row = new QHBoxLayout;
@@ -91,7 +92,7 @@ PeriodsScreen::PeriodsScreen(AppServices& services, const QString& tabId, QWidge
     setAccessibleName(periods::title());
 
     auto* page = new QWidget;
-    QVBoxLayout* layout = academic::pageColumn(page);
+    QVBoxLayout* layout = kit::pageColumn(page);
     layout->addWidget(buildHeader());
     m_error = new ErrorBanner(page);
     layout->addWidget(m_error);
@@ -108,7 +109,7 @@ PeriodsScreen::PeriodsScreen(AppServices& services, const QString& tabId, QWidge
     layout->addWidget(m_views);
     layout->addStretch(1);
 
-    academic::scrollPage(this, page);
+    kit::scrollPage(this, page);
 
     buildSessionDialog();
     buildTermDialog();
@@ -132,13 +133,12 @@ QWidget* PeriodsScreen::buildHeader() {
     m_header = new PageHeader(QStringLiteral("calendar-range"), periods::title());
     m_header->setSubtitle(periods::subtitle());
 
-    m_refresh = academic::refreshButton(QStringLiteral("periodsRefresh"),
-                                        QStringLiteral("Refresh academic data"), &m_refreshSpin);
+    m_refresh = kit::refreshButton(QStringLiteral("periodsRefresh"), QStringLiteral("Refresh academic data"),
+                                   &m_refreshSpin);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_model->refresh(); });
 
     // Its words follow the sub-view (renderHeader).
-    m_create =
-        academic::actionButton(QString(), QStringLiteral("plus"), QStringLiteral("periodsCreate"), true);
+    m_create = kit::actionButton(QString(), QStringLiteral("plus"), QStringLiteral("periodsCreate"), true);
     connect(m_create, &QPushButton::clicked, this, [this] {
         switch (m_model->state().view) {
         case View::Sessions:
@@ -163,7 +163,7 @@ QWidget* PeriodsScreen::buildViewButtons() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(metrics::space2);
     for (View view : kViews) {
-        QPushButton* b = academic::viewButton(bar, QStringLiteral("periodsView-") + viewName(view));
+        QPushButton* b = kit::viewButton(bar, QStringLiteral("periodsView-") + viewName(view));
         connect(b, &QPushButton::clicked, this, [this, view] { m_model->setView(view); });
         row->addWidget(b);
         m_viewButtons.append(b);
@@ -267,8 +267,8 @@ Modal* PeriodsScreen::buildDialog(Dialog dialog, const QString& title, QWidget* 
     auto* error = new ErrorBanner(body);
     qobject_cast<QVBoxLayout*>(body->layout())->insertWidget(0, error);
     modal->setBody(body);
-    academic::addCancelButton(modal);
-    BusyButton* save = academic::addSubmitButton(modal, saveText, QStringLiteral("periodsSave"));
+    kit::addCancelButton(modal);
+    BusyButton* save = kit::addSubmitButton(modal, saveText, QStringLiteral("periodsSave"));
     connect(modal, &Modal::closeRequested, this, [this, dialog] { m_model->closeDialog(dialog); });
     connect(save, &QPushButton::clicked, this, [this, dialog] {
         switch (dialog) {
@@ -421,8 +421,8 @@ void PeriodsScreen::render() {
 
     const int counts[] = {int(s.sessions.size()), int(s.terms.size()), int(s.sections.size())};
     for (View view : kViews) {
-        academic::showViewButton(m_viewButtons[int(view)],
-                                 periods::subViewButtonText(view, counts[int(view)]), s.view == view);
+        kit::showViewButton(m_viewButtons[int(view)], periods::subViewButtonText(view, counts[int(view)]),
+                            s.view == view);
     }
     m_views->setCurrentIndex(int(s.view));
 
@@ -466,7 +466,7 @@ void PeriodsScreen::renderSessions(const PeriodsModel::State& s) {
     renderStates(View::Sessions, s.sessionsLoading, s.sessions.isEmpty());
     const PeriodsModel::Pager& p = s.sessionsPager;
     QList<PeriodTableRow> rows;
-    for (const SessionRecord& record : academic::pageSlice(s.sessions, p.page, p.pageSize)) {
+    for (const SessionRecord& record : kit::pageSlice(s.sessions, p.page, p.pageSize)) {
         const periods::SessionRow r = periods::sessionRow(record);
         rows.append({r.id,
                      {r.title, r.start, r.end, r.createdBy},
@@ -484,7 +484,7 @@ void PeriodsScreen::renderTerms(const PeriodsModel::State& s) {
     renderStates(View::Terms, s.termsLoading, s.terms.isEmpty());
     const PeriodsModel::Pager& p = s.termsPager;
     QList<PeriodTableRow> rows;
-    for (const TermRecord& record : academic::pageSlice(s.terms, p.page, p.pageSize)) {
+    for (const TermRecord& record : kit::pageSlice(s.terms, p.page, p.pageSize)) {
         const periods::TermRow r = periods::termRow(record);
         rows.append({r.id,
                      {r.label, r.session, r.resumption, r.vacation},
@@ -501,7 +501,7 @@ void PeriodsScreen::renderTerms(const PeriodsModel::State& s) {
 void PeriodsScreen::renderSections(const PeriodsModel::State& s) {
     renderStates(View::Sections, s.sectionsLoading, s.sections.isEmpty());
     const PeriodsModel::Pager& p = s.sectionsPager;
-    const QList<SectionRecord> shown = academic::pageSlice(s.sections, p.page, p.pageSize);
+    const QList<SectionRecord> shown = kit::pageSlice(s.sections, p.page, p.pageSize);
     QList<periods::SectionCardView> views;
     for (const SectionRecord& record : shown)
         views.append(periods::sectionCard(record));
@@ -532,20 +532,11 @@ void PeriodsScreen::renderDialogs(const PeriodsModel::State& s) {
     m_sessionEnd->setValue(s.sessionForm.endDate);
 
     m_termName->setCurrentIndex(std::max(0, m_termName->findData(s.termForm.term)));
-    QStringList titles;
+    QList<choices::Entry> titles;
     for (const SessionRecord& session : s.sessions)
-        titles << session.session;
-    if (titles != m_termSessionTitles) {
-        m_termSessionTitles = titles;
-        m_termSession->clear();
-        m_termSession->addItem(QStringLiteral("Select a session"), QString());
-        // The prompt is shown but cannot be chosen.
-        if (auto* items = qobject_cast<QStandardItemModel*>(m_termSession->model()))
-            items->item(0)->setEnabled(false);
-        for (const QString& title : titles)
-            m_termSession->addItem(title, title);
-    }
-    m_termSession->setCurrentIndex(std::max(0, m_termSession->findData(s.termForm.session)));
+        titles.append({session.session, session.session});
+    choices::setEntries(m_termSession, QStringLiteral("Select a session"), titles);
+    choices::select(m_termSession, s.termForm.session);
     m_termOpen->setValue(s.termForm.openDate);
     m_termClose->setValue(s.termForm.closeDate);
     setTextIfChanged(m_sectionName, s.sectionForm.name);
@@ -571,7 +562,7 @@ void PeriodsScreen::layoutSectionCards() {
     if (columns == m_sectionColumnsShown)
         return;
     m_sectionColumnsShown = columns;
-    academic::placeInColumns(m_sectionLayout, m_sectionCards, m_sectionCards.size(), columns, 4);
+    kit::placeInColumns(m_sectionLayout, m_sectionCards, m_sectionCards.size(), columns, 4);
 }
 
 void PeriodsScreen::refreshLook() {

@@ -132,7 +132,6 @@ private:
     DateField* m_sessionEnd = nullptr;
     QComboBox* m_termName = nullptr;
     QComboBox* m_termSession = nullptr;
-    QStringList m_termSessionTitles;
     DateField* m_termOpen = nullptr;
     DateField* m_termClose = nullptr;
     QLineEdit* m_sectionName = nullptr;

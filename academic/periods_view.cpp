@@ -93,9 +93,9 @@ SessionRow sessionRow(const SessionRecord& s) {
     SessionRow row;
     row.id = s.id;
     row.title = s.session;
-    row.start = academic::displayDate(s.openDate);
-    row.end = academic::displayDate(s.closeDate);
-    row.createdBy = academic::personName(s.createdBy);
+    row.start = records::displayDate(s.openDate);
+    row.end = records::displayDate(s.closeDate);
+    row.createdBy = records::personName(s.createdBy);
     row.status = s.status;
     row.tone = s.isActive() ? Tone::Good : Tone::Neutral;
     row.canActivate = !s.isActive();
@@ -105,10 +105,10 @@ SessionRow sessionRow(const SessionRecord& s) {
 TermRow termRow(const TermRecord& t) {
     TermRow row;
     row.id = t.id;
-    row.label = academic::termLabel(t.term);
+    row.label = records::termLabel(t.term);
     row.session = t.session;
-    row.resumption = academic::displayDate(t.openDate);
-    row.vacation = academic::displayDate(t.closeDate);
+    row.resumption = records::displayDate(t.openDate);
+    row.vacation = records::displayDate(t.closeDate);
     row.status = t.status;
     row.tone = t.isActive() ? Tone::Good : Tone::Neutral;
     row.canActivate = !t.isActive();
@@ -117,7 +117,7 @@ TermRow termRow(const TermRecord& t) {
 
 SectionCardView sectionCard(const SectionRecord& s) {
     SectionCardView card;
-    card.code = academic::sectionCode(s.name);
+    card.code = records::sectionCode(s.name);
     card.name = s.name;
     card.codeLine = QStringLiteral("Code: ") + card.code;
     card.status = s.status;

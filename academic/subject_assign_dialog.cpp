@@ -1,8 +1,8 @@
 #include "academic/subject_assign_dialog.h"
 
-#include "academic/choice_helpers.h"
-#include "academic/form_field.h"
-#include "academic/screen_parts.h"
+#include "shell/kit/choices.h"
+#include "shell/kit/form_field.h"
+#include "shell/kit/screen_parts.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
@@ -36,7 +36,7 @@ SubjectAssignDialog::SubjectAssignDialog(SubjectsModel* model, QWidget* anchor)
     , m_modal(new Modal(anchor, QStringLiteral("Assign Subject to Class"))) {
     m_modal->setObjectName(QStringLiteral("assignDialog"));
     QVBoxLayout* layout = nullptr;
-    QWidget* body = academic::formBody(&layout);
+    QWidget* body = kit::formBody(&layout);
     m_error = new ErrorBanner(body);
     m_subject = choice("assignSubject");
     m_class = choice("assignClass");
@@ -57,9 +57,9 @@ SubjectAssignDialog::SubjectAssignDialog(SubjectsModel* model, QWidget* anchor)
     layout->addLayout(period);
     m_modal->setBody(body);
 
-    academic::addCancelButton(m_modal);
-    m_submit = academic::addSubmitButton(m_modal, QStringLiteral("Confirm Allocation"),
-                                         QStringLiteral("assignSubmit"));
+    kit::addCancelButton(m_modal);
+    m_submit =
+        kit::addSubmitButton(m_modal, QStringLiteral("Confirm Allocation"), QStringLiteral("assignSubmit"));
 
     connect(m_modal, &Modal::closeRequested, m_model, &SubjectsModel::closeDialog);
     connect(m_submit, &QPushButton::clicked, m_model, [model] { model->submitAssignment(); });

@@ -1,8 +1,8 @@
 #include "academic/subject_form_dialog.h"
 
-#include "academic/choice_helpers.h"
-#include "academic/form_field.h"
-#include "academic/screen_parts.h"
+#include "shell/kit/choices.h"
+#include "shell/kit/form_field.h"
+#include "shell/kit/screen_parts.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
@@ -15,7 +15,7 @@
 
 namespace zentrova {
 
-using academic::setTextIfChanged;
+using kit::setTextIfChanged;
 
 SubjectFormDialog::SubjectFormDialog(SubjectsModel* model, QWidget* anchor)
     : QObject(anchor)
@@ -23,7 +23,7 @@ SubjectFormDialog::SubjectFormDialog(SubjectsModel* model, QWidget* anchor)
     , m_modal(new Modal(anchor)) {
     m_modal->setObjectName(QStringLiteral("subjectDialog"));
     QVBoxLayout* layout = nullptr;
-    QWidget* body = academic::formBody(&layout);
+    QWidget* body = kit::formBody(&layout);
     m_error = new ErrorBanner(body);
     m_title = new QLineEdit;
     m_title->setObjectName(QStringLiteral("subjectTitle"));
@@ -43,9 +43,9 @@ SubjectFormDialog::SubjectFormDialog(SubjectsModel* model, QWidget* anchor)
     layout->addWidget(new FormField(QStringLiteral("Academic Section *"), m_section, body));
     m_modal->setBody(body);
 
-    academic::addCancelButton(m_modal);
+    kit::addCancelButton(m_modal);
     // Its words follow the dialog's use (render).
-    m_submit = academic::addSubmitButton(m_modal, QString(), QStringLiteral("subjectSubmit"));
+    m_submit = kit::addSubmitButton(m_modal, QString(), QStringLiteral("subjectSubmit"));
 
     connect(m_modal, &Modal::closeRequested, m_model, &SubjectsModel::closeDialog);
     connect(m_submit, &QPushButton::clicked, m_model, [model] { model->submitSubject(); });

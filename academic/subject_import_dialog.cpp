@@ -1,7 +1,7 @@
 #include "academic/subject_import_dialog.h"
 
-#include "academic/file_drop_area.h"
-#include "academic/screen_parts.h"
+#include "shell/kit/file_drop_area.h"
+#include "shell/kit/screen_parts.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
@@ -42,7 +42,7 @@ SubjectImportDialog::SubjectImportDialog(SubjectsModel* model, QWidget* anchor)
     m_modal->setObjectName(QStringLiteral("importDialog"));
     m_modal->setWide(true);
     QVBoxLayout* layout = nullptr;
-    QWidget* body = academic::formBody(&layout);
+    QWidget* body = kit::formBody(&layout);
     m_error = new ErrorBanner(body);
     auto* intro = new QLabel(introHtml(), body);
     intro->setTextFormat(Qt::RichText);
@@ -72,10 +72,10 @@ SubjectImportDialog::SubjectImportDialog(SubjectsModel* model, QWidget* anchor)
     layout->addWidget(m_preview);
     m_modal->setBody(body);
 
-    academic::addCancelButton(m_modal);
+    kit::addCancelButton(m_modal);
     m_clear = m_modal->addButton(QStringLiteral("Clear"));
     m_clear->setObjectName(QStringLiteral("importClear"));
-    m_import = academic::addSubmitButton(m_modal, QString(), QStringLiteral("importSubmit"));
+    m_import = kit::addSubmitButton(m_modal, QString(), QStringLiteral("importSubmit"));
 
     connect(m_modal, &Modal::closeRequested, m_model, &SubjectsModel::closeDialog);
     connect(m_drop, &FileDropArea::clicked, this, &SubjectImportDialog::browse);

@@ -1,6 +1,5 @@
 #include "academic/subjects_model.h"
 
-#include "academic/page_slice.h"
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/auth_store.h"
@@ -8,6 +7,7 @@
 #include "core/mutation_queue.h"
 #include "core/spreadsheet_reader.h"
 #include "core/workspace_store.h"
+#include "shell/kit/page_slice.h"
 
 #include <QPointer>
 #include <QtDebug>
@@ -39,11 +39,11 @@ QList<QJsonObject> SubjectsModel::filteredSubjects() const {
 }
 
 QList<QJsonObject> SubjectsModel::subjectPage() const {
-    return academic::pageSlice(filteredSubjects(), m_state.page, m_state.pageSize);
+    return kit::pageSlice(filteredSubjects(), m_state.page, m_state.pageSize);
 }
 
 QList<QJsonObject> SubjectsModel::assignmentPageRows() const {
-    return academic::pageSlice(m_state.assignments, m_state.assignmentPage, m_state.assignmentPageSize);
+    return kit::pageSlice(m_state.assignments, m_state.assignmentPage, m_state.assignmentPageSize);
 }
 
 QString SubjectsModel::subjectDialogTitle() const {

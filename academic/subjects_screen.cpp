@@ -1,13 +1,13 @@
 #include "academic/subjects_screen.h"
 
-#include "academic/choice_helpers.h"
-#include "academic/notice_dialog.h"
-#include "academic/page_set.h"
-#include "academic/screen_parts.h"
 #include "academic/subject_assign_dialog.h"
 #include "academic/subject_form_dialog.h"
 #include "academic/subject_import_dialog.h"
 #include "core/spreadsheet_writer.h"
+#include "shell/kit/choices.h"
+#include "shell/kit/notice_dialog.h"
+#include "shell/kit/page_stack.h"
+#include "shell/kit/screen_parts.h"
 #include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/card.h"
@@ -54,7 +54,7 @@ QLabel* plainLabel(const QString& text, const QString& styleClass = {}) {
     return l;
 }
 
-using academic::actionButton;
+using kit::actionButton;
 
 QTableWidget* table(const QStringList& headers, const QString& objectName, const QString& name) {
     auto* t = new QTableWidget(0, int(headers.size()));
@@ -104,10 +104,10 @@ QWidget* cellBox(QWidget* content, Qt::Alignment align = Qt::AlignLeft | Qt::Ali
     return box;
 }
 
-PageSet* pagesOf(std::initializer_list<QWidget*> pages) {
-    auto* set = new PageSet;
+PageStack* pagesOf(std::initializer_list<QWidget*> pages) {
+    auto* set = new PageStack;
     for (QWidget* p : pages)
-        set->addPage(p);
+        set->addWidget(p);
     return set;
 }
 
@@ -120,7 +120,7 @@ SubjectsScreen::SubjectsScreen(AppServices& services, QWidget* parent)
     setAccessibleName(subjects::screenTitle());
 
     auto* page = new QWidget;
-    QVBoxLayout* layout = academic::pageColumn(page);
+    QVBoxLayout* layout = kit::pageColumn(page);
     layout->addWidget(buildHeader());
     m_error = new ErrorBanner(page);
     layout->addWidget(m_error);
@@ -131,7 +131,7 @@ SubjectsScreen::SubjectsScreen(AppServices& services, QWidget* parent)
     layout->addWidget(m_views);
     layout->addStretch(1);
 
-    academic::scrollPage(this, page);
+    kit::scrollPage(this, page);
 
     m_subjectDialog = new SubjectFormDialog(m_model, this);
     m_assignDialog = new SubjectAssignDialog(m_model, this);
@@ -154,7 +154,7 @@ QWidget* SubjectsScreen::buildHeader() {
     m_header = new PageHeader(QStringLiteral("book-open"), subjects::screenTitle());
     m_header->setSubtitle(subjects::screenSubtitle());
     m_refresh =
-        academic::refreshButton(QStringLiteral("subjectsRefresh"), QStringLiteral("Refresh"), &m_refreshSpin);
+        kit::refreshButton(QStringLiteral("subjectsRefresh"), QStringLiteral("Refresh"), &m_refreshSpin);
     m_export = actionButton(QStringLiteral("Export XLSX"), QStringLiteral("file-down"),
                             QStringLiteral("subjectsExport"), false);
     m_import = actionButton(QStringLiteral("Bulk Upload"), QStringLiteral("upload"),
@@ -182,8 +182,7 @@ QWidget* SubjectsScreen::buildViewButtons() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(metrics::space2);
     for (SubView view : kViews) {
-        QPushButton* b =
-            academic::viewButton(bar, QStringLiteral("subjectsView-") + subjects::subViewKey(view));
+        QPushButton* b = kit::viewButton(bar, QStringLiteral("subjectsView-") + subjects::subViewKey(view));
         connect(b, &QPushButton::clicked, this, [this, view] { m_model->setView(view); });
         row->addWidget(b);
         m_viewButtons.append(b);
@@ -326,7 +325,7 @@ void SubjectsScreen::render() {
                              subjects::allocationsButtonText(counts[1]),
                              subjects::mySubjectsButtonText(counts[2])};
     for (int i = 0; i < 3; ++i)
-        academic::showViewButton(m_viewButtons[i], texts[i], s.view == kViews[i]);
+        kit::showViewButton(m_viewButtons[i], texts[i], s.view == kViews[i]);
     m_views->setCurrentIndex(s.loading ? 0 : 1 + int(s.view));
 
     renderDirectory(s);
@@ -478,14 +477,14 @@ void SubjectsScreen::layoutTeachingCards(bool force) {
     if (columns == m_teachingColumns && !force)
         return;
     m_teachingColumns = columns;
-    academic::placeInColumns(m_teachingLayout, m_teachingCards, m_teachingCards.size(), columns, 3);
+    kit::placeInColumns(m_teachingLayout, m_teachingCards, m_teachingCards.size(), columns, 3);
 }
 
 void SubjectsScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutTeachingCards(false);
     choices::fitButtons({m_export, m_import, m_assign, m_add},
-                        academic::headerButtonRoom(width(), m_header, m_refresh));
+                        kit::headerButtonRoom(width(), m_header, m_refresh));
 }
 
 QString SubjectsScreen::exportTo(const QString& path) const {

@@ -22,7 +22,7 @@ class IconSpin;
 class LoadingState;
 class NoticeDialog;
 class PageHeader;
-class PageSet;
+class PageStack;
 class Pagination;
 class ScreenRegistry;
 class SubjectAssignDialog;
@@ -91,13 +91,13 @@ private:
     QPushButton* m_add = nullptr;
     ErrorBanner* m_error = nullptr;
     QList<QPushButton*> m_viewButtons;
-    PageSet* m_views = nullptr;
+    PageStack* m_views = nullptr;
     LoadingState* m_loading = nullptr;
 
     QWidget* m_directory = nullptr;
     QLineEdit* m_search = nullptr;
     QLabel* m_showing = nullptr;
-    PageSet* m_directoryStates = nullptr;
+    PageStack* m_directoryStates = nullptr;
     EmptyState* m_noSubjects = nullptr;
     EmptyState* m_noMatches = nullptr;
     QTableWidget* m_subjectTable = nullptr;
@@ -107,13 +107,13 @@ private:
     QWidget* m_allocations = nullptr;
     QLabel* m_allocationHeading = nullptr;
     QPushButton* m_assignNewClass = nullptr;
-    PageSet* m_allocationStates = nullptr;
+    PageStack* m_allocationStates = nullptr;
     QTableWidget* m_allocationTable = nullptr;
     Pagination* m_allocationPager = nullptr;
     QStringList m_allocationRowsShown;
 
     QWidget* m_teaching = nullptr;
-    PageSet* m_teachingStates = nullptr;
+    PageStack* m_teachingStates = nullptr;
     QWidget* m_teachingGrid = nullptr;
     QGridLayout* m_teachingLayout = nullptr;
     QList<Card*> m_teachingCards;

@@ -1,5 +1,6 @@
 #include "academic/timetable_rules.h"
 
+#include "core/formatting.h"
 #include "core/json_util.h"
 
 #include <QJsonArray>
@@ -45,7 +46,14 @@ QString startingSession(const QList<QJsonObject>& sessions, const std::optional<
 }
 
 QString startingTerm(const QList<QJsonObject>& terms, const std::optional<QString>& currentTerm) {
-    return startingChoice(terms, "term", currentTerm);
+    // The current term is held as its label; a term record names it by its value (1st).
+    if (currentTerm && !currentTerm->isEmpty()) {
+        for (const QJsonObject& t : terms) {
+            if (termLabel(textOf(t, "term")) == termLabel(*currentTerm))
+                return textOf(t, "_id");
+        }
+    }
+    return startingChoice(terms, "term", std::nullopt);
 }
 
 QList<QJsonObject> offeredArms(const QList<QJsonObject>& classes, const QString& sectionId) {

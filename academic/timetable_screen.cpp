@@ -1,10 +1,10 @@
 #include "academic/timetable_screen.h"
 
-#include "academic/choice_helpers.h"
-#include "academic/page_set.h"
-#include "academic/screen_parts.h"
 #include "academic/timetable_slot_dialog.h"
 #include "academic/timetable_slot_item.h"
+#include "shell/kit/choices.h"
+#include "shell/kit/page_stack.h"
+#include "shell/kit/screen_parts.h"
 #include "shell/print/print_dialog.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
@@ -54,20 +54,20 @@ TimetableScreen::TimetableScreen(AppServices& services, QWidget* parent)
     setAccessibleName(timetable::screenTitle());
 
     auto* page = new QWidget;
-    QVBoxLayout* layout = academic::pageColumn(page);
+    QVBoxLayout* layout = kit::pageColumn(page);
     layout->addWidget(buildHeader());
     m_error = new ErrorBanner(page);
     layout->addWidget(m_error);
     layout->addWidget(buildChoices());
     m_loading = new LoadingState(timetable::loadingText());
     m_loading->setMinimumHeight(240);
-    m_area = new PageSet;
-    m_area->addPage(buildGrid());
-    m_area->addPage(m_loading);
+    m_area = new PageStack;
+    m_area->addWidget(buildGrid());
+    m_area->addWidget(m_loading);
     layout->addWidget(m_area);
     layout->addStretch(1);
 
-    academic::scrollPage(this, page);
+    kit::scrollPage(this, page);
 
     m_slotDialog = new TimetableSlotDialog(m_model, this);
     connect(m_model, &TimetableModel::changed, this, &TimetableScreen::render);
@@ -84,12 +84,12 @@ void TimetableScreen::registerIn(ScreenRegistry& registry, AppServices& services
 QWidget* TimetableScreen::buildHeader() {
     m_header = new PageHeader(QStringLiteral("clock"), timetable::screenTitle());
     m_header->setSubtitle(timetable::screenSubtitle());
-    m_refresh = academic::refreshButton(QStringLiteral("timetableRefresh"),
-                                        QStringLiteral("Refresh timetable"), &m_refreshSpin);
-    m_print = academic::actionButton(QStringLiteral("Print Schedule"), QStringLiteral("printer"),
-                                     QStringLiteral("timetablePrint"), false);
-    m_add = academic::actionButton(QStringLiteral("Add Period Slot"), QStringLiteral("plus"),
-                                   QStringLiteral("timetableAdd"), false);
+    m_refresh = kit::refreshButton(QStringLiteral("timetableRefresh"), QStringLiteral("Refresh timetable"),
+                                   &m_refreshSpin);
+    m_print = kit::actionButton(QStringLiteral("Print Schedule"), QStringLiteral("printer"),
+                                QStringLiteral("timetablePrint"), false);
+    m_add = kit::actionButton(QStringLiteral("Add Period Slot"), QStringLiteral("plus"),
+                              QStringLiteral("timetableAdd"), false);
     m_save = new BusyButton(QLatin1Char(' ') + timetable::saveText(false));
     m_save->setObjectName(QStringLiteral("timetableSave"));
     Theme::setStyleClass(m_save, QStringLiteral("primary"));
@@ -294,7 +294,7 @@ void TimetableScreen::layoutDays(bool force) {
     QList<QWidget*> cards;
     for (const DayColumn& c : std::as_const(m_days))
         cards.append(c.card);
-    academic::placeInColumns(m_gridLayout, cards, cards.size(), columns, 3);
+    kit::placeInColumns(m_gridLayout, cards, cards.size(), columns, 3);
 }
 
 void TimetableScreen::resizeEvent(QResizeEvent* event) {
@@ -302,8 +302,7 @@ void TimetableScreen::resizeEvent(QResizeEvent* event) {
     layoutDays(false);
     layoutChoices(false);
     if (!m_save->isBusy())
-        choices::fitButtons({m_print, m_add, m_save},
-                            academic::headerButtonRoom(width(), m_header, m_refresh));
+        choices::fitButtons({m_print, m_add, m_save}, kit::headerButtonRoom(width(), m_header, m_refresh));
 }
 
 void TimetableScreen::layoutChoices(bool force) {

@@ -22,7 +22,7 @@ class ErrorBanner;
 class IconSpin;
 class LoadingState;
 class PageHeader;
-class PageSet;
+class PageStack;
 class ScreenRegistry;
 class StatusChip;
 class TimetableSlotDialog;
@@ -101,7 +101,7 @@ private:
     QGridLayout* m_choiceLayout = nullptr;
     QList<QWidget*> m_choiceWidgets; // label, choice, label, choice ...
     int m_choicesPerRow = 0;
-    PageSet* m_area = nullptr;
+    PageStack* m_area = nullptr;
     LoadingState* m_loading = nullptr;
     QWidget* m_grid = nullptr;
     QGridLayout* m_gridLayout = nullptr;

@@ -1,8 +1,8 @@
 #include "academic/timetable_slot_dialog.h"
 
-#include "academic/choice_helpers.h"
-#include "academic/form_field.h"
-#include "academic/screen_parts.h"
+#include "shell/kit/choices.h"
+#include "shell/kit/form_field.h"
+#include "shell/kit/screen_parts.h"
 #include "shell/theme.h"
 #include "shell/widgets/modal.h"
 
@@ -45,7 +45,7 @@ TimetableSlotDialog::TimetableSlotDialog(TimetableModel* model, QWidget* anchor)
     , m_modal(new Modal(anchor, QStringLiteral("Add Period Slot"))) {
     m_modal->setObjectName(QStringLiteral("slotDialog"));
     QVBoxLayout* layout = nullptr;
-    QWidget* body = academic::formBody(&layout);
+    QWidget* body = kit::formBody(&layout);
     m_day = new QComboBox;
     m_day->setObjectName(QStringLiteral("slotDay"));
     QList<choices::Entry> days;
@@ -65,7 +65,7 @@ TimetableSlotDialog::TimetableSlotDialog(TimetableModel* model, QWidget* anchor)
     layout->addLayout(times);
     m_modal->setBody(body);
 
-    academic::addCancelButton(m_modal);
+    kit::addCancelButton(m_modal);
     m_submit = m_modal->addButton(QStringLiteral("Add to Grid"), QStringLiteral("primary"));
     m_submit->setObjectName(QStringLiteral("slotSubmit"));
     m_modal->setDefaultButton(m_submit);

@@ -1,6 +1,6 @@
 #include "academic/timetable_slot_item.h"
 
-#include "academic/choice_helpers.h"
+#include "shell/kit/choices.h"
 #include "shell/theme.h"
 
 #include <QHBoxLayout>

@@ -140,12 +140,16 @@ int main(int argc, char** argv) {
     screen->resize(window.size());
     window.show();
     for (int i = 0;
-         i < 200 && (screen->model().state().loading || screen->model().state().teachers.isEmpty()); ++i)
+         i < 200 && (screen->model().state().classes.loading || screen->model().state().teachers.isEmpty());
+         ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (screen->model().state().classes.size() != kArms) {
+    if (screen->model().state().classes.items.size() != kArms) {
         std::fprintf(stderr, "bench_classes: the arms did not load\n");
         return 1;
     }
+    // The picker lists still answering and their renders end before anyone types.
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QLineEdit* search = screen->searchInput();
     search->setFocus();
     window.repaint();

@@ -46,4 +46,14 @@ QString formatCount(qint64 count) {
     return count < 0 ? u'-' + digits : digits;
 }
 
+QString termLabel(const QString& term) {
+    if (term == QLatin1String("1st"))
+        return QStringLiteral("First Term");
+    if (term == QLatin1String("2nd"))
+        return QStringLiteral("Second Term");
+    if (term == QLatin1String("3rd"))
+        return QStringLiteral("Third Term");
+    return term;
+}
+
 } // namespace zentrova

@@ -12,4 +12,8 @@ QString formatNaira(double amount);
 // A whole number with thousands separators: 1234567 -> "1,234,567".
 QString formatCount(qint64 count);
 
+// A term as people read it, wherever it is shown (headers, pickers, tables): 1st -> "First Term",
+// 2nd -> "Second Term", 3rd -> "Third Term"; anything else (a label already) unchanged.
+QString termLabel(const QString& term);
+
 } // namespace zentrova

@@ -189,8 +189,9 @@ QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor, Call ca
         result.response = std::move(response);
         co_return result;
     }
-    // The service answered: a refusal is the screen's to show. Without an answer the write is queued.
-    if (failure->hasResponse() || !self)
+    // The service answered: a refusal is the screen's to show. Without an answer the write is queued,
+    // unless it only makes sense while online.
+    if (failure->hasResponse() || !self || descriptor.live)
         throw *failure;
 
     const QDateTime now = QDateTime::currentDateTimeUtc();

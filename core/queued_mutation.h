@@ -23,6 +23,8 @@ struct MutationDescriptor {
     QJsonValue payload = QJsonValue::Undefined; // undefined: no body
     std::optional<QString> entityId;
     QJsonValue displaySnapshot = QJsonValue::Undefined;
+    // Sent once with a fresh idempotency key and never queued: without an answer it raises like a read.
+    bool live = false;
 };
 
 enum class MutationStatus { Pending, Syncing, Failed };

@@ -50,6 +50,11 @@ ApiRequest examSettings() {
 ApiRequest myAttendanceClasses() {
     return plain("/attendance/my-classes");
 }
+ApiRequest teachers() {
+    return ApiRequest::get(
+        QStringLiteral("/staff"),
+        {{QStringLiteral("staffType"), QStringLiteral("teacher")}, {QStringLiteral("limit"), 200}});
+}
 ApiRequest staff() {
     return list("/staff", 300);
 }

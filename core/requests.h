@@ -19,6 +19,7 @@ ApiRequest schoolSettings();      // /school-settings
 ApiRequest examSettings();        // /exam-settings
 ApiRequest myAttendanceClasses(); // /attendance/my-classes
 ApiRequest staff();               // /staff?limit=300
+ApiRequest teachers();            // /staff?staffType=teacher&limit=200 (form-master pickers)
 ApiRequest results();             // /result/results?limit=200
 ApiRequest schoolFees();          // /schoolfees?limit=100
 ApiRequest feeTransactions();     // /payment/get-all-school-fees-transaction?limit=200

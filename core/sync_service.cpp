@@ -1,5 +1,7 @@
 #include "core/sync_service.h"
 
+#include "core/formatting.h"
+
 #include "core/api_client.h"
 #include "core/auth_store.h"
 #include "core/json_util.h"
@@ -196,8 +198,9 @@ QCoro::Task<> SyncService::refreshContext(QString role) {
         const QJsonValue period = json::unwrap(answer.data);
         const QString session = json::text(period, QStringLiteral("session"));
         const QString term = json::text(period, QStringLiteral("term"));
+        // The same label an activation sets, so the header reads alike after either.
         if (!session.isEmpty() && !term.isEmpty())
-            m_school.setAcademicPeriod(session, term);
+            m_school.setAcademicPeriod(session, termLabel(term));
     } catch (const std::exception&) {
     }
     if (!self)

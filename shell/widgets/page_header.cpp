@@ -4,6 +4,7 @@
 #include "shell/widgets/icon_label.h"
 #include "shell/widgets/status_chip.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -45,12 +46,25 @@ PageHeader::PageHeader(const QString& icon, const QString& title, QWidget* paren
 
     m_actions->setSpacing(metrics::space2);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(metrics::cardPadding, metrics::space4, metrics::cardPadding, metrics::space4);
-    layout->setSpacing(metrics::space4);
-    layout->addWidget(m_icon, 0, Qt::AlignVCenter);
-    layout->addLayout(text, 1);
-    layout->addLayout(m_actions);
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(metrics::cardPadding, metrics::space4, metrics::cardPadding, metrics::space4);
+    m_grid->setHorizontalSpacing(metrics::space4);
+    m_grid->setVerticalSpacing(metrics::space3);
+    m_grid->addWidget(m_icon, 0, 0, Qt::AlignVCenter);
+    m_grid->addLayout(text, 0, 1);
+    m_grid->setColumnStretch(1, 1);
+    m_grid->addLayout(m_actions, 0, 2);
+}
+
+void PageHeader::setActionsBelow(bool below) {
+    if (below == m_actionsBelow)
+        return;
+    m_actionsBelow = below;
+    m_grid->removeItem(m_actions);
+    if (below)
+        m_grid->addLayout(m_actions, 1, 1, 1, 2, Qt::AlignLeft);
+    else
+        m_grid->addLayout(m_actions, 0, 2);
 }
 
 void PageHeader::setTitle(const QString& title) {

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 
@@ -24,6 +25,9 @@ public:
     void setSubtitle(const QString& subtitle);                   // empty hides it
     void setBadge(const QString& badge, Tone tone = Tone::Info); // empty hides it
     void addAction(QWidget* action);
+    // A narrow screen puts the actions on a row of their own under the title, keeping their words.
+    void setActionsBelow(bool below);
+    bool actionsBelow() const { return m_actionsBelow; }
 
     QString title() const;
     QString subtitle() const;
@@ -35,6 +39,8 @@ private:
     StatusChip* m_badge;
     QLabel* m_subtitle;
     QHBoxLayout* m_actions;
+    QGridLayout* m_grid;
+    bool m_actionsBelow = false;
 };
 
 } // namespace zentrova

@@ -5,9 +5,9 @@
 #include "academic/class_records.h"
 #include "academic/classes_model.h"
 #include "academic/classes_screen.h"
-#include "academic/form_field.h"
-#include "academic/notice_dialog.h"
 #include "core/mutation_queue.h"
+#include "shell/kit/form_field.h"
+#include "shell/kit/notice_dialog.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/empty_state.h"
@@ -81,7 +81,7 @@ void scriptService(CoreHarness& h, const QJsonArray& groups, const QJsonArray& h
 }
 
 const ClassArm* armNamed(const ClassesModel& model, const QString& code, const QString& subclass) {
-    for (const ClassArm& a : model.state().classes)
+    for (const ClassArm& a : model.state().classes.items)
         if (a.code == code && a.subclass == subclass)
             return &a;
     return nullptr;
@@ -162,7 +162,7 @@ void TestClasses::flattensGroupsAndFillsFormMasters() {
         QJsonObject{{"code", "Lost"}}, // no `classes`: nothing
         QJsonObject{{"classes", QJsonArray{arm("c3", "SSS 1", "", QJsonValue())}}},
     };
-    QList<ClassArm> arms = classes::armsFrom(classes::flattenGroups(groups));
+    QList<ClassArm> arms = classes::armsFrom(records::flattenClassGroups(groups));
     QCOMPARE(titles(arms), (QStringList{"JSS 1 (Gold)", "JSS 1 (Diamond)", "SSS 1"}));
     QCOMPARE(classes::sectionName(arms[0].section), QString("Junior Secondary School"));
     QCOMPARE(classes::sectionName(arms[1].section), QString("Junior Secondary School"));
@@ -193,8 +193,8 @@ void TestClasses::flattensGroupsAndFillsFormMasters() {
     h.transport().setAnswer("GET", "/teacherClass/history", ScriptedAnswer::json(500, QJsonObject{}));
     ClassesModel model(h.services());
     awaitTask(model.load());
-    QCOMPARE(model.state().error, QString());
-    QCOMPARE(model.state().classes.first().formMaster, QString("Grace Eze"));
+    QCOMPARE(model.state().classes.error, QString());
+    QCOMPARE(model.state().classes.items.first().formMaster, QString("Grace Eze"));
 }
 
 void TestClasses::searchAndSectionFilter_data() {
@@ -236,10 +236,10 @@ void TestClasses::searchAndSectionFilter() {
     ClassesModel model(h.services());
     model.setPage(3);
     model.setSearch(search + "x");
-    QCOMPARE(model.state().page, 1);
+    QCOMPARE(model.state().pager.page, 1);
     model.setPage(2);
     model.setSectionFilter(filter + "x");
-    QCOMPARE(model.state().page, 1);
+    QCOMPARE(model.state().pager.page, 1);
 }
 
 void TestClasses::addAndEditBodies() {
@@ -285,12 +285,12 @@ void TestClasses::formsNeedALoadedSection() {
     model.openAdd();
     model.setAddForm({"", "JSS 1", "Gold"});
     QVERIFY(!awaitTask(model.submitAdd()));
-    QVERIFY(model.state().fieldProblems.contains(ClassesModel::kSectionField));
+    QVERIFY(model.state().dialog.problems.contains(ClassesModel::kSectionField));
     model.closeDialog(Dialog::Add);
     model.openBulk();
     model.setBulkForm({"JSS 1", "Gold, Diamond", "Junior Secondary School"}); // a name no loaded section has
     QVERIFY(!awaitTask(model.submitBulk()));
-    QVERIFY(model.state().bulkOpen);
+    QVERIFY(model.state().dialog.isOpen(Dialog::Bulk));
     QCOMPARE(h.transport().count("POST", "/class"), 0);
     QCOMPARE(h.transport().count("POST", "/class/bulk"), 0);
 }
@@ -302,9 +302,9 @@ void TestClasses::writesAgainstService() {
     ClassesModel model(client->services());
     awaitTask(model.load());
     const auto& s = model.state();
-    QCOMPARE(s.error, QString());
-    QVERIFY(!s.loading);
-    QVERIFY(s.classes.size() >= 14);
+    QCOMPARE(s.classes.error, QString());
+    QVERIFY(!s.classes.loading);
+    QVERIFY(s.classes.items.size() >= 14);
     QCOMPARE(s.sections.size(), 4);
     QVERIFY(!s.teachers.isEmpty());
     // Starting values: the first of each list.
@@ -318,7 +318,7 @@ void TestClasses::writesAgainstService() {
     model.openBulk();
     model.setBulkForm({"JSS 3", "Ruby, , Pearl,", junior});
     QVERIFY(awaitTask(model.submitBulk()));
-    QVERIFY(!s.bulkOpen);
+    QVERIFY(!s.dialog.isOpen(Dialog::Bulk));
     QCOMPARE(s.bulkForm.names, QString());
     QCOMPARE(s.bulkForm.level, QString("JSS 3"));
     QVERIFY(armNamed(model, "JSS 3", "Ruby"));
@@ -341,11 +341,11 @@ void TestClasses::writesAgainstService() {
     QVERIFY(armNamed(model, "SSS 4", ""));
 
     // A form master appears once the service lists the assignment as current.
-    const TeacherOption teacher = s.teachers.first();
+    const StaffRecord teacher = s.teachers.first();
     model.openMaster(addedId);
     model.setMasterForm(masterFor(model, teacher.id));
-    QVERIFY2(awaitTask(model.submitMaster()), qPrintable(s.dialogError));
-    QVERIFY(!s.masterOpen);
+    QVERIFY2(awaitTask(model.submitMaster()), qPrintable(s.dialog.error));
+    QVERIFY(!s.dialog.isOpen(Dialog::Master));
     QVERIFY(!s.masterArm);
     QCOMPARE(armNamed(model, "SSS 4", "")->formMaster, (teacher.firstName + ' ' + teacher.surname));
     model.setSearch(teacher.surname);
@@ -354,7 +354,7 @@ void TestClasses::writesAgainstService() {
 
     // Delete asks first; only the confirmation sends it.
     model.askDelete(addedId);
-    QCOMPARE(classes::deleteQuestion(*s.deleteCandidate),
+    QCOMPARE(classes::deleteQuestion(*s.deletion.candidate),
              QString("Delete class arm \"SSS 4\"? This cannot be undone."));
     model.cancelDelete();
     QVERIFY(armNamed(model, "SSS 4", ""));
@@ -367,7 +367,7 @@ void TestClasses::writesAgainstService() {
     QVERIFY(gold);
     model.askDelete(gold->id);
     QVERIFY(!awaitTask(model.confirmDelete()));
-    QCOMPARE(s.alert, QString("This class arm still has students. Move them to another arm first."));
+    QCOMPARE(s.deletion.alert, QString("This class arm still has students. Move them to another arm first."));
     QVERIFY(armNamed(model, "JSS 1", "Gold"));
 }
 
@@ -422,32 +422,32 @@ void TestClasses::refusedWritesKeepTheDialog() {
         model.openAdd();
         model.setAddForm({"s1", "JSS 2", "Blue"});
         sent = awaitTask(model.submitAdd());
-        open = model.state().addOpen;
+        open = model.state().dialog.isOpen(Dialog::Add);
         QCOMPARE(model.state().addForm.code, QString("JSS 2"));
         break;
     case Dialog::Bulk:
         model.openBulk();
         model.setBulkForm({"JSS 2", "Blue, Red", "Junior"});
         sent = awaitTask(model.submitBulk());
-        open = model.state().bulkOpen;
+        open = model.state().dialog.isOpen(Dialog::Bulk);
         QCOMPARE(model.state().bulkForm.names, QString("Blue, Red"));
         break;
     case Dialog::Edit:
         model.openEdit("c1");
         sent = awaitTask(model.submitEdit());
-        open = model.state().editOpen;
+        open = model.state().dialog.isOpen(Dialog::Edit);
         break;
     case Dialog::Master:
         model.openMaster("c1");
         model.setMasterForm({"t1", "p1", "q1"});
         sent = awaitTask(model.submitMaster());
-        open = model.state().masterOpen;
+        open = model.state().dialog.isOpen(Dialog::Master);
         QVERIFY(!model.state().masterSaving);
         break;
     }
     QVERIFY(!sent);
     QVERIFY(open);
-    QTEST(model.state().dialogError, "error");
+    QTEST(model.state().dialog.error, "error");
     QVERIFY(!model.state().saving);
     QCOMPARE(h.transport().count(method, path), 1);
     QCOMPARE(h.services().queue().state().mutations.size(), 0);
@@ -468,13 +468,13 @@ void TestClasses::offlineWritesQueueAndReplay() {
     model.setAddForm({senior.id, "SSS 9", "Temporary"});
     QVERIFY(awaitTask(model.submitAdd()));
     const QString temporary = armNamed(model, "SSS 9", "Temporary")->id;
-    const TeacherOption teacher = s.teachers.first();
+    const StaffRecord teacher = s.teachers.first();
     service.stop();
 
     model.openAdd();
     model.setAddForm({senior.id, "SSS 4", ""});
     QVERIFY(awaitTask(model.submitAdd()));
-    QVERIFY(!s.addOpen); // as after a success
+    QVERIFY(!s.dialog.isOpen(Dialog::Add)); // as after a success
     model.openBulk();
     model.setBulkForm({"JSS 3", "Ruby, Ruby", s.sections.at(2).name});
     QVERIFY(awaitTask(model.submitBulk()));
@@ -488,8 +488,10 @@ void TestClasses::offlineWritesQueueAndReplay() {
     model.setMasterForm(master);
     QVERIFY(awaitTask(model.submitMaster()));
     // The silent reloads show the cached list, without the changes and without an error.
-    QCOMPARE(s.error, QString());
+    QCOMPARE(s.classes.error, QString());
     QVERIFY(!armNamed(model, "SSS 4", ""));
+    QVERIFY(model.origin().fromCache); // the screen's offline notice
+    QCOMPARE(model.notice(), QString("Saved on this computer \u2014 will sync"));
 
     const QList<QueuedWrite> expected{
         {"CREATE", "POST", "/class", QJsonObject{{"sectionId", senior.id}, {"code", "SSS 4"}}, std::nullopt},
@@ -538,7 +540,7 @@ void TestClasses::screenCardsAndDialogs() {
     screen->resize(window.size());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(!screen->model().state().loading && !screen->model().state().teachers.isEmpty());
+    QTRY_VERIFY(!screen->model().state().classes.loading && !screen->model().state().teachers.isEmpty());
     QCOMPARE(screen->header()->title(), QString("Classes, Arms & Streams"));
     QCOMPARE(screen->cards().size(), 9);
     QCOMPARE(screen->sectionFilter()->itemText(0), QString("All Sections"));
@@ -572,7 +574,7 @@ void TestClasses::screenCardsAndDialogs() {
     settle();
     QVERIFY(window.grab().save(academicOutput("classes-bulk-dialog.png")));
     QTest::keyClick(dialogs.bulkNames(), Qt::Key_Escape);
-    QVERIFY(!screen->model().state().bulkOpen);
+    QVERIFY(!screen->model().state().dialog.isOpen(Dialog::Bulk));
 
     // The form-master dialog names the arm and offers the teachers.
     QTest::mouseClick(first->masterButton(), Qt::LeftButton);
@@ -593,7 +595,7 @@ void TestClasses::screenCardsAndDialogs() {
     settle();
     QVERIFY(window.grab().save(academicOutput("classes-delete-question.png")));
     QTest::mouseClick(dialogs.deleteQuestion()->cancelButton(), Qt::LeftButton);
-    QVERIFY(!screen->model().state().deleteCandidate);
+    QVERIFY(!screen->model().state().deletion.candidate);
 
     QTest::mouseClick(first->editButton(), Qt::LeftButton);
     QVERIFY(dialogs.modal(Dialog::Edit)->isOpen());
@@ -623,7 +625,9 @@ void TestClasses::screenClosedWhileLoading() {
     QTRY_COMPARE(h.transport().heldCount(), 2);
     delete screen;
     h.transport().releaseAll();
-    QTest::qWait(50); // the late answers must not touch the deleted screen
+    // The late answers arrive and must not touch the deleted screen.
+    QTRY_COMPARE(h.transport().heldCount(), 0);
+    QCoreApplication::processEvents();
     QVERIFY(!screen);
 }
 

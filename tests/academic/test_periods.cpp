@@ -1,7 +1,7 @@
 // Sessions, terms and sections: the display rules, the model against the substitute service (and a
 // scripted transport for refusals), the offline queue and the screen.
 #include "academic/date_field.h"
-#include "academic/period_records.h"
+#include "shell/kit/records.h"
 #include "academic/period_table.h"
 #include "academic/periods_model.h"
 #include "academic/periods_screen.h"
@@ -147,7 +147,7 @@ void TestPeriods::sectionCodes_data() {
 
 void TestPeriods::sectionCodes() {
     QFETCH(QString, name);
-    QTEST(academic::sectionCode(name), "code");
+    QTEST(records::sectionCode(name), "code");
 }
 
 void TestPeriods::displayValues_data() {
@@ -176,9 +176,9 @@ void TestPeriods::displayValues_data() {
 void TestPeriods::displayValues() {
     QFETCH(QString, kind);
     QFETCH(QJsonValue, value);
-    const QString shown = kind == "date"     ? academic::displayDate(value.toString())
-                          : kind == "person" ? academic::personName(value)
-                                             : academic::termLabel(value.toString());
+    const QString shown = kind == "date"     ? records::displayDate(value.toString())
+                          : kind == "person" ? records::personName(value)
+                                             : records::termLabel(value.toString());
     QTEST(shown, "shown");
 }
 
@@ -343,7 +343,7 @@ void TestPeriods::createsRecordsAndShowsRefusal() {
     QVERIFY(model.state().sessionForm.startDate.isNull());
     const SessionRecord* created = sessionTitled(model, "2030/2031");
     QVERIFY(created);
-    QCOMPARE(academic::displayDate(created->openDate), QString("2030-09-09"));
+    QCOMPARE(records::displayDate(created->openDate), QString("2030-09-09"));
 
     // Term: the dates are emptied, the term and session stay for the next one.
     model.openDialog(PeriodsModel::Dialog::Term);

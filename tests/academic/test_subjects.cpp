@@ -1,8 +1,8 @@
 // The curriculum screen: import and export rules with fixture files from more than one producer, the model
 // against the substitute service (and a scripted transport for refusals and timing), the offline queue and
 // the screen.
-#include "academic/file_drop_area.h"
-#include "academic/notice_dialog.h"
+#include "shell/kit/file_drop_area.h"
+#include "shell/kit/notice_dialog.h"
 #include "academic/subject_assign_dialog.h"
 #include "academic/subject_form_dialog.h"
 #include "academic/subject_import_dialog.h"

@@ -200,9 +200,11 @@ void TestTimetable::startingChoiceRules_data() {
                                  << "";
     QTest::newRow("term value matches") << "term" << terms << "2nd"
                                         << "t2";
-    // The current term is a label; it is compared with the raw value as it stands.
+    // The current term is held as its label (after a sync-down as after an activation).
     QTest::newRow("term label against raw value") << "term" << terms << "Second Term"
-                                                  << "t1";
+                                                  << "t2";
+    QTest::newRow("unknown term label") << "term" << terms << "Fourth Term"
+                                        << "t1";
 }
 
 void TestTimetable::startingChoiceRules() {

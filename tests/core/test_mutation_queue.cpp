@@ -89,6 +89,7 @@ private slots:
     void refusalIsRaisedNotQueued_data();
     void refusalIsRaisedNotQueued();
     void unansweredWriteIsQueuedDurably();
+    void liveWriteIsNeverQueued();
     void payloadSurvivesRestart_data();
     void payloadSurvivesRestart();
     void replayOfThree_data();
@@ -185,6 +186,26 @@ void TestMutationQueue::unansweredWriteIsQueuedDurably() {
     QCOMPARE(counts.success, 1);
     QCOMPARE(keyOf(h->transport().requests().constLast()), firstKey);
     QVERIFY(queue().state().mutations.isEmpty());
+    h->restart();
+    QVERIFY(queue().state().mutations.isEmpty());
+}
+
+void TestMutationQueue::liveWriteIsNeverQueued() {
+    MutationDescriptor live = write(1);
+    live.live = true;
+    h->transport().enqueue("POST", "/w/1", ScriptedAnswer::json(200, QJsonObject{}));
+    h->transport().enqueue("POST", "/w/1", ScriptedAnswer::networkError());
+    const RunResult sent = QCoro::waitFor(queue().run(live));
+    QVERIFY(!sent.pending);
+    const QByteArray firstKey = keyOf(h->transport().requests().constLast());
+    QVERIFY(!firstKey.isEmpty());
+
+    // No answer: raised like a read, nothing kept, and every attempt has its own key.
+    const auto failure = failureOf(queue().run(live));
+    QVERIFY(failure);
+    QVERIFY(failure->isNoAnswer());
+    QVERIFY(queue().state().mutations.isEmpty());
+    QVERIFY(keyOf(h->transport().requests().constLast()) != firstKey);
     h->restart();
     QVERIFY(queue().state().mutations.isEmpty());
 }

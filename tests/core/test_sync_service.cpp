@@ -156,7 +156,7 @@ void TestSyncService::syncDownFillsContextAndCache() {
         ScriptedAnswer::json(200, enveloped(QJsonObject{{"schoolName", "Lagos Grammar"}})));
     h->transport().setAnswer(
         "GET", "/staff/last-term-session",
-        ScriptedAnswer::json(200, enveloped(QJsonObject{{"session", "2025/2026"}, {"term", "First Term"}})));
+        ScriptedAnswer::json(200, enveloped(QJsonObject{{"session", "2025/2026"}, {"term", "1st"}})));
     const QJsonArray classes{QJsonObject{{"name", "JSS 1"},
                                          {"classes", QJsonArray{QJsonObject{{"name", "JSS 1A"}},
                                                                 QJsonObject{{"name", "JSS 1B"}}}}},

@@ -1,4 +1,4 @@
-#include "academic/screen_parts.h"
+#include "shell/kit/screen_parts.h"
 
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
@@ -6,6 +6,7 @@
 #include "shell/widgets/page_header.h"
 #include "shell/workspace/icon_spin.h"
 
+#include <QAction>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -13,7 +14,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace zentrova::academic {
+namespace zentrova::kit {
 
 QVBoxLayout* pageColumn(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
@@ -100,6 +101,14 @@ QWidget* formBody(QVBoxLayout** layout) {
     return body;
 }
 
+void addSearchIcon(QLineEdit* edit) {
+    QAction* icon = edit->addAction(Theme::icon(QStringLiteral("search"), Theme::tokens().textMuted),
+                                    QLineEdit::LeadingPosition);
+    QObject::connect(Theme::instance(), &Theme::changed, icon, [icon] {
+        icon->setIcon(Theme::icon(QStringLiteral("search"), Theme::tokens().textMuted));
+    });
+}
+
 void setTextIfChanged(QLineEdit* edit, const QString& text) {
     if (edit->text() != text)
         edit->setText(text);
@@ -121,4 +130,4 @@ BusyButton* addSubmitButton(Modal* modal, const QString& text, const QString& ob
     return submit;
 }
 
-} // namespace zentrova::academic
+} // namespace zentrova::kit

@@ -1,11 +1,11 @@
-#include "academic/period_records.h"
+#include "shell/kit/records.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
 
-namespace zentrova::academic {
+namespace zentrova::records {
 
 namespace {
 
@@ -96,16 +96,6 @@ QJsonArray topLevelList(const QJsonValue& body, const QString& member) {
     return list.isArray() ? list.toArray() : QJsonArray();
 }
 
-QString termLabel(const QString& term) {
-    if (term == QLatin1String("1st"))
-        return QStringLiteral("First Term");
-    if (term == QLatin1String("2nd"))
-        return QStringLiteral("Second Term");
-    if (term == QLatin1String("3rd"))
-        return QStringLiteral("Third Term");
-    return term;
-}
-
 QString personName(const QJsonValue& person) {
     const QString none = QStringLiteral("\u2014");
     if (!person.isObject())
@@ -146,4 +136,56 @@ bool isValidSessionTitle(const QString& title) {
     return pattern.match(title).hasMatch();
 }
 
-} // namespace zentrova::academic
+QJsonArray flattenClassGroups(const QJsonValue& payload) {
+    QJsonArray out;
+    for (const QJsonValue& group : payload.toArray()) {
+        const QJsonValue list = group.toObject().value(QLatin1String("classes"));
+        if (!list.isArray())
+            continue;
+        for (const QJsonValue& record : list.toArray())
+            out.append(record);
+    }
+    return out;
+}
+
+ClassArm classFromJson(const QJsonObject& r) {
+    ClassArm arm;
+    arm.id = textOf(r, "_id");
+    arm.code = textOf(r, "code");
+    arm.subclass = textOf(r, "subclass");
+    arm.section = r.value(QLatin1String("section"));
+    arm.status = textOf(r, "status");
+    arm.createdBy = r.value(QLatin1String("createdBy"));
+    arm.serviceFormMaster = textOf(r, "formMaster");
+    arm.formMaster = arm.serviceFormMaster;
+    return arm;
+}
+
+QList<ClassArm> classesFrom(const QJsonArray& list) {
+    return recordsFrom<ClassArm>(list, classFromJson);
+}
+
+StaffRecord staffFromJson(const QJsonObject& r) {
+    return {textOf(r, "_id"), textOf(r, "firstName"), textOf(r, "surname"), textOf(r, "email"),
+            textOf(r, "staffType")};
+}
+
+QList<StaffRecord> staffFrom(const QJsonArray& list) {
+    return recordsFrom<StaffRecord>(list, staffFromJson);
+}
+
+SubjectRecord subjectFromJson(const QJsonObject& r) {
+    return {textOf(r, "_id"), textOf(r, "name"), textOf(r, "code"), r.value(QLatin1String("section")),
+            textOf(r, "status")};
+}
+
+QList<SubjectRecord> subjectsFrom(const QJsonArray& list) {
+    return recordsFrom<SubjectRecord>(list, subjectFromJson);
+}
+
+QString termWithSession(const TermRecord& term) {
+    const QString label = termLabel(term.term);
+    return term.session.isEmpty() ? label : label + QStringLiteral(" \u00b7 ") + term.session;
+}
+
+} // namespace zentrova::records

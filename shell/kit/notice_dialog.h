@@ -10,8 +10,9 @@ namespace zentrova {
 
 class Modal;
 
-// A short message in a window dialog: an alert with "OK", or a question with "Cancel" and a confirming
-// button (filled red for an irreversible action). Nothing blocks: the answer arrives as a signal.
+// A short message in a window dialog: an alert with "OK", or a question about an irreversible action with
+// "Cancel" (the default: Enter cancels) and a confirming button filled red. The focus returns where it
+// was. Nothing blocks: the answer arrives as a signal.
 class NoticeDialog : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +22,11 @@ public:
     void ask(const QString& title, const QString& text, const QString& confirmText);
     void close();
     bool isOpen() const;
+    // Follow a model's state: the question while `asking`, the alert while `text` is not empty; closed
+    // otherwise.
+    void showQuestionWhile(bool asking, const QString& title, const QString& text,
+                           const QString& confirmText);
+    void showAlertWhile(const QString& title, const QString& text);
 
     Modal* modal() const { return m_modal; }
     QLabel* textLabel() const { return m_text; }

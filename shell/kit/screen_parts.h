@@ -17,7 +17,7 @@ class Modal;
 class PageHeader;
 
 // Pieces every screen of this subsystem builds alike.
-namespace academic {
+namespace kit {
 
 // The column of a screen's page: the page margins all round and a card gap between its parts.
 QVBoxLayout* pageColumn(QWidget* page);
@@ -49,6 +49,8 @@ void placeInColumns(QGridLayout* grid, const QList<W*>& widgets, qsizetype count
 
 // A dialog's body: a column of fields with the form spacing.
 QWidget* formBody(QVBoxLayout** layout = nullptr);
+// The search field's leading magnifier, re-tinted when the theme changes.
+void addSearchIcon(QLineEdit* edit);
 // Leaves the edit alone (and its cursor where it is) when it already shows the text.
 void setTextIfChanged(QLineEdit* edit, const QString& text);
 // The footer of a form dialog: Cancel, which asks the modal to close, then the primary button that
@@ -56,6 +58,6 @@ void setTextIfChanged(QLineEdit* edit, const QString& text);
 QPushButton* addCancelButton(Modal* modal);
 BusyButton* addSubmitButton(Modal* modal, const QString& text, const QString& objectName);
 
-} // namespace academic
+} // namespace kit
 
 } // namespace zentrova

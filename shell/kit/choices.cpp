@@ -1,4 +1,4 @@
-#include "academic/choice_helpers.h"
+#include "shell/kit/choices.h"
 
 #include "shell/theme.h"
 #include "shell/workspace/icon_spin.h"
@@ -23,8 +23,9 @@ QStringList flatten(const QString& prompt, const QList<Entry>& entries) {
 
 } // namespace
 
-void setEntries(QComboBox* box, const QString& prompt, const QList<Entry>& entries) {
-    const QStringList key = flatten(prompt, entries);
+void setEntries(QComboBox* box, const QString& prompt, const QList<Entry>& entries, Prompt mode) {
+    QStringList key = flatten(prompt, entries);
+    key << QString::number(int(mode));
     if (box->property(kEntriesProperty).toStringList() == key && box->count() > 0)
         return;
     const QString shown = box->currentData().toString();
@@ -32,7 +33,7 @@ void setEntries(QComboBox* box, const QString& prompt, const QList<Entry>& entri
     box->clear();
     if (!prompt.isEmpty()) {
         box->addItem(prompt, QString());
-        if (auto* items = qobject_cast<QStandardItemModel*>(box->model()))
+        if (auto* items = mode == Prompt::Shown ? qobject_cast<QStandardItemModel*>(box->model()) : nullptr)
             items->item(0)->setEnabled(false);
     }
     for (const Entry& e : entries)
@@ -78,20 +79,25 @@ void setButtonText(QPushButton* button, const QString& text) {
     button->setToolTip(compact ? text.trimmed() : QString());
 }
 
-void fitButtons(const QList<QPushButton*>& buttons, int spaceFor) {
-    const char* const fullText = kFullText;
+int fullWidth(const QList<QPushButton*>& buttons) {
     int wanted = 0;
     for (QPushButton* b : buttons) {
-        if (!b->property(fullText).isValid())
-            b->setProperty(fullText, b->text());
-        const QString text = b->property(fullText).toString();
-        wanted += b->fontMetrics().horizontalAdvance(text) + b->iconSize().width() + 2 * metrics::space5;
+        if (!b->property(kFullText).isValid())
+            b->setProperty(kFullText, b->text());
+        // The button's own size with its words, whatever it shows now.
+        const QString shown = b->text();
+        b->setText(b->property(kFullText).toString());
+        wanted += b->sizeHint().width();
+        b->setText(shown);
     }
-    wanted += int(buttons.size()) * metrics::space2;
-    const bool compact = wanted > spaceFor;
+    return wanted + int(buttons.size()) * metrics::space2;
+}
+
+void fitButtons(const QList<QPushButton*>& buttons, int spaceFor) {
+    const bool compact = fullWidth(buttons) > spaceFor;
     for (QPushButton* b : buttons) {
         b->setProperty(kCompact, compact);
-        setButtonText(b, b->property(fullText).toString());
+        setButtonText(b, b->property(kFullText).toString());
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/formatting.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -44,7 +46,37 @@ struct SectionRecord {
     bool isActive() const { return status == QLatin1String("active"); }
 };
 
-namespace academic {
+// A class arm: a class level (JSS 1) with an optional arm name (Gold), filed under a section.
+struct ClassArm {
+    QString id;
+    QString code;
+    QString subclass;   // empty for a class with a single arm
+    QJsonValue section; // embedded { _id, name }, a section name, or missing
+    QString status;     // as sent; missing counts as active
+    QJsonValue createdBy;
+    QString serviceFormMaster; // what the service sent in `formMaster`
+    QString formMaster;        // the name a screen shows
+};
+
+// A member of staff as the pickers need them.
+struct StaffRecord {
+    QString id;
+    QString firstName;
+    QString surname;
+    QString email;
+    QString staffType;
+};
+
+// A subject as the pickers need it.
+struct SubjectRecord {
+    QString id;
+    QString name;
+    QString code;
+    QJsonValue section; // embedded { _id, name }, or missing
+    QString status;
+};
+
+namespace records {
 
 // A string member as sent, a number as its digits; empty for anything else.
 QString textOf(const QJsonObject& record, const char* key);
@@ -74,8 +106,22 @@ QList<SectionRecord> sectionsFrom(const QJsonArray& list);
 // A list read from the top level of an answer's body; empty when that member is not a list.
 QJsonArray topLevelList(const QJsonValue& body, const QString& member);
 
-// 1st -> "First Term", 2nd -> "Second Term", 3rd -> "Third Term"; anything else unchanged.
-QString termLabel(const QString& term);
+// The /class answer's payload (a list of groups, each with `classes`) flattened in order; groups without
+// a `classes` list give nothing.
+QJsonArray flattenClassGroups(const QJsonValue& payload);
+ClassArm classFromJson(const QJsonObject& record); // formMaster: the service's
+QList<ClassArm> classesFrom(const QJsonArray& list);
+StaffRecord staffFromJson(const QJsonObject& record);
+QList<StaffRecord> staffFrom(const QJsonArray& list);
+SubjectRecord subjectFromJson(const QJsonObject& record);
+QList<SubjectRecord> subjectsFrom(const QJsonArray& list);
+
+// "First Term · 2026/2027": a term named with its session, for pickers that list several sessions'
+// terms. Without a session, the label alone.
+QString termWithSession(const TermRecord& term);
+
+// The one term label of the program (core/formatting.h): 1st -> "First Term", ...
+using zentrova::termLabel;
 
 // first, other and surname names without the empty ones; "—" for a missing creator, a bare identifier,
 // or one without any name.
@@ -91,6 +137,6 @@ QString sectionCode(const QString& name);
 // Four digits, a slash and four digits.
 bool isValidSessionTitle(const QString& title);
 
-} // namespace academic
+} // namespace records
 
 } // namespace zentrova

@@ -1,4 +1,4 @@
-#include "academic/page_stack.h"
+#include "shell/kit/page_stack.h"
 
 namespace zentrova {
 

@@ -1,4 +1,4 @@
-#include "academic/file_drop_area.h"
+#include "shell/kit/file_drop_area.h"
 
 #include "shell/theme.h"
 #include "shell/widgets/icon_label.h"

@@ -1,4 +1,4 @@
-#include "academic/notice_dialog.h"
+#include "shell/kit/notice_dialog.h"
 
 #include "shell/theme.h"
 #include "shell/widgets/modal.h"
@@ -57,6 +57,8 @@ void NoticeDialog::show(const QString& title, const QString& text, const QString
     m_modal->setTitle(title);
     m_text->setText(text);
     m_cancel->setVisible(!m_alert);
+    // An irreversible action is never one key away: Enter (and the first focus) go to Cancel.
+    m_modal->setDefaultButton(m_alert ? m_confirm : m_cancel);
     m_confirm->setText(button);
     Theme::setStyleClass(m_confirm, styleClass);
     m_answered = false;
@@ -68,6 +70,21 @@ void NoticeDialog::close() {
         return;
     m_answered = true; // closed by its owner: nothing to report
     m_modal->setOpen(false);
+}
+
+void NoticeDialog::showQuestionWhile(bool asking, const QString& title, const QString& text,
+                                     const QString& confirmText) {
+    if (asking && !isOpen())
+        ask(title, text, confirmText);
+    else if (!asking && isOpen())
+        close();
+}
+
+void NoticeDialog::showAlertWhile(const QString& title, const QString& text) {
+    if (!text.isEmpty() && !isOpen())
+        showAlert(title, text);
+    else if (text.isEmpty() && isOpen())
+        close();
 }
 
 bool NoticeDialog::isOpen() const {

@@ -4,7 +4,7 @@
 
 #include <QList>
 
-namespace zentrova::academic {
+namespace zentrova::kit {
 
 // The items of one page of a list paged on the client, in the list's order. A page past the end shows the
 // last page, as the pager does.
@@ -16,4 +16,4 @@ template <typename T> QList<T> pageSlice(const QList<T>& items, int page, int pa
     return first >= items.size() ? QList<T>() : items.mid(first, size);
 }
 
-} // namespace zentrova::academic
+} // namespace zentrova::kit

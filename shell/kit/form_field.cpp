@@ -1,4 +1,4 @@
-#include "academic/form_field.h"
+#include "shell/kit/form_field.h"
 
 #include "shell/theme.h"
 

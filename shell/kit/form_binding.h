@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QString>
+
+namespace zentrova::kit {
+
+// Binds an input to one text member of a model's form: what the user types or picks is sent as the
+// whole form with that member changed. `get` returns the model's current form, `set` hands a form back
+// (plain callables, e.g. [m] { return m->state().addForm; } and [m](const AddForm& f) { m->setAddForm(f); }).
+template <typename Form, typename Get, typename Set>
+void bindText(QLineEdit* edit, QString Form::*member, Get get, Set set) {
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [member, get, set](const QString& text) {
+        Form f = get();
+        f.*member = text;
+        set(f);
+    });
+}
+
+template <typename Form, typename Get, typename Set>
+void bindChoice(QComboBox* box, QString Form::*member, Get get, Set set) {
+    QObject::connect(box, &QComboBox::activated, box, [box, member, get, set](int i) {
+        Form f = get();
+        f.*member = box->itemData(i).toString();
+        set(f);
+    });
+}
+
+} // namespace zentrova::kit

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "shell/kit/page_slice.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace zentrova::kit {
+
+// Where an answer came from: the offline cache marks what it hands out instead of the service.
+struct Origin {
+    bool fromCache = false;
+    QString cachedAt; // ISO 8601, when the cache kept it
+};
+
+// One list of a screen: the records, its loading flag and the text of its last failure.
+template <typename T> struct ListState {
+    QList<T> items;
+    bool loading = true;
+    QString error;
+    Origin origin;
+};
+
+// A list paged on the client, in the list's order.
+struct ClientPager {
+    int page = 1;
+    int pageSize = 10;
+
+    // False when nothing changed.
+    bool setPage(int p) {
+        if (p == page)
+            return false;
+        page = p;
+        return true;
+    }
+    // A new size starts again at page 1.
+    bool setPageSize(int size) {
+        if (size == pageSize || size < 1)
+            return false;
+        pageSize = size;
+        page = 1;
+        return true;
+    }
+    template <typename T> QList<T> slice(const QList<T>& items) const {
+        return pageSlice(items, page, pageSize);
+    }
+};
+
+// Which of a screen's dialogs is open (at most one), its error line and the problems of its fields after
+// a submit that was not sent.
+template <typename E> struct DialogState {
+    std::optional<E> open;
+    QString error;
+    QHash<QString, QString> problems; // field name -> problem
+
+    bool isOpen(E dialog) const { return open && *open == dialog; }
+    void show(E dialog) {
+        open = dialog;
+        error.clear();
+        problems.clear();
+    }
+    // False when that dialog was not open.
+    bool close(E dialog) {
+        if (!isOpen(dialog))
+            return false;
+        open.reset();
+        return true;
+    }
+    // The problem of one field while the dialog is open.
+    QString problem(E dialog, const QString& field) const {
+        return isOpen(dialog) ? problems.value(field) : QString();
+    }
+};
+
+// An irreversible action that asks first: the record asked about, the action running, and the text of
+// its refusal (shown in an alert).
+template <typename T> struct ConfirmState {
+    std::optional<T> candidate;
+    bool busy = false;
+    QString alert;
+
+    // The question is on screen.
+    bool asking() const { return candidate && !busy; }
+};
+
+} // namespace zentrova::kit

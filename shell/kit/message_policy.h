@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+namespace zentrova {
+
+class ApiError;
+
+namespace kit {
+
+// How a screen words the failure of one operation: the offline text when nothing answered; the
+// service's `message` when it sent one; else, for an operation that says so, the failure's own message;
+// else the operation's fixed text.
+struct MessagePolicy {
+    QString fallback;               // the operation's text, e.g. "Failed to load classes."
+    bool useFailureMessage = false; // the transport's own message before the fallback
+
+    // Loads name the transport's failure before their fixed text; writes go straight to it.
+    static MessagePolicy load(QString fallback) { return {std::move(fallback), true}; }
+    static MessagePolicy write(QString fallback) { return {std::move(fallback), false}; }
+
+    QString text(const ApiError& error) const;
+    // ApiError by the rule above; anything else gives the fallback.
+    QString text(const std::exception& error) const;
+};
+
+// "You appear to be offline. This needs an internet connection."
+QString offlineText();
+
+} // namespace kit
+
+} // namespace zentrova

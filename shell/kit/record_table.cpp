@@ -1,0 +1,288 @@
+#include "shell/kit/record_table.h"
+
+#include "shell/kit/table_model.h"
+#include "shell/theme.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace zentrova::kit {
+
+namespace {
+
+constexpr int kButtonPadding = 12; // each side of a button's words
+constexpr int kButtonGap = 6;
+constexpr int kButtonHeight = 28;
+constexpr int kChipPadding = 8;
+
+// The cell's background (hover, selection) without its text.
+void paintBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                     const QStyledItemDelegate* delegate) {
+    QStyleOptionViewItem plain(option);
+    plain.text.clear();
+    const QWidget* w = option.widget;
+    QStyle* style = w ? w->style() : nullptr;
+    if (style)
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, w);
+    Q_UNUSED(index);
+    Q_UNUSED(delegate);
+}
+
+} // namespace
+
+void ChipDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    paintBackground(painter, opt, index, this);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return;
+    const TonePair& tone = Theme::tokens().tone(Tone(index.data(TableModel::ToneRole).toInt()));
+    const QFont font = Theme::font(TextRole::Caption);
+    const QFontMetrics fm(font);
+    const int h = fm.height() + 6;
+    const int maxWidth = opt.rect.width() - 2 * kChipPadding;
+    const QString shown = fm.elidedText(text, Qt::ElideRight, maxWidth - 2 * kChipPadding);
+    const int w = std::min(maxWidth, fm.horizontalAdvance(shown) + 2 * kChipPadding);
+    const QRect chip(opt.rect.left() + kChipPadding, opt.rect.center().y() - h / 2, w, h);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(tone.background);
+    painter->drawRoundedRect(chip, h / 2.0, h / 2.0);
+    painter->setPen(tone.text);
+    painter->setFont(font);
+    painter->drawText(chip, Qt::AlignCenter, shown);
+    painter->restore();
+}
+
+QSize ChipDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QFontMetrics fm(Theme::font(TextRole::Caption));
+    const int w = fm.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 4 * kChipPadding;
+    return {w, HoverRowDelegate::sizeHint(option, index).height()};
+}
+
+QList<QRect> RowActionsDelegate::buttonRects(const QStyleOptionViewItem& option, const QStringList& texts) {
+    const QFontMetrics fm(Theme::font(TextRole::Body));
+    QList<QRect> rects;
+    int right = option.rect.right() - kButtonPadding;
+    for (qsizetype i = texts.size() - 1; i >= 0; --i) {
+        const int w = fm.horizontalAdvance(texts.at(i)) + 2 * kButtonPadding;
+        rects.prepend(QRect(right - w + 1, option.rect.center().y() - kButtonHeight / 2, w, kButtonHeight));
+        right -= w + kButtonGap;
+    }
+    return rects;
+}
+
+void RowActionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const QStringList texts = index.data(TableModel::ActionsRole).toStringList();
+    if (texts.isEmpty()) {
+        HoverRowDelegate::paint(painter, option, index); // the row's own words
+        return;
+    }
+    paintBackground(painter, opt, index, this);
+    const auto* model = qobject_cast<const TableModel*>(index.model());
+    const QList<RowAction> actions = model ? model->actions(index.row()) : QList<RowAction>();
+    const ThemeTokens& t = Theme::tokens();
+    const QList<QRect> rects = buttonRects(opt, texts);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setFont(Theme::font(TextRole::Body));
+    for (qsizetype i = 0; i < rects.size(); ++i) {
+        const bool destructive = i < actions.size() && actions.at(i).destructive;
+        painter->setPen(t.border);
+        painter->setBrush(t.surface);
+        painter->drawRoundedRect(QRectF(rects.at(i)).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        painter->setPen(destructive ? t.bad.text : t.text);
+        painter->drawText(rects.at(i), Qt::AlignCenter, texts.at(i));
+    }
+    painter->restore();
+}
+
+QSize RowActionsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QStringList texts = index.data(TableModel::ActionsRole).toStringList();
+    const QFontMetrics fm(Theme::font(TextRole::Body));
+    int w = kButtonPadding;
+    for (const QString& text : texts)
+        w += fm.horizontalAdvance(text) + 2 * kButtonPadding + kButtonGap;
+    return {std::max(w, HoverRowDelegate::sizeHint(option, index).width()),
+            HoverRowDelegate::sizeHint(option, index).height()};
+}
+
+bool RowActionsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                     const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* table = qobject_cast<TableModel*>(model);
+        if (table && mouse->button() == Qt::LeftButton) {
+            const QList<RowAction> actions = table->actions(index.row());
+            QStringList texts;
+            for (const RowAction& a : actions)
+                texts << a.text;
+            const QList<QRect> rects = buttonRects(option, texts);
+            for (qsizetype i = 0; i < rects.size(); ++i) {
+                if (rects.at(i).contains(mouse->position().toPoint())) {
+                    table->trigger(index.row(), actions.at(i).id);
+                    return true;
+                }
+            }
+        }
+    }
+    return HoverRowDelegate::editorEvent(event, model, option, index);
+}
+
+RecordTable::RecordTable(TableModel* model, QWidget* parent)
+    : QTableView(parent)
+    , m_model(model) {
+    setModel(model);
+    Theme::styleTable(this);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab and Shift+Tab leave the table; the arrows move between rows.
+    setTabKeyNavigation(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    setCornerButtonEnabled(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setStretchLastSection(false);
+    const QList<TableColumn>& columns = model->columns();
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns.at(c).kind == TableColumn::Kind::Chip)
+            setItemDelegateForColumn(c, new ChipDelegate(this));
+        else if (columns.at(c).kind == TableColumn::Kind::Actions)
+            setItemDelegateForColumn(c, new RowActionsDelegate(this));
+    }
+    auto refit = [this] {
+        fitColumns();
+        updateGeometry();
+    };
+    connect(model, &QAbstractItemModel::rowsInserted, this, refit);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, refit);
+    connect(model, &QAbstractItemModel::modelReset, this, refit);
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] { fitColumns(); });
+    // Entering the table lands on a row, so Enter has one to act on.
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex& i) { setCurrentIndex(i); });
+}
+
+QSize RecordTable::sizeHint() const {
+    const int rows = m_model->rowCount();
+    int h = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
+    h += rows * verticalHeader()->defaultSectionSize() + 2 * frameWidth();
+    if (horizontalScrollBar()->isVisible())
+        h += horizontalScrollBar()->sizeHint().height();
+    int w = 0;
+    for (const TableColumn& c : m_model->columns())
+        w += c.minWidth;
+    return {w, h};
+}
+
+QSize RecordTable::minimumSizeHint() const {
+    return {0, sizeHint().height()};
+}
+
+void RecordTable::fitColumns() {
+    const QList<TableColumn>& columns = m_model->columns();
+    if (columns.isEmpty())
+        return;
+    // Every column keeps its minimum (the action column what its buttons need); the room left is shared
+    // by the text columns.
+    QList<int> widths;
+    int total = 0;
+    int shared = 0;
+    for (int c = 0; c < columns.size(); ++c) {
+        int w = columns.at(c).minWidth;
+        if (columns.at(c).kind == TableColumn::Kind::Actions || columns.at(c).kind == TableColumn::Kind::Chip)
+            w = std::max(w, sizeHintForColumn(c));
+        else
+            ++shared;
+        widths << w;
+        total += w;
+    }
+    const int room = viewport()->width() - total;
+    if (room > 0 && shared > 0) {
+        int left = room;
+        for (int c = 0, n = 0; c < columns.size(); ++c) {
+            const TableColumn::Kind k = columns.at(c).kind;
+            if (k == TableColumn::Kind::Actions || k == TableColumn::Kind::Chip)
+                continue;
+            const int extra = ++n == shared ? left : room / shared;
+            widths[c] += extra;
+            left -= extra;
+        }
+    }
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columnWidth(c) != widths.at(c))
+            setColumnWidth(c, widths.at(c));
+    }
+}
+
+void RecordTable::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitColumns();
+}
+
+QMenu* RecordTable::actionMenu(int row, QWidget* parent) {
+    auto* menu = new QMenu(parent ? parent : this);
+    for (const RowAction& a : m_model->actions(row)) {
+        QAction* action = menu->addAction(m_model->actionName(row, a));
+        const QString id = a.id;
+        const QString key = m_model->keyAt(row);
+        connect(action, &QAction::triggered, this,
+                [this, id, key] { m_model->trigger(m_model->rowOf(key), id); });
+    }
+    return menu;
+}
+
+void RecordTable::openMenu(int row, const QPoint& globalPos) {
+    if (row < 0 || m_model->actions(row).isEmpty())
+        return;
+    QMenu* menu = actionMenu(row);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+void RecordTable::keyPressEvent(QKeyEvent* event) {
+    const int row = currentIndex().row();
+    const bool menuKey = event->key() == Qt::Key_Menu ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (menuKey && row >= 0) {
+        openMenu(row, viewport()->mapToGlobal(visualRect(currentIndex()).center()));
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && row >= 0) {
+        const QList<RowAction> actions = m_model->actions(row);
+        if (actions.size() == 1) {
+            m_model->trigger(row, actions.first().id);
+            return;
+        }
+        if (actions.size() > 1) {
+            openMenu(row, viewport()->mapToGlobal(visualRect(currentIndex()).center()));
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void RecordTable::contextMenuEvent(QContextMenuEvent* event) {
+    int row = currentIndex().row();
+    QPoint at = viewport()->mapToGlobal(visualRect(currentIndex()).center());
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        row = indexAt(viewport()->mapFromGlobal(event->globalPos())).row();
+        at = event->globalPos();
+        if (row >= 0)
+            setCurrentIndex(m_model->index(row, 0));
+    }
+    openMenu(row, at);
+}
+
+} // namespace zentrova::kit

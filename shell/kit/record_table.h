@@ -1,0 +1,67 @@
+#pragma once
+
+#include "shell/widgets/hover_row_delegate.h"
+
+#include <QTableView>
+
+class QMenu;
+
+namespace zentrova::kit {
+
+class TableModel;
+
+// Paints a cell as a status chip in the colours of its ToneRole.
+class ChipDelegate : public HoverRowDelegate {
+    Q_OBJECT
+public:
+    using HoverRowDelegate::HoverRowDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// Paints a row's actions as buttons at the right end of their cell; a click on one triggers it.
+class RowActionsDelegate : public HoverRowDelegate {
+    Q_OBJECT
+public:
+    using HoverRowDelegate::HoverRowDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The button rectangles of a cell, in action order.
+    static QList<QRect> buttonRects(const QStyleOptionViewItem& option, const QStringList& texts);
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+};
+
+// A table of one screen: whole rows selected, no editors, columns that keep their minimum width and
+// share the rest, Tab moving on to the next widget. A row's actions are its buttons, Enter on the
+// current row (its only action, else the menu), and the context menu (Shift+F10, the menu key or a
+// right click) whose entries carry the action's full name.
+class RecordTable : public QTableView {
+    Q_OBJECT
+public:
+    explicit RecordTable(TableModel* model, QWidget* parent = nullptr);
+
+    TableModel* tableModel() const { return m_model; }
+    // The menu of a row's actions (shown by the context menu); the caller owns it.
+    QMenu* actionMenu(int row, QWidget* parent = nullptr);
+    // Rows that fit without a scroll bar: the table is as tall as its rows.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitColumns();
+    void openMenu(int row, const QPoint& globalPos);
+
+    TableModel* m_model;
+};
+
+} // namespace zentrova::kit

@@ -1,0 +1,73 @@
+#include "shell/kit/reference_lists.h"
+
+#include "core/api_client.h"
+#include "core/json_util.h"
+#include "core/requests.h"
+
+#include <stdexcept>
+
+namespace zentrova::lists {
+
+namespace {
+
+// The named member of the body, else (when `orData`) the envelope's data when it is a list.
+QJsonArray listOf(const QJsonValue& body, const char* member, bool orData) {
+    const QJsonValue named = body.toObject().value(QLatin1String(member));
+    if (named.isArray())
+        return named.toArray();
+    if (!orData)
+        return {};
+    const QJsonValue data = json::unwrap(body);
+    if (!data.isArray())
+        throw std::runtime_error("the answer holds no list");
+    return data.toArray();
+}
+
+template <typename Record, typename Map>
+QCoro::Task<kit::Fetched<QList<Record>>> fetch(ApiClient* api, ApiRequest request, const char* member,
+                                               bool orData, Map map) {
+    QCoro::Task<ApiResponse> call = api->request(std::move(request));
+    const ApiResponse response = co_await call;
+    co_return kit::Fetched<QList<Record>>{map(listOf(response.data, member, orData)), originOf(response)};
+}
+
+} // namespace
+
+kit::Origin originOf(const ApiResponse& response) {
+    if (!response.isFromOfflineCache())
+        return {};
+    return {true, response.data.toObject().value(QLatin1String("_cachedAt")).toString()};
+}
+
+QCoro::Task<kit::Fetched<QList<SessionRecord>>> sessions(ApiClient* api) {
+    return fetch<SessionRecord>(api, requests::sessions(), "sessions", false, records::sessionsFrom);
+}
+
+QCoro::Task<kit::Fetched<QList<TermRecord>>> terms(ApiClient* api) {
+    return fetch<TermRecord>(api, requests::terms(), "terms", false, records::termsFrom);
+}
+
+QCoro::Task<kit::Fetched<QList<SectionRecord>>> sections(ApiClient* api) {
+    return fetch<SectionRecord>(api, requests::sections(), "sections", false, records::sectionsFrom);
+}
+
+QCoro::Task<kit::Fetched<QList<ClassArm>>> classes(ApiClient* api) {
+    QCoro::Task<ApiResponse> call = api->request(requests::classes());
+    const ApiResponse response = co_await call;
+    co_return kit::Fetched<QList<ClassArm>>{
+        records::classesFrom(records::flattenClassGroups(json::unwrap(response.data))), originOf(response)};
+}
+
+QCoro::Task<kit::Fetched<QList<SubjectRecord>>> subjects(ApiClient* api) {
+    return fetch<SubjectRecord>(api, requests::subjects(), "subjects", true, records::subjectsFrom);
+}
+
+QCoro::Task<kit::Fetched<QList<StaffRecord>>> staff(ApiClient* api) {
+    return fetch<StaffRecord>(api, requests::staff(), "staffMembers", true, records::staffFrom);
+}
+
+QCoro::Task<kit::Fetched<QList<StaffRecord>>> teachers(ApiClient* api) {
+    return fetch<StaffRecord>(api, requests::teachers(), "staffMembers", true, records::staffFrom);
+}
+
+} // namespace zentrova::lists

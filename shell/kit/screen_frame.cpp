@@ -1,0 +1,177 @@
+#include "shell/kit/screen_frame.h"
+
+#include "shell/kit/choices.h"
+#include "shell/kit/page_stack.h"
+#include "shell/kit/screen_parts.h"
+#include "shell/theme.h"
+#include "shell/widgets/banner.h"
+#include "shell/widgets/card.h"
+#include "shell/widgets/empty_state.h"
+#include "shell/widgets/error_banner.h"
+#include "shell/widgets/loading_state.h"
+#include "shell/widgets/offline_notice.h"
+#include "shell/widgets/page_header.h"
+#include "shell/widgets/pagination.h"
+#include "shell/workspace/icon_spin.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zentrova::kit {
+
+namespace {
+constexpr int kStateHeight = 240;
+// The content area of the default 1280 px window is about 1040 px wide, of the smallest about 780.
+constexpr int kActionRowFrom = 960;
+} // namespace
+
+ScreenFrame::ScreenFrame(const QString& icon, const QString& title, QWidget* parent)
+    : QWidget(parent) {
+    auto* page = new QWidget;
+    m_column = pageColumn(page);
+    m_header = new PageHeader(icon, title, page);
+    m_column->addWidget(m_header);
+    m_offline = new OfflineNotice(page);
+    m_offline->setNotice(false);
+    m_column->addWidget(m_offline);
+    m_notice = new Banner(Tone::Good, QStringLiteral("check"), QString(), page);
+    m_notice->setObjectName(QStringLiteral("screenNotice"));
+    m_notice->hide();
+    m_column->addWidget(m_notice);
+    m_error = new ErrorBanner(page);
+    m_column->addWidget(m_error);
+
+    m_states = new PageStack(page);
+    m_loading = new LoadingState(LoadingState::defaultLabel());
+    m_loading->setMinimumHeight(kStateHeight);
+    m_empty = new EmptyState(QString());
+    m_empty->setMinimumHeight(kStateHeight);
+    auto* emptyCard = new Card;
+    emptyCard->addWidget(m_empty);
+    m_emptyCard = emptyCard;
+    m_states->addWidget(m_loading);
+    m_states->addWidget(m_emptyCard);
+    m_column->addWidget(m_states);
+    m_column->addStretch(1);
+    scrollPage(this, page);
+}
+
+void ScreenFrame::setSubtitle(const QString& subtitle) {
+    m_header->setSubtitle(subtitle);
+}
+
+void ScreenFrame::setCount(const QString& text, Tone tone) {
+    if (m_header->badge() != text)
+        m_header->setBadge(text, tone);
+}
+
+QPushButton* ScreenFrame::addAction(const QString& text, const QString& icon, const QString& objectName,
+                                    bool primary) {
+    QPushButton* b = actionButton(text, icon, objectName, primary);
+    m_actions.append(b);
+    m_header->addAction(b);
+    return b;
+}
+
+QPushButton* ScreenFrame::addRefresh(const QString& name, const QString& objectName) {
+    m_refresh = kit::refreshButton(objectName, name, &m_refreshSpin);
+    connect(m_refresh, &QPushButton::clicked, this, &ScreenFrame::refreshRequested);
+    m_header->addAction(m_refresh);
+    return m_refresh;
+}
+
+void ScreenFrame::setRefreshing(bool refreshing) {
+    if (!m_refresh)
+        return;
+    m_refresh->setEnabled(!refreshing);
+    m_refreshSpin->setSpinning(refreshing);
+}
+
+bool ScreenFrame::refreshSpinning() const {
+    return m_refreshSpin && m_refreshSpin->isSpinning();
+}
+
+void ScreenFrame::setPendingStrip(QWidget* strip) {
+    if (m_pending == strip)
+        return;
+    if (m_pending)
+        m_pending->deleteLater();
+    m_pending = strip;
+    if (strip)
+        m_column->insertWidget(m_column->indexOf(m_header) + 1, strip);
+}
+
+void ScreenFrame::addBar(QWidget* bar) {
+    m_column->insertWidget(m_column->indexOf(m_error), bar);
+}
+
+void ScreenFrame::setOrigin(const Origin& origin) {
+    m_offline->setNotice(origin.fromCache, QDateTime::fromString(origin.cachedAt, Qt::ISODateWithMs));
+}
+
+void ScreenFrame::setNotice(const QString& text) {
+    if (m_notice->text() != text)
+        m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+}
+
+void ScreenFrame::setError(const QString& text) {
+    m_error->setMessage(text);
+}
+
+void ScreenFrame::setLoadingText(const QString& text) {
+    m_loading->setLabel(text);
+}
+
+void ScreenFrame::setEmpty(const QString& title, const QString& text, const QString& icon) {
+    m_empty->setTitle(title);
+    m_empty->setDescription(text);
+    m_empty->setIcon(icon);
+}
+
+void ScreenFrame::setContent(QWidget* content) {
+    m_content = content;
+    m_states->addWidget(content);
+}
+
+void ScreenFrame::showState(Shown shown) {
+    m_shown = shown;
+    QWidget* w = shown == Shown::Loading ? static_cast<QWidget*>(m_loading)
+                 : shown == Shown::Empty ? m_emptyCard
+                                         : m_content;
+    if (w && m_states->currentWidget() != w)
+        m_states->setCurrentWidget(w);
+}
+
+QWidget* ScreenFrame::shownArea() const {
+    return m_states->currentWidget();
+}
+
+Pagination* ScreenFrame::addPager(bool sizeChoice) {
+    m_pager = new Pagination;
+    m_pager->setPageSizeChoice(sizeChoice);
+    m_column->insertWidget(m_column->indexOf(m_states) + 1, m_pager);
+    return m_pager;
+}
+
+void ScreenFrame::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitActions();
+}
+
+void ScreenFrame::fitActions() {
+    if (m_actions.isEmpty())
+        return;
+    const int refresh = m_refresh ? m_refresh->sizeHint().width() + metrics::space2 : 0;
+    const int beside = headerButtonRoom(width(), m_header, m_actions.constLast()) +
+                       m_actions.constLast()->sizeHint().width() - refresh;
+    // Beside the title while they fit with their words; else, from the default window's width up, on
+    // their own row under it with their words; on a narrower window beside it as icons.
+    const bool below = choices::fullWidth(m_actions) > beside && width() >= kActionRowFrom;
+    m_header->setActionsBelow(below);
+    const int row =
+        width() - 2 * metrics::pageMargin - 2 * metrics::cardPadding - 44 - metrics::space4 - refresh;
+    choices::fitButtons(m_actions, below ? row : beside);
+}
+
+} // namespace zentrova::kit

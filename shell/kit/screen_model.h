@@ -1,0 +1,144 @@
+#pragma once
+
+#include "core/api_error.h"
+#include "shell/kit/list_state.h"
+#include "shell/kit/message_policy.h"
+#include "shell/kit/write_result.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace zentrova {
+
+class AppServices;
+
+namespace kit {
+
+// What a typed loader hands back: the records and where they came from.
+template <typename T> struct Fetched {
+    T value;
+    Origin origin;
+};
+
+// What a load hands its handler: the records, or the worded failure (with the failure itself, for
+// screens that treat a status such as 404 as an empty answer).
+template <typename T> struct Loaded {
+    std::optional<T> value;
+    QString error;
+    std::optional<ApiError> failure;
+    Origin origin;
+
+    bool ok() const { return value.has_value(); }
+};
+
+// One write: the descriptor, how its refusal is worded, and the state's busy flag. While the flag is set
+// a second write is not sent (a double click sends once).
+struct Write {
+    MutationDescriptor descriptor;
+    MessagePolicy messages;
+    bool* busy = nullptr; // a member of the model's state
+    std::optional<MutationQueue::Call> call;
+};
+
+// The base of a screen's model: `changed()`, and the one road for its loads (fetch) and writes. Both hold the
+// lifetime check: the handler runs only while the model lives, so a late answer never touches a destroyed
+// screen; a load also drops the answer of one superseded by a newer load of the same name.
+class ScreenModel : public QObject {
+    Q_OBJECT
+public:
+    explicit ScreenModel(AppServices& services, QObject* parent = nullptr);
+
+    AppServices& services() const { return m_services; }
+    // "Saved" or "Saved on this computer — will sync" after the last write that was sent or queued;
+    // cleared by the next write.
+    const QString& notice() const { return m_notice; }
+    // True while any load's answer came from the offline cache, with its time.
+    Origin origin() const;
+
+signals:
+    void changed();
+
+protected:
+    void commit() { emit changed(); }
+
+    // One named load: runs `call` and hands its answer to `done` while the model lives, unless a newer
+    // load of the same name started meanwhile. Screens keep `load()` for their own opening.
+    template <typename T>
+    QCoro::Task<> fetch(QString name, QCoro::Task<Fetched<T>> call, MessagePolicy policy,
+                        std::function<void(Loaded<T>)> done);
+
+    // Runs the write and, when it was sent or queued, `then` (typically a silent reload), awaited. `done`
+    // and `then` run only while the model lives. Skipped (nothing sent) while `busy` is set.
+    QCoro::Task<WriteResult> write(Write w, std::function<void(const WriteResult&)> done,
+                                   std::function<QCoro::Task<>()> then = {});
+
+    // Awaits `task`, then runs `done` only while the model lives (e.g. clearing a refresh flag).
+    QCoro::Task<> after(QCoro::Task<> task, std::function<void()> done);
+
+private:
+    int startLoad(const QString& name) { return ++m_generations[name]; }
+    bool current(const QString& name, int generation) const {
+        return m_generations.value(name) == generation;
+    }
+    void noteOrigin(const QString& name, const Origin& origin);
+
+    AppServices& m_services;
+    QHash<QString, int> m_generations;
+    QHash<QString, Origin> m_origins;
+    QString m_notice;
+};
+
+// A list's answer into its state: the records (none after a failure), the failure's text, where it came
+// from, and the end of loading.
+template <typename T> void take(ListState<T>& list, Loaded<QList<T>> answer) {
+    list.items = answer.value ? std::move(*answer.value) : QList<T>();
+    list.error = answer.error;
+    list.origin = answer.origin;
+    list.loading = false;
+}
+
+// A handler for a picker list: replaced when it came (then `then`), kept as it was when it failed.
+template <typename T>
+std::function<void(Loaded<QList<T>>)> replaceWhenLoaded(QList<T>* list, std::function<void()> then = {}) {
+    return [list, then](Loaded<QList<T>> answer) {
+        if (!answer.value)
+            return;
+        *list = std::move(*answer.value);
+        if (then)
+            then();
+    };
+}
+
+template <typename T>
+QCoro::Task<> ScreenModel::fetch(QString name, QCoro::Task<Fetched<T>> call, MessagePolicy policy,
+                                 std::function<void(Loaded<T>)> done) {
+    QPointer<ScreenModel> self(this);
+    const int generation = startLoad(name);
+    Loaded<T> result;
+    try {
+        Fetched<T> fetched = co_await call;
+        result.value = std::move(fetched.value);
+        result.origin = fetched.origin;
+    } catch (const ApiError& e) {
+        result.failure = e;
+        result.error = policy.text(e);
+    } catch (const std::exception& e) {
+        result.error = policy.text(e);
+    }
+    if (!self || !current(name, generation))
+        co_return;
+    if (result.ok())
+        noteOrigin(name, result.origin);
+    done(std::move(result));
+    commit();
+}
+
+} // namespace kit
+
+} // namespace zentrova

@@ -1,0 +1,428 @@
+// The screen kit: the message policy, the one road for loads and writes (late answers, lifetime, busy
+// guard), the typed loaders against the sync-down's requests, the table model and its keyboard and
+// accessibility, the destructive question and the frame.
+#include "core/api_client.h"
+#include "core/app_services.h"
+#include "core/messages.h"
+#include "core/mutation_queue.h"
+#include "core/offline_cache.h"
+#include "core/requests.h"
+#include "core/sync_service.h"
+#include "shell/kit/message_policy.h"
+#include "shell/kit/notice_dialog.h"
+#include "shell/kit/record_table.h"
+#include "shell/kit/reference_lists.h"
+#include "shell/kit/screen_frame.h"
+#include "shell/kit/screen_model.h"
+#include "shell/kit/screen_parts.h"
+#include "shell/kit/table_model.h"
+#include "shell/theme.h"
+#include "shell/widgets/modal.h"
+#include "shell/widgets/offline_notice.h"
+#include "shell/widgets/page_header.h"
+#include "support/await_task.h"
+#include "support/core_harness.h"
+
+#include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QApplication>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
+
+using namespace zentrova;
+using zentrova::test::awaitTask;
+using zentrova::test::CoreHarness;
+using zentrova::test::ScriptedAnswer;
+
+Q_DECLARE_METATYPE(zentrova::ApiError)
+
+namespace {
+
+// Opens when told: a load whose answer arrives when the test wants it.
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+};
+
+QCoro::Task<kit::Fetched<int>> answerWhenOpen(Gate* gate, int value) {
+    co_await qCoro(gate, &Gate::opened);
+    co_return kit::Fetched<int>{value, {}};
+}
+
+// A model of one number, loaded through the kit.
+class NumberModel : public kit::ScreenModel {
+public:
+    using ScreenModel::ScreenModel;
+    int value = 0;
+    int answers = 0;
+    bool saving = false;
+    QCoro::Task<> loadFrom(QCoro::Task<kit::Fetched<int>> call) {
+        return fetch<int>(QStringLiteral("number"), std::move(call),
+                         kit::MessagePolicy::load(QStringLiteral("x")), [this](kit::Loaded<int> r) {
+                             ++answers;
+                             value = r.value.value_or(-1);
+                         });
+    }
+    QCoro::Task<kit::WriteResult> save(MutationDescriptor d) {
+        return write({std::move(d), kit::MessagePolicy::write(QStringLiteral("Could not save.")), &saving},
+                     [this](const kit::WriteResult&) { ++answers; });
+    }
+};
+
+struct Session {
+    QString id;
+    QString title;
+    bool active = false;
+};
+
+using SessionTable = kit::RecordTableModel<Session>;
+
+SessionTable* sessionTable(QObject* parent) {
+    SessionTable::Spec spec;
+    spec.key = [](const Session& s) {
+        return s.id;
+    };
+    spec.name = [](const Session& s) {
+        return s.title;
+    };
+    spec.cell = [](const Session& s, int column, int role) -> QVariant {
+        if (column == 0 && role == Qt::DisplayRole)
+            return s.title;
+        if (column == 1 && role == Qt::DisplayRole)
+            return s.active ? QStringLiteral("active") : QStringLiteral("inactive");
+        if (column == 1 && role == kit::TableModel::ToneRole)
+            return int(s.active ? Tone::Good : Tone::Neutral);
+        if (column == 2 && role == Qt::DisplayRole && s.active)
+            return QStringLiteral(" Current Active");
+        return {};
+    };
+    spec.actions = [](const Session& s) {
+        return s.active ? QList<kit::RowAction>{}
+                        : QList<kit::RowAction>{{QStringLiteral("activate"), QStringLiteral("Make Active")}};
+    };
+    return new SessionTable({{QStringLiteral("Session Name"), 140},
+                             {QStringLiteral("Status"), 100, kit::TableColumn::Kind::Chip},
+                             {QStringLiteral("Actions"), 120, kit::TableColumn::Kind::Actions}},
+                            spec, parent);
+}
+
+QList<Session> sessions(std::initializer_list<const char*> titles) {
+    QList<Session> out;
+    for (const char* t : titles)
+        out.append({QString::fromLatin1(t).section(QLatin1Char('/'), 0, 0), QString::fromLatin1(t), false});
+    return out;
+}
+
+// Depth-first search of the accessible tree for an element of that name.
+QAccessibleInterface* findAccessible(QAccessibleInterface* node, const QString& name, int depth = 0) {
+    if (!node || depth > 6)
+        return nullptr;
+    if (node->text(QAccessible::Name) == name)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface* found = findAccessible(node->child(i), name, depth + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestKit : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        Theme::apply(*qApp);
+    }
+    void init() { h = std::make_unique<CoreHarness>(); }
+    void cleanup() { h.reset(); }
+
+    void messagePolicy_data();
+    void messagePolicy();
+    void lateAnswersAreDropped();
+    void answerAfterTheModelIsGoneIsIgnored();
+    void writeSaysSentOrQueuedAndSendsOnce();
+    void loadersSendTheSyncDownRequests();
+    void loaderNotesTheOfflineCache();
+    void tableRowsFollowTheirKeys();
+    void rowActionsByKeyboardAndAccessibility();
+    void destructiveQuestionDefaultsToCancel();
+    void frameKeepsLabelsAndShowsOfflineNotice();
+
+private:
+    std::unique_ptr<CoreHarness> h;
+};
+
+void TestKit::messagePolicy_data() {
+    QTest::addColumn<ApiError>("error");
+    QTest::addColumn<bool>("load");
+    QTest::addColumn<QString>("expected");
+    const ApiErrorResponse refused{400, {}, {}, QJsonObject{{"message", "Title taken."}}};
+    const ApiErrorResponse bare{500, {}, {}, QJsonObject{}};
+    QTest::newRow("service message") << ApiError("Bad Request", "ERR_BAD_REQUEST", refused) << false
+                                     << "Title taken.";
+    QTest::newRow("write without message: its text")
+        << ApiError("Boom", "ERR_BAD_RESPONSE", bare) << false << "Could not save.";
+    QTest::newRow("load without message: the failure's")
+        << ApiError("Boom", "ERR_BAD_RESPONSE", bare) << true << "Boom";
+    QTest::newRow("nothing answered")
+        << ApiError("Network Error", "ERR_NETWORK") << true << offlineMessageText();
+}
+
+void TestKit::messagePolicy() {
+    QFETCH(ApiError, error);
+    QFETCH(bool, load);
+    QFETCH(QString, expected);
+    const kit::MessagePolicy policy = load ? kit::MessagePolicy::load(QStringLiteral("Could not save."))
+                                           : kit::MessagePolicy::write(QStringLiteral("Could not save."));
+    QCOMPARE(policy.text(error), expected);
+    QCOMPARE(kit::offlineText(),
+             QStringLiteral("You appear to be offline. This needs an internet connection."));
+}
+
+void TestKit::lateAnswersAreDropped() {
+    NumberModel model(h->services());
+    Gate first;
+    Gate second;
+    QCoro::Task<> older = model.loadFrom(answerWhenOpen(&first, 1));
+    QCoro::Task<> newer = model.loadFrom(answerWhenOpen(&second, 2));
+    emit second.opened();
+    awaitTask(std::move(newer));
+    emit first.opened(); // the superseded load answers last
+    awaitTask(std::move(older));
+    QCOMPARE(model.value, 2);
+    QCOMPARE(model.answers, 1);
+}
+
+void TestKit::answerAfterTheModelIsGoneIsIgnored() {
+    auto* model = new NumberModel(h->services());
+    Gate gate;
+    QCoro::Task<> loading = model->loadFrom(answerWhenOpen(&gate, 7));
+    delete model;
+    emit gate.opened(); // would touch the freed model without the lifetime check
+    awaitTask(std::move(loading));
+}
+
+void TestKit::writeSaysSentOrQueuedAndSendsOnce() {
+    NumberModel model(h->services());
+    MutationDescriptor d;
+    d.operation = QStringLiteral("CREATE");
+    d.method = "POST";
+    d.path = QStringLiteral("/thing");
+    d.payload = QJsonObject{{"n", 1}};
+    h->transport().enqueue(
+        "POST", "/thing",
+        ScriptedAnswer::json(201, QJsonObject{{"data", QJsonObject{{"_id", "t1"}}}}).held());
+    QCoro::Task<kit::WriteResult> first = model.save(d);
+    QVERIFY(model.saving);
+    const kit::WriteResult skipped = awaitTask(model.save(d)); // the double click
+    QCOMPARE(skipped.outcome, kit::WriteResult::Outcome::Skipped);
+    QTRY_COMPARE(h->transport().heldCount(), 1);
+    h->transport().releaseAll();
+    const kit::WriteResult sent = awaitTask(std::move(first));
+    QVERIFY2(sent.sent(), qPrintable(sent.error));
+    QCOMPARE(sent.data["data"]["_id"].toString(), QStringLiteral("t1"));
+    QCOMPARE(model.notice(), QStringLiteral("Saved"));
+    QVERIFY(!model.saving);
+    QCOMPARE(h->transport().count("POST", "/thing"), 1);
+
+    h->transport().enqueue("POST", "/thing", ScriptedAnswer::networkError());
+    const kit::WriteResult queued = awaitTask(model.save(d));
+    QVERIFY(queued.queued());
+    QCOMPARE(model.notice(), QStringLiteral("Saved on this computer \u2014 will sync"));
+
+    d.live = true;
+    h->transport().enqueue("POST", "/thing", ScriptedAnswer::networkError());
+    const kit::WriteResult live = awaitTask(model.save(d));
+    QVERIFY(live.refused());
+    QCOMPARE(live.error, offlineMessageText());
+    QCOMPARE(h->services().queue().state().mutations.size(), 1);
+}
+
+void TestKit::loadersSendTheSyncDownRequests() {
+    // Each reference list the screens load is a request of the sync-down list, so the cache answers it.
+    using Loader = std::function<QCoro::Task<>(ApiClient*)>;
+    auto ignore = [](auto task) -> QCoro::Task<> {
+        co_await task;
+    };
+    const QList<std::pair<ApiRequest, Loader>> cases{
+        {requests::sessions(),
+         [&](ApiClient* a) {
+             return ignore(lists::sessions(a));
+         }},
+        {requests::terms(),
+         [&](ApiClient* a) {
+             return ignore(lists::terms(a));
+         }},
+        {requests::sections(),
+         [&](ApiClient* a) {
+             return ignore(lists::sections(a));
+         }},
+        {requests::classes(),
+         [&](ApiClient* a) {
+             return ignore(lists::classes(a));
+         }},
+        {requests::subjects(),
+         [&](ApiClient* a) {
+             return ignore(lists::subjects(a));
+         }},
+        {requests::staff(),
+         [&](ApiClient* a) {
+             return ignore(lists::staff(a));
+         }},
+    };
+    const QList<SyncDownEntry>& syncDown = SyncService::syncDownList();
+    for (const auto& [request, loader] : cases) {
+        const auto it =
+            std::find_if(syncDown.cbegin(), syncDown.cend(), [&r = request](const SyncDownEntry& e) {
+                return e.path == r.path && e.params == r.params;
+            });
+        QVERIFY2(it != syncDown.cend(), qPrintable(request.cacheKey()));
+        h->transport().clearRecords();
+        h->transport().setAnswer("GET", request.path,
+                                 ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{}}}));
+        awaitTask(loader(&h->api()));
+        QCOMPARE(h->transport().requests().size(), 1);
+        const QUrl sent = h->transport().requests().first().url;
+        QCOMPARE(h->transport().relativePath(sent), request.path);
+        QCOMPARE(sent.query(QUrl::FullyDecoded), request.queryString());
+    }
+}
+
+void TestKit::loaderNotesTheOfflineCache() {
+    const QJsonObject body{{"sessions", QJsonArray{QJsonObject{{"_id", "s1"}, {"session", "2026/2027"}}}}};
+    h->transport().enqueue("GET", "/session", ScriptedAnswer::json(200, body));
+    const auto live = awaitTask(lists::sessions(&h->api()));
+    QVERIFY(!live.origin.fromCache);
+    h->transport().enqueue("GET", "/session", ScriptedAnswer::networkError());
+    const auto cached = awaitTask(lists::sessions(&h->api()));
+    QVERIFY(cached.origin.fromCache);
+    QVERIFY(!cached.origin.cachedAt.isEmpty());
+    QCOMPARE(cached.value.size(), 1);
+    QCOMPARE(cached.value.first().session, QStringLiteral("2026/2027"));
+}
+
+void TestKit::tableRowsFollowTheirKeys() {
+    SessionTable* model = sessionTable(this);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model->setRows(sessions({"2024/2025", "2025/2026", "2026/2027"}));
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QList<Session> next = sessions({"2026/2027", "2025/2026", "2030/2031"}); // moved, kept, new; one left
+    next[1].active = true;
+    model->setRows(next);
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(changed.size(), 1); // only the row that reads differently
+    QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+    QStringList keys;
+    for (int r = 0; r < model->rowCount(); ++r)
+        keys << model->keyAt(r);
+    QCOMPARE(keys, QStringList({"2026", "2025", "2030"}));
+    QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral(" Current Active"));
+    QCOMPARE(model->index(2, 2).data(Qt::AccessibleTextRole).toString(),
+             QStringLiteral("Make Active 2030/2031"));
+    delete model;
+}
+
+void TestKit::rowActionsByKeyboardAndAccessibility() {
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    SessionTable* model = sessionTable(&window);
+    auto* table = new kit::RecordTable(model, &window);
+    auto* after = new QLineEdit(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(table);
+    layout->addWidget(after);
+    model->setRows(sessions({"2026/2027", "2030/2031"}));
+    window.resize(1024, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy triggered(model, &kit::TableModel::actionTriggered);
+
+    // The accessible tree names the row's action with the row.
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(table);
+    QVERIFY(root);
+    QAccessibleInterface* action = findAccessible(root, QStringLiteral("Make Active 2030/2031"));
+    QVERIFY(action);
+    QVERIFY(!action->text(QAccessible::Description).isEmpty());
+
+    // Tab enters on a row, Enter runs its action, Tab leaves the table.
+    before->setFocus();
+    QTRY_VERIFY(before->hasFocus());
+    QTest::keyClick(before, Qt::Key_Tab);
+    QTRY_VERIFY(table->hasFocus());
+    QTest::keyClick(table, Qt::Key_Down);
+    QCOMPARE(table->currentIndex().row(), 1);
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(triggered.size(), 1);
+    QCOMPARE(triggered.first(), QVariantList({QStringLiteral("activate"), QStringLiteral("2030")}));
+    QTest::keyClick(table, Qt::Key_Tab);
+    QTRY_VERIFY(after->hasFocus());
+    QVERIFY(!table->indexWidget(model->index(1, 2)));
+
+    // The context menu carries the full name.
+    std::unique_ptr<QMenu> menu(table->actionMenu(1));
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("Make Active 2030/2031"));
+    menu->actions().first()->trigger();
+    QCOMPARE(triggered.size(), 2);
+
+    // Every column keeps its minimum at the smallest window.
+    for (int c = 0; c < model->columnCount(); ++c)
+        QVERIFY(table->columnWidth(c) >= model->columns().at(c).minWidth);
+}
+
+void TestKit::destructiveQuestionDefaultsToCancel() {
+    QWidget window;
+    auto* opener = new QPushButton(QStringLiteral("Delete"), &window);
+    window.resize(800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    opener->setFocus();
+    QTRY_VERIFY(opener->hasFocus());
+    NoticeDialog dialog(&window);
+    QSignalSpy confirmed(&dialog, &NoticeDialog::confirmed);
+    QSignalSpy dismissed(&dialog, &NoticeDialog::dismissed);
+    dialog.ask(QStringLiteral("Delete Class Arm"), QStringLiteral("Delete?"), QStringLiteral("Delete"));
+    QCOMPARE(dialog.modal()->defaultButton(), dialog.cancelButton());
+    QTRY_VERIFY(dialog.cancelButton()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!dialog.isOpen());
+    QCOMPARE(confirmed.size(), 0);
+    QCOMPARE(dismissed.size(), 1);
+    QTRY_VERIFY(opener->hasFocus());
+}
+
+void TestKit::frameKeepsLabelsAndShowsOfflineNotice() {
+    // The workspace's content area at the default 1280 px window (the sidebar takes 240).
+    kit::ScreenFrame frame(QStringLiteral("layers"), QStringLiteral("Subjects & Curriculum Allocation"));
+    QList<QPushButton*> buttons;
+    for (const char* t : {"Export CSV", "Upload Excel", "Assign Subject", "Add Subject"})
+        buttons << frame.addAction(QString::fromLatin1(t), QStringLiteral("plus"), QString::fromLatin1(t));
+    frame.addRefresh(QStringLiteral("Refresh"), QStringLiteral("refresh"));
+    frame.resize(1040, 700);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    for (QPushButton* b : std::as_const(buttons))
+        QVERIFY2(b->text().contains(b->accessibleName()), qPrintable(b->accessibleName()));
+
+    QVERIFY(!frame.offlineNotice()->isVisible());
+    frame.setOrigin({true, QStringLiteral("2026-12-20T09:30:00.000Z")});
+    QVERIFY(frame.offlineNotice()->isVisible());
+    QVERIFY(
+        frame.offlineNotice()->text().startsWith(QStringLiteral("You're offline. Showing data saved at ")));
+}
+
+QTEST_MAIN(TestKit)
+#include "test_kit.moc"
