@@ -101,7 +101,8 @@ QList<kit::RowAction> activateAction(bool can) {
 
 // Text columns, then Status (a chip) and Actions; `cells` gives the text columns of a row.
 template <typename Row>
-kit::RecordTableModel<Row>* periodTable(QStringList titles, std::function<QStringList(const Row&)> cells,
+kit::RecordTableModel<Row>* periodTable(QStringList titles, QList<int> dates,
+                                        std::function<QStringList(const Row&)> cells,
                                         std::function<QString(const Row&)> name, QObject* parent) {
     typename kit::RecordTableModel<Row>::Spec spec;
     spec.key = [](const Row& r) {
@@ -109,7 +110,14 @@ kit::RecordTableModel<Row>* periodTable(QStringList titles, std::function<QStrin
     };
     spec.name = std::move(name);
     const int texts = int(titles.size());
-    spec.cell = [cells, texts](const Row& r, int column, int role) -> QVariant {
+    spec.cell = [cells, texts, dates](const Row& r, int column, int role) -> QVariant {
+        if (column < texts && role == Qt::FontRole) {
+            // The record's name stands out; the dates line up their figures.
+            QFont f = Theme::font(TextRole::Body, dates.contains(column));
+            if (column == 0)
+                f.setWeight(QFont::DemiBold);
+            return f;
+        }
         if (column < texts)
             return role == Qt::DisplayRole || role == Qt::ToolTipRole ? QVariant(cells(r).value(column))
                                                                       : QVariant();
@@ -263,6 +271,7 @@ QWidget* PeriodsScreen::buildSessionsView() {
     m_sessionRows = periodTable<periods::SessionRow>(
         {QStringLiteral("Session Name"), QStringLiteral("Calendar Start"), QStringLiteral("Calendar End"),
          QStringLiteral("Created By")},
+        {1, 2},
         [](const periods::SessionRow& r) {
             return QStringList{r.title, r.start, r.end, r.createdBy};
         },
@@ -285,6 +294,7 @@ QWidget* PeriodsScreen::buildTermsView() {
     m_termRows = periodTable<periods::TermRow>(
         {QStringLiteral("Term Title"), QStringLiteral("Academic Session"), QStringLiteral("Resumption Date"),
          QStringLiteral("Vacation Date")},
+        {2, 3},
         [](const periods::TermRow& r) {
             return QStringList{r.label, r.session, r.resumption, r.vacation};
         },

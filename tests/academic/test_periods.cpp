@@ -26,6 +26,7 @@
 #include "support/service_client.h"
 #include "support/service_process.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -39,6 +40,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -88,6 +90,19 @@ void scriptLists(CoreHarness& h, const QJsonArray& sessions, const QJsonArray& t
                             ScriptedAnswer::json(200, QJsonObject{{"sections", sections}}));
 }
 
+// Depth-first search of the accessible tree for an element of that name, as a screen reader finds it.
+QAccessibleInterface* findAccessible(QAccessibleInterface* node, const QString& name, int depth = 0) {
+    if (!node || depth > 6)
+        return nullptr;
+    if (node->text(QAccessible::Name) == name)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface* found = findAccessible(node->child(i), name, depth + 1))
+            return found;
+    }
+    return nullptr;
+}
+
 PeriodsModel::SessionForm sessionForm(const QString& title) {
     return {title, QDate(2030, 9, 9), QDate(2031, 7, 18)};
 }
@@ -123,6 +138,8 @@ private slots:
     void subViewFollowsTabs();
 
     void screenViews();
+    void rowActionsByKeyboardAndReader();
+    void activationOutlivesClosedScreen();
     void screenClosedWhileLoading();
 };
 
@@ -633,6 +650,74 @@ void TestPeriods::screenViews() {
     QVERIFY(!bare->createButton()->isEnabled());
     settle();
     QVERIFY(window2.grab().save(academicOutput("periods-terms-empty.png")));
+}
+
+void TestPeriods::rowActionsByKeyboardAndReader() {
+    ServiceProcess service;
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* screen = new PeriodsScreen(client->services(), "session", &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(screen);
+    window.resize(1024, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!screen->model().state().sessions.loading && !screen->model().state().terms.loading);
+
+    // A screen reader finds each row's action by its name, the row included; the active row has none.
+    kit::RecordTable* sessions = screen->sessionsTable();
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(sessions);
+    QVERIFY(root);
+    QVERIFY(findAccessible(root, "Make Active 2024/2025"));
+    QVERIFY(!findAccessible(root, "Make Active 2025/2026"));
+    screen->model().setView(View::Terms);
+    // Terms repeat in every session: their actions name the session too.
+    QVERIFY(findAccessible(QAccessible::queryAccessibleInterface(screen->termsTable()),
+                           "Make Active Second Term · 2025/2026"));
+    screen->model().setView(View::Sessions);
+
+    // The columns keep their minimum at the smallest window.
+    for (int c = 0; c < screen->sessionRows()->columnCount(); ++c)
+        QVERIFY(sessions->columnWidth(c) >= screen->sessionRows()->columns().at(c).minWidth);
+
+    // Focus a row, Enter activates it; Tab then leaves the table.
+    sessions->setFocus();
+    QTRY_VERIFY(sessions->hasFocus());
+    sessions->setCurrentIndex(screen->sessionRows()->index(0, 0));
+    QTest::keyClick(sessions, Qt::Key_Return);
+    QTRY_COMPARE(client->services().school().state().currentSession, QString("2024/2025"));
+    QTRY_VERIFY(sessionTitled(screen->model(), "2024/2025")->isActive());
+    QCOMPARE(screen->sessionRows()->index(0, 5).data().toString(), QString(" Current Active"));
+    sessions->setFocus();
+    QTest::keyClick(sessions, Qt::Key_Tab);
+    QTRY_VERIFY(!sessions->hasFocus());
+    QVERIFY(QApplication::focusWidget());
+}
+
+void TestPeriods::activationOutlivesClosedScreen() {
+    CoreHarness h;
+    h.signIn();
+    h.services().school().setAcademicPeriod(QString("2024/2025"), QString("First Term"));
+    scriptLists(
+        h, {},
+        {QJsonObject{{"_id", "t2"}, {"term", "2nd"}, {"session", "2025/2026"}, {"status", "inactive"}}}, {});
+    auto model = std::make_unique<PeriodsModel>(h.services(), "term");
+    awaitTask(model->load());
+    h.transport().setAnswer("PATCH", "/term/t2", ScriptedAnswer::json(200, QJsonObject{}).held());
+    model->activateTerm("t2");
+    QTRY_COMPARE(h.transport().heldCount(), 1);
+    QVERIFY(model->state().activating);
+    QVERIFY(!awaitTask(model->activateTerm("t2"))); // one at a time
+    model.reset();
+    h.transport().releaseAll();
+    // Sent: the period follows although the screen is gone, and nothing else is sent.
+    QTRY_COMPARE(h.services().school().state().currentTerm, QString("Second Term"));
+    QCOMPARE(h.services().school().state().currentSession, QString("2025/2026"));
+    QCOMPARE(h.transport().count("PATCH", "/term/t2"), 1);
+    QCOMPARE(h.transport().count("GET", "/term"), 1);
 }
 
 void TestPeriods::screenClosedWhileLoading() {
