@@ -5,6 +5,7 @@
 #include "core/app_services.h"
 #include "core/school_store.h"
 #include "shell/kit/choices.h"
+#include "shell/kit/form_binding.h"
 #include "shell/kit/form_field.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/page_stack.h"
@@ -137,6 +138,16 @@ kit::RecordTableModel<Row>* periodTable(QStringList titles, QList<int> dates,
     columns.append({QStringLiteral("Status"), 96, kit::TableColumn::Kind::Chip});
     columns.append({QStringLiteral("Actions"), 150, kit::TableColumn::Kind::Actions});
     return new kit::RecordTableModel<Row>(columns, spec, parent);
+}
+
+// A date field bound to one date of a model's form, as kit::bindText binds a text.
+template <typename Form, typename Get, typename Set>
+void bindDate(DateField* field, QDate Form::*member, Get get, Set set) {
+    QObject::connect(field, &DateField::valueChanged, field, [member, get, set](const QDate& date) {
+        Form f = get();
+        f.*member = date;
+        set(f);
+    });
 }
 
 QHBoxLayout* pairRow(QWidget* left, QWidget* right) {
@@ -380,21 +391,16 @@ void PeriodsScreen::buildSessionDialog() {
 
     m_sessionDialog = buildDialog(Dialog::Session, QStringLiteral("Add Academic Session"), body,
                                   QStringLiteral("Save Session"));
-    connect(m_sessionTitle, &QLineEdit::textEdited, this, [this](const QString& text) {
-        PeriodsModel::SessionForm f = m_model->state().sessionForm;
-        f.title = text;
-        m_model->setSessionForm(f);
-    });
-    connect(m_sessionStart, &DateField::valueChanged, this, [this](const QDate& date) {
-        PeriodsModel::SessionForm f = m_model->state().sessionForm;
-        f.startDate = date;
-        m_model->setSessionForm(f);
-    });
-    connect(m_sessionEnd, &DateField::valueChanged, this, [this](const QDate& date) {
-        PeriodsModel::SessionForm f = m_model->state().sessionForm;
-        f.endDate = date;
-        m_model->setSessionForm(f);
-    });
+    PeriodsModel* m = m_model;
+    auto get = [m] {
+        return m->state().sessionForm;
+    };
+    auto set = [m](const PeriodsModel::SessionForm& f) {
+        m->setSessionForm(f);
+    };
+    kit::bindText(m_sessionTitle, &PeriodsModel::SessionForm::title, get, set);
+    bindDate(m_sessionStart, &PeriodsModel::SessionForm::startDate, get, set);
+    bindDate(m_sessionEnd, &PeriodsModel::SessionForm::endDate, get, set);
 }
 
 void PeriodsScreen::buildTermDialog() {
@@ -427,26 +433,17 @@ void PeriodsScreen::buildTermDialog() {
 
     m_termDialog =
         buildDialog(Dialog::Term, QStringLiteral("Add Academic Term"), body, QStringLiteral("Save Term"));
-    connect(m_termName, &QComboBox::activated, this, [this](int index) {
-        PeriodsModel::TermForm f = m_model->state().termForm;
-        f.term = m_termName->itemData(index).toString();
-        m_model->setTermForm(f);
-    });
-    connect(m_termSession, &QComboBox::activated, this, [this](int index) {
-        PeriodsModel::TermForm f = m_model->state().termForm;
-        f.session = m_termSession->itemData(index).toString();
-        m_model->setTermForm(f);
-    });
-    connect(m_termOpen, &DateField::valueChanged, this, [this](const QDate& date) {
-        PeriodsModel::TermForm f = m_model->state().termForm;
-        f.openDate = date;
-        m_model->setTermForm(f);
-    });
-    connect(m_termClose, &DateField::valueChanged, this, [this](const QDate& date) {
-        PeriodsModel::TermForm f = m_model->state().termForm;
-        f.closeDate = date;
-        m_model->setTermForm(f);
-    });
+    PeriodsModel* m = m_model;
+    auto get = [m] {
+        return m->state().termForm;
+    };
+    auto set = [m](const PeriodsModel::TermForm& f) {
+        m->setTermForm(f);
+    };
+    kit::bindChoice(m_termName, &PeriodsModel::TermForm::term, get, set);
+    kit::bindChoice(m_termSession, &PeriodsModel::TermForm::session, get, set);
+    bindDate(m_termOpen, &PeriodsModel::TermForm::openDate, get, set);
+    bindDate(m_termClose, &PeriodsModel::TermForm::closeDate, get, set);
 }
 
 void PeriodsScreen::buildSectionDialog() {
@@ -462,8 +459,10 @@ void PeriodsScreen::buildSectionDialog() {
     m_fields << name;
     m_sectionDialog = buildDialog(Dialog::Section, QStringLiteral("Add School Section"), body,
                                   QStringLiteral("Save Section"));
-    connect(m_sectionName, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_model->setSectionForm({text}); });
+    PeriodsModel* m = m_model;
+    kit::bindText(
+        m_sectionName, &PeriodsModel::SectionForm::name, [m] { return m->state().sectionForm; },
+        [m](const PeriodsModel::SectionForm& f) { m->setSectionForm(f); });
 }
 
 PageHeader* PeriodsScreen::header() const {
