@@ -29,7 +29,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace zentrova {
@@ -43,8 +42,8 @@ constexpr View kViews[] = {View::Sessions, View::Terms, View::Sections};
 // Widths of the sections grid at which another column fits.
 constexpr int kFourAcross = 1000;
 constexpr int kTwoAcross = 520;
-// Below this width the create button shows its icon only (the window's narrowest content area is about
-// 780 px wide).
+// Below this width the current period moves from the title row to the sub-view buttons (the window's
+// narrowest content area is about 780 px wide).
 constexpr int kCompactHeader = 1000;
 
 QString viewName(View view) {
