@@ -682,6 +682,8 @@ void TestPeriods::rowActionsByKeyboardAndReader() {
     // The columns keep their minimum at the smallest window.
     for (int c = 0; c < screen->sessionRows()->columnCount(); ++c)
         QVERIFY(sessions->columnWidth(c) >= screen->sessionRows()->columns().at(c).minWidth);
+    settle();
+    QVERIFY(window.grab().save(academicOutput("periods-sessions-smallest.png")));
 
     // Focus a row, Enter activates it; Tab then leaves the table.
     sessions->setFocus();
