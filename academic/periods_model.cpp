@@ -1,95 +1,38 @@
 #include "academic/periods_model.h"
 
-#include "shell/kit/write_result.h"
-
 #include "core/api_client.h"
 #include "core/app_services.h"
-#include "core/json_util.h"
-#include "core/messages.h"
-#include "core/mutation_queue.h"
 #include "core/school_store.h"
 #include "core/workspace_store.h"
+#include "shell/kit/reference_lists.h"
 
 #include <QJsonObject>
-#include <QPointer>
 #include <QTime>
 
 #include <algorithm>
+#include <memory>
 
 namespace zentrova {
 
 namespace {
 
-constexpr int kListLimit = 100;
-
-struct ListCall {
-    const char* path;
-    const char* member;
-    const char* failure;
-    bool notFoundIsEmpty = false;
-};
-
-const ListCall kSessionsCall{"/session", "sessions", "Failed to load academic sessions."};
-// A school without terms is answered with 404: simply no terms.
-const ListCall kTermsCall{"/term", "terms", "Failed to load academic terms.", true};
-const ListCall kSectionsCall{"/section", "sections", "Failed to load school sections."};
-
-struct ListAnswer {
-    QJsonArray list;
-    std::optional<QString> failure;
-};
-
-// The same parameters as the sync-down's pre-fetch, so that the cache answers them offline.
-RequestOptions listOptions() {
-    RequestOptions o;
-    o.params = {{QStringLiteral("limit"), kListLimit}};
-    return o;
-}
-
-// One list, read from the top level of the body (not its `data`); a failure gives the text to show.
-QCoro::Task<ListAnswer> fetchList(ApiClient* api, ListCall call) {
-    ListAnswer answer;
-    try {
-        QCoro::Task<ApiResponse> get = api->get(QString::fromLatin1(call.path), listOptions());
-        const ApiResponse response = co_await get;
-        answer.list = records::topLevelList(response.data, QString::fromLatin1(call.member));
-    } catch (const ApiError& e) {
-        if (!(call.notFoundIsEmpty && e.status() == 404))
-            answer.failure = errorText(e, QString::fromLatin1(call.failure));
-    } catch (const std::exception& e) {
-        answer.failure = errorText(e, QString::fromLatin1(call.failure));
-    }
-    co_return answer;
-}
+using View = PeriodsModel::View;
+using Dialog = PeriodsModel::Dialog;
 
 QString problemRequired(const char* what) {
     return QStringLiteral("Choose the %1.").arg(QLatin1String(what));
 }
 
-QString activateFailure(PeriodsModel::View list) {
-    return list == PeriodsModel::View::Sessions ? QStringLiteral("Could not activate this session.")
-                                                : QStringLiteral("Could not activate this term.");
-}
-
-QString createFailure(PeriodsModel::Dialog dialog) {
+QString createFailure(Dialog dialog) {
     switch (dialog) {
-    case PeriodsModel::Dialog::Session:
+    case Dialog::Session:
         return QStringLiteral("Could not create session.");
-    case PeriodsModel::Dialog::Term:
+    case Dialog::Term:
         return QStringLiteral("Could not create term.");
-    case PeriodsModel::Dialog::Section:
+    case Dialog::Section:
         return QStringLiteral("Could not create section.");
     }
     return {};
-}
-
-// The activation as sent while online: the status in the query and, for the service's sake, in a body.
-MutationQueue::Call activationCall(ApiClient* api, QByteArray method, QString path, QJsonValue body) {
-    return [api, method, path, body](QString key) {
-        ApiRequest request(method, path, {{QStringLiteral("status"), QStringLiteral("active")}});
-        request.withJson(body).withHeader(QString::fromLatin1(kIdempotencyHeader), key);
-        return api->request(std::move(request));
-    };
 }
 
 QString sessionActivationPath(const QString& id) {
@@ -98,14 +41,6 @@ QString sessionActivationPath(const QString& id) {
 
 QString termActivationPath(const QString& id) {
     return QStringLiteral("/term/") + ApiRequest::encodeComponent(id);
-}
-
-QString activeQuery() {
-    return QStringLiteral("?status=active");
-}
-
-QJsonObject activeStatusBody() {
-    return QJsonObject{{QStringLiteral("status"), QStringLiteral("active")}};
 }
 
 // A write of the academic periods, which the queue files under "general".
@@ -118,20 +53,34 @@ MutationDescriptor generalWrite(const char* operation, QByteArray method, QStrin
     return d;
 }
 
+// While online an activation also carries a body (the service reads the status from it); the queued form
+// keeps the status only in its path. The first attempt is that request, with the queue's idempotency key.
+MutationQueue::Call sentWithBody(ApiClient* api, MutationDescriptor queued, QJsonValue body) {
+    queued.payload = std::move(body);
+    return [api, queued](QString key) {
+        return api->request(
+            QueuedMutation::fromDescriptor(queued, QString(), std::move(key), QDateTime()).request());
+    };
+}
+
 // Midnight UTC of the chosen day.
 QString isoMidnight(const QDate& date) {
     return ApiRequest::isoDate(QDateTime(date, QTime(0, 0), Qt::UTC));
 }
 
+template <typename R> const R* byId(const QList<R>& list, const QString& id) {
+    const auto it = std::find_if(list.cbegin(), list.cend(), [&id](const R& r) { return r.id == id; });
+    return it == list.cend() ? nullptr : &*it;
+}
+
 } // namespace
 
 PeriodsModel::PeriodsModel(AppServices& services, const QString& tabId, QObject* parent)
-    : QObject(parent)
-    , m_services(services) {
+    : ScreenModel(services, parent) {
     m_state.view = viewForTab(tabId);
     m_lastActiveTab = services.workspace().state().activeTabId;
     connect(&services.workspace(), &WorkspaceStore::changed, this, [this] {
-        const QString active = m_services.workspace().state().activeTabId;
+        const QString active = this->services().workspace().state().activeTabId;
         if (active == m_lastActiveTab)
             return;
         m_lastActiveTab = active;
@@ -155,59 +104,56 @@ QCoro::Task<> PeriodsModel::load() {
 
 QCoro::Task<> PeriodsModel::refresh() {
     if (m_state.refreshing)
-        co_return;
-    QPointer<PeriodsModel> self(this);
+        return after(QCoro::Task<>([]() -> QCoro::Task<> {
+                         co_return;
+                     }()),
+                     [] {});
     m_state.refreshing = true;
     commit();
-    QCoro::Task<> all = load();
-    co_await all;
-    if (!self)
-        co_return;
-    m_state.refreshing = false;
-    commit();
+    return after(load(), [this] { m_state.refreshing = false; });
+}
+
+template <typename T>
+void PeriodsModel::took(kit::ListState<T>& list, kit::Loaded<QList<T>> answer, bool notFoundIsEmpty) {
+    if (notFoundIsEmpty && answer.failure && answer.failure->status() == 404)
+        answer.error.clear();
+    kit::take(list, std::move(answer));
+    if (!list.error.isEmpty())
+        m_state.error = list.error;
 }
 
 QCoro::Task<> PeriodsModel::loadSessions() {
-    return loadList(View::Sessions);
+    m_state.sessions.loading = true;
+    commit();
+    return fetch<QList<SessionRecord>>(
+        QStringLiteral("sessions"), lists::sessions(&services().api()),
+        kit::MessagePolicy::load(QStringLiteral("Failed to load academic sessions.")),
+        [this](kit::Loaded<QList<SessionRecord>> r) {
+            took(m_state.sessions, std::move(r));
+            if (m_state.termForm.session.isEmpty())
+                m_state.termForm.session = startingSessionTitle(m_state.sessions.items);
+        });
 }
 
 QCoro::Task<> PeriodsModel::loadTerms() {
-    return loadList(View::Terms);
+    m_state.terms.loading = true;
+    commit();
+    return fetch<QList<TermRecord>>(
+        QStringLiteral("terms"), lists::terms(&services().api()),
+        kit::MessagePolicy::load(QStringLiteral("Failed to load academic terms.")),
+        [this](kit::Loaded<QList<TermRecord>> r) {
+            // A school without terms is answered with 404: simply no terms.
+            took(m_state.terms, std::move(r), true);
+        });
 }
 
 QCoro::Task<> PeriodsModel::loadSections() {
-    return loadList(View::Sections);
-}
-
-QCoro::Task<> PeriodsModel::loadList(View list) {
-    QPointer<PeriodsModel> self(this);
-    const int i = int(list);
-    const int generation = ++m_generation[i];
-    bool* const loading[] = {&m_state.sessionsLoading, &m_state.termsLoading, &m_state.sectionsLoading};
-    *loading[i] = true;
+    m_state.sections.loading = true;
     commit();
-    const ListCall* const calls[] = {&kSessionsCall, &kTermsCall, &kSectionsCall};
-    QCoro::Task<ListAnswer> fetch = fetchList(&m_services.api(), *calls[i]);
-    const ListAnswer answer = co_await fetch;
-    if (!self || generation != m_generation[i])
-        co_return;
-    switch (list) {
-    case View::Sessions:
-        m_state.sessions = records::sessionsFrom(answer.list);
-        if (m_state.termForm.session.isEmpty())
-            m_state.termForm.session = startingSessionTitle(m_state.sessions);
-        break;
-    case View::Terms:
-        m_state.terms = records::termsFrom(answer.list);
-        break;
-    case View::Sections:
-        m_state.sections = records::sectionsFrom(answer.list);
-        break;
-    }
-    if (answer.failure)
-        m_state.error = *answer.failure;
-    *loading[i] = false;
-    commit();
+    return fetch<QList<SectionRecord>>(
+        QStringLiteral("sections"), lists::sections(&services().api()),
+        kit::MessagePolicy::load(QStringLiteral("Failed to load school sections.")),
+        [this](kit::Loaded<QList<SectionRecord>> r) { took(m_state.sections, std::move(r)); });
 }
 
 PeriodsModel::View PeriodsModel::viewForTab(const QString& tabId) {
@@ -232,23 +178,16 @@ void PeriodsModel::followTab(const QString& tabId) {
 }
 
 void PeriodsModel::setPage(View list, int page) {
-    Pager& p = pagerOf(list);
-    if (p.page == page)
-        return;
-    p.page = page;
-    commit();
+    if (pagerOf(list).setPage(page))
+        commit();
 }
 
 void PeriodsModel::setPageSize(View list, int pageSize) {
-    Pager& p = pagerOf(list);
-    if (p.pageSize == pageSize || pageSize < 1)
-        return;
-    p.pageSize = pageSize;
-    p.page = 1;
-    commit();
+    if (pagerOf(list).setPageSize(pageSize))
+        commit();
 }
 
-PeriodsModel::Pager& PeriodsModel::pagerOf(View list) {
+kit::ClientPager& PeriodsModel::pagerOf(View list) {
     switch (list) {
     case View::Terms:
         return m_state.termsPager;
@@ -261,87 +200,97 @@ PeriodsModel::Pager& PeriodsModel::pagerOf(View list) {
 }
 
 void PeriodsModel::openDialog(Dialog dialog) {
-    m_state.dialogError.clear();
-    m_state.fieldProblems.clear();
-    m_state.sessionDialogOpen = dialog == Dialog::Session;
-    m_state.termDialogOpen = dialog == Dialog::Term;
-    m_state.sectionDialogOpen = dialog == Dialog::Section;
+    m_state.dialog.show(dialog);
     commit();
 }
 
 void PeriodsModel::closeDialog(Dialog dialog) {
-    bool& open = dialog == Dialog::Session ? m_state.sessionDialogOpen
-                 : dialog == Dialog::Term  ? m_state.termDialogOpen
-                                           : m_state.sectionDialogOpen;
-    if (!open)
-        return;
-    open = false;
+    if (m_state.dialog.close(dialog))
+        commit();
+}
+
+void PeriodsModel::edited(bool changed, const char* field) {
+    if (changed)
+        m_state.dialog.problems.remove(QLatin1String(field));
+}
+
+void PeriodsModel::setSessionForm(const SessionForm& f) {
+    edited(f.title != m_state.sessionForm.title, kTitleField);
+    edited(f.startDate != m_state.sessionForm.startDate, kStartField);
+    edited(f.endDate != m_state.sessionForm.endDate, kEndField);
+    m_state.sessionForm = f;
     commit();
 }
 
-void PeriodsModel::setSessionForm(const SessionForm& form) {
-    const SessionForm& old = m_state.sessionForm;
-    if (old.title != form.title)
-        m_state.fieldProblems.remove(QLatin1String(kTitleField));
-    if (old.startDate != form.startDate)
-        m_state.fieldProblems.remove(QLatin1String(kStartField));
-    if (old.endDate != form.endDate)
-        m_state.fieldProblems.remove(QLatin1String(kEndField));
-    m_state.sessionForm = form;
+void PeriodsModel::setTermForm(const TermForm& f) {
+    edited(f.session != m_state.termForm.session, kSessionField);
+    edited(f.openDate != m_state.termForm.openDate, kStartField);
+    edited(f.closeDate != m_state.termForm.closeDate, kEndField);
+    m_state.termForm = f;
     commit();
 }
 
-void PeriodsModel::setTermForm(const TermForm& form) {
-    const TermForm& old = m_state.termForm;
-    if (old.session != form.session)
-        m_state.fieldProblems.remove(QLatin1String(kSessionField));
-    if (old.openDate != form.openDate)
-        m_state.fieldProblems.remove(QLatin1String(kStartField));
-    if (old.closeDate != form.closeDate)
-        m_state.fieldProblems.remove(QLatin1String(kEndField));
-    m_state.termForm = form;
-    commit();
-}
-
-void PeriodsModel::setSectionForm(const SectionForm& form) {
-    if (m_state.sectionForm.name != form.name)
-        m_state.fieldProblems.remove(QLatin1String(kNameField));
-    m_state.sectionForm = form;
-    commit();
-}
-
-void PeriodsModel::setProblems(QHash<QString, QString> problems) {
-    m_state.fieldProblems = std::move(problems);
+void PeriodsModel::setSectionForm(const SectionForm& f) {
+    edited(f.name != m_state.sectionForm.name, kNameField);
+    m_state.sectionForm = f;
     commit();
 }
 
 QCoro::Task<bool> PeriodsModel::submitSession() {
-    return submit(Dialog::Session);
+    return submit(Dialog::Session, sessionFormProblems(m_state.sessionForm),
+                  createSessionWrite(m_state.sessionForm));
 }
 
 QCoro::Task<bool> PeriodsModel::submitTerm() {
-    return submit(Dialog::Term);
+    return submit(Dialog::Term, termFormProblems(m_state.termForm), createTermWrite(m_state.termForm));
 }
 
 QCoro::Task<bool> PeriodsModel::submitSection() {
-    return submit(Dialog::Section);
+    return submit(Dialog::Section, sectionFormProblems(m_state.sectionForm),
+                  createSectionWrite(m_state.sectionForm));
 }
 
-QCoro::Task<bool> PeriodsModel::submit(Dialog dialog) {
+QCoro::Task<bool> PeriodsModel::submit(Dialog dialog, QHash<QString, QString> problems,
+                                       MutationDescriptor write) {
     if (m_state.saving)
         co_return false;
-    QHash<QString, QString> problems = dialog == Dialog::Session ? sessionFormProblems(m_state.sessionForm)
-                                       : dialog == Dialog::Term  ? termFormProblems(m_state.termForm)
-                                                                 : sectionFormProblems(m_state.sectionForm);
     if (!problems.isEmpty()) {
-        setProblems(std::move(problems));
+        m_state.dialog.problems = std::move(problems);
+        commit();
         co_return false;
     }
-    MutationDescriptor write = dialog == Dialog::Session ? createSessionWrite(m_state.sessionForm)
-                               : dialog == Dialog::Term  ? createTermWrite(m_state.termForm)
-                                                         : createSectionWrite(m_state.sectionForm);
-    QCoro::Task<bool> create = runCreate(std::move(write), dialog);
-    co_return co_await create;
+    m_state.dialog.error.clear();
+    QCoro::Task<kit::WriteResult> sending = this->write(
+        {std::move(write), kit::MessagePolicy::write(createFailure(dialog)), &m_state.saving},
+        [this, dialog](const kit::WriteResult& r) { afterCreate(dialog, r); },
+        [this, dialog] {
+            return dialog == Dialog::Session ? loadSessions()
+                   : dialog == Dialog::Term  ? loadTerms()
+                                             : loadSections();
+        });
+    const kit::WriteResult result = co_await sending;
+    co_return result.ok();
+}
+
+void PeriodsModel::afterCreate(Dialog dialog, const kit::WriteResult& result) {
+    if (result.refused()) {
+        m_state.dialog.error = result.error;
+        return;
+    }
+    // Sent or queued: the dialog closes and what the save used up is emptied.
+    m_state.dialog.close(dialog);
+    switch (dialog) {
+    case Dialog::Session:
+        m_state.sessionForm = SessionForm();
+        break;
+    case Dialog::Term:
+        m_state.termForm.openDate = QDate();
+        m_state.termForm.closeDate = QDate();
+        break;
+    case Dialog::Section:
+        m_state.sectionForm = SectionForm();
+        break;
+    }
 }
 
 QHash<QString, QString> PeriodsModel::sessionFormProblems(const SessionForm& f) {
@@ -377,111 +326,69 @@ QHash<QString, QString> PeriodsModel::sectionFormProblems(const SectionForm& f) 
     return problems;
 }
 
-QCoro::Task<bool> PeriodsModel::runCreate(MutationDescriptor write, Dialog dialog) {
-    QPointer<PeriodsModel> self(this);
-    MutationQueue* queue = &m_services.queue();
-    const QString failureText = createFailure(dialog);
-    m_state.saving = true;
-    m_state.dialogError.clear();
-    commit();
-    QCoro::Task<kit::WriteResult> run =
-        kit::sendWrite(queue, std::move(write), kit::MessagePolicy::write(failureText));
-    const kit::WriteResult result = co_await run;
-    const std::optional<QString> refusal =
-        result.refused() ? std::optional<QString>(result.error) : std::nullopt;
-    if (!self)
-        co_return !refusal;
-    m_state.saving = false;
-    if (refusal) {
-        m_state.dialogError = *refusal;
-        commit();
-        co_return false;
-    }
-    // Sent or queued: the dialog closes and what the save used up is emptied.
-    switch (dialog) {
-    case Dialog::Session:
-        m_state.sessionDialogOpen = false;
-        m_state.sessionForm = SessionForm();
-        break;
-    case Dialog::Term:
-        m_state.termDialogOpen = false;
-        m_state.termForm.openDate = QDate();
-        m_state.termForm.closeDate = QDate();
-        break;
-    case Dialog::Section:
-        m_state.sectionDialogOpen = false;
-        m_state.sectionForm = SectionForm();
-        break;
-    }
-    commit();
-    QCoro::Task<> reload = dialog == Dialog::Session ? loadSessions()
-                           : dialog == Dialog::Term  ? loadTerms()
-                                                     : loadSections();
-    co_await reload;
-    co_return true;
-}
-
 QCoro::Task<bool> PeriodsModel::activateSession(QString id) {
-    const auto it = std::find_if(m_state.sessions.cbegin(), m_state.sessions.cend(),
-                                 [&id](const SessionRecord& s) { return s.id == id; });
-    if (it == m_state.sessions.cend())
-        co_return false;
-    const SessionRecord session = *it;
-    QCoro::Task<bool> run = runActivation(
-        View::Sessions, id, [session](const std::optional<QString>&, const std::optional<QString>& term) {
-            return periodAfterSessionActivation(session, term);
-        });
-    co_return co_await run;
+    const SessionRecord* found = byId(m_state.sessions.items, id);
+    if (!found)
+        return QCoro::Task<bool>([]() -> QCoro::Task<bool> {
+            co_return false;
+        }());
+    const SessionRecord session = *found;
+    return activate(View::Sessions, std::move(id),
+                    [session](const std::optional<QString>&, const std::optional<QString>& term) {
+                        return periodAfterSessionActivation(session, term);
+                    });
 }
 
 QCoro::Task<bool> PeriodsModel::activateTerm(QString id) {
-    const auto it = std::find_if(m_state.terms.cbegin(), m_state.terms.cend(),
-                                 [&id](const TermRecord& t) { return t.id == id; });
-    if (it == m_state.terms.cend())
-        co_return false;
-    const TermRecord term = *it;
-    QCoro::Task<bool> run = runActivation(
-        View::Terms, id, [term](const std::optional<QString>& session, const std::optional<QString>&) {
-            return periodAfterTermActivation(term, session);
-        });
-    co_return co_await run;
+    const TermRecord* found = byId(m_state.terms.items, id);
+    if (!found)
+        return QCoro::Task<bool>([]() -> QCoro::Task<bool> {
+            co_return false;
+        }());
+    const TermRecord term = *found;
+    return activate(View::Terms, std::move(id),
+                    [term](const std::optional<QString>& session, const std::optional<QString>&) {
+                        return periodAfterTermActivation(term, session);
+                    });
 }
 
-QCoro::Task<bool> PeriodsModel::runActivation(View list, QString id, PeriodAfter periodAfter) {
-    if (!m_state.activatingId.isEmpty())
+QCoro::Task<bool> PeriodsModel::activate(View list, QString id, PeriodAfter periodAfter) {
+    if (m_state.activating)
         co_return false;
-    QPointer<PeriodsModel> self(this);
-    MutationQueue* queue = &m_services.queue();
-    SchoolStore* school = &m_services.school();
     const bool session = list == View::Sessions;
+    SchoolStore* school = &services().school();
+    MutationDescriptor queued = session ? activateSessionWrite(id) : activateTermWrite(id);
     MutationQueue::Call call =
-        session ? activationCall(&m_services.api(), "PATCH", sessionActivationPath(id), QJsonObject())
-                : activationCall(&m_services.api(), "PATCH", termActivationPath(id), activeStatusBody());
+        sentWithBody(&services().api(), queued,
+                     session ? QJsonObject()
+                             : QJsonObject{{QString::fromLatin1("status"), QString::fromLatin1("active")}});
+    const QString failure = session ? QString::fromLatin1("Could not activate this session.")
+                                    : QString::fromLatin1("Could not activate this term.");
+    // The period follows a sent or queued activation whatever the service reports afterwards, and even
+    // when the screen has closed meanwhile; it is set before the reload.
+    auto periodSet = std::make_shared<bool>(false);
+    auto setPeriod = [school, periodAfter, periodSet] {
+        if (*periodSet)
+            return;
+        *periodSet = true;
+        const SchoolStore::State& current = school->state();
+        const auto period = periodAfter(current.currentSession, current.currentTerm);
+        school->setAcademicPeriod(period.first, period.second);
+    };
     m_state.activatingId = id;
-    commit();
-    QCoro::Task<kit::WriteResult> run =
-        kit::sendWrite(queue, session ? activateSessionWrite(id) : activateTermWrite(id),
-                       kit::MessagePolicy::write(activateFailure(list)), std::move(call));
-    const kit::WriteResult result = co_await run;
-    const std::optional<QString> refusal =
-        result.refused() ? std::optional<QString>(result.error) : std::nullopt;
-    if (self) {
-        m_state.activatingId.clear();
-        if (refusal)
-            m_state.alert = *refusal;
-        commit();
-    }
-    if (refusal)
-        co_return false;
-    // Set whatever the service reports afterwards, and even when the screen has closed meanwhile.
-    const SchoolStore::State& current = school->state();
-    const auto period = periodAfter(current.currentSession, current.currentTerm);
-    school->setAcademicPeriod(period.first, period.second);
-    if (!self)
-        co_return true;
-    QCoro::Task<> reload = session ? loadSessions() : loadTerms();
-    co_await reload;
-    co_return true;
+    QCoro::Task<kit::WriteResult> sending = write(
+        {std::move(queued), kit::MessagePolicy::write(failure), &m_state.activating, std::move(call)},
+        [this, setPeriod](const kit::WriteResult& r) {
+            m_state.activatingId.clear();
+            m_state.alert = r.error;
+            if (r.ok())
+                setPeriod();
+        },
+        [this, session] { return session ? loadSessions() : loadTerms(); });
+    const kit::WriteResult result = co_await sending;
+    if (result.ok())
+        setPeriod();
+    co_return result.ok();
 }
 
 void PeriodsModel::dismissAlert() {
@@ -500,7 +407,8 @@ MutationDescriptor PeriodsModel::createSessionWrite(const SessionForm& form) {
 }
 
 MutationDescriptor PeriodsModel::activateSessionWrite(const QString& id) {
-    MutationDescriptor d = generalWrite("UPDATE", "PATCH", sessionActivationPath(id) + activeQuery());
+    MutationDescriptor d =
+        generalWrite("UPDATE", "PATCH", sessionActivationPath(id) + QStringLiteral("?status=active"));
     d.entityId = id;
     return d;
 }
@@ -515,7 +423,8 @@ MutationDescriptor PeriodsModel::createTermWrite(const TermForm& form) {
 }
 
 MutationDescriptor PeriodsModel::activateTermWrite(const QString& id) {
-    MutationDescriptor d = generalWrite("UPDATE", "PATCH", termActivationPath(id) + activeQuery());
+    MutationDescriptor d =
+        generalWrite("UPDATE", "PATCH", termActivationPath(id) + QStringLiteral("?status=active"));
     d.entityId = id;
     return d;
 }

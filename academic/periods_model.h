@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/mutation_queue.h"
 #include "core/queued_mutation.h"
+#include "shell/kit/list_state.h"
 #include "shell/kit/records.h"
+#include "shell/kit/screen_model.h"
 
 #include <QDate>
 #include <QHash>
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -17,11 +17,9 @@
 
 namespace zentrova {
 
-class AppServices;
-
 // The sessions, terms and sections screen: three lists with their pagers, three create dialogs and the
 // activation of a session or term, which also sets the school's current period.
-class PeriodsModel : public QObject {
+class PeriodsModel : public kit::ScreenModel {
     Q_OBJECT
 public:
     enum class View { Sessions, Terms, Sections };
@@ -42,41 +40,29 @@ public:
         QString name;
     };
 
-    struct Pager {
-        int page = 1;
-        int pageSize = 10;
-    };
-
     struct State {
-        QList<SessionRecord> sessions;
-        QList<TermRecord> terms;
-        QList<SectionRecord> sections;
-        Pager sessionsPager;
-        Pager termsPager;
-        Pager sectionsPager{1, 8};
-        bool sessionsLoading = true;
-        bool termsLoading = true;
-        bool sectionsLoading = true;
+        kit::ListState<SessionRecord> sessions;
+        kit::ListState<TermRecord> terms;
+        kit::ListState<SectionRecord> sections;
+        kit::ClientPager sessionsPager;
+        kit::ClientPager termsPager;
+        kit::ClientPager sectionsPager{1, 8};
         bool refreshing = false;
-        QString error; // the screen's banner; empty: none
+        QString error; // the screen's banner: the last failed list's text
         View view = View::Sessions;
 
-        bool sessionDialogOpen = false;
-        bool termDialogOpen = false;
-        bool sectionDialogOpen = false;
+        kit::DialogState<Dialog> dialog;
         bool saving = false;
-        QString dialogError;
-        // Field name -> what is wrong with it, after a submit that was not sent.
-        QHash<QString, QString> fieldProblems;
         SessionForm sessionForm;
         TermForm termForm;
         SectionForm sectionForm;
 
+        bool activating = false;
         QString activatingId; // the session or term whose activation is running
         QString alert;        // a refused activation; empty: none
     };
 
-    // Field names of fieldProblems.
+    // Field names of the dialog's problems.
     static constexpr const char* kTitleField = "title";
     static constexpr const char* kStartField = "startDate";
     static constexpr const char* kEndField = "endDate";
@@ -86,7 +72,6 @@ public:
     PeriodsModel(AppServices& services, const QString& tabId, QObject* parent = nullptr);
 
     const State& state() const { return m_state; }
-    AppServices& services() const { return m_services; }
 
     // The three lists at once; clears the screen error first.
     QCoro::Task<> load();
@@ -104,6 +89,9 @@ public:
 
     void setPage(View list, int page);
     void setPageSize(View list, int pageSize);
+    QList<SessionRecord> pageSessions() const { return m_state.sessionsPager.slice(m_state.sessions.items); }
+    QList<TermRecord> pageTerms() const { return m_state.termsPager.slice(m_state.terms.items); }
+    QList<SectionRecord> pageSections() const { return m_state.sectionsPager.slice(m_state.sections.items); }
 
     void openDialog(Dialog dialog);
     void closeDialog(Dialog dialog);
@@ -142,26 +130,23 @@ public:
     static QHash<QString, QString> termFormProblems(const TermForm& form);
     static QHash<QString, QString> sectionFormProblems(const SectionForm& form);
 
-signals:
-    void changed();
-
 private:
-    void commit() { emit changed(); }
-    Pager& pagerOf(View list);
-    void setProblems(QHash<QString, QString> problems);
-    QCoro::Task<> loadList(View list);
-    QCoro::Task<bool> submit(Dialog dialog);
-    QCoro::Task<bool> runCreate(MutationDescriptor write, Dialog dialog);
+    kit::ClientPager& pagerOf(View list);
+    // Changing a field clears its problem.
+    void edited(bool changed, const char* field);
+    // A list's answer into its state; a failure's text also goes to the screen's banner.
+    template <typename T>
+    void took(kit::ListState<T>& list, kit::Loaded<QList<T>> answer, bool notFoundIsEmpty = false);
+    QCoro::Task<bool> submit(Dialog dialog, QHash<QString, QString> problems, MutationDescriptor write);
+    void afterCreate(Dialog dialog, const kit::WriteResult& result);
     // The school's current session and term -> the period it has once the activation is sent.
-    using PeriodAfter = std::function<std::pair<QString, QString>(
-        const std::optional<QString>& currentSession, const std::optional<QString>& currentTerm)>;
+    using PeriodAfter = std::function<std::pair<QString, QString>(const std::optional<QString>& session,
+                                                                  const std::optional<QString>& term)>;
     // Activates the session or term `id` of `list`, then sets the current period and reloads that list.
-    QCoro::Task<bool> runActivation(View list, QString id, PeriodAfter periodAfter);
+    QCoro::Task<bool> activate(View list, QString id, PeriodAfter periodAfter);
 
-    AppServices& m_services;
     State m_state;
     QString m_lastActiveTab;
-    int m_generation[3] = {0, 0, 0}; // per list: only the latest load's answer is kept
 };
 
 } // namespace zentrova

@@ -1,16 +1,18 @@
 #include "academic/periods_screen.h"
 
 #include "academic/date_field.h"
-#include "academic/period_table.h"
 #include "academic/section_card.h"
 #include "core/app_services.h"
 #include "core/school_store.h"
 #include "shell/kit/choices.h"
+#include "shell/kit/form_binding.h"
 #include "shell/kit/form_field.h"
 #include "shell/kit/notice_dialog.h"
-#include "shell/kit/page_slice.h"
 #include "shell/kit/page_stack.h"
+#include "shell/kit/record_table.h"
+#include "shell/kit/screen_frame.h"
 #include "shell/kit/screen_parts.h"
+#include "shell/kit/table_model.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/empty_state.h"
@@ -20,7 +22,6 @@
 #include "shell/widgets/page_header.h"
 #include "shell/widgets/pagination.h"
 #include "shell/widgets/status_chip.h"
-#include "shell/workspace/icon_spin.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -28,14 +29,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace zentrova {
 
 namespace {
-
-const StyleRules kStyle(QStringLiteral("QLabel#sectionCode { color: @accent@; }"));
 
 using View = PeriodsModel::View;
 using Dialog = PeriodsModel::Dialog;
@@ -44,8 +42,8 @@ constexpr View kViews[] = {View::Sessions, View::Terms, View::Sections};
 // Widths of the sections grid at which another column fits.
 constexpr int kFourAcross = 1000;
 constexpr int kTwoAcross = 520;
-// Below this width the create button shows its icon only (the window's narrowest content area is about
-// 780 px wide).
+// Below this width the current period moves from the title row to the sub-view buttons (the window's
+// narrowest content area is about 780 px wide).
 constexpr int kCompactHeader = 1000;
 
 QString viewName(View view) {
@@ -75,6 +73,82 @@ QString emptyIcon(View view) {
 using kit::formBody;
 using kit::setTextIfChanged;
 
+QString activateId() {
+    return QStringLiteral("activate");
+}
+
+// The Actions cell of a row without its button: the active mark, or the activation running.
+QVariant markCell(bool active, bool activating, int role) {
+    if (!active && !activating)
+        return {};
+    const TonePair& good = Theme::tokens().good;
+    switch (role) {
+    case Qt::DisplayRole:
+        return active ? QStringLiteral(" Current Active") : QStringLiteral("Making active\u2026");
+    case Qt::DecorationRole:
+        return active ? QVariant(Theme::icon(QStringLiteral("circle-check"), good.text)) : QVariant();
+    case Qt::ForegroundRole:
+        return active ? QVariant(good.text) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QList<kit::RowAction> activateAction(bool can) {
+    return can ? QList<kit::RowAction>{{activateId(), QStringLiteral("Make Active")}}
+               : QList<kit::RowAction>{};
+}
+
+// Text columns, then Status (a chip) and Actions; `cells` gives the text columns of a row.
+template <typename Row>
+kit::RecordTableModel<Row>* periodTable(QStringList titles, QList<int> dates,
+                                        std::function<QStringList(const Row&)> cells,
+                                        std::function<QString(const Row&)> name, QObject* parent) {
+    typename kit::RecordTableModel<Row>::Spec spec;
+    spec.key = [](const Row& r) {
+        return r.id;
+    };
+    spec.name = std::move(name);
+    const int texts = int(titles.size());
+    spec.cell = [cells, texts, dates](const Row& r, int column, int role) -> QVariant {
+        if (column < texts && role == Qt::FontRole) {
+            // The record's name stands out; the dates line up their figures.
+            QFont f = Theme::font(TextRole::Body, dates.contains(column));
+            if (column == 0)
+                f.setWeight(QFont::DemiBold);
+            return f;
+        }
+        if (column < texts)
+            return role == Qt::DisplayRole || role == Qt::ToolTipRole ? QVariant(cells(r).value(column))
+                                                                      : QVariant();
+        if (column == texts) {
+            if (role == Qt::DisplayRole)
+                return r.status;
+            return role == kit::TableModel::ToneRole ? QVariant(int(r.tone)) : QVariant();
+        }
+        return markCell(!r.canActivate, r.activating, role);
+    };
+    spec.actions = [](const Row& r) {
+        return activateAction(r.canActivate && !r.activating);
+    };
+    QList<kit::TableColumn> columns;
+    for (const QString& t : titles)
+        columns.append({t, 110});
+    columns.append({QStringLiteral("Status"), 96, kit::TableColumn::Kind::Chip});
+    columns.append({QStringLiteral("Actions"), 150, kit::TableColumn::Kind::Actions});
+    return new kit::RecordTableModel<Row>(columns, spec, parent);
+}
+
+// A date field bound to one date of a model's form, as kit::bindText binds a text.
+template <typename Form, typename Get, typename Set>
+void bindDate(DateField* field, QDate Form::*member, Get get, Set set) {
+    QObject::connect(field, &DateField::valueChanged, field, [member, get, set](const QDate& date) {
+        Form f = get();
+        f.*member = date;
+        set(f);
+    });
+}
+
 QHBoxLayout* pairRow(QWidget* left, QWidget* right) {
     auto* row = new QHBoxLayout;
     row->setSpacing(metrics::space3);
@@ -87,18 +161,19 @@ QHBoxLayout* pairRow(QWidget* left, QWidget* right) {
 
 PeriodsScreen::PeriodsScreen(AppServices& services, const QString& tabId, QWidget* parent)
     : QWidget(parent)
-    , m_model(new PeriodsModel(services, tabId, this)) {
+    , m_model(new PeriodsModel(services, tabId, this))
+    , m_frame(new kit::ScreenFrame(QStringLiteral("calendar-range"), periods::title(), this)) {
     setObjectName(QStringLiteral("zentrovaPeriods"));
     setAccessibleName(periods::title());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame);
 
-    auto* page = new QWidget;
-    QVBoxLayout* layout = kit::pageColumn(page);
-    layout->addWidget(buildHeader());
-    m_error = new ErrorBanner(page);
-    layout->addWidget(m_error);
-    layout->addWidget(buildViewButtons());
+    buildHeader();
+    m_frame->addBar(buildViewButtons());
 
-    m_views = new PageStack(page);
+    // Each sub-view has its own loading, empty and content states.
+    m_views = new PageStack;
     m_states.resize(3);
     m_loading.resize(3);
     m_empty.resize(3);
@@ -106,10 +181,8 @@ PeriodsScreen::PeriodsScreen(AppServices& services, const QString& tabId, QWidge
     m_views->addWidget(buildStates(View::Sessions, buildSessionsView()));
     m_views->addWidget(buildStates(View::Terms, buildTermsView()));
     m_views->addWidget(buildStates(View::Sections, buildSectionsView()));
-    layout->addWidget(m_views);
-    layout->addStretch(1);
-
-    kit::scrollPage(this, page);
+    m_frame->setContent(m_views);
+    m_frame->showState(kit::ScreenFrame::Shown::Content);
 
     buildSessionDialog();
     buildTermDialog();
@@ -118,8 +191,6 @@ PeriodsScreen::PeriodsScreen(AppServices& services, const QString& tabId, QWidge
     connect(m_alert, &NoticeDialog::dismissed, m_model, &PeriodsModel::dismissAlert);
 
     connect(m_model, &PeriodsModel::changed, this, &PeriodsScreen::render);
-    connect(Theme::instance(), &Theme::changed, this, &PeriodsScreen::refreshLook);
-    refreshLook();
     render();
     m_model->load();
 }
@@ -129,16 +200,11 @@ void PeriodsScreen::showTab(const QString& tabId, const QJsonObject& params) {
     m_model->followTab(tabId);
 }
 
-QWidget* PeriodsScreen::buildHeader() {
-    m_header = new PageHeader(QStringLiteral("calendar-range"), periods::title());
-    m_header->setSubtitle(periods::subtitle());
-
-    m_refresh = kit::refreshButton(QStringLiteral("periodsRefresh"), QStringLiteral("Refresh academic data"),
-                                   &m_refreshSpin);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_model->refresh(); });
-
+void PeriodsScreen::buildHeader() {
+    m_frame->setSubtitle(periods::subtitle());
     // Its words follow the sub-view (renderHeader).
-    m_create = kit::actionButton(QString(), QStringLiteral("plus"), QStringLiteral("periodsCreate"), true);
+    m_create = m_frame->addAction(periods::createButtonText(m_model->state().view), QStringLiteral("plus"),
+                                  QStringLiteral("periodsCreate"), true);
     connect(m_create, &QPushButton::clicked, this, [this] {
         switch (m_model->state().view) {
         case View::Sessions:
@@ -152,9 +218,8 @@ QWidget* PeriodsScreen::buildHeader() {
             break;
         }
     });
-    m_header->addAction(m_refresh);
-    m_header->addAction(m_create);
-    return m_header;
+    m_frame->addRefresh(QStringLiteral("Refresh academic data"), QStringLiteral("periodsRefresh"));
+    connect(m_frame, &kit::ScreenFrame::refreshRequested, this, [this] { m_model->refresh(); });
 }
 
 QWidget* PeriodsScreen::buildViewButtons() {
@@ -194,26 +259,40 @@ QStackedWidget* PeriodsScreen::buildStates(View view, QWidget* content) {
     return stack;
 }
 
+Pagination* PeriodsScreen::addPager(QWidget* area, View view, QList<int> sizes) {
+    auto* pager = new Pagination(area);
+    if (sizes.isEmpty())
+        pager->setPageSizeChoice(true);
+    else
+        pager->setPageSizeChoice(true, std::move(sizes));
+    connect(pager, &Pagination::pageChanged, this, [this, view](int p) { m_model->setPage(view, p); });
+    connect(pager, &Pagination::pageSizeChanged, this,
+            [this, view](int size) { m_model->setPageSize(view, size); });
+    m_pagers[int(view)] = pager;
+    area->layout()->addWidget(pager);
+    return pager;
+}
+
 QWidget* PeriodsScreen::buildSessionsView() {
     auto* area = new QWidget;
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(metrics::space3);
-    m_sessionsTable = new PeriodTable({QStringLiteral("Session Name"), QStringLiteral("Calendar Start"),
-                                       QStringLiteral("Calendar End"), QStringLiteral("Created By")},
-                                      {1, 2}, area);
+    m_sessionRows = periodTable<periods::SessionRow>(
+        {QStringLiteral("Session Name"), QStringLiteral("Calendar Start"), QStringLiteral("Calendar End"),
+         QStringLiteral("Created By")},
+        {1, 2},
+        [](const periods::SessionRow& r) {
+            return QStringList{r.title, r.start, r.end, r.createdBy};
+        },
+        [](const periods::SessionRow& r) { return r.title; }, this);
+    m_sessionsTable = new kit::RecordTable(m_sessionRows, area);
     m_sessionsTable->setObjectName(QStringLiteral("sessionsTable"));
     m_sessionsTable->setAccessibleName(QStringLiteral("Academic sessions"));
-    connect(m_sessionsTable, &PeriodTable::activateRequested, this,
-            [this](const QString& id) { m_model->activateSession(id); });
-    auto* pager = new Pagination(area);
-    pager->setPageSizeChoice(true);
-    connect(pager, &Pagination::pageChanged, this, [this](int p) { m_model->setPage(View::Sessions, p); });
-    connect(pager, &Pagination::pageSizeChanged, this,
-            [this](int size) { m_model->setPageSize(View::Sessions, size); });
-    m_pagers[int(View::Sessions)] = pager;
+    connect(m_sessionRows, &kit::TableModel::actionTriggered, this,
+            [this](const QString&, const QString& id) { m_model->activateSession(id); });
     layout->addWidget(m_sessionsTable);
-    layout->addWidget(pager);
+    addPager(area, View::Sessions);
     return area;
 }
 
@@ -222,21 +301,25 @@ QWidget* PeriodsScreen::buildTermsView() {
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(metrics::space3);
-    m_termsTable = new PeriodTable({QStringLiteral("Term Title"), QStringLiteral("Academic Session"),
-                                    QStringLiteral("Resumption Date"), QStringLiteral("Vacation Date")},
-                                   {2, 3}, area);
+    m_termRows = periodTable<periods::TermRow>(
+        {QStringLiteral("Term Title"), QStringLiteral("Academic Session"), QStringLiteral("Resumption Date"),
+         QStringLiteral("Vacation Date")},
+        {2, 3},
+        [](const periods::TermRow& r) {
+            return QStringList{r.label, r.session, r.resumption, r.vacation};
+        },
+        // Terms repeat from session to session: the row is named with both.
+        [](const periods::TermRow& r) {
+            return r.session.isEmpty() ? r.label : r.label + QStringLiteral(" \u00b7 ") + r.session;
+        },
+        this);
+    m_termsTable = new kit::RecordTable(m_termRows, area);
     m_termsTable->setObjectName(QStringLiteral("termsTable"));
     m_termsTable->setAccessibleName(QStringLiteral("Academic terms"));
-    connect(m_termsTable, &PeriodTable::activateRequested, this,
-            [this](const QString& id) { m_model->activateTerm(id); });
-    auto* pager = new Pagination(area);
-    pager->setPageSizeChoice(true);
-    connect(pager, &Pagination::pageChanged, this, [this](int p) { m_model->setPage(View::Terms, p); });
-    connect(pager, &Pagination::pageSizeChanged, this,
-            [this](int size) { m_model->setPageSize(View::Terms, size); });
-    m_pagers[int(View::Terms)] = pager;
+    connect(m_termRows, &kit::TableModel::actionTriggered, this,
+            [this](const QString&, const QString& id) { m_model->activateTerm(id); });
     layout->addWidget(m_termsTable);
-    layout->addWidget(pager);
+    addPager(area, View::Terms);
     return area;
 }
 
@@ -250,14 +333,8 @@ QWidget* PeriodsScreen::buildSectionsView() {
     m_sectionLayout = new QGridLayout(m_sectionGrid);
     m_sectionLayout->setContentsMargins(0, 0, 0, 0);
     m_sectionLayout->setSpacing(metrics::cardGap);
-    auto* pager = new Pagination(area);
-    pager->setPageSizeChoice(true, {4, 8, 16});
-    connect(pager, &Pagination::pageChanged, this, [this](int p) { m_model->setPage(View::Sections, p); });
-    connect(pager, &Pagination::pageSizeChanged, this,
-            [this](int size) { m_model->setPageSize(View::Sections, size); });
-    m_pagers[int(View::Sections)] = pager;
     layout->addWidget(m_sectionGrid);
-    layout->addWidget(pager);
+    addPager(area, View::Sections, {4, 8, 16});
     return area;
 }
 
@@ -313,21 +390,16 @@ void PeriodsScreen::buildSessionDialog() {
 
     m_sessionDialog = buildDialog(Dialog::Session, QStringLiteral("Add Academic Session"), body,
                                   QStringLiteral("Save Session"));
-    connect(m_sessionTitle, &QLineEdit::textEdited, this, [this](const QString& text) {
-        PeriodsModel::SessionForm f = m_model->state().sessionForm;
-        f.title = text;
-        m_model->setSessionForm(f);
-    });
-    connect(m_sessionStart, &DateField::valueChanged, this, [this](const QDate& date) {
-        PeriodsModel::SessionForm f = m_model->state().sessionForm;
-        f.startDate = date;
-        m_model->setSessionForm(f);
-    });
-    connect(m_sessionEnd, &DateField::valueChanged, this, [this](const QDate& date) {
-        PeriodsModel::SessionForm f = m_model->state().sessionForm;
-        f.endDate = date;
-        m_model->setSessionForm(f);
-    });
+    PeriodsModel* m = m_model;
+    auto get = [m] {
+        return m->state().sessionForm;
+    };
+    auto set = [m](const PeriodsModel::SessionForm& f) {
+        m->setSessionForm(f);
+    };
+    kit::bindText(m_sessionTitle, &PeriodsModel::SessionForm::title, get, set);
+    bindDate(m_sessionStart, &PeriodsModel::SessionForm::startDate, get, set);
+    bindDate(m_sessionEnd, &PeriodsModel::SessionForm::endDate, get, set);
 }
 
 void PeriodsScreen::buildTermDialog() {
@@ -335,9 +407,10 @@ void PeriodsScreen::buildTermDialog() {
     QWidget* body = formBody(&layout);
     m_termName = new QComboBox;
     m_termName->setObjectName(QStringLiteral("termName"));
-    m_termName->addItem(QStringLiteral("First Term"), QStringLiteral("1st"));
-    m_termName->addItem(QStringLiteral("Second Term"), QStringLiteral("2nd"));
-    m_termName->addItem(QStringLiteral("Third Term"), QStringLiteral("3rd"));
+    QList<choices::Entry> terms;
+    for (const char* term : {"1st", "2nd", "3rd"})
+        terms.append({records::termLabel(QLatin1String(term)), QLatin1String(term)});
+    choices::setEntries(m_termName, QString(), terms);
     m_termSession = new QComboBox;
     m_termSession->setObjectName(QStringLiteral("termSession"));
     auto* name = new FormField(QStringLiteral("Term Name *"), m_termName, body);
@@ -359,26 +432,17 @@ void PeriodsScreen::buildTermDialog() {
 
     m_termDialog =
         buildDialog(Dialog::Term, QStringLiteral("Add Academic Term"), body, QStringLiteral("Save Term"));
-    connect(m_termName, &QComboBox::activated, this, [this](int index) {
-        PeriodsModel::TermForm f = m_model->state().termForm;
-        f.term = m_termName->itemData(index).toString();
-        m_model->setTermForm(f);
-    });
-    connect(m_termSession, &QComboBox::activated, this, [this](int index) {
-        PeriodsModel::TermForm f = m_model->state().termForm;
-        f.session = m_termSession->itemData(index).toString();
-        m_model->setTermForm(f);
-    });
-    connect(m_termOpen, &DateField::valueChanged, this, [this](const QDate& date) {
-        PeriodsModel::TermForm f = m_model->state().termForm;
-        f.openDate = date;
-        m_model->setTermForm(f);
-    });
-    connect(m_termClose, &DateField::valueChanged, this, [this](const QDate& date) {
-        PeriodsModel::TermForm f = m_model->state().termForm;
-        f.closeDate = date;
-        m_model->setTermForm(f);
-    });
+    PeriodsModel* m = m_model;
+    auto get = [m] {
+        return m->state().termForm;
+    };
+    auto set = [m](const PeriodsModel::TermForm& f) {
+        m->setTermForm(f);
+    };
+    kit::bindChoice(m_termName, &PeriodsModel::TermForm::term, get, set);
+    kit::bindChoice(m_termSession, &PeriodsModel::TermForm::session, get, set);
+    bindDate(m_termOpen, &PeriodsModel::TermForm::openDate, get, set);
+    bindDate(m_termClose, &PeriodsModel::TermForm::closeDate, get, set);
 }
 
 void PeriodsScreen::buildSectionDialog() {
@@ -394,12 +458,26 @@ void PeriodsScreen::buildSectionDialog() {
     m_fields << name;
     m_sectionDialog = buildDialog(Dialog::Section, QStringLiteral("Add School Section"), body,
                                   QStringLiteral("Save Section"));
-    connect(m_sectionName, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_model->setSectionForm({text}); });
+    PeriodsModel* m = m_model;
+    kit::bindText(
+        m_sectionName, &PeriodsModel::SectionForm::name, [m] { return m->state().sectionForm; },
+        [m](const PeriodsModel::SectionForm& f) { m->setSectionForm(f); });
+}
+
+PageHeader* PeriodsScreen::header() const {
+    return m_frame->header();
+}
+
+QPushButton* PeriodsScreen::refreshButton() const {
+    return m_frame->refreshButton();
 }
 
 bool PeriodsScreen::refreshSpinning() const {
-    return m_refreshSpin->isSpinning();
+    return m_frame->refreshSpinning();
+}
+
+ErrorBanner* PeriodsScreen::errorBanner() const {
+    return m_frame->errorBanner();
 }
 
 QWidget* PeriodsScreen::shownArea(View view) const {
@@ -417,9 +495,12 @@ ErrorBanner* PeriodsScreen::dialogError(Dialog dialog) const {
 void PeriodsScreen::render() {
     const PeriodsModel::State& s = m_model->state();
     renderHeader(s);
-    m_error->setMessage(s.error);
+    m_frame->setOrigin(m_model->origin());
+    m_frame->setNotice(m_model->notice());
+    m_frame->setError(s.error);
 
-    const int counts[] = {int(s.sessions.size()), int(s.terms.size()), int(s.sections.size())};
+    const int counts[] = {int(s.sessions.items.size()), int(s.terms.items.size()),
+                          int(s.sections.items.size())};
     for (View view : kViews) {
         kit::showViewButton(m_viewButtons[int(view)], periods::subViewButtonText(view, counts[int(view)]),
                             s.view == view);
@@ -441,19 +522,17 @@ void PeriodsScreen::renderHeader(const PeriodsModel::State& s) {
     const SchoolStore::State& school = m_model->services().school().state();
     const bool compact = width() < kCompactHeader;
     const QString chip = periods::activeChipText(school.currentSession, school.currentTerm);
-    m_header->setBadge(compact ? QString() : chip, Tone::Good);
+    m_frame->header()->setBadge(compact ? QString() : chip, Tone::Good);
     m_compactChip->setText(chip);
     m_compactChip->setVisible(compact && !chip.isEmpty());
-    m_refresh->setEnabled(!s.refreshing);
-    m_refreshSpin->setSpinning(s.refreshing);
+    m_frame->setRefreshing(s.refreshing);
     const QString create = periods::createButtonText(s.view);
-    m_create->setText(compact ? QString() : QLatin1Char(' ') + create);
+    choices::setButtonText(m_create, create);
     m_create->setAccessibleName(create);
-    m_create->setEnabled(s.view != View::Terms || !s.sessions.isEmpty());
-    m_create->setToolTip(s.view == View::Terms && s.sessions.isEmpty()
-                             ? QStringLiteral("Create a session first.")
-                         : compact ? create
-                                   : QString());
+    const bool blocked = s.view == View::Terms && s.sessions.items.isEmpty();
+    m_create->setEnabled(!blocked);
+    if (blocked)
+        m_create->setToolTip(QStringLiteral("Create a session first."));
 }
 
 void PeriodsScreen::renderStates(View view, bool loading, bool empty) {
@@ -463,49 +542,39 @@ void PeriodsScreen::renderStates(View view, bool loading, bool empty) {
 }
 
 void PeriodsScreen::renderSessions(const PeriodsModel::State& s) {
-    renderStates(View::Sessions, s.sessionsLoading, s.sessions.isEmpty());
-    const PeriodsModel::Pager& p = s.sessionsPager;
-    QList<PeriodTableRow> rows;
-    for (const SessionRecord& record : kit::pageSlice(s.sessions, p.page, p.pageSize)) {
-        const periods::SessionRow r = periods::sessionRow(record);
-        rows.append({r.id,
-                     {r.title, r.start, r.end, r.createdBy},
-                     r.status,
-                     r.tone,
-                     r.canActivate,
-                     s.activatingId == r.id});
+    renderStates(View::Sessions, s.sessions.loading, s.sessions.items.isEmpty());
+    QList<periods::SessionRow> rows;
+    for (const SessionRecord& record : m_model->pageSessions()) {
+        periods::SessionRow r = periods::sessionRow(record);
+        r.activating = s.activatingId == r.id;
+        rows.append(r);
     }
-    m_sessionsTable->setActivationRunning(!s.activatingId.isEmpty());
-    m_sessionsTable->setRows(rows);
-    m_pagers[int(View::Sessions)]->setState(p.page, int(s.sessions.size()), p.pageSize);
+    m_sessionRows->setRows(rows);
+    const kit::ClientPager& p = s.sessionsPager;
+    m_pagers[int(View::Sessions)]->setState(p.page, int(s.sessions.items.size()), p.pageSize);
 }
 
 void PeriodsScreen::renderTerms(const PeriodsModel::State& s) {
-    renderStates(View::Terms, s.termsLoading, s.terms.isEmpty());
-    const PeriodsModel::Pager& p = s.termsPager;
-    QList<PeriodTableRow> rows;
-    for (const TermRecord& record : kit::pageSlice(s.terms, p.page, p.pageSize)) {
-        const periods::TermRow r = periods::termRow(record);
-        rows.append({r.id,
-                     {r.label, r.session, r.resumption, r.vacation},
-                     r.status,
-                     r.tone,
-                     r.canActivate,
-                     s.activatingId == r.id});
+    renderStates(View::Terms, s.terms.loading, s.terms.items.isEmpty());
+    QList<periods::TermRow> rows;
+    for (const TermRecord& record : m_model->pageTerms()) {
+        periods::TermRow r = periods::termRow(record);
+        r.activating = s.activatingId == r.id;
+        rows.append(r);
     }
-    m_termsTable->setActivationRunning(!s.activatingId.isEmpty());
-    m_termsTable->setRows(rows);
-    m_pagers[int(View::Terms)]->setState(p.page, int(s.terms.size()), p.pageSize);
+    m_termRows->setRows(rows);
+    const kit::ClientPager& p = s.termsPager;
+    m_pagers[int(View::Terms)]->setState(p.page, int(s.terms.items.size()), p.pageSize);
 }
 
 void PeriodsScreen::renderSections(const PeriodsModel::State& s) {
-    renderStates(View::Sections, s.sectionsLoading, s.sections.isEmpty());
-    const PeriodsModel::Pager& p = s.sectionsPager;
-    const QList<SectionRecord> shown = kit::pageSlice(s.sections, p.page, p.pageSize);
+    renderStates(View::Sections, s.sections.loading, s.sections.items.isEmpty());
+    const kit::ClientPager& p = s.sectionsPager;
+    const QList<SectionRecord> shown = m_model->pageSections();
     QList<periods::SectionCardView> views;
     for (const SectionRecord& record : shown)
         views.append(periods::sectionCard(record));
-    m_pagers[int(View::Sections)]->setState(p.page, int(s.sections.size()), p.pageSize);
+    m_pagers[int(View::Sections)]->setState(p.page, int(s.sections.items.size()), p.pageSize);
     if (views == m_sectionViews)
         return;
     m_sectionViews = views;
@@ -523,17 +592,19 @@ void PeriodsScreen::renderSections(const PeriodsModel::State& s) {
 }
 
 void PeriodsScreen::renderDialogs(const PeriodsModel::State& s) {
-    m_sessionDialog->setOpen(s.sessionDialogOpen);
-    m_termDialog->setOpen(s.termDialogOpen);
-    m_sectionDialog->setOpen(s.sectionDialogOpen);
+    const bool open[] = {s.dialog.isOpen(Dialog::Session), s.dialog.isOpen(Dialog::Term),
+                         s.dialog.isOpen(Dialog::Section)};
+    m_sessionDialog->setOpen(open[0]);
+    m_termDialog->setOpen(open[1]);
+    m_sectionDialog->setOpen(open[2]);
 
     setTextIfChanged(m_sessionTitle, s.sessionForm.title);
     m_sessionStart->setValue(s.sessionForm.startDate);
     m_sessionEnd->setValue(s.sessionForm.endDate);
 
-    m_termName->setCurrentIndex(std::max(0, m_termName->findData(s.termForm.term)));
+    choices::select(m_termName, s.termForm.term);
     QList<choices::Entry> titles;
-    for (const SessionRecord& session : s.sessions)
+    for (const SessionRecord& session : s.sessions.items)
         titles.append({session.session, session.session});
     choices::setEntries(m_termSession, QStringLiteral("Select a session"), titles);
     choices::select(m_termSession, s.termForm.session);
@@ -541,14 +612,13 @@ void PeriodsScreen::renderDialogs(const PeriodsModel::State& s) {
     m_termClose->setValue(s.termForm.closeDate);
     setTextIfChanged(m_sectionName, s.sectionForm.name);
 
-    const bool open[] = {s.sessionDialogOpen, s.termDialogOpen, s.sectionDialogOpen};
     for (int d = 0; d < 3; ++d) {
         m_saveButtons[d]->setBusy(s.saving);
-        m_dialogErrors[d]->setMessage(open[d] ? s.dialogError : QString());
+        m_dialogErrors[d]->setMessage(open[d] ? s.dialog.error : QString());
     }
     for (FormField* f : std::as_const(m_fields)) {
         const bool shown = open[f->property("dialog").toInt()];
-        f->setProblem(shown ? s.fieldProblems.value(f->objectName()) : QString());
+        f->setProblem(shown ? s.dialog.problems.value(f->objectName()) : QString());
     }
 }
 
@@ -563,11 +633,6 @@ void PeriodsScreen::layoutSectionCards() {
         return;
     m_sectionColumnsShown = columns;
     kit::placeInColumns(m_sectionLayout, m_sectionCards, m_sectionCards.size(), columns, 4);
-}
-
-void PeriodsScreen::refreshLook() {
-    m_sessionsTable->refreshLook();
-    m_termsTable->refreshLook();
 }
 
 void PeriodsScreen::resizeEvent(QResizeEvent* event) {

@@ -21,15 +21,22 @@ class DateField;
 class EmptyState;
 class ErrorBanner;
 class FormField;
-class IconSpin;
 class LoadingState;
 class Modal;
 class NoticeDialog;
 class PageHeader;
 class Pagination;
-class PeriodTable;
 class SectionCard;
 class StatusChip;
+
+namespace kit {
+class RecordTable;
+class ScreenFrame;
+template <typename Row> class RecordTableModel;
+} // namespace kit
+
+using SessionTableModel = kit::RecordTableModel<periods::SessionRow>;
+using TermTableModel = kit::RecordTableModel<periods::TermRow>;
 
 // The `session`, `term` and `section` tabs: one screen whose sub-view follows the tab that opened it.
 // Loads the three lists when built.
@@ -41,20 +48,23 @@ public:
     PeriodsModel& model() const { return *m_model; }
     void showTab(const QString& tabId, const QJsonObject& params) override;
 
-    PageHeader* header() const { return m_header; }
+    PageHeader* header() const;
     // The current period shown beside the sub-view buttons when the screen is too narrow for the header.
     StatusChip* compactPeriodChip() const { return m_compactChip; }
-    QPushButton* refreshButton() const { return m_refresh; }
+    QPushButton* refreshButton() const;
     bool refreshSpinning() const;
     QPushButton* createButton() const { return m_create; }
-    ErrorBanner* errorBanner() const { return m_error; }
+    ErrorBanner* errorBanner() const;
+    kit::ScreenFrame* frame() const { return m_frame; }
     QPushButton* viewButton(PeriodsModel::View view) const { return m_viewButtons.value(int(view)); }
     // The area of a sub-view: its loading state, empty state or content, whichever is shown.
     QWidget* shownArea(PeriodsModel::View view) const;
     LoadingState* loadingState(PeriodsModel::View view) const { return m_loading.value(int(view)); }
     EmptyState* emptyState(PeriodsModel::View view) const { return m_empty.value(int(view)); }
-    PeriodTable* sessionsTable() const { return m_sessionsTable; }
-    PeriodTable* termsTable() const { return m_termsTable; }
+    kit::RecordTable* sessionsTable() const { return m_sessionsTable; }
+    kit::RecordTable* termsTable() const { return m_termsTable; }
+    SessionTableModel* sessionRows() const { return m_sessionRows; }
+    TermTableModel* termRows() const { return m_termRows; }
     const QList<SectionCard*>& sectionCards() const { return m_sectionCards; }
     Pagination* pager(PeriodsModel::View view) const { return m_pagers.value(int(view)); }
 
@@ -77,7 +87,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* buildHeader();
+    void buildHeader();
     QWidget* buildViewButtons();
     QWidget* buildSessionsView();
     QWidget* buildTermsView();
@@ -97,16 +107,13 @@ private:
     void renderDialogs(const PeriodsModel::State& s);
     void renderStates(PeriodsModel::View view, bool loading, bool empty);
     void layoutSectionCards();
-    void refreshLook();
     int sectionColumns() const;
+    Pagination* addPager(QWidget* area, PeriodsModel::View view, QList<int> sizes = {});
 
     PeriodsModel* m_model;
 
-    PageHeader* m_header = nullptr;
-    QPushButton* m_refresh = nullptr;
-    IconSpin* m_refreshSpin = nullptr;
+    kit::ScreenFrame* m_frame = nullptr;
     QPushButton* m_create = nullptr;
-    ErrorBanner* m_error = nullptr;
     QList<QPushButton*> m_viewButtons;
     StatusChip* m_compactChip = nullptr;
     QStackedWidget* m_views = nullptr;
@@ -114,8 +121,10 @@ private:
     QList<LoadingState*> m_loading;
     QList<EmptyState*> m_empty;
     QList<Pagination*> m_pagers;
-    PeriodTable* m_sessionsTable = nullptr;
-    PeriodTable* m_termsTable = nullptr;
+    kit::RecordTable* m_sessionsTable = nullptr;
+    kit::RecordTable* m_termsTable = nullptr;
+    SessionTableModel* m_sessionRows = nullptr;
+    TermTableModel* m_termRows = nullptr;
     QWidget* m_sectionGrid = nullptr;
     QGridLayout* m_sectionLayout = nullptr;
     QList<SectionCard*> m_sectionCards;

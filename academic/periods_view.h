@@ -31,6 +31,7 @@ struct SessionRow {
     QString status;
     Tone tone = Tone::Neutral;
     bool canActivate = false;
+    bool activating = false; // its activation is running
 };
 
 struct TermRow {
@@ -42,6 +43,7 @@ struct TermRow {
     QString status;
     Tone tone = Tone::Neutral;
     bool canActivate = false;
+    bool activating = false;
 };
 
 struct SectionCardView {

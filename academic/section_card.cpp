@@ -10,6 +10,12 @@
 
 namespace zentrova {
 
+namespace {
+
+const StyleRules kStyle(QStringLiteral("QLabel#sectionCode { color: @accent@; }"));
+
+} // namespace
+
 SectionCard::SectionCard(QWidget* parent)
     : Card(parent)
     , m_badge(new QLabel(this))

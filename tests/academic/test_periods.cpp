@@ -1,16 +1,18 @@
 // Sessions, terms and sections: the display rules, the model against the substitute service (and a
 // scripted transport for refusals), the offline queue and the screen.
 #include "academic/date_field.h"
-#include "shell/kit/records.h"
-#include "academic/period_table.h"
 #include "academic/periods_model.h"
 #include "academic/periods_screen.h"
 #include "academic/periods_view.h"
 #include "academic/section_card.h"
+#include "core/messages.h"
 #include "core/mutation_queue.h"
 #include "core/school_store.h"
 #include "core/sync_service.h"
 #include "core/workspace_store.h"
+#include "shell/kit/record_table.h"
+#include "shell/kit/records.h"
+#include "shell/kit/table_model.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/empty_state.h"
@@ -24,6 +26,7 @@
 #include "support/service_client.h"
 #include "support/service_process.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -37,6 +40,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -55,14 +59,14 @@ using View = PeriodsModel::View;
 namespace {
 
 const SessionRecord* sessionTitled(const PeriodsModel& model, const QString& title) {
-    for (const SessionRecord& s : model.state().sessions)
+    for (const SessionRecord& s : model.state().sessions.items)
         if (s.session == title)
             return &s;
     return nullptr;
 }
 
 const TermRecord* termOf(const PeriodsModel& model, const QString& session, const QString& term) {
-    for (const TermRecord& t : model.state().terms)
+    for (const TermRecord& t : model.state().terms.items)
         if (t.session == session && t.term == term)
             return &t;
     return nullptr;
@@ -84,6 +88,19 @@ void scriptLists(CoreHarness& h, const QJsonArray& sessions, const QJsonArray& t
     h.transport().setAnswer("GET", "/term", ScriptedAnswer::json(200, QJsonObject{{"terms", terms}}));
     h.transport().setAnswer("GET", "/section",
                             ScriptedAnswer::json(200, QJsonObject{{"sections", sections}}));
+}
+
+// Depth-first search of the accessible tree for an element of that name, as a screen reader finds it.
+QAccessibleInterface* findAccessible(QAccessibleInterface* node, const QString& name, int depth = 0) {
+    if (!node || depth > 6)
+        return nullptr;
+    if (node->text(QAccessible::Name) == name)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface* found = findAccessible(node->child(i), name, depth + 1))
+            return found;
+    }
+    return nullptr;
 }
 
 PeriodsModel::SessionForm sessionForm(const QString& title) {
@@ -121,6 +138,8 @@ private slots:
     void subViewFollowsTabs();
 
     void screenViews();
+    void rowActionsByKeyboardAndReader();
+    void activationOutlivesClosedScreen();
     void screenClosedWhileLoading();
 };
 
@@ -210,7 +229,7 @@ void TestPeriods::sessionTitleRule() {
     h.transport().setAnswer("POST", "/session/create", ScriptedAnswer::json(201, QJsonObject{}));
     QCOMPARE(awaitTask(model.submitSession()), accepted);
     QCOMPARE(h.transport().count("POST", "/session/create"), accepted ? 1 : 0);
-    QCOMPARE(model.state().sessionDialogOpen, !accepted);
+    QCOMPARE(model.state().dialog.isOpen(PeriodsModel::Dialog::Session), !accepted);
     if (accepted) {
         const QByteArray body = *h.transport().requestsTo("POST", "/session/create").first().body;
         QCOMPARE(QJsonDocument::fromJson(body).object(),
@@ -218,7 +237,7 @@ void TestPeriods::sessionTitleRule() {
                               {"openDate", "2030-09-09T00:00:00.000Z"},
                               {"closeDate", "2031-07-18T00:00:00.000Z"}}));
     } else {
-        QVERIFY(!model.state().fieldProblems.value(PeriodsModel::kTitleField).isEmpty());
+        QVERIFY(!model.state().dialog.problems.value(PeriodsModel::kTitleField).isEmpty());
     }
 }
 
@@ -248,13 +267,13 @@ void TestPeriods::loadsListsWithStartingSession() {
     QCOMPARE(model.state().view, View::Terms);
     awaitTask(model.load());
     const auto& s = model.state();
-    QVERIFY(!s.sessionsLoading && !s.termsLoading && !s.sectionsLoading);
+    QVERIFY(!s.sessions.loading && !s.terms.loading && !s.sections.loading);
     QCOMPARE(s.error, QString());
-    QCOMPARE(s.sessions.size(), 2);
-    QCOMPARE(s.terms.size(), 3);
-    QCOMPARE(s.sections.size(), 4);
+    QCOMPARE(s.sessions.items.size(), 2);
+    QCOMPARE(s.terms.items.size(), 3);
+    QCOMPARE(s.sections.items.size(), 4);
     // The first session is 2024/2025, but the active one is chosen.
-    QCOMPARE(s.sessions.first().session, QString("2024/2025"));
+    QCOMPARE(s.sessions.items.first().session, QString("2024/2025"));
     QCOMPARE(s.termForm.session, QString("2025/2026"));
     for (const char* path : {"/api/v1/session", "/api/v1/term", "/api/v1/section"}) {
         const QJsonArray calls = requestsTo(service, "GET", path);
@@ -279,8 +298,8 @@ void TestPeriods::missingTermsAreNoError() {
 
     PeriodsModel model(client.services(), "term");
     awaitTask(model.load());
-    QVERIFY(model.state().terms.isEmpty());
-    QVERIFY(!model.state().termsLoading);
+    QVERIFY(model.state().terms.items.isEmpty());
+    QVERIFY(!model.state().terms.loading);
     QCOMPARE(model.state().error, QString());
     QCOMPARE(periods::emptyTitle(View::Terms), QString("No academic terms yet"));
 }
@@ -295,7 +314,7 @@ void TestPeriods::failedListShowsItsText_data() {
     QTest::newRow("no message: the failure's")
         << "/section" << ScriptedAnswer::text(502, "Bad gateway") << "Request failed with status code 502";
     QTest::newRow("no answer, nothing cached")
-        << "/term" << ScriptedAnswer::networkError() << "Connection refused";
+        << "/term" << ScriptedAnswer::networkError() << offlineMessageText();
     QTest::newRow("term 404") << "/term" << ScriptedAnswer::json(404, QJsonObject{{"message", "No terms"}})
                               << "";
 }
@@ -315,9 +334,9 @@ void TestPeriods::failedListShowsItsText() {
     const auto& s = model.state();
     QCOMPARE(s.error, error);
     // The failed list is empty, the others are unaffected.
-    QCOMPARE(s.sessions.size(), path == "/session" ? 0 : 1);
-    QCOMPARE(s.terms.size(), path == "/term" ? 0 : 1);
-    QCOMPARE(s.sections.size(), path == "/section" ? 0 : 1);
+    QCOMPARE(s.sessions.items.size(), path == "/session" ? 0 : 1);
+    QCOMPARE(s.terms.items.size(), path == "/term" ? 0 : 1);
+    QCOMPARE(s.sections.items.size(), path == "/section" ? 0 : 1);
 }
 
 void TestPeriods::createsRecordsAndShowsRefusal() {
@@ -331,14 +350,14 @@ void TestPeriods::createsRecordsAndShowsRefusal() {
     model.openDialog(PeriodsModel::Dialog::Session);
     model.setSessionForm(sessionForm("2025/2026"));
     QVERIFY(!awaitTask(model.submitSession()));
-    QVERIFY(model.state().sessionDialogOpen);
-    QCOMPARE(model.state().dialogError, QString("The session 2025/2026 already exists."));
+    QVERIFY(model.state().dialog.isOpen(PeriodsModel::Dialog::Session));
+    QCOMPARE(model.state().dialog.error, QString("The session 2025/2026 already exists."));
     QCOMPARE(model.state().sessionForm.title, QString("2025/2026"));
     QVERIFY(!model.state().saving);
 
     model.setSessionForm(sessionForm(" 2030/2031 "));
     QVERIFY(awaitTask(model.submitSession()));
-    QVERIFY(!model.state().sessionDialogOpen);
+    QVERIFY(!model.state().dialog.isOpen(PeriodsModel::Dialog::Session));
     QCOMPARE(model.state().sessionForm.title, QString());
     QVERIFY(model.state().sessionForm.startDate.isNull());
     const SessionRecord* created = sessionTitled(model, "2030/2031");
@@ -360,11 +379,11 @@ void TestPeriods::createsRecordsAndShowsRefusal() {
     model.openDialog(PeriodsModel::Dialog::Section);
     model.setSectionForm({"  Vocational Studies "});
     QVERIFY(awaitTask(model.submitSection()));
-    QCOMPARE(model.state().sections.last().name, QString("Vocational Studies"));
+    QCOMPARE(model.state().sections.items.last().name, QString("Vocational Studies"));
     model.openDialog(PeriodsModel::Dialog::Section);
     model.setSectionForm({"Primary School"});
     QVERIFY(!awaitTask(model.submitSection()));
-    QCOMPARE(model.state().dialogError, QString("The section Primary School already exists."));
+    QCOMPARE(model.state().dialog.error, QString("The section Primary School already exists."));
 }
 
 void TestPeriods::activationSetsCurrentPeriod() {
@@ -443,7 +462,7 @@ void TestPeriods::offlineWritesQueueAndReplay() {
     model.openDialog(PeriodsModel::Dialog::Session);
     model.setSessionForm(sessionForm("2030/2031"));
     QVERIFY(awaitTask(model.submitSession()));
-    QVERIFY(!model.state().sessionDialogOpen);
+    QVERIFY(!model.state().dialog.isOpen(PeriodsModel::Dialog::Session));
     QVERIFY(awaitTask(model.activateSession(olderSession)));
     model.openDialog(PeriodsModel::Dialog::Term);
     model.setTermForm({"1st", "2024/2025", QDate(2024, 9, 9), QDate(2024, 12, 13)});
@@ -496,7 +515,7 @@ void TestPeriods::offlineWritesQueueAndReplay() {
     QVERIFY(sessionTitled(model, "2030/2031"));
     QVERIFY(termOf(model, "2024/2025", "1st"));
     QVERIFY(termOf(model, "2025/2026", "2nd")->isActive());
-    QCOMPARE(model.state().sections.last().name, QString("Vocational Studies"));
+    QCOMPARE(model.state().sections.items.last().name, QString("Vocational Studies"));
 }
 
 void TestPeriods::offlineListsComeFromPrefetch() {
@@ -510,9 +529,9 @@ void TestPeriods::offlineListsComeFromPrefetch() {
     PeriodsModel model(client->services(), "section");
     awaitTask(model.load());
     QCOMPARE(model.state().error, QString());
-    QCOMPARE(model.state().sessions.size(), 2);
-    QCOMPARE(model.state().terms.size(), 3);
-    QCOMPARE(model.state().sections.size(), 4);
+    QCOMPARE(model.state().sessions.items.size(), 2);
+    QCOMPARE(model.state().terms.items.size(), 3);
+    QCOMPARE(model.state().sections.items.size(), 4);
 }
 
 void TestPeriods::subViewFollowsTabs() {
@@ -548,23 +567,26 @@ void TestPeriods::screenViews() {
     screen->resize(window.size());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(!screen->model().state().sessionsLoading && !screen->model().state().termsLoading &&
-                !screen->model().state().sectionsLoading);
+    QTRY_VERIFY(!screen->model().state().sessions.loading && !screen->model().state().terms.loading &&
+                !screen->model().state().sections.loading);
     QCOMPARE(screen->header()->title(), QString("Academic Sessions, Terms & Sections"));
     QCOMPARE(screen->header()->badge(), QString("Active: 2025/2026 • First Term"));
     QCOMPARE(screen->viewButton(View::Terms)->text(), QString("Academic Terms (3)"));
     QCOMPARE(screen->createButton()->accessibleName(), QString("Create Session"));
-    QCOMPARE(screen->sessionsTable()->rowCount(), 2);
-    QCOMPARE(screen->sessionsTable()->item(0, 0)->text(), QString("2024/2025"));
-    QCOMPARE(screen->sessionsTable()->horizontalHeaderItem(3)->text(), QString("Created By"));
-    QVERIFY(screen->sessionsTable()->findChild<QPushButton*>("makeActive"));
+    const SessionTableModel* sessions = screen->sessionRows();
+    QCOMPARE(sessions->rowCount(), 2);
+    QCOMPARE(sessions->index(0, 0).data().toString(), QString("2024/2025"));
+    QCOMPARE(sessions->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Created By"));
+    QCOMPARE(sessions->index(0, 5).data(kit::TableModel::ActionNamesRole).toStringList(),
+             QStringList{"Make Active 2024/2025"});
+    QCOMPARE(sessions->index(1, 5).data().toString(), QString(" Current Active"));
     settle();
     QVERIFY(window.grab().save(academicOutput("periods-sessions.png")));
 
     QTest::mouseClick(screen->viewButton(View::Terms), Qt::LeftButton);
     QCOMPARE(screen->model().state().view, View::Terms);
     QCOMPARE(screen->createButton()->accessibleName(), QString("Create Term"));
-    QCOMPARE(screen->termsTable()->item(1, 0)->text(), QString("Second Term"));
+    QCOMPARE(screen->termRows()->index(1, 0).data().toString(), QString("Second Term"));
     settle();
     QVERIFY(window.grab().save(academicOutput("periods-terms.png")));
 
@@ -576,7 +598,7 @@ void TestPeriods::screenViews() {
     settle();
     QVERIFY(window.grab().save(academicOutput("periods-term-dialog.png")));
     QTest::keyClick(screen->termSessionInput(), Qt::Key_Escape);
-    QVERIFY(!screen->model().state().termDialogOpen);
+    QVERIFY(!screen->model().state().dialog.isOpen(PeriodsModel::Dialog::Term));
 
     screen->showTab("section", {});
     QCOMPARE(screen->model().state().view, View::Sections);
@@ -621,13 +643,83 @@ void TestPeriods::screenViews() {
     bare->resize(window2.size());
     window2.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window2));
-    QTRY_VERIFY(!bare->model().state().termsLoading && !bare->model().state().sessionsLoading);
+    QTRY_VERIFY(!bare->model().state().terms.loading && !bare->model().state().sessions.loading);
     QCOMPARE(bare->shownArea(View::Terms)->findChild<EmptyState*>()->title(),
              QString("No academic terms yet"));
     QVERIFY(bare->errorBanner()->message().isEmpty());
     QVERIFY(!bare->createButton()->isEnabled());
     settle();
     QVERIFY(window2.grab().save(academicOutput("periods-terms-empty.png")));
+}
+
+void TestPeriods::rowActionsByKeyboardAndReader() {
+    ServiceProcess service;
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* screen = new PeriodsScreen(client->services(), "session", &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(screen);
+    window.resize(1024, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!screen->model().state().sessions.loading && !screen->model().state().terms.loading);
+
+    // A screen reader finds each row's action by its name, the row included; the active row has none.
+    kit::RecordTable* sessions = screen->sessionsTable();
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(sessions);
+    QVERIFY(root);
+    QVERIFY(findAccessible(root, "Make Active 2024/2025"));
+    QVERIFY(!findAccessible(root, "Make Active 2025/2026"));
+    screen->model().setView(View::Terms);
+    // Terms repeat in every session: their actions name the session too.
+    QVERIFY(findAccessible(QAccessible::queryAccessibleInterface(screen->termsTable()),
+                           "Make Active Second Term · 2025/2026"));
+    screen->model().setView(View::Sessions);
+
+    // The columns keep their minimum at the smallest window.
+    for (int c = 0; c < screen->sessionRows()->columnCount(); ++c)
+        QVERIFY(sessions->columnWidth(c) >= screen->sessionRows()->columns().at(c).minWidth);
+    settle();
+    QVERIFY(window.grab().save(academicOutput("periods-sessions-smallest.png")));
+
+    // Focus a row, Enter activates it; Tab then leaves the table.
+    sessions->setFocus();
+    QTRY_VERIFY(sessions->hasFocus());
+    sessions->setCurrentIndex(screen->sessionRows()->index(0, 0));
+    QTest::keyClick(sessions, Qt::Key_Return);
+    QTRY_COMPARE(client->services().school().state().currentSession, QString("2024/2025"));
+    QTRY_VERIFY(sessionTitled(screen->model(), "2024/2025")->isActive());
+    QCOMPARE(screen->sessionRows()->index(0, 5).data().toString(), QString(" Current Active"));
+    sessions->setFocus();
+    QTest::keyClick(sessions, Qt::Key_Tab);
+    QTRY_VERIFY(!sessions->hasFocus());
+    QVERIFY(QApplication::focusWidget());
+}
+
+void TestPeriods::activationOutlivesClosedScreen() {
+    CoreHarness h;
+    h.signIn();
+    h.services().school().setAcademicPeriod(QString("2024/2025"), QString("First Term"));
+    scriptLists(
+        h, {},
+        {QJsonObject{{"_id", "t2"}, {"term", "2nd"}, {"session", "2025/2026"}, {"status", "inactive"}}}, {});
+    auto model = std::make_unique<PeriodsModel>(h.services(), "term");
+    awaitTask(model->load());
+    h.transport().setAnswer("PATCH", "/term/t2", ScriptedAnswer::json(200, QJsonObject{}).held());
+    model->activateTerm("t2");
+    QTRY_COMPARE(h.transport().heldCount(), 1);
+    QVERIFY(model->state().activating);
+    QVERIFY(!awaitTask(model->activateTerm("t2"))); // one at a time
+    model.reset();
+    h.transport().releaseAll();
+    // Sent: the period follows although the screen is gone, and nothing else is sent.
+    QTRY_COMPARE(h.services().school().state().currentTerm, QString("Second Term"));
+    QCOMPARE(h.services().school().state().currentSession, QString("2025/2026"));
+    QCOMPARE(h.transport().count("PATCH", "/term/t2"), 1);
+    QCOMPARE(h.transport().count("GET", "/term"), 1);
 }
 
 void TestPeriods::screenClosedWhileLoading() {
@@ -640,7 +732,9 @@ void TestPeriods::screenClosedWhileLoading() {
     QTRY_COMPARE(h.transport().heldCount(), 1);
     delete screen;
     h.transport().releaseAll();
-    QTest::qWait(50); // the late answer must not touch the deleted screen
+    // The late answer arrives and must not touch the deleted screen.
+    QTRY_COMPARE(h.transport().heldCount(), 0);
+    QCoreApplication::processEvents();
     QVERIFY(!screen);
 }
 
