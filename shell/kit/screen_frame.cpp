@@ -23,7 +23,7 @@ namespace {
 constexpr int kStateHeight = 240;
 // The content area of the default 1280 px window is about 1040 px wide, of the smallest about 780.
 constexpr int kActionRowFrom = 960;
-}
+} // namespace
 
 ScreenFrame::ScreenFrame(const QString& icon, const QString& title, QWidget* parent)
     : QWidget(parent) {
@@ -71,6 +71,11 @@ QPushButton* ScreenFrame::addAction(const QString& text, const QString& icon, co
     m_actions.append(b);
     m_header->addAction(b);
     return b;
+}
+
+void ScreenFrame::addAction(QPushButton* button) {
+    m_actions.append(button);
+    m_header->addAction(button);
 }
 
 QPushButton* ScreenFrame::addRefresh(const QString& name, const QString& objectName) {
