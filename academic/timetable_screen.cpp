@@ -26,7 +26,7 @@ namespace {
 // Widths of the grid at which another day column fits.
 constexpr int kThreeAcross = 900;
 constexpr int kTwoAcross = 560;
-constexpr int kChoicesInOneRow = 860;
+constexpr int kChoicesInOneRow = 1100; // term names carry their session
 
 QComboBox* choiceBox(const char* name) {
     auto* box = new QComboBox;

@@ -819,6 +819,15 @@ void TestTimetable::screen() {
     QCOMPARE(screen->errorBanner()->message(), QString());
     snap(window, "timetable-empty.png");
 
+    // The default 1280-pixel window beside the sidebar: the header buttons keep their words.
+    window.resize(1040, 900);
+    screen->resize(window.size());
+    QCoreApplication::processEvents();
+    for (QPushButton* b :
+         {screen->printButton(), screen->addButton(), static_cast<QPushButton*>(screen->saveButton())})
+        QCOMPARE(b->text().trimmed(), b->accessibleName());
+    snap(window, "timetable-default.png");
+
     window.resize(784, 900); // a 1024-pixel window beside the sidebar
     screen->resize(window.size());
     QCoreApplication::processEvents();
