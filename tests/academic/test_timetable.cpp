@@ -758,6 +758,7 @@ void TestTimetable::screen() {
     QTest::keyClick(items.first(), Qt::Key_Delete);
     QCOMPARE(model.state().timeSlots.size(), count - 1);
     QCOMPARE(screen->slotItems("Monday").size(), monday.size() - 1);
+    QCoreApplication::processEvents(); // the column laid out again before the dialog blurs it
 
     QTest::mouseClick(screen->addButton(), Qt::LeftButton);
     TimetableSlotDialog* dialog = screen->slotDialog();
