@@ -67,35 +67,29 @@ TimetableSheet TimetableModel::sheet() const {
 
 QCoro::Task<> TimetableModel::start() {
     ApiClient* api = &services().api();
-    const SchoolStore::State& school = services().school().state();
-    // Each starting choice is made once, when its list arrives and the choice is still empty; a failed
-    // list stays empty.
-    QCoro::Task<> sessions = fetch<QList<SessionRecord>>(
-        QStringLiteral("sessions"), lists::sessions(api), {},
-        kit::replaceWhenLoaded(&m_state.sessions, [this, current = school.currentSession] {
-            changeChoices([this, &current](timetable::Choice& c) {
-                if (c.session.isEmpty())
-                    c.session = timetable::startingSession(m_state.sessions, current);
-            });
-        }));
-    QCoro::Task<> terms =
-        fetch<QList<TermRecord>>(QStringLiteral("terms"), lists::terms(api), {},
-                                 kit::replaceWhenLoaded(&m_state.terms, [this, current = school.currentTerm] {
-                                     changeChoices([this, &current](timetable::Choice& c) {
-                                         if (c.term.isEmpty())
-                                             c.term = timetable::startingTerm(m_state.terms, current);
-                                     });
-                                 }));
-    QCoro::Task<> sections =
-        fetch<QList<SectionRecord>>(QStringLiteral("sections"), lists::sections(api), {},
-                                    kit::replaceWhenLoaded(&m_state.sections, [this] {
-                                        changeChoices([this](timetable::Choice& c) {
-                                            if (c.section.isEmpty() && !m_state.sections.isEmpty())
-                                                c.section = m_state.sections.first().id;
-                                        });
-                                    }));
+    // A failed list stays empty.
+    const auto starting = [this] {
+        changeChoices([this](timetable::Choice& c) { chooseStarting(c); });
+    };
+    QCoro::Task<> sessions = fetch<QList<SessionRecord>>(QStringLiteral("sessions"), lists::sessions(api), {},
+                                                         kit::replaceWhenLoaded(&m_state.sessions, starting));
+    QCoro::Task<> terms = fetch<QList<TermRecord>>(QStringLiteral("terms"), lists::terms(api), {},
+                                                   kit::replaceWhenLoaded(&m_state.terms, starting));
+    QCoro::Task<> sections = fetch<QList<SectionRecord>>(QStringLiteral("sections"), lists::sections(api), {},
+                                                         kit::replaceWhenLoaded(&m_state.sections, starting));
     return followedBy(allOf(std::move(sessions), std::move(terms), std::move(sections)),
                       [this] { return loadClasses(); });
+}
+
+void TimetableModel::chooseStarting(timetable::Choice& c) const {
+    // Each list arrives once: a choice still empty is made from its list when that list is there.
+    const SchoolStore::State& school = services().school().state();
+    if (c.session.isEmpty())
+        c.session = timetable::startingSession(m_state.sessions, school.currentSession);
+    if (c.term.isEmpty())
+        c.term = timetable::startingTerm(m_state.terms, school.currentTerm);
+    if (c.section.isEmpty() && !m_state.sections.isEmpty())
+        c.section = m_state.sections.first().id;
 }
 
 QCoro::Task<> TimetableModel::loadClasses() {

@@ -81,6 +81,8 @@ public:
 private:
     // Runs `change` on the choices; then the arm follows the section and the timetable reloads.
     template <typename Change> void changeChoices(Change change);
+    // The starting choices from the lists that have arrived, where a choice is still empty.
+    void chooseStarting(timetable::Choice& choice) const;
     QCoro::Task<> loadClasses();
     QCoro::Task<> loadSubjects(const QString& sectionId);
 

@@ -575,7 +575,8 @@ void TestTimetable::offlineSaveQueuedAndReplayed() {
     const auto client = test::startSignedIn(service);
     QVERIFY(client);
     const int port = service.port();
-    TimetableModel model(client->services());
+    TimetableScreen screen(client->services());
+    TimetableModel& model = screen.model();
     awaitTask(model.start());
     QTRY_VERIFY(!model.state().classes.isEmpty());
     const QString science = armId(model, "SSS 1 Science");
@@ -587,11 +588,13 @@ void TestTimetable::offlineSaveQueuedAndReplayed() {
     QVERIFY(!loaded.isEmpty());
     const timetable::Choice choice = model.state().choice;
     QVERIFY(!model.origin().fromCache);
+    QVERIFY(screen.frame()->offlineNotice()->isHidden());
     service.stop();
     // Offline, the timetable comes from the cache and says so.
     awaitTask(model.loadTimetable());
     QCOMPARE(model.state().timeSlots, loaded);
     QVERIFY(model.origin().fromCache);
+    QVERIFY(!screen.frame()->offlineNotice()->isHidden());
 
     model.openSlotDialog();
     model.setSlotDay("Wednesday");
