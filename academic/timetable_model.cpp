@@ -1,68 +1,47 @@
 #include "academic/timetable_model.h"
 
-#include "academic/subject_rules.h"
-#include "core/api_client.h"
 #include "core/app_services.h"
-#include "core/json_util.h"
-#include "core/mutation_queue.h"
 #include "core/school_store.h"
-
-#include <QPointer>
+#include "shell/kit/reference_lists.h"
 
 namespace zentrova {
 
 namespace {
 
-QJsonObject byId(const QList<QJsonObject>& records, const QString& id) {
-    if (id.isEmpty())
-        return {};
-    for (const QJsonObject& r : records) {
-        if (r.value(QLatin1String("_id")).toString() == id)
+template <typename Record> Record byId(const QList<Record>& records, const QString& id) {
+    for (const Record& r : records) {
+        if (!id.isEmpty() && r.id == id)
             return r;
     }
     return {};
 }
 
-QList<QJsonObject> listOf(const std::optional<QJsonValue>& body, const char* member) {
-    return body ? subjects::objectsOf(body->toObject().value(QLatin1String(member))) : QList<QJsonObject>();
+// The reference lists are asked for at once; this waits for all three.
+QCoro::Task<> allOf(QCoro::Task<> a, QCoro::Task<> b, QCoro::Task<> c) {
+    co_await a;
+    co_await b;
+    co_await c;
 }
 
 } // namespace
 
 TimetableModel::TimetableModel(AppServices& services, QObject* parent)
-    : QObject(parent)
-    , m_services(services) {
+    : kit::ScreenModel(services, parent) {
     m_savedTimer.setSingleShot(true);
     m_savedTimer.setInterval(kSavedMs);
     connect(&m_savedTimer, &QTimer::timeout, this, [this] {
         m_state.saved = false;
-        update();
+        commit();
     });
 }
 
-QList<QJsonObject> TimetableModel::offeredArms() const {
+QList<ClassArm> TimetableModel::offeredArms() const {
     return timetable::offeredArms(m_state.classes, m_state.choice.section);
-}
-
-QJsonObject TimetableModel::chosenSession() const {
-    return byId(m_state.sessions, m_state.choice.session);
-}
-
-QJsonObject TimetableModel::chosenTerm() const {
-    return byId(m_state.terms, m_state.choice.term);
-}
-
-QJsonObject TimetableModel::chosenSection() const {
-    return byId(m_state.sections, m_state.choice.section);
-}
-
-QJsonObject TimetableModel::chosenArm() const {
-    return byId(m_state.classes, m_state.choice.classArm);
 }
 
 TimetableSheet TimetableModel::sheet() const {
     TimetableSheet sheet;
-    const std::optional<QJsonObject>& school = m_services.school().state().school;
+    const std::optional<QJsonObject>& school = services().school().state().school;
     if (school)
         sheet.school = school->value(QLatin1String("schoolName")).toString();
     sheet.title = QStringLiteral("Class Timetable");
@@ -70,10 +49,12 @@ TimetableSheet TimetableModel::sheet() const {
         if (!value.isEmpty())
             sheet.details << QString::fromLatin1(label) + value;
     };
-    add("Class: ", timetable::armLabel(chosenArm()));
-    add("Section: ", chosenSection().value(QLatin1String("name")).toString());
-    add("Session: ", chosenSession().value(QLatin1String("session")).toString());
-    add("Term: ", chosenTerm().value(QLatin1String("term")).toString());
+    const timetable::Choice& c = m_state.choice;
+    const ClassArm arm = byId(m_state.classes, c.classArm);
+    add("Class: ", arm.id.isEmpty() ? QString() : timetable::armLabel(arm));
+    add("Section: ", byId(m_state.sections, c.section).name);
+    add("Session: ", byId(m_state.sessions, c.session).session);
+    add("Term: ", byId(m_state.terms, c.term).term);
     for (const QString& day : timetable::days()) {
         TimetableSheet::Day column{day, {}};
         for (int i : timetable::daySlots(m_state.timeSlots, day))
@@ -85,54 +66,42 @@ TimetableSheet TimetableModel::sheet() const {
 }
 
 QCoro::Task<> TimetableModel::start() {
-    QPointer<TimetableModel> self(this);
-    ApiClient* api = &m_services.api();
-    QCoro::Task<std::optional<QJsonValue>> sessionCall =
-        subjects::fetchBody(api, subjects::sessionsRequest());
-    QCoro::Task<std::optional<QJsonValue>> termCall = subjects::fetchBody(api, subjects::termsRequest());
-    QCoro::Task<std::optional<QJsonValue>> sectionCall =
-        subjects::fetchBody(api, subjects::sectionsRequest());
-
-    // Each starting choice is made once, when its list arrives and the choice is still empty.
-    const std::optional<QJsonValue> sessions = co_await sessionCall;
-    if (!self)
-        co_return;
-    timetable::Choice before = m_state.choice;
-    m_state.sessions = listOf(sessions, "sessions");
-    if (m_state.choice.session.isEmpty())
-        m_state.choice.session =
-            timetable::startingSession(m_state.sessions, m_services.school().state().currentSession);
-    choicesChanged(before);
-
-    const std::optional<QJsonValue> terms = co_await termCall;
-    if (!self)
-        co_return;
-    before = m_state.choice;
-    m_state.terms = listOf(terms, "terms");
-    if (m_state.choice.term.isEmpty())
-        m_state.choice.term = timetable::startingTerm(m_state.terms, m_services.school().state().currentTerm);
-    choicesChanged(before);
-
-    const std::optional<QJsonValue> sections = co_await sectionCall;
-    if (!self)
-        co_return;
-    before = m_state.choice;
-    m_state.sections = listOf(sections, "sections");
-    if (m_state.choice.section.isEmpty() && !m_state.sections.isEmpty())
-        m_state.choice.section = m_state.sections.first().value(QLatin1String("_id")).toString();
-    choicesChanged(before);
-
-    QCoro::Task<std::optional<QJsonValue>> classCall = subjects::fetchBody(api, subjects::classesRequest());
-    const std::optional<QJsonValue> classes = co_await classCall;
-    if (!self)
-        co_return;
-    before = m_state.choice;
-    m_state.classes = classes ? subjects::flattenGroups(json::unwrap(*classes)) : QList<QJsonObject>();
-    choicesChanged(before);
+    ApiClient* api = &services().api();
+    // A failed list stays empty.
+    const auto starting = [this] {
+        changeChoices([this](timetable::Choice& c) { chooseStarting(c); });
+    };
+    QCoro::Task<> sessions = fetch<QList<SessionRecord>>(QStringLiteral("sessions"), lists::sessions(api), {},
+                                                         kit::replaceWhenLoaded(&m_state.sessions, starting));
+    QCoro::Task<> terms = fetch<QList<TermRecord>>(QStringLiteral("terms"), lists::terms(api), {},
+                                                   kit::replaceWhenLoaded(&m_state.terms, starting));
+    QCoro::Task<> sections = fetch<QList<SectionRecord>>(QStringLiteral("sections"), lists::sections(api), {},
+                                                         kit::replaceWhenLoaded(&m_state.sections, starting));
+    return followedBy(allOf(std::move(sessions), std::move(terms), std::move(sections)),
+                      [this] { return loadClasses(); });
 }
 
-void TimetableModel::choicesChanged(const timetable::Choice& before) {
+void TimetableModel::chooseStarting(timetable::Choice& c) const {
+    // Each list arrives once: a choice still empty is made from its list when that list is there.
+    const SchoolStore::State& school = services().school().state();
+    if (c.session.isEmpty())
+        c.session = timetable::startingSession(m_state.sessions, school.currentSession);
+    if (c.term.isEmpty())
+        c.term = timetable::startingTerm(m_state.terms, school.currentTerm);
+    if (c.section.isEmpty() && !m_state.sections.isEmpty())
+        c.section = m_state.sections.first().id;
+}
+
+QCoro::Task<> TimetableModel::loadClasses() {
+    return fetch<QList<ClassArm>>(
+        QStringLiteral("classes"), lists::classes(&services().api()), {},
+        kit::replaceWhenLoaded(&m_state.classes, [this] { changeChoices([](timetable::Choice&) {}); }));
+}
+
+template <typename Change> void TimetableModel::changeChoices(Change change) {
+    const timetable::Choice before = m_state.choice;
     timetable::Choice& choice = m_state.choice;
+    change(choice);
     const bool sectionChanged = choice.section != before.section;
     if (sectionChanged) {
         choice.classArm.clear();
@@ -141,123 +110,90 @@ void TimetableModel::choicesChanged(const timetable::Choice& before) {
     choice.classArm = timetable::armChoice(offeredArms(), choice.classArm);
     if (sectionChanged && !choice.section.isEmpty())
         loadSubjects(choice.section);
-    if (choice != before) {
-        if (choice.complete()) {
-            loadTimetable();
-        } else {
-            // No timetable belongs to an incomplete choice; an answer still on its way is dropped too.
-            ++m_timetableLoad;
-            m_state.timeSlots.clear();
-            m_state.loading = false;
-        }
-    }
-    update();
+    if (choice != before)
+        loadTimetable(); // without all four choices: an empty grid, and an answer on its way is dropped
+    commit();
 }
 
 QCoro::Task<> TimetableModel::loadTimetable() {
-    const timetable::Choice choice = m_state.choice;
-    if (!choice.complete())
-        co_return;
-    QPointer<TimetableModel> self(this);
-    const int load = ++m_timetableLoad;
-    m_state.loading = true;
-    m_state.error.clear();
-    update();
-
-    QList<QJsonObject> timeSlots;
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<ApiResponse> call = m_services.api().request(timetable::timetableRequest(choice));
-        const ApiResponse response = co_await call;
-        timeSlots = timetable::slotsOf(response.data);
-    } catch (const ApiError& e) {
-        if (e.status() != 404) // no timetable yet: an empty grid
-            failure = errorText(e, timetable::loadFailedText(), false);
-    } catch (const std::exception&) {
-        failure = timetable::loadFailedText();
-    }
-    if (!self || load != m_timetableLoad)
-        co_return;
-    m_state.timeSlots = timeSlots;
-    if (failure)
-        m_state.error = *failure;
-    m_state.loading = false;
-    update();
+    const bool complete = m_state.choice.complete();
+    m_state.loading = complete;
+    if (complete)
+        m_state.error.clear();
+    commit();
+    return fetch<QList<TimeSlot>>(
+        QStringLiteral("timetable"), timetable::timetableOf(&services().api(), m_state.choice),
+        kit::MessagePolicy{timetable::loadFailedText()}, // the service's message, else the fixed text
+        [this](kit::Loaded<QList<TimeSlot>> r) {
+            m_state.timeSlots = r.value ? std::move(*r.value) : QList<TimeSlot>();
+            // No timetable yet (404) is an empty grid.
+            if (!r.ok() && !(r.failure && r.failure->status() == 404))
+                m_state.error = r.error;
+            m_state.loading = false;
+        });
 }
 
-QCoro::Task<> TimetableModel::loadSubjects(QString sectionId) {
-    QPointer<TimetableModel> self(this);
-    const int load = ++m_subjectLoad;
-    QCoro::Task<std::optional<QJsonValue>> call =
-        subjects::fetchBody(&m_services.api(), timetable::sectionSubjectsRequest(sectionId));
-    const std::optional<QJsonValue> body = co_await call;
-    if (!self || load != m_subjectLoad)
-        co_return;
-    m_state.subjects = body ? subjects::objectsOf(json::unwrap(*body)) : QList<QJsonObject>();
-    update();
+QCoro::Task<> TimetableModel::loadSubjects(const QString& sectionId) {
+    return fetch<QList<SubjectRecord>>(
+        QStringLiteral("subjects"), timetable::subjectsOf(&services().api(), sectionId), {},
+        [this](kit::Loaded<QList<SubjectRecord>> r) {
+            m_state.subjects = r.value ? std::move(*r.value) : QList<SubjectRecord>();
+        });
 }
 
 void TimetableModel::setSection(const QString& sectionId) {
-    const timetable::Choice before = m_state.choice;
-    m_state.choice.section = sectionId;
-    choicesChanged(before);
+    changeChoices([&sectionId](timetable::Choice& c) { c.section = sectionId; });
 }
 
 void TimetableModel::setClassArm(const QString& classId) {
-    const timetable::Choice before = m_state.choice;
-    m_state.choice.classArm = classId;
-    choicesChanged(before);
+    changeChoices([&classId](timetable::Choice& c) { c.classArm = classId; });
 }
 
 void TimetableModel::setSession(const QString& sessionId) {
-    const timetable::Choice before = m_state.choice;
-    m_state.choice.session = sessionId;
-    choicesChanged(before);
+    changeChoices([&sessionId](timetable::Choice& c) { c.session = sessionId; });
 }
 
 void TimetableModel::setTerm(const QString& termId) {
-    const timetable::Choice before = m_state.choice;
-    m_state.choice.term = termId;
-    choicesChanged(before);
+    changeChoices([&termId](timetable::Choice& c) { c.term = termId; });
 }
 
 void TimetableModel::removeSlot(int index) {
     if (index < 0 || index >= m_state.timeSlots.size())
         return;
     m_state.timeSlots.removeAt(index);
-    update();
+    commit();
 }
 
 void TimetableModel::openSlotDialog() {
     if (!canAddSlot())
         return;
     m_state.slotDialogOpen = true;
-    update();
+    commit();
 }
 
 void TimetableModel::closeSlotDialog() {
     m_state.slotDialogOpen = false;
-    update();
+    commit();
 }
 
 void TimetableModel::setSlotDay(const QString& day) {
     m_state.slotForm.day = day;
-    update();
+    commit();
 }
 
 void TimetableModel::setSlotStart(const QString& time) {
     m_state.slotForm.start = time;
-    update();
+    commit();
 }
 
 void TimetableModel::setSlotEnd(const QString& time) {
     m_state.slotForm.end = time;
-    update();
+    commit();
 }
 
 void TimetableModel::setSlotSubject(const QString& subjectName) {
     m_state.slotForm.subject = subjectName;
-    update();
+    commit();
 }
 
 bool TimetableModel::addSlot() {
@@ -268,40 +204,27 @@ bool TimetableModel::addSlot() {
     m_state.timeSlots.append(timetable::newSlot(form.day, form.start, form.end, form.subject));
     m_state.slotForm.subject.clear();
     m_state.slotDialogOpen = false;
-    update();
+    commit();
     return true;
 }
 
 QCoro::Task<bool> TimetableModel::save() {
-    const timetable::Choice choice = m_state.choice;
-    if (m_state.saving || !choice.complete())
+    if (m_state.saving || !m_state.choice.complete())
         co_return false;
-    QPointer<TimetableModel> self(this);
-    m_state.saving = true;
     m_state.error.clear();
-    update();
-    std::optional<QString> refusal;
-    try {
-        QCoro::Task<RunResult> run = m_services.queue().run(timetable::saveWrite(choice, m_state.timeSlots));
-        co_await run;
-    } catch (const std::exception& e) {
-        refusal = errorText(e, timetable::saveFailedText(), false);
-    }
-    if (!self)
-        co_return false;
-    m_state.saving = false;
-    if (refusal) {
-        m_state.error = *refusal;
-    } else {
-        m_state.saved = true;
-        m_savedTimer.start();
-    }
-    update();
-    co_return !refusal;
-}
-
-void TimetableModel::update() {
-    emit changed();
+    QCoro::Task<kit::WriteResult> w =
+        write({timetable::saveWrite(m_state.choice, m_state.timeSlots),
+               kit::MessagePolicy::write(timetable::saveFailedText()), &m_state.saving},
+              [this](const kit::WriteResult& r) {
+                  if (r.refused()) {
+                      m_state.error = r.error; // the slots stay for another try
+                      return;
+                  }
+                  m_state.saved = true;
+                  m_savedTimer.start();
+              });
+    const kit::WriteResult r = co_await w; // do not touch `this` after this line
+    co_return r.ok();
 }
 
 } // namespace zentrova

@@ -2,21 +2,19 @@
 
 #include "academic/timetable_rules.h"
 #include "academic/timetable_sheet.h"
+#include "shell/kit/records.h"
+#include "shell/kit/screen_model.h"
 
-#include <QJsonObject>
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <QTimer>
 #include <qcoro/qcorotask.h>
 
 namespace zentrova {
 
-class AppServices;
-
 // The weekly timetable of one class arm for a session and term: the four choices, the timeSlots held on the
 // screen until they are saved whole, and the add-slot dialog.
-class TimetableModel : public QObject {
+class TimetableModel : public kit::ScreenModel {
     Q_OBJECT
 public:
     static constexpr int kSavedMs = 3000; // how long the save button says "Saved!"
@@ -29,13 +27,13 @@ public:
     };
 
     struct State {
-        QList<QJsonObject> sessions;
-        QList<QJsonObject> terms;
-        QList<QJsonObject> sections;
-        QList<QJsonObject> classes;
-        QList<QJsonObject> subjects; // of the chosen section
+        QList<SessionRecord> sessions;
+        QList<TermRecord> terms;
+        QList<SectionRecord> sections;
+        QList<ClassArm> classes;
+        QList<SubjectRecord> subjects; // of the chosen section
         timetable::Choice choice;
-        QList<QJsonObject> timeSlots; // in the order loaded or added
+        QList<TimeSlot> timeSlots; // in the order loaded or added
         bool loading = false;
         bool saving = false;
         bool saved = false;
@@ -47,15 +45,10 @@ public:
     explicit TimetableModel(AppServices& services, QObject* parent = nullptr);
 
     const State& state() const { return m_state; }
-    QList<QJsonObject> offeredArms() const;
+    QList<ClassArm> offeredArms() const;
     bool canAddSlot() const { return !m_state.choice.classArm.isEmpty(); }
     bool canSave() const { return !m_state.saving && !m_state.choice.classArm.isEmpty(); }
     bool canSubmitSlot() const { return !m_state.slotForm.subject.trimmed().isEmpty(); }
-    // The chosen records, or empty objects.
-    QJsonObject chosenSession() const;
-    QJsonObject chosenTerm() const;
-    QJsonObject chosenSection() const;
-    QJsonObject chosenArm() const;
     // The timetable shown, as the printed sheet lays it out.
     TimetableSheet sheet() const;
 
@@ -85,19 +78,15 @@ public:
     // Tests shorten the "Saved!" time.
     void setSavedDuration(int ms) { m_savedTimer.setInterval(ms); }
 
-signals:
-    void changed();
-
 private:
-    // After any of the four choices changed: the arm follows the section, then the timetable reloads.
-    void choicesChanged(const timetable::Choice& before);
-    QCoro::Task<> loadSubjects(QString sectionId);
-    void update();
+    // Runs `change` on the choices; then the arm follows the section and the timetable reloads.
+    template <typename Change> void changeChoices(Change change);
+    // The starting choices from the lists that have arrived, where a choice is still empty.
+    void chooseStarting(timetable::Choice& choice) const;
+    QCoro::Task<> loadClasses();
+    QCoro::Task<> loadSubjects(const QString& sectionId);
 
-    AppServices& m_services;
     State m_state;
-    int m_timetableLoad = 0; // the newest timetable load; older answers are dropped
-    int m_subjectLoad = 0;
     QTimer m_savedTimer;
 };
 

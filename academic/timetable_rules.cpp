@@ -1,7 +1,9 @@
 #include "academic/timetable_rules.h"
 
+#include "core/api_client.h"
 #include "core/formatting.h"
 #include "core/json_util.h"
+#include "shell/kit/reference_lists.h"
 
 #include <QJsonArray>
 
@@ -11,21 +13,38 @@ namespace zentrova::timetable {
 
 namespace {
 
-QString textOf(const QJsonObject& record, const char* field) {
-    return record.value(QLatin1String(field)).toString();
-}
+using records::textOf;
 
-QString startingChoice(const QList<QJsonObject>& records, const char* field,
-                       const std::optional<QString>& title) {
+template <typename Record, typename Title>
+QString startingChoice(const QList<Record>& records, Title title, const std::optional<QString>& current) {
     if (records.isEmpty())
         return {};
-    if (title && !title->isEmpty()) {
-        for (const QJsonObject& r : records) {
-            if (textOf(r, field) == *title)
-                return textOf(r, "_id");
+    if (current && !current->isEmpty()) {
+        for (const Record& r : records) {
+            if (title(r) == *current)
+                return r.id;
         }
     }
-    return textOf(records.first(), "_id");
+    return records.first().id;
+}
+
+QCoro::Task<kit::Fetched<QList<TimeSlot>>> fetchSlots(ApiClient* api, ApiRequest request) {
+    QCoro::Task<ApiResponse> call = api->request(std::move(request));
+    const ApiResponse response = co_await call;
+    co_return kit::Fetched<QList<TimeSlot>>{slotsOf(response.data), lists::originOf(response)};
+}
+
+// An incomplete choice has no timetable; asking for it still supersedes a load on its way.
+QCoro::Task<kit::Fetched<QList<TimeSlot>>> noSlots() {
+    co_return kit::Fetched<QList<TimeSlot>>{};
+}
+
+QCoro::Task<kit::Fetched<QList<SubjectRecord>>> fetchSubjects(ApiClient* api, ApiRequest request) {
+    QCoro::Task<ApiResponse> call = api->request(std::move(request));
+    const ApiResponse response = co_await call;
+    co_return kit::Fetched<QList<SubjectRecord>>{
+        records::recordsFrom<SubjectRecord>(json::unwrap(response.data).toArray(), subjectFromJson),
+        lists::originOf(response)};
 }
 
 } // namespace
@@ -41,47 +60,43 @@ bool Choice::complete() const {
     return !session.isEmpty() && !term.isEmpty() && !section.isEmpty() && !classArm.isEmpty();
 }
 
-QString startingSession(const QList<QJsonObject>& sessions, const std::optional<QString>& currentSession) {
-    return startingChoice(sessions, "session", currentSession);
+QString startingSession(const QList<SessionRecord>& sessions, const std::optional<QString>& currentSession) {
+    return startingChoice(
+        sessions, [](const SessionRecord& r) { return r.session; }, currentSession);
 }
 
-QString startingTerm(const QList<QJsonObject>& terms, const std::optional<QString>& currentTerm) {
+QString startingTerm(const QList<TermRecord>& terms, const std::optional<QString>& currentTerm) {
     // The current term is held as its label; a term record names it by its value (1st).
-    if (currentTerm && !currentTerm->isEmpty()) {
-        for (const QJsonObject& t : terms) {
-            if (termLabel(textOf(t, "term")) == termLabel(*currentTerm))
-                return textOf(t, "_id");
-        }
-    }
-    return startingChoice(terms, "term", std::nullopt);
+    const std::optional<QString> label = currentTerm && !currentTerm->isEmpty()
+                                             ? std::optional<QString>(termLabel(*currentTerm))
+                                             : std::nullopt;
+    return startingChoice(
+        terms, [](const TermRecord& r) { return termLabel(r.term); }, label);
 }
 
-QList<QJsonObject> offeredArms(const QList<QJsonObject>& classes, const QString& sectionId) {
+QList<ClassArm> offeredArms(const QList<ClassArm>& classes, const QString& sectionId) {
     if (sectionId.isEmpty())
         return classes;
-    QList<QJsonObject> out;
-    for (const QJsonObject& arm : classes) {
-        const QJsonValue section = arm.value(QLatin1String("section"));
-        if (section.isObject() && textOf(section.toObject(), "_id") == sectionId)
+    QList<ClassArm> out;
+    for (const ClassArm& arm : classes) {
+        if (arm.section.isObject() && textOf(arm.section.toObject(), "_id") == sectionId)
             out.append(arm);
     }
     return out;
 }
 
-QString armChoice(const QList<QJsonObject>& offered, const QString& current) {
+QString armChoice(const QList<ClassArm>& offered, const QString& current) {
     if (offered.isEmpty())
         return current;
-    for (const QJsonObject& arm : offered) {
-        if (!current.isEmpty() && textOf(arm, "_id") == current)
+    for (const ClassArm& arm : offered) {
+        if (!current.isEmpty() && arm.id == current)
             return current;
     }
-    return textOf(offered.first(), "_id");
+    return offered.first().id;
 }
 
-QString armLabel(const QJsonObject& arm) {
-    const QString code = textOf(arm, "code");
-    const QString subclass = textOf(arm, "subclass");
-    return subclass.isEmpty() ? code : code + u' ' + subclass;
+QString armLabel(const ClassArm& arm) {
+    return arm.subclass.isEmpty() ? arm.code : arm.code + u' ' + arm.subclass;
 }
 
 ApiRequest sectionSubjectsRequest(const QString& sectionId) {
@@ -96,37 +111,60 @@ ApiRequest timetableRequest(const Choice& choice) {
                                                               {QStringLiteral("section"), choice.section}});
 }
 
-QList<QJsonObject> slotsOf(const QJsonValue& body) {
-    const QJsonArray timetables = json::unwrap(body).toArray();
-    QList<QJsonObject> out;
-    if (timetables.isEmpty())
-        return out;
-    for (const QJsonValue& v : timetables.first().toObject().value(QLatin1String("timeSlots")).toArray()) {
-        if (v.isObject())
-            out.append(v.toObject());
-    }
+TimeSlot slotFromJson(const QJsonObject& slot) {
+    return {textOf(slot, "_id"), textOf(slot, "dayOfWeek"), textOf(slot, "startTime"),
+            textOf(slot, "endTime"), slot.value(QLatin1String("subject"))};
+}
+
+QJsonObject slotJson(const TimeSlot& slot) {
+    QJsonObject out{{QStringLiteral("dayOfWeek"), slot.day},
+                    {QStringLiteral("startTime"), slot.start},
+                    {QStringLiteral("endTime"), slot.end},
+                    {QStringLiteral("subject"), slot.subject}};
+    if (!slot.id.isEmpty())
+        out.insert(QStringLiteral("_id"), slot.id);
     return out;
 }
 
-QList<int> daySlots(const QList<QJsonObject>& timeSlots, const QString& day) {
+QList<TimeSlot> slotsOf(const QJsonValue& body) {
+    const QJsonArray timetables = json::unwrap(body).toArray();
+    if (timetables.isEmpty())
+        return {};
+    return records::recordsFrom<TimeSlot>(
+        timetables.first().toObject().value(QLatin1String("timeSlots")).toArray(), slotFromJson);
+}
+
+SubjectRecord subjectFromJson(const QJsonObject& subject) {
+    return {textOf(subject, "_id"), textOf(subject, "subjectName"), textOf(subject, "subjectCode"),
+            subject.value(QLatin1String("section")), textOf(subject, "status")};
+}
+
+QCoro::Task<kit::Fetched<QList<TimeSlot>>> timetableOf(ApiClient* api, const Choice& choice) {
+    return choice.complete() ? fetchSlots(api, timetableRequest(choice)) : noSlots();
+}
+
+QCoro::Task<kit::Fetched<QList<SubjectRecord>>> subjectsOf(ApiClient* api, const QString& sectionId) {
+    return fetchSubjects(api, sectionSubjectsRequest(sectionId));
+}
+
+QList<int> daySlots(const QList<TimeSlot>& timeSlots, const QString& day) {
     QList<int> out;
     for (int i = 0; i < int(timeSlots.size()); ++i) {
-        if (textOf(timeSlots[i], "dayOfWeek") == day)
+        if (timeSlots[i].day == day)
             out.append(i);
     }
     // HH:MM sorts as text in time order.
-    std::stable_sort(out.begin(), out.end(), [&timeSlots](int a, int b) {
-        return textOf(timeSlots[a], "startTime") < textOf(timeSlots[b], "startTime");
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [&timeSlots](int a, int b) { return timeSlots[a].start < timeSlots[b].start; });
     return out;
 }
 
-QString subjectOf(const QJsonObject& slot) {
-    return textOf(slot.value(QLatin1String("subject")).toObject(), "subjectName");
+QString subjectOf(const TimeSlot& slot) {
+    return textOf(slot.subject.toObject(), "subjectName");
 }
 
-QString slotTimes(const QJsonObject& slot) {
-    return QStringLiteral("%1 - %2").arg(textOf(slot, "startTime"), textOf(slot, "endTime"));
+QString slotTimes(const TimeSlot& slot) {
+    return QStringLiteral("%1 - %2").arg(slot.start, slot.end);
 }
 
 QString periodsText(int count) {
@@ -137,19 +175,14 @@ QString emptyDayText(const QString& day) {
     return QStringLiteral("No periods allocated for %1").arg(day);
 }
 
-QJsonObject newSlot(const QString& day, const QString& start, const QString& end,
-                    const QString& subjectName) {
-    return QJsonObject{
-        {QStringLiteral("dayOfWeek"), day},
-        {QStringLiteral("startTime"), start},
-        {QStringLiteral("endTime"), end},
-        {QStringLiteral("subject"), QJsonObject{{QStringLiteral("subjectName"), subjectName}}}};
+TimeSlot newSlot(const QString& day, const QString& start, const QString& end, const QString& subjectName) {
+    return {QString(), day, start, end, QJsonObject{{QStringLiteral("subjectName"), subjectName}}};
 }
 
-QJsonObject writeBody(const Choice& choice, const QList<QJsonObject>& timeSlots) {
+QJsonObject writeBody(const Choice& choice, const QList<TimeSlot>& timeSlots) {
     QJsonArray list;
-    for (const QJsonObject& slot : timeSlots)
-        list.append(slot);
+    for (const TimeSlot& slot : timeSlots)
+        list.append(slotJson(slot));
     return QJsonObject{{QStringLiteral("session"), choice.session},
                        {QStringLiteral("term"), choice.term},
                        {QStringLiteral("class"), choice.classArm},
@@ -157,7 +190,7 @@ QJsonObject writeBody(const Choice& choice, const QList<QJsonObject>& timeSlots)
                        {QStringLiteral("timeSlots"), list}};
 }
 
-MutationDescriptor saveWrite(const Choice& choice, const QList<QJsonObject>& timeSlots) {
+MutationDescriptor saveWrite(const Choice& choice, const QList<TimeSlot>& timeSlots) {
     MutationDescriptor d;
     d.feature = QStringLiteral("general");
     d.operation = QStringLiteral("UPDATE");

@@ -3,17 +3,13 @@
 #include "academic/timetable_slot_dialog.h"
 #include "academic/timetable_slot_item.h"
 #include "shell/kit/choices.h"
-#include "shell/kit/page_stack.h"
+#include "shell/kit/screen_frame.h"
 #include "shell/kit/screen_parts.h"
 #include "shell/print/print_dialog.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/card.h"
-#include "shell/widgets/error_banner.h"
-#include "shell/widgets/loading_state.h"
-#include "shell/widgets/page_header.h"
 #include "shell/widgets/status_chip.h"
-#include "shell/workspace/icon_spin.h"
 #include "shell/workspace/screen_registry.h"
 
 #include <QComboBox>
@@ -30,11 +26,7 @@ namespace {
 // Widths of the grid at which another day column fits.
 constexpr int kThreeAcross = 900;
 constexpr int kTwoAcross = 560;
-constexpr int kChoicesInOneRow = 860;
-
-QString textOf(const QJsonObject& record, const char* field) {
-    return record.value(QLatin1String(field)).toString();
-}
+constexpr int kChoicesInOneRow = 1100; // term names carry their session
 
 QComboBox* choiceBox(const char* name) {
     auto* box = new QComboBox;
@@ -49,25 +41,18 @@ QComboBox* choiceBox(const char* name) {
 
 TimetableScreen::TimetableScreen(AppServices& services, QWidget* parent)
     : QWidget(parent)
-    , m_model(new TimetableModel(services, this)) {
+    , m_model(new TimetableModel(services, this))
+    , m_frame(new kit::ScreenFrame(QStringLiteral("clock"), timetable::screenTitle(), this)) {
     setObjectName(QStringLiteral("zentrovaTimetable"));
     setAccessibleName(timetable::screenTitle());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame);
 
-    auto* page = new QWidget;
-    QVBoxLayout* layout = kit::pageColumn(page);
-    layout->addWidget(buildHeader());
-    m_error = new ErrorBanner(page);
-    layout->addWidget(m_error);
-    layout->addWidget(buildChoices());
-    m_loading = new LoadingState(timetable::loadingText());
-    m_loading->setMinimumHeight(240);
-    m_area = new PageStack;
-    m_area->addWidget(buildGrid());
-    m_area->addWidget(m_loading);
-    layout->addWidget(m_area);
-    layout->addStretch(1);
-
-    kit::scrollPage(this, page);
+    buildHeader();
+    m_frame->addBar(buildChoices());
+    m_frame->setLoadingText(timetable::loadingText());
+    m_frame->setContent(buildGrid());
 
     m_slotDialog = new TimetableSlotDialog(m_model, this);
     connect(m_model, &TimetableModel::changed, this, &TimetableScreen::render);
@@ -81,15 +66,13 @@ void TimetableScreen::registerIn(ScreenRegistry& registry, AppServices& services
                  [s](const ScreenContext& context) { return new TimetableScreen(*s, context.parent); });
 }
 
-QWidget* TimetableScreen::buildHeader() {
-    m_header = new PageHeader(QStringLiteral("clock"), timetable::screenTitle());
-    m_header->setSubtitle(timetable::screenSubtitle());
-    m_refresh = kit::refreshButton(QStringLiteral("timetableRefresh"), QStringLiteral("Refresh timetable"),
-                                   &m_refreshSpin);
-    m_print = kit::actionButton(QStringLiteral("Print Schedule"), QStringLiteral("printer"),
-                                QStringLiteral("timetablePrint"), false);
-    m_add = kit::actionButton(QStringLiteral("Add Period Slot"), QStringLiteral("plus"),
-                              QStringLiteral("timetableAdd"), false);
+void TimetableScreen::buildHeader() {
+    m_frame->setSubtitle(timetable::screenSubtitle());
+    m_print = m_frame->addAction(QStringLiteral("Print Schedule"), QStringLiteral("printer"),
+                                 QStringLiteral("timetablePrint"));
+    m_add = m_frame->addAction(QStringLiteral("Add Period Slot"), QStringLiteral("plus"),
+                               QStringLiteral("timetableAdd"));
+    // A busy button: it spins while the timetable is sent, then says "Saved!".
     m_save = new BusyButton(QLatin1Char(' ') + timetable::saveText(false));
     m_save->setObjectName(QStringLiteral("timetableSave"));
     Theme::setStyleClass(m_save, QStringLiteral("primary"));
@@ -100,15 +83,14 @@ QWidget* TimetableScreen::buildHeader() {
     saveIcon();
     connect(Theme::instance(), &Theme::changed, m_save, saveIcon);
     m_save->setCursor(Qt::PointingHandCursor);
-    for (QWidget* w : {static_cast<QWidget*>(m_refresh), static_cast<QWidget*>(m_print),
-                       static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_save)})
-        m_header->addAction(w);
+    m_frame->addAction(m_save);
+    m_frame->addRefresh(QStringLiteral("Refresh timetable"), QStringLiteral("timetableRefresh"));
 
-    connect(m_refresh, &QPushButton::clicked, m_model, [model = m_model] { model->loadTimetable(); });
+    connect(m_frame, &kit::ScreenFrame::refreshRequested, m_model,
+            [model = m_model] { model->loadTimetable(); });
     connect(m_print, &QPushButton::clicked, this, &TimetableScreen::print);
     connect(m_add, &QPushButton::clicked, m_model, &TimetableModel::openSlotDialog);
     connect(m_save, &QPushButton::clicked, m_model, [model = m_model] { model->save(); });
-    return m_header;
 }
 
 QWidget* TimetableScreen::buildChoices() {
@@ -183,12 +165,24 @@ QWidget* TimetableScreen::buildGrid() {
     return m_grid;
 }
 
+PageHeader* TimetableScreen::header() const {
+    return m_frame->header();
+}
+
+QPushButton* TimetableScreen::refreshButton() const {
+    return m_frame->refreshButton();
+}
+
 bool TimetableScreen::refreshSpinning() const {
-    return m_refreshSpin->isSpinning();
+    return m_frame->refreshSpinning();
+}
+
+ErrorBanner* TimetableScreen::errorBanner() const {
+    return m_frame->errorBanner();
 }
 
 QWidget* TimetableScreen::shownArea() const {
-    return m_area->currentWidget();
+    return m_frame->shownArea();
 }
 
 QList<TimetableSlotItem*> TimetableScreen::slotItems(const QString& day) const {
@@ -217,8 +211,11 @@ QLabel* TimetableScreen::emptyDayLabel(const QString& day) const {
 
 void TimetableScreen::render() {
     const TimetableModel::State& s = m_model->state();
-    m_refreshSpin->setSpinning(s.loading);
-    m_refresh->setEnabled(!s.loading && s.choice.complete());
+    m_frame->setRefreshing(s.loading);
+    m_frame->refreshButton()->setEnabled(!s.loading && s.choice.complete());
+    m_frame->setOrigin(m_model->origin());
+    m_frame->setNotice(m_model->notice());
+    m_frame->setError(s.error);
     m_add->setEnabled(m_model->canAddSlot());
     m_save->setBusy(s.saving);
     if (!s.saving) {
@@ -226,9 +223,8 @@ void TimetableScreen::render() {
         m_save->setEnabled(m_model->canSave());
     }
     m_save->setAccessibleName(timetable::saveText(s.saved));
-    m_error->setMessage(s.error);
     renderChoices(s);
-    m_area->setCurrentIndex(s.loading ? 1 : 0);
+    m_frame->showState(s.loading ? kit::ScreenFrame::Shown::Loading : kit::ScreenFrame::Shown::Content);
     for (DayColumn& column : m_days)
         renderDay(column, s);
     m_slotDialog->render(s);
@@ -236,24 +232,25 @@ void TimetableScreen::render() {
 
 void TimetableScreen::renderChoices(const TimetableModel::State& s) {
     QList<choices::Entry> sections;
-    for (const QJsonObject& section : s.sections)
-        sections.append({textOf(section, "name"), textOf(section, "_id")});
+    for (const SectionRecord& section : s.sections)
+        sections.append({section.name, section.id});
     choices::setEntries(m_section, QString(), sections);
     choices::select(m_section, s.choice.section);
     QList<choices::Entry> arms;
-    for (const QJsonObject& arm : m_model->offeredArms())
-        arms.append({timetable::armLabel(arm), textOf(arm, "_id")});
+    for (const ClassArm& arm : m_model->offeredArms())
+        arms.append({timetable::armLabel(arm), arm.id});
     choices::setEntries(m_arm, QString(), arms);
     choices::select(m_arm, s.choice.classArm);
     m_arm->setEnabled(!arms.isEmpty());
     QList<choices::Entry> sessions;
-    for (const QJsonObject& session : s.sessions)
-        sessions.append({textOf(session, "session"), textOf(session, "_id")});
+    for (const SessionRecord& session : s.sessions)
+        sessions.append({session.session, session.id});
     choices::setEntries(m_session, QString(), sessions);
     choices::select(m_session, s.choice.session);
+    // Terms of several sessions read alike; each names its session.
     QList<choices::Entry> terms;
-    for (const QJsonObject& term : s.terms)
-        terms.append({textOf(term, "term"), textOf(term, "_id")});
+    for (const TermRecord& term : s.terms)
+        terms.append({records::termWithSession(term), term.id});
     choices::setEntries(m_term, QString(), terms);
     choices::select(m_term, s.choice.term);
 }
@@ -301,8 +298,6 @@ void TimetableScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutDays(false);
     layoutChoices(false);
-    if (!m_save->isBusy())
-        choices::fitButtons({m_print, m_add, m_save}, kit::headerButtonRoom(width(), m_header, m_refresh));
 }
 
 void TimetableScreen::layoutChoices(bool force) {

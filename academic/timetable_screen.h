@@ -19,14 +19,15 @@ class AppServices;
 class BusyButton;
 class Card;
 class ErrorBanner;
-class IconSpin;
-class LoadingState;
 class PageHeader;
-class PageStack;
 class ScreenRegistry;
 class StatusChip;
 class TimetableSlotDialog;
 class TimetableSlotItem;
+
+namespace kit {
+class ScreenFrame;
+}
 
 // The `timetable` tab: the section, arm, session and term choices, the five-day grid of periods, the
 // add-slot dialog, saving the whole timetable and printing it.
@@ -38,13 +39,14 @@ public:
     static void registerIn(ScreenRegistry& registry, AppServices& services);
 
     TimetableModel& model() const { return *m_model; }
-    PageHeader* header() const { return m_header; }
-    QPushButton* refreshButton() const { return m_refresh; }
+    kit::ScreenFrame* frame() const { return m_frame; }
+    PageHeader* header() const;
+    QPushButton* refreshButton() const;
     bool refreshSpinning() const;
     QPushButton* printButton() const { return m_print; }
     QPushButton* addButton() const { return m_add; }
     BusyButton* saveButton() const { return m_save; }
-    ErrorBanner* errorBanner() const { return m_error; }
+    ErrorBanner* errorBanner() const;
     QComboBox* sectionChoice() const { return m_section; }
     QComboBox* armChoice() const { return m_arm; }
     QComboBox* sessionChoice() const { return m_session; }
@@ -76,7 +78,7 @@ private:
         QStringList shown; // what the items show, to rebuild only on change
     };
 
-    QWidget* buildHeader();
+    void buildHeader();
     QWidget* buildChoices();
     QWidget* buildGrid();
     void render();
@@ -87,13 +89,10 @@ private:
     void print();
 
     TimetableModel* m_model;
-    PageHeader* m_header = nullptr;
-    QPushButton* m_refresh = nullptr;
-    IconSpin* m_refreshSpin = nullptr;
+    kit::ScreenFrame* m_frame;
     QPushButton* m_print = nullptr;
     QPushButton* m_add = nullptr;
     BusyButton* m_save = nullptr;
-    ErrorBanner* m_error = nullptr;
     QComboBox* m_section = nullptr;
     QComboBox* m_arm = nullptr;
     QComboBox* m_session = nullptr;
@@ -101,8 +100,6 @@ private:
     QGridLayout* m_choiceLayout = nullptr;
     QList<QWidget*> m_choiceWidgets; // label, choice, label, choice ...
     int m_choicesPerRow = 0;
-    PageStack* m_area = nullptr;
-    LoadingState* m_loading = nullptr;
     QWidget* m_grid = nullptr;
     QGridLayout* m_gridLayout = nullptr;
     QList<DayColumn> m_days;

@@ -85,10 +85,8 @@ TimetableSlotDialog::TimetableSlotDialog(TimetableModel* model, QWidget* anchor)
 void TimetableSlotDialog::render(const TimetableModel::State& s) {
     choices::select(m_day, s.slotForm.day);
     QList<choices::Entry> subjects;
-    for (const QJsonObject& subject : s.subjects) {
-        const QString name = subject.value(QLatin1String("subjectName")).toString();
-        subjects.append({name, name});
-    }
+    for (const SubjectRecord& subject : s.subjects)
+        subjects.append({subject.name, subject.name});
     choices::setEntries(m_subject, QStringLiteral("Select subject"), subjects);
     choices::select(m_subject, s.slotForm.subject);
     showTime(m_start, s.slotForm.start);

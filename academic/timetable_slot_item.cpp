@@ -41,6 +41,7 @@ TimetableSlotItem::TimetableSlotItem(const QString& subject, const QString& time
 
     m_remove =
         choices::iconButton(QStringLiteral("x"), QStringLiteral("Remove slot"), QStringLiteral("removeSlot"));
+    m_remove->setAccessibleName(QStringLiteral("Remove slot ") + subject + QStringLiteral(", ") + times);
     m_remove->setFixedSize(28, 28);
     QSizePolicy keep = m_remove->sizePolicy();
     keep.setRetainSizeWhenHidden(true);

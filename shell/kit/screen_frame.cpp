@@ -73,6 +73,11 @@ QPushButton* ScreenFrame::addAction(const QString& text, const QString& icon, co
     return b;
 }
 
+void ScreenFrame::addAction(QPushButton* button) {
+    m_actions.append(button);
+    m_header->addAction(button);
+}
+
 QPushButton* ScreenFrame::addRefresh(const QString& name, const QString& objectName) {
     m_refresh = kit::refreshButton(objectName, name, &m_refreshSpin);
     connect(m_refresh, &QPushButton::clicked, this, &ScreenFrame::refreshRequested);

@@ -44,6 +44,8 @@ public:
     // as tooltip and accessible name.
     QPushButton* addAction(const QString& text, const QString& icon, const QString& objectName,
                            bool primary = false);
+    // A header button the screen built itself (e.g. a BusyButton), fitted with the others.
+    void addAction(QPushButton* button);
     // The icon-only refresh button, last in the header; it emits refreshRequested.
     QPushButton* addRefresh(const QString& name, const QString& objectName);
     QPushButton* refreshButton() const { return m_refresh; }

@@ -34,6 +34,15 @@ QCoro::Task<> ScreenModel::after(QCoro::Task<> task, std::function<void()> done)
     commit();
 }
 
+QCoro::Task<> ScreenModel::followedBy(QCoro::Task<> task, std::function<QCoro::Task<>()> next) {
+    QPointer<ScreenModel> self(this);
+    co_await task;
+    if (!self)
+        co_return;
+    QCoro::Task<> following = next();
+    co_await following;
+}
+
 QCoro::Task<WriteResult> ScreenModel::write(Write w, std::function<void(const WriteResult&)> done,
                                             std::function<QCoro::Task<>()> then) {
     if (w.busy && *w.busy)

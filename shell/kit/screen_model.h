@@ -80,6 +80,9 @@ protected:
 
     // Awaits `task`, then runs `done` only while the model lives (e.g. clearing a refresh flag).
     QCoro::Task<> after(QCoro::Task<> task, std::function<void()> done);
+    // Awaits `task`, then, only while the model lives, starts and awaits `next` (a load that needs the
+    // answers of the first).
+    QCoro::Task<> followedBy(QCoro::Task<> task, std::function<QCoro::Task<>()> next);
 
 private:
     int startLoad(const QString& name) { return ++m_generations[name]; }

@@ -9,12 +9,16 @@
 #include "core/auth_store.h"
 #include "core/mutation_queue.h"
 #include "core/school_store.h"
+#include "shell/kit/screen_frame.h"
+#include "shell/kit/write_result.h"
 #include "shell/print/print_dialog.h"
 #include "shell/theme.h"
+#include "shell/widgets/banner.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
 #include "shell/widgets/loading_state.h"
 #include "shell/widgets/modal.h"
+#include "shell/widgets/offline_notice.h"
 #include "shell/widgets/page_header.h"
 #include "support/academic_checks.h"
 #include "support/await_task.h"
@@ -22,6 +26,7 @@
 #include "support/service_client.h"
 #include "support/service_process.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -29,6 +34,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -53,28 +59,62 @@ Q_DECLARE_METATYPE(QList<QJsonObject>)
 
 namespace {
 
-QString idNamed(const QList<QJsonObject>& records, const QString& field, const QString& value) {
-    for (const QJsonObject& r : records)
-        if (r.value(field).toString() == value)
-            return r.value("_id").toString();
+// The identifier of the first record whose `title` is `value`.
+template <typename Record, typename Title>
+QString idNamed(const QList<Record>& records, Title title, const QString& value) {
+    for (const Record& r : records)
+        if (title(r) == value)
+            return r.id;
     return {};
+}
+
+QString sessionId(const TimetableModel& model, const QString& title) {
+    return idNamed(
+        model.state().sessions, [](const SessionRecord& r) { return r.session; }, title);
+}
+
+QString termId(const TimetableModel& model, const QString& term) {
+    return idNamed(
+        model.state().terms, [](const TermRecord& r) { return r.term; }, term);
+}
+
+QString sectionId(const TimetableModel& model, const QString& name) {
+    return idNamed(
+        model.state().sections, [](const SectionRecord& r) { return r.name; }, name);
 }
 
 QString armId(const TimetableModel& model, const QString& label) {
-    for (const QJsonObject& arm : model.state().classes)
-        if (timetable::armLabel(arm) == label)
-            return arm["_id"].toString();
-    return {};
+    return idNamed(model.state().classes, timetable::armLabel, label);
 }
 
 QString sectionOfArm(const TimetableModel& model, const QString& armId) {
-    for (const QJsonObject& arm : model.state().classes)
-        if (arm["_id"].toString() == armId)
-            return arm["section"]["_id"].toString();
+    for (const ClassArm& arm : model.state().classes)
+        if (arm.id == armId)
+            return arm.section["_id"].toString();
     return {};
 }
 
-QJsonObject slot(const QString& day, const QString& start, const QString& end, const QString& subject) {
+QJsonArray arrayOf(const QList<QJsonObject>& objects) {
+    QJsonArray out;
+    for (const QJsonObject& o : objects)
+        out.append(o);
+    return out;
+}
+
+// Depth-first search of the accessible tree for an element of that name.
+QAccessibleInterface* findAccessible(QAccessibleInterface* node, const QString& name, int depth = 0) {
+    if (!node || depth > 24)
+        return nullptr;
+    if (node->text(QAccessible::Name) == name)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface* found = findAccessible(node->child(i), name, depth + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+TimeSlot slot(const QString& day, const QString& start, const QString& end, const QString& subject) {
     return timetable::newSlot(day, start, end, subject);
 }
 
@@ -131,7 +171,10 @@ void scriptLists(CoreHarness& h) {
                              QJsonObject{{"data", QJsonArray{QJsonObject{{"subjectName", "Mathematics"}}}}}));
 }
 
-QJsonObject timetableAnswer(const QJsonArray& timeSlots) {
+QJsonObject timetableAnswer(const QList<TimeSlot>& periods) {
+    QJsonArray timeSlots;
+    for (const TimeSlot& s : periods)
+        timeSlots.append(timetable::slotJson(s));
     return QJsonObject{{"data", QJsonArray{QJsonObject{{"_id", "tt-1"}, {"timeSlots", timeSlots}}}}};
 }
 
@@ -212,8 +255,9 @@ void TestTimetable::startingChoiceRules() {
     QFETCH(QList<QJsonObject>, records);
     QFETCH(QString, current);
     const std::optional<QString> period = current.isEmpty() ? std::nullopt : std::optional<QString>(current);
-    const QString chosen = kind == "session" ? timetable::startingSession(records, period)
-                                             : timetable::startingTerm(records, period);
+    const QString chosen = kind == "session"
+                               ? timetable::startingSession(records::sessionsFrom(arrayOf(records)), period)
+                               : timetable::startingTerm(records::termsFrom(arrayOf(records)), period);
     QTEST(chosen, "chosen");
 }
 
@@ -237,7 +281,7 @@ void TestTimetable::offeredArms_data() {
 void TestTimetable::offeredArms() {
     QFETCH(QString, section);
     QFETCH(QString, current);
-    const QList<QJsonObject> classes{
+    const QList<ClassArm> classes = records::classesFrom(arrayOf({
         {{"_id", "a1"}, {"code", "Primary 1"}, {"section", QJsonObject{{"_id", "sec-1"}}}},
         {{"_id", "a2"},
          {"code", "Primary 2"},
@@ -247,11 +291,11 @@ void TestTimetable::offeredArms() {
          {"subclass", "Blue"},
          {"section", QJsonObject{{"_id", "sec-1"}}}},
         {{"_id", "a4"}, {"code", "JSS 1"}, {"section", QJsonObject{{"_id", "sec-2"}}}},
-    };
-    const QList<QJsonObject> offered = timetable::offeredArms(classes, section);
+    }));
+    const QList<ClassArm> offered = timetable::offeredArms(classes, section);
     QStringList ids;
-    for (const QJsonObject& arm : offered)
-        ids << arm["_id"].toString();
+    for (const ClassArm& arm : offered)
+        ids << arm.id;
     QTEST(ids, "offered");
     QTEST(timetable::armChoice(offered, current), "chosen");
     QCOMPARE(timetable::armLabel(classes[2]), QString("Primary 3 Blue"));
@@ -259,7 +303,7 @@ void TestTimetable::offeredArms() {
 }
 
 void TestTimetable::daySlotsSortByStartTime() {
-    const QList<QJsonObject> timeSlots{
+    const QList<TimeSlot> timeSlots{
         slot("Monday", "10:00", "10:40", "Mathematics"), slot("Monday", "08:30", "09:10", "English"),
         slot("Tuesday", "07:00", "07:40", "Basic Science"), slot("Monday", "08:30", "09:00", "Assembly")};
     QCOMPARE(timetable::daySlots(timeSlots, "Monday"), (QList<int>{1, 3, 0})); // equal times keep list order
@@ -268,6 +312,19 @@ void TestTimetable::daySlotsSortByStartTime() {
     QCOMPARE(timetable::slotTimes(timeSlots[1]), QString("08:30 - 09:10"));
     QCOMPARE(timetable::periodsText(3), QString("3 Periods"));
     QCOMPARE(timetable::emptyDayText("Friday"), QString("No periods allocated for Friday"));
+
+    // A slot the service sent goes back as it came; one added here has no `_id`.
+    const QJsonObject served{{"_id", "slot-1"},
+                             {"dayOfWeek", "Monday"},
+                             {"startTime", "08:00"},
+                             {"endTime", "08:40"},
+                             {"subject", QJsonObject{{"_id", "sub-1"}, {"subjectName", "English"}}}};
+    QCOMPARE(timetable::slotJson(timetable::slotFromJson(served)), served);
+    QCOMPARE(timetable::slotJson(slot("Friday", "14:00", "13:15", "Art")),
+             (QJsonObject{{"dayOfWeek", "Friday"},
+                          {"startTime", "14:00"},
+                          {"endTime", "13:15"},
+                          {"subject", QJsonObject{{"subjectName", "Art"}}}}));
 }
 
 void TestTimetable::startingChoicesFromService_data() {
@@ -301,12 +358,10 @@ void TestTimetable::startingChoicesFromService() {
     awaitTask(model.start());
     QTRY_VERIFY(!model.state().loading);
     const TimetableModel::State& s = model.state();
-    QCOMPARE(s.choice.session, session == "first" ? s.sessions.first()["_id"].toString()
-                                                  : idNamed(s.sessions, "session", session));
-    QCOMPARE(s.choice.term,
-             term == "first" ? s.terms.first()["_id"].toString() : idNamed(s.terms, "term", term));
-    QCOMPARE(s.choice.section, s.sections.first()["_id"].toString());
-    QCOMPARE(s.choice.classArm, model.offeredArms().first()["_id"].toString());
+    QCOMPARE(s.choice.session, session == "first" ? s.sessions.first().id : sessionId(model, session));
+    QCOMPARE(s.choice.term, term == "first" ? s.terms.first().id : termId(model, term));
+    QCOMPARE(s.choice.section, s.sections.first().id);
+    QCOMPARE(s.choice.classArm, model.offeredArms().first().id);
     // The section's subjects fill the slot dialog's choice.
     QTRY_VERIFY(!model.state().subjects.isEmpty());
     school.setAcademicPeriod(std::nullopt, std::nullopt);
@@ -321,7 +376,7 @@ void TestTimetable::sectionWithoutArms() {
     awaitTask(model.start());
     QTRY_VERIFY(!model.state().loading);
     QVERIFY(model.canAddSlot());
-    const QString evening = idNamed(model.state().sections, "name", "Evening Classes");
+    const QString evening = sectionId(model, "Evening Classes");
     QVERIFY(!evening.isEmpty());
     m_service->resetRequests();
     model.setSection(evening);
@@ -344,8 +399,8 @@ void TestTimetable::showGold(TimetableModel& model) {
     QTRY_VERIFY(!model.state().classes.isEmpty());
     const QString gold = armId(model, "JSS 1 Gold");
     QVERIFY(!gold.isEmpty());
-    model.setSession(idNamed(model.state().sessions, "session", "2025/2026"));
-    model.setTerm(idNamed(model.state().terms, "term", "1st"));
+    model.setSession(sessionId(model, "2025/2026"));
+    model.setTerm(termId(model, "1st"));
     model.setSection(sectionOfArm(model, gold));
     model.setClassArm(gold);
     QTRY_VERIFY(!model.state().loading);
@@ -356,9 +411,9 @@ void TestTimetable::editSaveAndReload() {
     TimetableModel model(m_client->services());
     model.setSavedDuration(50);
     showGold(model);
-    const QList<QJsonObject> loaded = model.state().timeSlots;
+    const QList<TimeSlot> loaded = model.state().timeSlots;
     QVERIFY(loaded.size() > 5);
-    QVERIFY(loaded.first().contains("_id"));
+    QVERIFY(!loaded.first().id.isEmpty());
 
     // A period whose end is before its start is taken as entered; day and times stay for the next one.
     QTRY_VERIFY(!model.state().subjects.isEmpty());
@@ -382,6 +437,7 @@ void TestTimetable::editSaveAndReload() {
     QVERIFY(awaitTask(model.save()));
     QVERIFY(model.state().saved);
     QCOMPARE(timetable::saveText(model.state().saved), QString("Saved!"));
+    QCOMPARE(model.notice(), kit::savedText());
     QTRY_VERIFY(!model.state().saved);
     const QJsonArray posts = requestsTo(*m_service, "POST", "/api/v1/timetable/manage");
     QCOMPARE(posts.size(), 1);
@@ -393,16 +449,16 @@ void TestTimetable::editSaveAndReload() {
     QCOMPARE(body["section"].toString(), c.section);
     const QJsonArray sent = body["timeSlots"].toArray();
     QCOMPARE(sent.size(), loaded.size() + 1);
-    QCOMPARE(sent.first().toObject(), loaded.first()); // in the order loaded, then added
-    QCOMPARE(sent.last().toObject(), slot("Friday", "14:00", "13:15", "Mathematics"));
+    QCOMPARE(sent.first().toObject(), timetable::slotJson(loaded.first())); // in the order loaded, then added
+    QCOMPARE(sent.last().toObject(), timetable::slotJson(slot("Friday", "14:00", "13:15", "Mathematics")));
 
     awaitTask(model.loadTimetable());
-    const QList<QJsonObject>& again = model.state().timeSlots;
+    const QList<TimeSlot>& again = model.state().timeSlots;
     QCOMPARE(again.size(), loaded.size() + 1);
-    QCOMPARE(again.last()["startTime"].toString(), QString("14:00"));
-    QCOMPARE(again.last()["endTime"].toString(), QString("13:15"));
+    QCOMPARE(again.last().start, QString("14:00"));
+    QCOMPARE(again.last().end, QString("13:15"));
     QCOMPARE(timetable::subjectOf(again.last()), QString("Mathematics"));
-    QCOMPARE(again.first()["_id"], loaded.first()["_id"]); // ids kept
+    QCOMPARE(again.first().id, loaded.first().id); // ids kept
 
     // Put the demo timetable back for the tests that follow.
     model.removeSlot(int(again.size()) - 1);
@@ -419,7 +475,7 @@ void TestTimetable::unsavedChangesDroppedOnTermChange() {
     QCOMPARE(model.state().timeSlots.size(), count - 1);
 
     // The second term has no timetable for the arm: an empty grid without an error.
-    model.setTerm(idNamed(model.state().terms, "term", "2nd"));
+    model.setTerm(termId(model, "2nd"));
     QTRY_VERIFY(!model.state().loading);
     QVERIFY(model.state().timeSlots.isEmpty());
     QCOMPARE(model.state().error, QString());
@@ -519,18 +575,26 @@ void TestTimetable::offlineSaveQueuedAndReplayed() {
     const auto client = test::startSignedIn(service);
     QVERIFY(client);
     const int port = service.port();
-    TimetableModel model(client->services());
+    TimetableScreen screen(client->services());
+    TimetableModel& model = screen.model();
     awaitTask(model.start());
     QTRY_VERIFY(!model.state().classes.isEmpty());
     const QString science = armId(model, "SSS 1 Science");
-    model.setSession(idNamed(model.state().sessions, "session", "2025/2026"));
+    model.setSession(sessionId(model, "2025/2026"));
     model.setSection(sectionOfArm(model, science));
     model.setClassArm(science);
     QTRY_VERIFY(!model.state().loading && !model.state().subjects.isEmpty());
-    const QList<QJsonObject> loaded = model.state().timeSlots;
+    const QList<TimeSlot> loaded = model.state().timeSlots;
     QVERIFY(!loaded.isEmpty());
     const timetable::Choice choice = model.state().choice;
+    QVERIFY(!model.origin().fromCache);
+    QVERIFY(screen.frame()->offlineNotice()->isHidden());
     service.stop();
+    // Offline, the timetable comes from the cache and says so.
+    awaitTask(model.loadTimetable());
+    QCOMPARE(model.state().timeSlots, loaded);
+    QVERIFY(model.origin().fromCache);
+    QVERIFY(!screen.frame()->offlineNotice()->isHidden());
 
     model.openSlotDialog();
     model.setSlotDay("Wednesday");
@@ -540,6 +604,7 @@ void TestTimetable::offlineSaveQueuedAndReplayed() {
     QVERIFY(model.addSlot());
     QVERIFY(awaitTask(model.save()));
     QVERIFY(model.state().saved); // "Saved!" as after a success
+    QCOMPARE(model.notice(), kit::savedOfflineText());
     QCOMPARE(model.state().error, QString());
 
     const QList<QueuedMutation>& queued = client->services().queue().state().mutations;
@@ -552,9 +617,9 @@ void TestTimetable::offlineSaveQueuedAndReplayed() {
     QCOMPARE(m.entityId, std::optional<QString>(science));
     QVERIFY(m.displaySnapshot.isUndefined());
     QJsonArray expectedSlots;
-    for (const QJsonObject& s : loaded)
-        expectedSlots.append(s);
-    expectedSlots.append(slot("Wednesday", "15:00", "15:40", "Physics"));
+    for (const TimeSlot& s : loaded)
+        expectedSlots.append(timetable::slotJson(s));
+    expectedSlots.append(timetable::slotJson(slot("Wednesday", "15:00", "15:40", "Physics")));
     QCOMPARE(m.payload, QJsonValue(QJsonObject{{"session", choice.session},
                                                {"term", choice.term},
                                                {"class", science},
@@ -658,8 +723,12 @@ void TestTimetable::screen() {
     QCOMPARE(screen->header()->title(), QString("Class Timetable & Daily Schedule"));
     QCOMPARE(screen->header()->subtitle(), QString("Weekly class routines and period breakdown"));
     QCOMPARE(screen->refreshButton()->toolTip(), QString("Refresh timetable"));
+    // At the default width the header buttons keep their words.
+    QCOMPARE(screen->printButton()->text().trimmed(), QString("Print Schedule"));
+    QCOMPARE(screen->addButton()->text().trimmed(), QString("Add Period Slot"));
     QCOMPARE(screen->saveButton()->text().trimmed(), QString("Save Timetable"));
     QVERIFY(screen->addButton()->isEnabled());
+    QVERIFY(screen->frame()->offlineNotice()->isHidden());
 
     // JSS 1 Gold, first term of 2025/2026, through the choice bar as a person would.
     const int current = screen->sessionChoice()->findText("2025/2026");
@@ -692,6 +761,7 @@ void TestTimetable::screen() {
     QTest::keyClick(items.first(), Qt::Key_Delete);
     QCOMPARE(model.state().timeSlots.size(), count - 1);
     QCOMPARE(screen->slotItems("Monday").size(), monday.size() - 1);
+    QCoreApplication::processEvents(); // the column laid out again before the dialog blurs it
 
     QTest::mouseClick(screen->addButton(), Qt::LeftButton);
     TimetableSlotDialog* dialog = screen->slotDialog();
@@ -716,8 +786,33 @@ void TestTimetable::screen() {
     QTRY_VERIFY(!model.state().loading);
     QCOMPARE(screen->slotItems("Monday").size(), monday.size());
 
+    // A screen reader finds a period's remove button by the period's name, once the period has the focus.
+    TimetableSlotItem* first = screen->slotItems("Monday").first();
+    first->setFocus();
+    QTRY_VERIFY(first->removeButton()->isVisible());
+    const QString removeName = "Remove slot " + first->subject() + ", " + first->times();
+    QAccessibleInterface* remove = findAccessible(QAccessible::queryAccessibleInterface(screen), removeName);
+    QVERIFY2(remove, qPrintable(removeName));
+    QVERIFY(remove->actionInterface());
+    remove->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); // an animated click
+    QTRY_COMPARE(screen->slotItems("Monday").size(), monday.size() - 1);
+    QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
+    QTRY_VERIFY(!model.state().loading);
+    QCOMPARE(screen->slotItems("Monday").size(), monday.size());
+
+    // Saving shows on the button for a while and in the notice.
+    model.setSavedDuration(500);
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(screen->saveButton()->text().trimmed(), QString("Saved!"));
+    QVERIFY(screen->frame()->noticeBanner()->isVisible());
+    QCOMPARE(screen->frame()->noticeBanner()->text(), QString("Saved"));
+    snap(window, "timetable-saved.png");
+    QTRY_COMPARE(screen->saveButton()->text().trimmed(), QString("Save Timetable"));
+
     // A term without a timetable: every day says it has nothing.
-    const int second = screen->termChoice()->findText("2nd");
+    // Terms are named with their session.
+    const int second = screen->termChoice()->findData(termId(model, "2nd"));
+    QCOMPARE(screen->termChoice()->itemText(second), QString("Second Term \u00b7 2025/2026"));
     screen->termChoice()->setCurrentIndex(second);
     emit screen->termChoice()->activated(second);
     QTRY_VERIFY(!model.state().loading);
@@ -727,6 +822,15 @@ void TestTimetable::screen() {
     QCOMPARE(screen->periodsLabel("Friday")->text(), QString("0 Periods"));
     QCOMPARE(screen->errorBanner()->message(), QString());
     snap(window, "timetable-empty.png");
+
+    // The default 1280-pixel window beside the sidebar: the header buttons keep their words.
+    window.resize(1040, 900);
+    screen->resize(window.size());
+    QCoreApplication::processEvents();
+    for (QPushButton* b :
+         {screen->printButton(), screen->addButton(), static_cast<QPushButton*>(screen->saveButton())})
+        QCOMPARE(b->text().trimmed(), b->accessibleName());
+    snap(window, "timetable-default.png");
 
     window.resize(784, 900); // a 1024-pixel window beside the sidebar
     screen->resize(window.size());
@@ -743,14 +847,16 @@ void TestTimetable::screenClosedWhileLoading() {
     h.transport().setAnswer("GET", "/timetable/get", ScriptedAnswer::json(200, timetableAnswer({})).held());
     h.transport().setAnswer("GET", "/subject",
                             ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{}}}).held());
-    auto* screen = new TimetableScreen(h.services());
+    QPointer<TimetableScreen> screen = new TimetableScreen(h.services());
     QTRY_COMPARE(h.transport().heldCount(), 2);
     QVERIFY(qobject_cast<LoadingState*>(screen->shownArea()));
     QVERIFY(screen->refreshSpinning());
     delete screen;
     h.transport().releaseAll();
+    // The late answers arrive and must not touch the deleted screen.
     QTRY_COMPARE(h.transport().heldCount(), 0);
-    QTest::qWait(50); // the late answers arrive; nothing may touch the screen
+    QCoreApplication::processEvents();
+    QVERIFY(!screen);
 }
 
 QTEST_MAIN(TestTimetable)
