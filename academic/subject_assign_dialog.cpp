@@ -48,7 +48,9 @@ SubjectAssignDialog::SubjectAssignDialog(SubjectsModel* model, QWidget* anchor)
     m_term = choice("assignTerm");
     layout->addWidget(m_error);
     layout->addWidget(new FormField(QStringLiteral("Subject *"), m_subject, body));
-    layout->addWidget(new FormField(QStringLiteral("Target Class Stream *"), m_class, body));
+    auto* classField = new FormField(QStringLiteral("Target Class Stream *"), m_class, body);
+    classField->setHint(QStringLiteral("The subject is assigned to every arm of the class."));
+    layout->addWidget(classField);
     layout->addWidget(new FormField(QStringLiteral("Assigned Teacher's Email *"), m_email, body));
     auto* period = new QHBoxLayout;
     period->setSpacing(metrics::space3);
@@ -82,10 +84,9 @@ void SubjectAssignDialog::render(const SubjectsModel::State& s) {
     choices::setEntries(m_subject, QStringLiteral("Select subject"), subjectEntries);
     choices::select(m_subject, s.assignForm.subject);
 
-    // Arms that share a code send the same value: the service gives the subject to every arm of it.
     QList<choices::Entry> classEntries;
-    for (const QJsonObject& arm : s.classes)
-        classEntries.append({subjects::classArmLabel(arm), textOf(arm, "code")});
+    for (const subjects::ClassChoice& c : m_model->classChoices())
+        classEntries.append({c.label, c.code});
     choices::setEntries(m_class, QStringLiteral("Select class"), classEntries);
     choices::select(m_class, s.assignForm.classCode);
 
@@ -93,13 +94,14 @@ void SubjectAssignDialog::render(const SubjectsModel::State& s) {
         m_email->setText(s.assignForm.email);
 
     QList<choices::Entry> sessionEntries;
-    for (const QJsonObject& session : s.sessions)
-        sessionEntries.append({textOf(session, "session"), textOf(session, "_id")});
+    for (const SessionRecord& session : s.sessions)
+        sessionEntries.append({session.session, session.id});
     choices::setEntries(m_session, QString(), sessionEntries);
     choices::select(m_session, s.assignForm.session);
     QList<choices::Entry> termEntries;
-    for (const QJsonObject& term : s.terms)
-        termEntries.append({textOf(term, "term"), textOf(term, "_id")});
+    // Several sessions' terms are listed: each names its session.
+    for (const TermRecord& term : s.terms)
+        termEntries.append({records::termWithSession(term), term.id});
     choices::setEntries(m_term, QString(), termEntries);
     choices::select(m_term, s.assignForm.term);
 

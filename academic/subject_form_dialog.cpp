@@ -61,10 +61,8 @@ void SubjectFormDialog::render(const SubjectsModel::State& s) {
     setTextIfChanged(m_title, s.subjectForm.title);
     setTextIfChanged(m_code, s.subjectForm.code);
     QList<choices::Entry> sections;
-    for (const QJsonObject& section : s.sections) {
-        const QString name = section.value(QLatin1String("name")).toString();
-        sections.append({name, name});
-    }
+    for (const SectionRecord& section : s.sections)
+        sections.append({section.name, section.name});
     choices::setEntries(m_section, QStringLiteral("Select a section"), sections);
     choices::select(m_section, s.subjectForm.section);
     m_error->setMessage(open ? s.dialogError : QString());

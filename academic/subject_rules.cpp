@@ -5,6 +5,8 @@
 #include "core/spreadsheet_reader.h"
 #include "core/spreadsheet_writer.h"
 
+#include <QHash>
+
 namespace zentrova::subjects {
 
 namespace {
@@ -190,6 +192,30 @@ QString classArmLabel(const QJsonValue& arm) {
     if (subclass.isEmpty())
         return code;
     return code.isEmpty() ? subclass : code + u' ' + subclass;
+}
+
+QList<ClassChoice> classChoices(const QList<ClassArm>& arms) {
+    QStringList codes;
+    QHash<QString, QStringList> armsOf;
+    for (const ClassArm& arm : arms) {
+        if (arm.code.isEmpty())
+            continue;
+        if (!armsOf.contains(arm.code))
+            codes.append(arm.code);
+        QStringList& names = armsOf[arm.code];
+        const QString name = arm.subclass.trimmed();
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
+    }
+    QList<ClassChoice> out;
+    out.reserve(codes.size());
+    for (const QString& code : std::as_const(codes)) {
+        const QStringList& names = armsOf[code];
+        out.append(
+            {names.isEmpty() ? code : code + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + u')',
+             code});
+    }
+    return out;
 }
 
 QString assignmentSubject(const QJsonObject& assignment) {

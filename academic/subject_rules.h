@@ -2,6 +2,7 @@
 
 #include "core/api_request.h"
 #include "core/queued_mutation.h"
+#include "shell/kit/records.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -60,6 +61,16 @@ QList<QJsonObject> filterSubjects(const QList<QJsonObject>& subjects, const QStr
 
 // Class arm: code and arm separated by a space.
 QString classArmLabel(const QJsonValue& arm);
+
+// A class choice of the assignment dialog. The service assigns by class code, so one choice stands for
+// every arm of its code and names them: "TC 1 (Gold, Diamond)".
+struct ClassChoice {
+    QString label;
+    QString code;
+    bool operator==(const ClassChoice&) const = default;
+};
+// One per code in the order the codes first come; arm names in list order without repeats or empty ones.
+QList<ClassChoice> classChoices(const QList<ClassArm>& arms);
 
 // Assignment record texts.
 QString assignmentSubject(const QJsonObject& assignment);

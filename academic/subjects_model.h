@@ -1,6 +1,8 @@
 #pragma once
 
 #include "academic/subject_rules.h"
+#include "shell/kit/records.h"
+#include "shell/kit/screen_model.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -8,6 +10,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace zentrova {
@@ -17,7 +20,7 @@ struct SpreadsheetReadResult;
 
 // The curriculum screen: subjects, their assignments to class arms and teachers, the signed-in user's own
 // assignments, and the subject, assignment and import dialogs.
-class SubjectsModel : public QObject {
+class SubjectsModel : public kit::ScreenModel {
     Q_OBJECT
 public:
     enum class Dialog { None, Subject, Assign, Import };
@@ -26,10 +29,10 @@ public:
         QList<QJsonObject> subjects;
         QList<QJsonObject> assignments;
         QList<QJsonObject> myAssignments;
-        QList<QJsonObject> sections;
-        QList<QJsonObject> sessions;
-        QList<QJsonObject> terms;
-        QList<QJsonObject> classes;
+        QList<SectionRecord> sections;
+        QList<SessionRecord> sessions;
+        QList<TermRecord> terms;
+        QList<ClassArm> classes;
         bool loading = true;     // a load with the placeholder
         bool refreshing = false; // a silent reload
         QString error;
@@ -42,6 +45,7 @@ public:
         Dialog dialog = Dialog::None;
         std::optional<QJsonObject> editing; // the subject the subject dialog edits; none for a new one
         bool saving = false;                // shared by the three dialogs
+        bool changingStatus = false;
         QString dialogError;
         QList<subjects::ImportRow> importRows;
         subjects::SubjectForm subjectForm;
@@ -61,6 +65,8 @@ public:
     QString subjectSubmitText() const;  // "Create Subject" / "Save Changes"
     bool canSubmitSubject() const;
     bool canSubmitAssignment() const;
+    // One class choice per class code: the service assigns a subject to every arm of a code.
+    QList<subjects::ClassChoice> classChoices() const;
     QString importSubmitText() const;
 
     // The four loads at once; `silent` keeps the lists on screen (the refresh button).
@@ -107,19 +113,20 @@ public:
     // Opens the score sheet of an assignment in the results tab.
     void openScoreSheet(const QJsonObject& assignment);
 
-signals:
-    void changed();
-
 private:
+    QCoro::Task<> loadAll();
     QCoro::Task<> loadSubjects();
     QCoro::Task<> loadAssignments();
     QCoro::Task<> loadOwnAssignments();
     QCoro::Task<> loadReferences();
-    QCoro::Task<bool> send(MutationDescriptor descriptor, QString fallback);
+    QCoro::Task<> loadClasses();
+    QCoro::Task<> reloadAssignments();
+    QString firstSection() const;
+    QCoro::Task<bool> submit(kit::Write w, Dialog dialog, std::function<void()> reset,
+                             std::function<QCoro::Task<>()> reload);
     void applyStartingValues();
-    void update();
+    void update() { commit(); }
 
-    AppServices& m_services;
     State m_state;
     int m_loads = 0; // loads running
 };

@@ -1,8 +1,6 @@
 // The curriculum screen: import and export rules with fixture files from more than one producer, the model
 // against the substitute service (and a scripted transport for refusals and timing), the offline queue and
 // the screen.
-#include "shell/kit/file_drop_area.h"
-#include "shell/kit/notice_dialog.h"
 #include "academic/subject_assign_dialog.h"
 #include "academic/subject_form_dialog.h"
 #include "academic/subject_import_dialog.h"
@@ -14,6 +12,9 @@
 #include "core/spreadsheet_reader.h"
 #include "core/spreadsheet_writer.h"
 #include "core/workspace_store.h"
+#include "shell/kit/file_drop_area.h"
+#include "shell/kit/notice_dialog.h"
+#include "shell/kit/record_table.h"
 #include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
@@ -27,6 +28,7 @@
 #include "support/service_client.h"
 #include "support/service_process.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -35,6 +37,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -71,6 +74,29 @@ QJsonObject named(const QList<QJsonObject>& records, const QString& field, const
         if (r.value(field).toString() == value)
             return r;
     return {};
+}
+
+QString sessionId(const QList<SessionRecord>& sessions, const QString& title) {
+    for (const SessionRecord& s : sessions)
+        if (s.session == title)
+            return s.id;
+    return {};
+}
+
+// Depth-first search of the accessible tree for an element of that name.
+QAccessibleInterface* findAccessible(QAccessibleInterface* node, const QString& name, int depth = 0) {
+    if (!node || depth > 8)
+        return nullptr;
+    if (node->text(QAccessible::Name) == name)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface* found = findAccessible(node->child(i), name, depth + 1))
+            return found;
+    return nullptr;
+}
+
+QString cellText(kit::RecordTable* table, int row, int column) {
+    return table->model()->index(row, column).data().toString();
 }
 
 QJsonArray requestsTo(ServiceProcess& service, const QString& method, const QString& path) {
@@ -142,6 +168,8 @@ private slots:
     void displayTexts();
     void importRows_data();
     void importRows();
+    void classChoices_data();
+    void classChoices();
     void importFromFiles_data();
     void importFromFiles();
     void unreadableFiles_data();
@@ -199,6 +227,37 @@ void TestSubjects::displayTexts() {
     QCOMPARE(subjects::statusLabel(subject), texts[3]);
     QCOMPARE(subjects::personName(subject["createdBy"]), texts[4]);
     QCOMPARE(subjects::statusTooltip(subject), texts[5]);
+}
+
+void TestSubjects::classChoices_data() {
+    QTest::addColumn<QStringList>("arms"); // code/subclass
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("arms of one code together")
+        << QStringList{"TC 1/Gold", "JSS 2/", "TC 1/Diamond", "TC 1/Gold"}
+        << QStringList{"TC 1 (Gold, Diamond)", "JSS 2"} << QStringList{"TC 1", "JSS 2"};
+    QTest::newRow("a code without arm names")
+        << QStringList{"SSS 3/", "SSS 3/ "} << QStringList{"SSS 3"} << QStringList{"SSS 3"};
+    QTest::newRow("an arm without a code is no choice")
+        << QStringList{"/Gold"} << QStringList{} << QStringList{};
+    QTest::newRow("none") << QStringList{} << QStringList{} << QStringList{};
+}
+
+void TestSubjects::classChoices() {
+    QFETCH(QStringList, arms);
+    QFETCH(QStringList, labels);
+    QFETCH(QStringList, codes);
+    QList<ClassArm> list;
+    for (const QString& a : arms)
+        list.append(ClassArm{.code = a.section('/', 0, 0), .subclass = a.section('/', 1)});
+    QStringList gotLabels;
+    QStringList gotCodes;
+    for (const subjects::ClassChoice& c : subjects::classChoices(list)) {
+        gotLabels << c.label;
+        gotCodes << c.code;
+    }
+    QCOMPARE(gotLabels, labels);
+    QCOMPARE(gotCodes, codes);
 }
 
 void TestSubjects::importRows_data() {
@@ -284,7 +343,7 @@ void TestSubjects::importFromFiles() {
     QFETCH(QJsonObject, sample);
     SubjectsModel model(m_client->services());
     awaitTask(model.load());
-    QCOMPARE(model.state().sections.first()["name"].toString(), QString("Nursery School"));
+    QCOMPARE(model.state().sections.first().name, QString("Nursery School"));
     const int before = int(model.state().subjects.size());
 
     model.openImport();
@@ -408,9 +467,9 @@ void TestSubjects::loadsListsAndStartingValues() {
     QVERIFY(!s.assignments.isEmpty());
     QVERIFY(s.myAssignments.isEmpty()); // the director teaches nothing
     QVERIFY(!s.classes.isEmpty());
-    QCOMPARE(s.subjectForm.section, s.sections.first()["name"].toString());
-    QCOMPARE(s.assignForm.session, s.sessions.first()["_id"].toString());
-    QCOMPARE(s.assignForm.term, s.terms.first()["_id"].toString());
+    QCOMPARE(s.subjectForm.section, s.sections.first().name);
+    QCOMPARE(s.assignForm.session, s.sessions.first().id);
+    QCOMPARE(s.assignForm.term, s.terms.first().id);
     // The lists' limits, as the sync-down pre-fetch asks for them.
     for (const auto& [path, limit] :
          {std::pair{"/api/v1/subject", "200"}, std::pair{"/api/v1/class", "200"},
@@ -577,7 +636,7 @@ void TestSubjects::writesReachTheService() {
     model.setAssignEmail("  teacher@zentrova-academy.test ");
     QVERIFY(model.canSubmitAssignment());
     // The first session is the older one; its terms are not the current ones.
-    model.setAssignSession(named(model.state().sessions, "session", "2025/2026")["_id"].toString());
+    model.setAssignSession(sessionId(model.state().sessions, "2025/2026"));
     m_service->resetRequests();
     QVERIFY2(awaitTask(model.submitAssignment()), qPrintable(model.state().dialogError));
     const QJsonObject assignBody =
@@ -585,7 +644,7 @@ void TestSubjects::writesReachTheService() {
     QCOMPARE(assignBody["teacherEmail"].toString(), QString("teacher@zentrova-academy.test"));
     QCOMPARE(assignBody["classCode"].toString(), QString("JSS 2"));
     QCOMPARE(assignBody["session"].toString(), model.state().assignForm.session);
-    QCOMPARE(assignBody["term"].toString(), model.state().terms.first()["_id"].toString());
+    QCOMPARE(assignBody["term"].toString(), model.state().terms.first().id);
     QCOMPARE(model.state().dialog, Dialog::None);
     QCOMPARE(model.state().assignForm.email, QString());
     QCOMPARE(model.state().assignForm.subject, QString("Basic Technology")); // kept between openings
@@ -688,7 +747,7 @@ void TestSubjects::offlineWritesQueueAndReplay() {
     const QJsonObject french = named(model.state().subjects, "subjectCode", "JFRN"); // inactive
     const QString physicsId = physics["_id"].toString();
     const QString frenchId = french["_id"].toString();
-    const QString sessionId = named(model.state().sessions, "session", "2025/2026")["_id"].toString();
+    const QString session = sessionId(model.state().sessions, "2025/2026");
     const QString termId = model.state().assignForm.term;
     service.stop();
 
@@ -709,7 +768,7 @@ void TestSubjects::offlineWritesQueueAndReplay() {
     model.setAssignSubject("Chemistry");
     model.setAssignClass("SSS 2");
     model.setAssignEmail("teacher@zentrova-academy.test");
-    model.setAssignSession(sessionId);
+    model.setAssignSession(session);
     QVERIFY(awaitTask(model.submitAssignment()));
     QVERIFY(awaitTask(model.toggleStatus(frenchId)));
     // No text of its own for a queued write; the reloads came from the cache.
@@ -738,7 +797,7 @@ void TestSubjects::offlineWritesQueueAndReplay() {
          QJsonObject{{"classCode", "SSS 2"},
                      {"subjectName", "Chemistry"},
                      {"teacherEmail", "teacher@zentrova-academy.test"},
-                     {"session", sessionId},
+                     {"session", session},
                      {"term", termId}},
          std::nullopt},
         {"UPDATE", "PATCH", "/subject/" + frenchId + "/deactivate?status=active", QJsonValue::Undefined,
@@ -810,8 +869,9 @@ void TestSubjects::lateAnswerAfterModelGone() {
     QTRY_COMPARE(h.transport().heldCount(), 2);
     delete screen;
     h.transport().releaseAll();
+    // The late answers arrive; nothing may touch the screen.
     QTRY_COMPARE(h.transport().heldCount(), 0);
-    QTest::qWait(50); // the late answers arrive; nothing may touch the screen
+    QCoreApplication::processEvents();
 }
 
 void TestSubjects::screen() {
@@ -835,15 +895,28 @@ void TestSubjects::screen() {
     QCOMPARE(screen->viewButtons()[2]->text(), QString("My Teaching Subjects (0)"));
     QCOMPARE(screen->shownView()->objectName(), QString("subjectsDirectory"));
     QCOMPARE(screen->showingLabel()->text(), QString("Showing %1 of %1 Subjects").arg(s.subjects.size()));
-    QCOMPARE(screen->subjectTable()->rowCount(), 10);
-    QCOMPARE(screen->subjectTable()->item(0, 1)->text(), s.subjects[0]["subjectCode"].toString());
-    QVERIFY(screen->findChild<QPushButton*>("subjectEdit-" + s.subjects[0]["_id"].toString()));
+    QCOMPARE(screen->subjectTable()->model()->rowCount(), 10);
+    QCOMPARE(cellText(screen->subjectTable(), 0, 1), s.subjects[0]["subjectCode"].toString());
+    // The row's actions are on the accessible tree, named with the subject.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(screen->subjectTable());
+    const QString first = s.subjects[0]["subjectName"].toString();
+    QVERIFY(
+        findAccessible(table, "Edit " + first + ", " + subjects::statusTooltip(s.subjects[0]) + " " + first));
+    // Enter on the focused row runs it from the keyboard (two actions: the menu names both).
+    QMenu* menu = screen->subjectTable()->actionMenu(0);
+    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions().first()->text(), "Edit " + first);
+    menu->actions().first()->trigger();
+    QCOMPARE(screen->model().state().dialog, Dialog::Subject);
+    QCOMPARE(screen->model().state().subjectForm.title, first);
+    screen->model().closeDialog();
+    delete menu;
     QVERIFY(QDir().mkpath(QStringLiteral(ZENTROVA_TEST_OUTPUT "/academic")));
     snap(window, "subjects-directory");
 
     QTest::keyClicks(screen->searchEdit(), "chem");
     QCOMPARE(screen->showingLabel()->text(), QString("Showing 1 of %1 Subjects").arg(s.subjects.size()));
-    QCOMPARE(screen->subjectTable()->rowCount(), 1);
+    QCOMPARE(screen->subjectTable()->model()->rowCount(), 1);
     screen->searchEdit()->clear();
     QTest::keyClicks(screen->searchEdit(), "zzz");
     snap(window, "subjects-no-match");
@@ -859,6 +932,16 @@ void TestSubjects::screen() {
     window.resize(1280, 860);
     screen->resize(window.size());
     QCOMPARE(screen->exportButton()->text().trimmed(), QString("Export XLSX"));
+    for (QPushButton* b : {screen->importButton(), screen->assignButton(), screen->addButton()})
+        QVERIFY2(!b->text().trimmed().isEmpty(), qPrintable(b->accessibleName()));
+    // The smallest window: the name keeps a readable width and is elided, not overlapped.
+    window.resize(1024, 640);
+    screen->resize(window.size());
+    QCoreApplication::processEvents();
+    QVERIFY(screen->subjectTable()->columnWidth(0) >= 180);
+    snap(window, "subjects-smallest");
+    window.resize(1280, 860);
+    screen->resize(window.size());
 
     // The subject dialog: Add clears it, the code shows in capitals but keeps what was typed.
     QTest::mouseClick(screen->addButton(), Qt::LeftButton);
@@ -867,7 +950,7 @@ void TestSubjects::screen() {
     QCOMPARE(dialog->modal()->title(), QString("Add New Subject"));
     QCOMPARE(dialog->submitButton()->text(), QString("Create Subject"));
     QVERIFY(!dialog->submitButton()->isEnabled());
-    QCOMPARE(dialog->sectionChoice()->currentText(), s.sections.first()["name"].toString());
+    QCOMPARE(dialog->sectionChoice()->currentText(), s.sections.first().name);
     QCOMPARE(dialog->sectionChoice()->itemText(0), QString("Select a section"));
     QTest::keyClicks(dialog->titleEdit(), "Music Studies");
     QTest::keyClicks(dialog->codeEdit(), "mus1");
@@ -882,7 +965,8 @@ void TestSubjects::screen() {
     QCOMPARE(screen->shownView()->objectName(), QString("subjectsAllocations"));
     QCOMPARE(screen->allocationHeading()->text(),
              QString("Allocated Subject Teachers (%1)").arg(s.assignments.size()));
-    QCOMPARE(screen->allocationTable()->horizontalHeaderItem(4)->text(), QString("Score Sheet"));
+    QCOMPARE(screen->allocationTable()->model()->headerData(4, Qt::Horizontal).toString(),
+             QString("Score Sheet"));
     snap(window, "subjects-allocations");
 
     QTest::mouseClick(screen->assignNewClassButton(), Qt::LeftButton);
