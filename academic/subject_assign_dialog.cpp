@@ -77,7 +77,7 @@ SubjectAssignDialog::SubjectAssignDialog(SubjectsModel* model, QWidget* anchor)
 }
 
 void SubjectAssignDialog::render(const SubjectsModel::State& s) {
-    const bool open = s.dialog == SubjectsModel::Dialog::Assign;
+    const bool open = s.dialog.isOpen(SubjectsModel::Dialog::Assign);
     QList<choices::Entry> subjectEntries;
     for (const QJsonObject& subject : s.subjects)
         subjectEntries.append({subjects::choiceLabel(subject), textOf(subject, "subjectName")});
@@ -105,7 +105,7 @@ void SubjectAssignDialog::render(const SubjectsModel::State& s) {
     choices::setEntries(m_term, QString(), termEntries);
     choices::select(m_term, s.assignForm.term);
 
-    m_error->setMessage(open ? s.dialogError : QString());
+    m_error->setMessage(open ? s.dialog.error : QString());
     m_submit->setBusy(s.saving);
     if (!s.saving)
         m_submit->setEnabled(m_model->canSubmitAssignment());

@@ -59,11 +59,11 @@ QList<QJsonObject> SubjectsModel::filteredSubjects() const {
 }
 
 QList<QJsonObject> SubjectsModel::subjectPage() const {
-    return kit::pageSlice(filteredSubjects(), m_state.page, m_state.pageSize);
+    return m_state.pager.slice(filteredSubjects());
 }
 
 QList<QJsonObject> SubjectsModel::assignmentPageRows() const {
-    return kit::pageSlice(m_state.assignments, m_state.assignmentPage, m_state.assignmentPageSize);
+    return m_state.assignmentPager.slice(m_state.assignments);
 }
 
 QString SubjectsModel::subjectDialogTitle() const {
@@ -193,29 +193,27 @@ void SubjectsModel::setSearch(const QString& search) {
     if (search == m_state.search)
         return;
     m_state.search = search;
-    m_state.page = 1;
+    m_state.pager.page = 1;
     update();
 }
 
 void SubjectsModel::setPage(int page) {
-    m_state.page = std::max(1, page);
+    m_state.pager.setPage(std::max(1, page));
     update();
 }
 
 void SubjectsModel::setPageSize(int size) {
-    m_state.pageSize = std::max(1, size);
-    m_state.page = 1;
+    m_state.pager.setPageSize(std::max(1, size));
     update();
 }
 
 void SubjectsModel::setAssignmentPage(int page) {
-    m_state.assignmentPage = std::max(1, page);
+    m_state.assignmentPager.setPage(std::max(1, page));
     update();
 }
 
 void SubjectsModel::setAssignmentPageSize(int size) {
-    m_state.assignmentPageSize = std::max(1, size);
-    m_state.assignmentPage = 1;
+    m_state.assignmentPager.setPageSize(std::max(1, size));
     update();
 }
 
@@ -223,8 +221,7 @@ void SubjectsModel::openAddSubject() {
     m_state.editing.reset();
     m_state.subjectForm.title.clear();
     m_state.subjectForm.code.clear();
-    m_state.dialogError.clear();
-    m_state.dialog = Dialog::Subject;
+    m_state.dialog.show(Dialog::Subject);
     update();
 }
 
@@ -237,8 +234,7 @@ void SubjectsModel::openEditSubject(const QString& subjectId) {
         m_state.subjectForm.code = subject.value(QLatin1String("subjectCode")).toString();
         const QString section = subjects::sectionName(subject);
         m_state.subjectForm.section = section.isEmpty() ? firstSection() : section;
-        m_state.dialogError.clear();
-        m_state.dialog = Dialog::Subject;
+        m_state.dialog.show(Dialog::Subject);
         update();
         return;
     }
@@ -263,16 +259,15 @@ QCoro::Task<bool> SubjectsModel::submit(kit::Write w, Dialog dialog, std::functi
                                         std::function<QCoro::Task<>()> reload) {
     if (m_state.saving)
         co_return false;
-    m_state.dialogError.clear();
+    m_state.dialog.error.clear();
     QCoro::Task<kit::WriteResult> sending = write(
         std::move(w),
         [this, dialog, reset](const kit::WriteResult& r) {
             if (r.refused()) {
-                m_state.dialogError = r.error;
+                m_state.dialog.error = r.error;
                 return;
             }
-            if (m_state.dialog == dialog)
-                m_state.dialog = Dialog::None;
+            m_state.dialog.close(dialog);
             reset();
         },
         std::move(reload));
@@ -333,8 +328,7 @@ void SubjectsModel::dismissAlert() {
 }
 
 void SubjectsModel::openAssign() {
-    m_state.dialogError.clear();
-    m_state.dialog = Dialog::Assign;
+    m_state.dialog.show(Dialog::Assign);
     update();
 }
 
@@ -381,9 +375,9 @@ QCoro::Task<> SubjectsModel::reloadAssignments() {
 }
 
 void SubjectsModel::openImport() {
-    m_state.dialogError.clear();
+    m_state.dialog.error.clear();
     m_state.importRows.clear();
-    m_state.dialog = Dialog::Import;
+    m_state.dialog.show(Dialog::Import);
     update();
 }
 
@@ -395,10 +389,10 @@ void SubjectsModel::takeImportSheet(const SpreadsheetReadResult& result) {
     if (!result.ok()) {
         qWarning().noquote() << kLog << "Spreadsheet not read:" << spreadsheetErrorName(result.error);
         m_state.importRows.clear();
-        m_state.dialogError = subjects::invalidSpreadsheetText();
+        m_state.dialog.error = subjects::invalidSpreadsheetText();
     } else {
         m_state.importRows = subjects::importRows(result.sheet, firstSection());
-        m_state.dialogError.clear();
+        m_state.dialog.error.clear();
     }
     update();
 }
@@ -418,9 +412,9 @@ QCoro::Task<bool> SubjectsModel::submitImport() {
 }
 
 void SubjectsModel::closeDialog() {
-    if (m_state.dialog == Dialog::Subject)
+    if (m_state.dialog.isOpen(Dialog::Subject))
         m_state.editing.reset();
-    m_state.dialog = Dialog::None;
+    m_state.dialog.open.reset();
     update();
 }
 

@@ -23,7 +23,7 @@ struct SpreadsheetReadResult;
 class SubjectsModel : public kit::ScreenModel {
     Q_OBJECT
 public:
-    enum class Dialog { None, Subject, Assign, Import };
+    enum class Dialog { Subject, Assign, Import };
 
     struct State {
         QList<QJsonObject> subjects;
@@ -38,15 +38,12 @@ public:
         QString error;
         subjects::SubView view = subjects::SubView::Subjects;
         QString search;
-        int page = 1;
-        int pageSize = 10;
-        int assignmentPage = 1;
-        int assignmentPageSize = 10;
-        Dialog dialog = Dialog::None;
+        kit::ClientPager pager{1, 10};
+        kit::ClientPager assignmentPager{1, 10};
+        kit::DialogState<Dialog> dialog;    // its error is shared by the three dialogs
         std::optional<QJsonObject> editing; // the subject the subject dialog edits; none for a new one
         bool saving = false;                // shared by the three dialogs
         bool changingStatus = false;
-        QString dialogError;
         QList<subjects::ImportRow> importRows;
         subjects::SubjectForm subjectForm;
         subjects::AssignForm assignForm;

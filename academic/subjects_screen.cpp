@@ -440,14 +440,15 @@ void SubjectsScreen::renderDirectory(const SubjectsModel::State& s) {
     const QList<QJsonObject> filtered = m_model->filteredSubjects();
     m_showing->setText(subjects::showingText(int(filtered.size()), int(s.subjects.size())));
     m_directoryStates->setCurrentIndex(s.subjects.isEmpty() ? 1 : filtered.isEmpty() ? 2 : 0);
-    m_subjectPager->setState(s.page, int(filtered.size()), s.pageSize);
+    m_subjectPager->setState(s.pager.page, int(filtered.size()), s.pager.pageSize);
     m_subjectRows->setRows(m_model->subjectPage());
 }
 
 void SubjectsScreen::renderAllocations(const SubjectsModel::State& s) {
     m_allocationHeading->setText(subjects::allocationsHeading(int(s.assignments.size())));
     m_allocationStates->setCurrentIndex(s.assignments.isEmpty() ? 1 : 0);
-    m_allocationPager->setState(s.assignmentPage, int(s.assignments.size()), s.assignmentPageSize);
+    m_allocationPager->setState(s.assignmentPager.page, int(s.assignments.size()),
+                                s.assignmentPager.pageSize);
     m_allocationRows->setRows(m_model->assignmentPageRows());
 }
 

@@ -189,6 +189,7 @@ private slots:
     void openScoreSheet_data();
     void openScoreSheet();
     void lateAnswerAfterModelGone();
+    void supersededLoadIsDropped();
 
     void screen();
 
@@ -348,7 +349,7 @@ void TestSubjects::importFromFiles() {
 
     model.openImport();
     model.readImportFile(fixture(file));
-    QCOMPARE(model.state().dialogError, QString());
+    QCOMPARE(model.state().dialog.error, QString());
     QTEST(model.importSubmitText(), "buttonText");
 
     m_service->resetRequests();
@@ -361,7 +362,7 @@ void TestSubjects::importFromFiles() {
     for (const QJsonValue& r : rows)
         QVERIFY(r["subjectName"].toString() != "Not imported");
     // Closed, emptied, and the list reloaded with the new subjects.
-    QCOMPARE(model.state().dialog, Dialog::None);
+    QVERIFY(!model.state().dialog.open);
     QVERIFY(model.state().importRows.isEmpty());
     QCOMPARE(int(model.state().subjects.size()), before + sent);
     const QJsonObject imported =
@@ -394,11 +395,11 @@ void TestSubjects::unreadableFiles() {
     awaitTask(screen.model().load());
     screen.model().openImport();
     screen.model().readImportFile(fixture(file));
-    QTEST(screen.model().state().dialogError, "error");
+    QTEST(screen.model().state().dialog.error, "error");
     QVERIFY(screen.model().state().importRows.isEmpty());
     QVERIFY(!screen.importDialog()->dropArea()->isHidden());
     QVERIFY(screen.importDialog()->preview()->isHidden());
-    QCOMPARE(screen.importDialog()->errorBanner()->message(), screen.model().state().dialogError);
+    QCOMPARE(screen.importDialog()->errorBanner()->message(), screen.model().state().dialog.error);
     QVERIFY(!awaitTask(screen.model().submitImport()));
     QCOMPARE(h.transport().count("POST", "/subject/bulk"), 0);
 }
@@ -591,7 +592,7 @@ void TestSubjects::writesReachTheService() {
              (QJsonObject{{"subjectName", "Music Theory"},
                           {"subjectCode", "mth2"},
                           {"section", "Senior Secondary School"}}));
-    QCOMPARE(model.state().dialog, Dialog::None);
+    QVERIFY(!model.state().dialog.open);
     QCOMPARE(model.state().subjectForm.title, QString());
     QCOMPARE(model.state().subjectForm.code, QString());
     QCOMPARE(model.state().subjectForm.section, QString("Senior Secondary School")); // kept
@@ -638,14 +639,14 @@ void TestSubjects::writesReachTheService() {
     // The first session is the older one; its terms are not the current ones.
     model.setAssignSession(sessionId(model.state().sessions, "2025/2026"));
     m_service->resetRequests();
-    QVERIFY2(awaitTask(model.submitAssignment()), qPrintable(model.state().dialogError));
+    QVERIFY2(awaitTask(model.submitAssignment()), qPrintable(model.state().dialog.error));
     const QJsonObject assignBody =
         bodyOf(requestsTo(*m_service, "POST", "/api/v1/subject-class/create").first());
     QCOMPARE(assignBody["teacherEmail"].toString(), QString("teacher@zentrova-academy.test"));
     QCOMPARE(assignBody["classCode"].toString(), QString("JSS 2"));
     QCOMPARE(assignBody["session"].toString(), model.state().assignForm.session);
     QCOMPARE(assignBody["term"].toString(), model.state().terms.first().id);
-    QCOMPARE(model.state().dialog, Dialog::None);
+    QVERIFY(!model.state().dialog.open);
     QCOMPARE(model.state().assignForm.email, QString());
     QCOMPARE(model.state().assignForm.subject, QString("Basic Technology")); // kept between openings
     QVERIFY(model.state().assignments.size() > before);
@@ -705,8 +706,8 @@ void TestSubjects::refusedWrites() {
         QCOMPARE(model.state().importRows.size(), 3);
     }
     QVERIFY(!sent);
-    QCOMPARE(model.state().dialog, dialog);
-    QTEST(model.state().dialogError, "error");
+    QVERIFY(model.state().dialog.isOpen(dialog));
+    QTEST(model.state().dialog.error, "error");
     QVERIFY(!model.state().saving);
     QVERIFY(h.services().queue().state().mutations.isEmpty());
 }
@@ -756,14 +757,14 @@ void TestSubjects::offlineWritesQueueAndReplay() {
     model.setSubjectCode("ROB");
     model.setSubjectSection("Senior Secondary School");
     QVERIFY(awaitTask(model.submitSubject()));
-    QCOMPARE(model.state().dialog, Dialog::None);
+    QVERIFY(!model.state().dialog.open);
     model.openEditSubject(physicsId);
     model.setSubjectTitle("Applied Physics");
     QVERIFY(awaitTask(model.submitSubject()));
     model.openImport();
     model.readImportFile(fixture("name_code_headers.xlsx"));
     QVERIFY(awaitTask(model.submitImport()));
-    QCOMPARE(model.state().dialog, Dialog::None);
+    QVERIFY(!model.state().dialog.open);
     model.openAssign();
     model.setAssignSubject("Chemistry");
     model.setAssignClass("SSS 2");
@@ -772,7 +773,7 @@ void TestSubjects::offlineWritesQueueAndReplay() {
     QVERIFY(awaitTask(model.submitAssignment()));
     QVERIFY(awaitTask(model.toggleStatus(frenchId)));
     // No text of its own for a queued write; the reloads came from the cache.
-    QCOMPARE(model.state().dialogError, QString());
+    QCOMPARE(model.state().dialog.error, QString());
     QCOMPARE(model.state().error, QString());
     QVERIFY(named(model.state().subjects, "subjectName", "Robotics").isEmpty());
 
@@ -874,6 +875,31 @@ void TestSubjects::lateAnswerAfterModelGone() {
     QCoreApplication::processEvents();
 }
 
+void TestSubjects::supersededLoadIsDropped() {
+    CoreHarness h;
+    h.signIn();
+    scriptLists(h, {kPhysics});
+    h.transport().setAnswer("GET", "/subject",
+                            ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{kPhysics}}}).held());
+    SubjectsModel model(h.services());
+    QCoro::Task<> first = model.load();
+    QTRY_COMPARE(h.transport().heldCount(), 1);
+    QJsonObject chemistry = kPhysics;
+    chemistry["_id"] = "sub-2";
+    chemistry["subjectName"] = "Chemistry";
+    h.transport().setAnswer("GET", "/subject",
+                            ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{chemistry}}}));
+    awaitTask(model.refresh());
+    QCOMPARE(named(model.state().subjects, "_id", "sub-2")["subjectName"].toString(), QString("Chemistry"));
+    // The older answer comes last and is not shown.
+    h.transport().releaseAll();
+    awaitTask(std::move(first));
+    QCOMPARE(model.state().subjects.size(), 1);
+    QCOMPARE(model.state().subjects.first()["_id"].toString(), QString("sub-2"));
+    QVERIFY(!model.state().loading);
+    QVERIFY(!model.state().refreshing);
+}
+
 void TestSubjects::screen() {
     QWidget window;
     window.resize(1280, 860);
@@ -907,7 +933,7 @@ void TestSubjects::screen() {
     QCOMPARE(menu->actions().size(), 2);
     QCOMPARE(menu->actions().first()->text(), "Edit " + first);
     menu->actions().first()->trigger();
-    QCOMPARE(screen->model().state().dialog, Dialog::Subject);
+    QVERIFY(screen->model().state().dialog.isOpen(Dialog::Subject));
     QCOMPARE(screen->model().state().subjectForm.title, first);
     screen->model().closeDialog();
     delete menu;
@@ -959,7 +985,7 @@ void TestSubjects::screen() {
     QVERIFY(dialog->submitButton()->isEnabled());
     snap(window, "subjects-add-dialog");
     dialog->modal()->requestClose();
-    QCOMPARE(screen->model().state().dialog, Dialog::None);
+    QVERIFY(!screen->model().state().dialog.open);
 
     QTest::mouseClick(screen->viewButtons()[1], Qt::LeftButton);
     QCOMPARE(screen->shownView()->objectName(), QString("subjectsAllocations"));
@@ -975,6 +1001,13 @@ void TestSubjects::screen() {
     QCOMPARE(assign->subjectChoice()->itemText(0), QString("Select subject"));
     QCOMPARE(assign->classChoice()->itemText(0), QString("Select class"));
     QCOMPARE(assign->sessionChoice()->currentData().toString(), s.assignForm.session);
+    // One class entry per class code, naming its arms; terms name their session.
+    const int jss1 = assign->classChoice()->findData("JSS 1");
+    QVERIFY(jss1 > 0);
+    QCOMPARE(assign->classChoice()->itemText(jss1), QString("JSS 1 (Gold, Diamond)"));
+    QCOMPARE(assign->classChoice()->count(), int(screen->model().classChoices().size()) + 1);
+    const TermRecord& term = s.terms.first();
+    QCOMPARE(assign->termChoice()->currentText(), records::termLabel(term.term) + " · " + term.session);
     snap(window, "subjects-assign-dialog");
     assign->modal()->requestClose();
 
