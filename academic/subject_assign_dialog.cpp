@@ -24,10 +24,6 @@ QComboBox* choice(const char* name) {
     return box;
 }
 
-QString textOf(const QJsonObject& record, const char* field) {
-    return record.value(QLatin1String(field)).toString();
-}
-
 } // namespace
 
 SubjectAssignDialog::SubjectAssignDialog(SubjectsModel* model, QWidget* anchor)
@@ -79,8 +75,8 @@ SubjectAssignDialog::SubjectAssignDialog(SubjectsModel* model, QWidget* anchor)
 void SubjectAssignDialog::render(const SubjectsModel::State& s) {
     const bool open = s.dialog.isOpen(SubjectsModel::Dialog::Assign);
     QList<choices::Entry> subjectEntries;
-    for (const QJsonObject& subject : s.subjects)
-        subjectEntries.append({subjects::choiceLabel(subject), textOf(subject, "subjectName")});
+    for (const subjects::Subject& subject : s.subjects)
+        subjectEntries.append({subjects::choiceLabel(subject), subject.name});
     choices::setEntries(m_subject, QStringLiteral("Select subject"), subjectEntries);
     choices::select(m_subject, s.assignForm.subject);
 

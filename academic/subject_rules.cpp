@@ -110,38 +110,49 @@ QCoro::Task<std::optional<QJsonValue>> fetchBody(ApiClient* api, ApiRequest requ
     }
 }
 
-QString sectionName(const QJsonObject& subject) {
-    return textOf(subject.value(QLatin1String("section")), "name");
+Subject subjectFromJson(const QJsonObject& record) {
+    return {textOf(record, "_id"),         textOf(record, "subjectName"),
+            textOf(record, "subjectCode"), textOf(record.value(QLatin1String("section")), "name"),
+            textOf(record, "status"),      record.value(QLatin1String("createdBy"))};
 }
 
-QString sectionLabel(const QJsonObject& subject) {
-    const QString name = sectionName(subject);
-    return name.isEmpty() ? allSectionsText() : name;
+QList<Subject> subjectsFrom(const QList<QJsonObject>& records) {
+    QList<Subject> out;
+    out.reserve(records.size());
+    for (const QJsonObject& r : records)
+        out.append(subjectFromJson(r));
+    return out;
 }
 
-QString codeLabel(const QJsonObject& subject) {
-    const QString code = textOf(subject, "subjectCode");
-    return code.isEmpty() ? kDash : code;
+QString sectionName(const Subject& subject) {
+    return subject.section;
 }
 
-QString badgeText(const QJsonObject& subject) {
-    const QString code = textOf(subject, "subjectCode");
-    return (code.isEmpty() ? textOf(subject, "subjectName") : code).left(2).toUpper();
+QString sectionLabel(const Subject& subject) {
+    return subject.section.isEmpty() ? allSectionsText() : subject.section;
 }
 
-QString statusLabel(const QJsonObject& subject) {
-    return textOf(subject, "status").toUpper();
+QString codeLabel(const Subject& subject) {
+    return subject.code.isEmpty() ? kDash : subject.code;
 }
 
-bool isActive(const QJsonObject& subject) {
-    return textOf(subject, "status") == QLatin1String("active");
+QString badgeText(const Subject& subject) {
+    return (subject.code.isEmpty() ? subject.name : subject.code).left(2).toUpper();
 }
 
-QString nextStatus(const QJsonObject& subject) {
+QString statusLabel(const Subject& subject) {
+    return subject.status.toUpper();
+}
+
+bool isActive(const Subject& subject) {
+    return subject.status == QLatin1String("active");
+}
+
+QString nextStatus(const Subject& subject) {
     return isActive(subject) ? QStringLiteral("inactive") : QStringLiteral("active");
 }
 
-QString statusTooltip(const QJsonObject& subject) {
+QString statusTooltip(const Subject& subject) {
     return isActive(subject) ? QStringLiteral("Deactivate") : QStringLiteral("Activate");
 }
 
@@ -161,25 +172,24 @@ QString nameWithCode(const QString& name, const QString& code) {
     return code.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, code);
 }
 
-QString choiceLabel(const QJsonObject& subject) {
-    return nameWithCode(textOf(subject, "subjectName"), textOf(subject, "subjectCode"));
+QString choiceLabel(const Subject& subject) {
+    return nameWithCode(subject.name, subject.code);
 }
 
-bool matchesSearch(const QJsonObject& subject, const QString& search) {
+bool matchesSearch(const Subject& subject, const QString& search) {
     const QString needle = search.trimmed();
     if (needle.isEmpty())
         return true;
-    for (const QString& hay :
-         {textOf(subject, "subjectName"), textOf(subject, "subjectCode"), sectionName(subject)}) {
+    for (const QString& hay : {subject.name, subject.code, subject.section}) {
         if (hay.contains(needle, Qt::CaseInsensitive))
             return true;
     }
     return false;
 }
 
-QList<QJsonObject> filterSubjects(const QList<QJsonObject>& subjects, const QString& search) {
-    QList<QJsonObject> out;
-    for (const QJsonObject& s : subjects) {
+QList<Subject> filterSubjects(const QList<Subject>& subjects, const QString& search) {
+    QList<Subject> out;
+    for (const Subject& s : subjects) {
         if (matchesSearch(s, search))
             out.append(s);
     }
@@ -425,19 +435,18 @@ QString exportFileName() {
     return QStringLiteral("Zentrova_School_Subjects.xlsx");
 }
 
-SpreadsheetTable exportTable(const QList<QJsonObject>& subjects) {
+SpreadsheetTable exportTable(const QList<Subject>& subjects) {
     SpreadsheetTable table;
     table.sheetName = exportSheetName();
     table.columns =
         QStringList{QStringLiteral("Subject Name"), QStringLiteral("Subject Code"), QStringLiteral("Section"),
                     QStringLiteral("Status"), QStringLiteral("Created By")};
-    for (const QJsonObject& s : subjects) {
-        const QString code = textOf(s, "subjectCode");
-        table.rows.append(QVariantMap{{table.columns[0], textOf(s, "subjectName")},
-                                      {table.columns[1], code.isEmpty() ? QVariant() : QVariant(code)},
+    for (const Subject& s : subjects) {
+        table.rows.append(QVariantMap{{table.columns[0], s.name},
+                                      {table.columns[1], s.code.isEmpty() ? QVariant() : QVariant(s.code)},
                                       {table.columns[2], sectionLabel(s)},
-                                      {table.columns[3], textOf(s, "status")},
-                                      {table.columns[4], personName(s.value(QLatin1String("createdBy")))}});
+                                      {table.columns[3], s.status},
+                                      {table.columns[4], personName(s.createdBy)}});
     }
     return table;
 }

@@ -54,11 +54,11 @@ QList<subjects::ClassChoice> SubjectsModel::classChoices() const {
     return subjects::classChoices(m_state.classes);
 }
 
-QList<QJsonObject> SubjectsModel::filteredSubjects() const {
+QList<subjects::Subject> SubjectsModel::filteredSubjects() const {
     return subjects::filterSubjects(m_state.subjects, m_state.search);
 }
 
-QList<QJsonObject> SubjectsModel::subjectPage() const {
+QList<subjects::Subject> SubjectsModel::subjectPage() const {
     return m_state.pager.slice(filteredSubjects());
 }
 
@@ -118,7 +118,7 @@ QCoro::Task<> SubjectsModel::loadSubjects() {
     return fetch<QList<QJsonObject>>(
         QStringLiteral("subjects"), recordList(&services().api(), subjects::subjectsRequest(), false),
         kit::MessagePolicy::load(subjects::loadFailedText()), [this](kit::Loaded<QList<QJsonObject>> r) {
-            m_state.subjects = r.value.value_or(QList<QJsonObject>());
+            m_state.subjects = subjects::subjectsFrom(r.value.value_or(QList<QJsonObject>()));
             if (!r.ok())
                 m_state.error = r.error;
         });
@@ -226,14 +226,13 @@ void SubjectsModel::openAddSubject() {
 }
 
 void SubjectsModel::openEditSubject(const QString& subjectId) {
-    for (const QJsonObject& subject : std::as_const(m_state.subjects)) {
-        if (idOf(subject) != subjectId)
+    for (const subjects::Subject& subject : std::as_const(m_state.subjects)) {
+        if (subject.id != subjectId)
             continue;
         m_state.editing = subject;
-        m_state.subjectForm.title = subject.value(QLatin1String("subjectName")).toString();
-        m_state.subjectForm.code = subject.value(QLatin1String("subjectCode")).toString();
-        const QString section = subjects::sectionName(subject);
-        m_state.subjectForm.section = section.isEmpty() ? firstSection() : section;
+        m_state.subjectForm.title = subject.name;
+        m_state.subjectForm.code = subject.code;
+        m_state.subjectForm.section = subject.section.isEmpty() ? firstSection() : subject.section;
         m_state.dialog.show(Dialog::Subject);
         update();
         return;
@@ -279,9 +278,8 @@ QCoro::Task<bool> SubjectsModel::submitSubject() {
     const std::optional<QJsonObject> body = subjects::subjectBody(m_state.subjectForm);
     if (!body)
         return falseTask();
-    MutationDescriptor descriptor = m_state.editing
-                                        ? subjects::editSubjectWrite(idOf(*m_state.editing), *body)
-                                        : subjects::createSubjectWrite(*body);
+    MutationDescriptor descriptor = m_state.editing ? subjects::editSubjectWrite(m_state.editing->id, *body)
+                                                    : subjects::createSubjectWrite(*body);
     return submit(
         {std::move(descriptor), kit::MessagePolicy::write(subjects::saveFailedText()), &m_state.saving},
         Dialog::Subject,
@@ -295,8 +293,8 @@ QCoro::Task<bool> SubjectsModel::submitSubject() {
 
 QCoro::Task<bool> SubjectsModel::toggleStatus(QString subjectId) {
     QString status;
-    for (const QJsonObject& subject : std::as_const(m_state.subjects)) {
-        if (idOf(subject) == subjectId)
+    for (const subjects::Subject& subject : std::as_const(m_state.subjects)) {
+        if (subject.id == subjectId)
             status = subjects::nextStatus(subject);
     }
     if (status.isEmpty())

@@ -26,7 +26,7 @@ public:
     enum class Dialog { Subject, Assign, Import };
 
     struct State {
-        QList<QJsonObject> subjects;
+        QList<subjects::Subject> subjects;
         QList<QJsonObject> assignments;
         QList<QJsonObject> myAssignments;
         QList<SectionRecord> sections;
@@ -40,9 +40,9 @@ public:
         QString search;
         kit::ClientPager pager{1, 10};
         kit::ClientPager assignmentPager{1, 10};
-        kit::DialogState<Dialog> dialog;    // its error is shared by the three dialogs
-        std::optional<QJsonObject> editing; // the subject the subject dialog edits; none for a new one
-        bool saving = false;                // shared by the three dialogs
+        kit::DialogState<Dialog> dialog;          // its error is shared by the three dialogs
+        std::optional<subjects::Subject> editing; // the subject the subject dialog edits; none for a new one
+        bool saving = false;                      // shared by the three dialogs
         bool changingStatus = false;
         QList<subjects::ImportRow> importRows;
         subjects::SubjectForm subjectForm;
@@ -55,8 +55,8 @@ public:
     const State& state() const { return m_state; }
 
     // Derived lists.
-    QList<QJsonObject> filteredSubjects() const;
-    QList<QJsonObject> subjectPage() const;
+    QList<subjects::Subject> filteredSubjects() const;
+    QList<subjects::Subject> subjectPage() const;
     QList<QJsonObject> assignmentPageRows() const;
     QString subjectDialogTitle() const; // "Add New Subject" / "Edit Subject"
     QString subjectSubmitText() const;  // "Create Subject" / "Save Changes"

@@ -36,6 +36,7 @@ namespace {
 
 using subjects::SubView;
 using RecordRows = kit::RecordTableModel<QJsonObject>;
+using SubjectRows = kit::RecordTableModel<subjects::Subject>;
 
 constexpr SubView kViews[] = {SubView::Subjects, SubView::Assignments, SubView::MySubjects};
 // Widths of the teaching cards' grid at which another column fits.
@@ -123,15 +124,15 @@ public:
     }
 };
 
-RecordRows* subjectRows(QObject* parent) {
-    RecordRows::Spec spec;
-    spec.key = [](const QJsonObject& s) {
-        return textOf(s, "_id");
+SubjectRows* subjectRows(QObject* parent) {
+    SubjectRows::Spec spec;
+    spec.key = [](const subjects::Subject& s) {
+        return s.id;
     };
-    spec.name = [](const QJsonObject& s) {
-        return textOf(s, "subjectName");
+    spec.name = [](const subjects::Subject& s) {
+        return s.name;
     };
-    spec.cell = [](const QJsonObject& s, int column, int role) -> QVariant {
+    spec.cell = [](const subjects::Subject& s, int column, int role) -> QVariant {
         if (column == 0 && role == kBadgeRole)
             return subjects::badgeText(s);
         if (column == 3 && role == kit::TableModel::ToneRole)
@@ -140,7 +141,7 @@ RecordRows* subjectRows(QObject* parent) {
             return {};
         switch (column) {
         case 0:
-            return textOf(s, "subjectName");
+            return s.name;
         case 1:
             return subjects::codeLabel(s);
         case 2:
@@ -148,22 +149,22 @@ RecordRows* subjectRows(QObject* parent) {
         case 3:
             return subjects::statusLabel(s);
         case 4:
-            return subjects::personName(s.value(QLatin1String("createdBy")));
+            return subjects::personName(s.createdBy);
         default:
             return {};
         }
     };
-    spec.actions = [](const QJsonObject& s) {
+    spec.actions = [](const subjects::Subject& s) {
         return QList<kit::RowAction>{{QStringLiteral("edit"), QStringLiteral("Edit")},
                                      {QStringLiteral("status"), subjects::statusTooltip(s)}};
     };
-    return new RecordRows({{QStringLiteral("Subject Name"), 180},
-                           {QStringLiteral("Subject Code"), 96},
-                           {QStringLiteral("Section"), 130},
-                           {QStringLiteral("Status"), 100, kit::TableColumn::Kind::Chip},
-                           {QStringLiteral("Created By"), 120},
-                           {QStringLiteral("Actions"), 150, kit::TableColumn::Kind::Actions}},
-                          std::move(spec), parent);
+    return new SubjectRows({{QStringLiteral("Subject Name"), 180},
+                            {QStringLiteral("Subject Code"), 96},
+                            {QStringLiteral("Section"), 130},
+                            {QStringLiteral("Status"), 100, kit::TableColumn::Kind::Chip},
+                            {QStringLiteral("Created By"), 120},
+                            {QStringLiteral("Actions"), 150, kit::TableColumn::Kind::Actions}},
+                           std::move(spec), parent);
 }
 
 RecordRows* allocationRows(QObject* parent) {
@@ -201,7 +202,7 @@ RecordRows* allocationRows(QObject* parent) {
                           std::move(spec), parent);
 }
 
-kit::RecordTable* tableOf(RecordRows* rows, const QString& objectName, const QString& name) {
+kit::RecordTable* tableOf(kit::TableModel* rows, const QString& objectName, const QString& name) {
     auto* t = new kit::RecordTable(rows);
     t->setObjectName(objectName);
     t->setAccessibleName(name);
@@ -437,7 +438,7 @@ void SubjectsScreen::render() {
 
 void SubjectsScreen::renderDirectory(const SubjectsModel::State& s) {
     kit::setTextIfChanged(m_search, s.search);
-    const QList<QJsonObject> filtered = m_model->filteredSubjects();
+    const QList<subjects::Subject> filtered = m_model->filteredSubjects();
     m_showing->setText(subjects::showingText(int(filtered.size()), int(s.subjects.size())));
     m_directoryStates->setCurrentIndex(s.subjects.isEmpty() ? 1 : filtered.isEmpty() ? 2 : 0);
     m_subjectPager->setState(s.pager.page, int(filtered.size()), s.pager.pageSize);

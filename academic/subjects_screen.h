@@ -100,7 +100,7 @@ private:
     PageStack* m_directoryStates = nullptr;
     EmptyState* m_noSubjects = nullptr;
     EmptyState* m_noMatches = nullptr;
-    kit::RecordTableModel<QJsonObject>* m_subjectRows = nullptr;
+    kit::RecordTableModel<subjects::Subject>* m_subjectRows = nullptr;
     kit::RecordTable* m_subjectTable = nullptr;
     Pagination* m_subjectPager = nullptr;
 

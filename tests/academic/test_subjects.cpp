@@ -69,10 +69,13 @@ QString fixture(const QString& name) {
     return QFile::exists(subjects) ? subjects : QStringLiteral(ZENTROVA_TEST_DATA "/spreadsheets/") + name;
 }
 
-QJsonObject named(const QList<QJsonObject>& records, const QString& field, const QString& value) {
-    for (const QJsonObject& r : records)
-        if (r.value(field).toString() == value)
-            return r;
+// The subject whose service field (_id, subjectName, subjectCode) has that value; an empty one when none has.
+subjects::Subject named(const QList<subjects::Subject>& list, const QString& field, const QString& value) {
+    for (const subjects::Subject& s : list) {
+        const QString v = field == "_id" ? s.id : field == "subjectName" ? s.name : s.code;
+        if (v == value)
+            return s;
+    }
     return {};
 }
 
@@ -199,7 +202,7 @@ private:
 };
 
 void TestSubjects::displayTexts_data() {
-    QTest::addColumn<QJsonObject>("subject");
+    QTest::addColumn<QJsonObject>("record");
     QTest::addColumn<QStringList>("texts"); // badge, code, section, status, creator, status tooltip
     QTest::newRow("full") << QJsonObject{{"subjectName", "Further Mathematics"},
                                          {"subjectCode", "fmth"},
@@ -220,13 +223,14 @@ void TestSubjects::displayTexts_data() {
 }
 
 void TestSubjects::displayTexts() {
-    QFETCH(QJsonObject, subject);
+    QFETCH(QJsonObject, record);
     QFETCH(QStringList, texts);
+    const subjects::Subject subject = subjects::subjectFromJson(record);
     QCOMPARE(subjects::badgeText(subject), texts[0]);
     QCOMPARE(subjects::codeLabel(subject), texts[1]);
     QCOMPARE(subjects::sectionLabel(subject), texts[2]);
     QCOMPARE(subjects::statusLabel(subject), texts[3]);
-    QCOMPARE(subjects::personName(subject["createdBy"]), texts[4]);
+    QCOMPARE(subjects::personName(subject.createdBy), texts[4]);
     QCOMPARE(subjects::statusTooltip(subject), texts[5]);
 }
 
@@ -365,7 +369,7 @@ void TestSubjects::importFromFiles() {
     QVERIFY(!model.state().dialog.open);
     QVERIFY(model.state().importRows.isEmpty());
     QCOMPARE(int(model.state().subjects.size()), before + sent);
-    const QJsonObject imported =
+    const subjects::Subject imported =
         named(model.state().subjects, "subjectCode", sample["subjectCode"].toString());
     QCOMPARE(subjects::sectionName(imported), QString("Nursery School"));
 }
@@ -409,7 +413,7 @@ void TestSubjects::exportWritesEveryLoadedSubject() {
     SubjectsModel& model = screen.model();
     awaitTask(model.load());
     model.setSearch("Mathematics"); // the export ignores the search
-    const QList<QJsonObject>& all = model.state().subjects;
+    const QList<subjects::Subject>& all = model.state().subjects;
     QVERIFY(model.filteredSubjects().size() < all.size());
 
     // "Export XLSX" through the save dialog, answered by the test.
@@ -441,7 +445,7 @@ void TestSubjects::exportWritesEveryLoadedSubject() {
              (QJsonArray{"Subject Name", "Subject Code", "Section", "Status", "Created By"}));
     QCOMPARE(rows.size(), all.size() + 1);
     for (int i = 0; i < all.size(); ++i)
-        QCOMPARE(rows[i + 1][0].toString(), all[i]["subjectName"].toString());
+        QCOMPARE(rows[i + 1][0].toString(), all[i].name);
     // The demo school's subject without code or section.
     bool found = false;
     for (const QJsonValue& row : rows) {
@@ -497,11 +501,11 @@ void TestSubjects::loadsListsAndStartingValues() {
     model.setSearch("  jss"); // no name or code holds it
     QVERIFY(model.filteredSubjects().isEmpty());
     model.setSearch("senior secondary");
-    for (const QJsonObject& subject : model.filteredSubjects())
+    for (const subjects::Subject& subject : model.filteredSubjects())
         QCOMPARE(subjects::sectionName(subject), QString("Senior Secondary School"));
     model.setSearch("fmth");
     QCOMPARE(model.filteredSubjects().size(), 1);
-    QCOMPARE(model.filteredSubjects().first()["subjectName"].toString(), QString("Further Mathematics"));
+    QCOMPARE(model.filteredSubjects().first().name, QString("Further Mathematics"));
     model.setSearch("");
     model.setPageSize(10);
     model.setPage(3);
@@ -596,9 +600,9 @@ void TestSubjects::writesReachTheService() {
     QCOMPARE(model.state().subjectForm.title, QString());
     QCOMPARE(model.state().subjectForm.code, QString());
     QCOMPARE(model.state().subjectForm.section, QString("Senior Secondary School")); // kept
-    const QJsonObject created = named(model.state().subjects, "subjectName", "Music Theory");
-    QCOMPARE(created["subjectCode"].toString(), QString("mth2"));
-    const QString id = created["_id"].toString();
+    const subjects::Subject created = named(model.state().subjects, "subjectName", "Music Theory");
+    QCOMPARE(created.code, QString("mth2"));
+    const QString id = created.id;
 
     // Edit: preset from the record; an emptied code is left out of the body.
     model.openEditSubject(id);
@@ -613,8 +617,9 @@ void TestSubjects::writesReachTheService() {
     QCOMPARE(bodyOf(requestsTo(*m_service, "PUT", "/api/v1/subject/update/" + id).first()),
              (QJsonObject{{"subjectName", "Music Theory"}, {"section", "Junior Secondary School"}}));
     QVERIFY(!model.state().editing);
-    const QJsonObject edited = named(model.state().subjects, "subjectName", "Music Theory");
-    QVERIFY(!edited.contains("subjectCode") || edited["subjectCode"].isNull());
+    const subjects::Subject edited = named(model.state().subjects, "subjectName", "Music Theory");
+    QCOMPARE(edited.id, id);
+    QCOMPARE(edited.code, QString());
     QCOMPARE(subjects::sectionName(edited), QString("Junior Secondary School"));
 
     // Status: sent at once with the status in the query and an empty body, then back again.
@@ -624,9 +629,9 @@ void TestSubjects::writesReachTheService() {
     QCOMPARE(patches.size(), 1);
     QCOMPARE(patches[0]["query"]["status"].toString(), QString("inactive"));
     QCOMPARE(bodyOf(patches[0]), QJsonObject());
-    QCOMPARE(named(model.state().subjects, "_id", id)["status"].toString(), QString("inactive"));
+    QCOMPARE(named(model.state().subjects, "_id", id).status, QString("inactive"));
     QVERIFY(awaitTask(model.toggleStatus(id)));
-    QCOMPARE(named(model.state().subjects, "_id", id)["status"].toString(), QString("active"));
+    QCOMPARE(named(model.state().subjects, "_id", id).status, QString("active"));
 
     // Assign: names, code and e-mail as the service expects them; both assignment lists reload.
     const int before = int(model.state().assignments.size());
@@ -744,10 +749,9 @@ void TestSubjects::offlineWritesQueueAndReplay() {
     const int port = service.port();
     SubjectsModel model(client->services());
     awaitTask(model.load());
-    const QJsonObject physics = named(model.state().subjects, "subjectCode", "PHY");
-    const QJsonObject french = named(model.state().subjects, "subjectCode", "JFRN"); // inactive
-    const QString physicsId = physics["_id"].toString();
-    const QString frenchId = french["_id"].toString();
+    const QString physicsId = named(model.state().subjects, "subjectCode", "PHY").id;
+    const QString frenchId = named(model.state().subjects, "subjectCode", "JFRN").id; // inactive
+    QVERIFY(!physicsId.isEmpty() && !frenchId.isEmpty());
     const QString session = sessionId(model.state().sessions, "2025/2026");
     const QString termId = model.state().assignForm.term;
     service.stop();
@@ -775,7 +779,7 @@ void TestSubjects::offlineWritesQueueAndReplay() {
     // No text of its own for a queued write; the reloads came from the cache.
     QCOMPARE(model.state().dialog.error, QString());
     QCOMPARE(model.state().error, QString());
-    QVERIFY(named(model.state().subjects, "subjectName", "Robotics").isEmpty());
+    QVERIFY(named(model.state().subjects, "subjectName", "Robotics").id.isEmpty());
 
     const QJsonArray imported{
         QJsonObject{
@@ -812,18 +816,18 @@ void TestSubjects::offlineWritesQueueAndReplay() {
     service.resetRequests();
     client->replayQueue();
     awaitTask(model.load());
-    const QList<QJsonObject>& after = model.state().subjects;
+    const QList<subjects::Subject>& after = model.state().subjects;
     QCOMPARE(subjects::sectionName(named(after, "subjectName", "Robotics")),
              QString("Senior Secondary School"));
-    QCOMPARE(named(after, "_id", physicsId)["subjectName"].toString(), QString("Applied Physics"));
-    QCOMPARE(named(after, "subjectCode", "CIV")["subjectName"].toString(), QString("Civic Education"));
+    QCOMPARE(named(after, "_id", physicsId).name, QString("Applied Physics"));
+    QCOMPARE(named(after, "subjectCode", "CIV").name, QString("Civic Education"));
     bool assigned = false;
     for (const QJsonObject& a : model.state().assignments)
         assigned |= subjects::assignmentSubject(a) == "Chemistry (CHM)" &&
                     subjects::assignmentClass(a).startsWith("SSS 2");
     QVERIFY(assigned);
     QCOMPARE(client->services().queue().state().mutations.size(), 0);
-    QCOMPARE(named(after, "_id", frenchId)["status"].toString(), QString("active"));
+    QCOMPARE(named(after, "_id", frenchId).status, QString("active"));
     // The status change was replayed with the status in the query only.
     const QJsonArray patches = requestsTo(service, "PATCH", "/api/v1/subject/" + frenchId + "/deactivate");
     QCOMPARE(patches.size(), 1);
@@ -890,12 +894,12 @@ void TestSubjects::supersededLoadIsDropped() {
     h.transport().setAnswer("GET", "/subject",
                             ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{chemistry}}}));
     awaitTask(model.refresh());
-    QCOMPARE(named(model.state().subjects, "_id", "sub-2")["subjectName"].toString(), QString("Chemistry"));
+    QCOMPARE(named(model.state().subjects, "_id", "sub-2").name, QString("Chemistry"));
     // The older answer comes last and is not shown.
     h.transport().releaseAll();
     awaitTask(std::move(first));
     QCOMPARE(model.state().subjects.size(), 1);
-    QCOMPARE(model.state().subjects.first()["_id"].toString(), QString("sub-2"));
+    QCOMPARE(model.state().subjects.first().id, QString("sub-2"));
     QVERIFY(!model.state().loading);
     QVERIFY(!model.state().refreshing);
 }
@@ -922,10 +926,10 @@ void TestSubjects::screen() {
     QCOMPARE(screen->shownView()->objectName(), QString("subjectsDirectory"));
     QCOMPARE(screen->showingLabel()->text(), QString("Showing %1 of %1 Subjects").arg(s.subjects.size()));
     QCOMPARE(screen->subjectTable()->model()->rowCount(), 10);
-    QCOMPARE(cellText(screen->subjectTable(), 0, 1), s.subjects[0]["subjectCode"].toString());
+    QCOMPARE(cellText(screen->subjectTable(), 0, 1), s.subjects[0].code);
     // The row's actions are on the accessible tree, named with the subject.
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(screen->subjectTable());
-    const QString first = s.subjects[0]["subjectName"].toString();
+    const QString first = s.subjects[0].name;
     QVERIFY(
         findAccessible(table, "Edit " + first + ", " + subjects::statusTooltip(s.subjects[0]) + " " + first));
     // Enter on the focused row runs it from the keyboard (two actions: the menu names both).
