@@ -228,44 +228,61 @@ QList<ClassChoice> classChoices(const QList<ClassArm>& arms) {
     return out;
 }
 
-QString assignmentSubject(const QJsonObject& assignment) {
-    const QJsonValue subject = assignment.value(QLatin1String("subject"));
-    return nameWithCode(textOf(subject, "subjectName"), textOf(subject, "subjectCode"));
+Assignment assignmentFromJson(const QJsonObject& record) {
+    const QJsonValue subject = record.value(QLatin1String("subject"));
+    const QJsonValue arm = record.value(QLatin1String("class"));
+    return {textOf(record, "_id"),
+            textOf(subject, "subjectName"),
+            textOf(subject, "subjectCode"),
+            textOf(arm, "code"),
+            textOf(arm, "subclass"),
+            record.value(QLatin1String("teacher")),
+            textOf(record.value(QLatin1String("session")), "session"),
+            textOf(record.value(QLatin1String("term")), "term"),
+            textOf(record, "status")};
 }
 
-QString assignmentClass(const QJsonObject& assignment) {
-    return classArmLabel(assignment.value(QLatin1String("class")));
+QList<Assignment> assignmentsFrom(const QList<QJsonObject>& records) {
+    QList<Assignment> out;
+    out.reserve(records.size());
+    for (const QJsonObject& r : records)
+        out.append(assignmentFromJson(r));
+    return out;
 }
 
-QString assignmentTeacher(const QJsonObject& assignment) {
-    return personName(assignment.value(QLatin1String("teacher")));
+QString assignmentSubject(const Assignment& assignment) {
+    return nameWithCode(assignment.subjectName, assignment.subjectCode);
 }
 
-QString assignmentPeriod(const QJsonObject& assignment) {
-    QString session = textOf(assignment.value(QLatin1String("session")), "session");
-    QString term = textOf(assignment.value(QLatin1String("term")), "term");
-    return QStringLiteral("%1 / %2").arg(session.isEmpty() ? kDash : session, term.isEmpty() ? kDash : term);
+QString assignmentClass(const Assignment& assignment) {
+    return classArmLabel(QJsonObject{{QStringLiteral("code"), assignment.classCode},
+                                     {QStringLiteral("subclass"), assignment.subclass}});
 }
 
-QString assignmentBadge(const QJsonObject& assignment) {
-    const QJsonValue subject = assignment.value(QLatin1String("subject"));
-    const QString code = textOf(subject, "subjectCode");
-    return code.isEmpty() ? textOf(subject, "subjectName") : code;
+QString assignmentTeacher(const Assignment& assignment) {
+    return personName(assignment.teacher);
 }
 
-QString assignmentStatus(const QJsonObject& assignment) {
-    const QString status = textOf(assignment, "status");
-    return status == QLatin1String("active") ? QStringLiteral("Portal Active") : status;
+QString assignmentPeriod(const Assignment& assignment) {
+    return QStringLiteral("%1 / %2").arg(assignment.session.isEmpty() ? kDash : assignment.session,
+                                         assignment.term.isEmpty() ? kDash : assignment.term);
 }
 
-QString assignmentClassLine(const QJsonObject& assignment) {
-    const QJsonValue arm = assignment.value(QLatin1String("class"));
-    return QStringLiteral("Class: %1 %2").arg(textOf(arm, "code"), textOf(arm, "subclass")).trimmed();
+QString assignmentBadge(const Assignment& assignment) {
+    return assignment.subjectCode.isEmpty() ? assignment.subjectName : assignment.subjectCode;
 }
 
-QString scoreSheetTitle(const QJsonObject& assignment) {
-    const QString name = textOf(assignment.value(QLatin1String("subject")), "subjectName");
-    return name.isEmpty() ? QStringLiteral("Score Sheet") : name + QStringLiteral(" Sheet");
+QString assignmentStatus(const Assignment& assignment) {
+    return assignment.status == QLatin1String("active") ? QStringLiteral("Portal Active") : assignment.status;
+}
+
+QString assignmentClassLine(const Assignment& assignment) {
+    return QStringLiteral("Class: %1 %2").arg(assignment.classCode, assignment.subclass).trimmed();
+}
+
+QString scoreSheetTitle(const Assignment& assignment) {
+    return assignment.subjectName.isEmpty() ? QStringLiteral("Score Sheet")
+                                            : assignment.subjectName + QStringLiteral(" Sheet");
 }
 
 QString screenTitle() {

@@ -85,15 +85,31 @@ struct ClassChoice {
 // One per code in the order the codes first come; arm names in list order without repeats or empty ones.
 QList<ClassChoice> classChoices(const QList<ClassArm>& arms);
 
+// A subject taught in a class arm by a teacher in a session and term.
+struct Assignment {
+    QString id; // the key of its score sheet
+    QString subjectName;
+    QString subjectCode;
+    QString classCode;
+    QString subclass;
+    QJsonValue teacher; // embedded { firstName, surname }, or missing
+    QString session;    // the session's title
+    QString term;       // raw, such as 1st
+    QString status;
+    bool operator==(const Assignment&) const = default;
+};
+Assignment assignmentFromJson(const QJsonObject& record);
+QList<Assignment> assignmentsFrom(const QList<QJsonObject>& records);
+
 // Assignment record texts.
-QString assignmentSubject(const QJsonObject& assignment);
-QString assignmentClass(const QJsonObject& assignment);
-QString assignmentTeacher(const QJsonObject& assignment);
-QString assignmentPeriod(const QJsonObject& assignment);    // "{session} / {term}"
-QString assignmentBadge(const QJsonObject& assignment);     // the subject code, else its name
-QString assignmentStatus(const QJsonObject& assignment);    // "Portal Active" for active, else as it comes
-QString assignmentClassLine(const QJsonObject& assignment); // "Class: {code} {subclass}"
-QString scoreSheetTitle(const QJsonObject& assignment);
+QString assignmentSubject(const Assignment& assignment);
+QString assignmentClass(const Assignment& assignment);
+QString assignmentTeacher(const Assignment& assignment);
+QString assignmentPeriod(const Assignment& assignment);    // "{session} / {term}"
+QString assignmentBadge(const Assignment& assignment);     // the subject code, else its name
+QString assignmentStatus(const Assignment& assignment);    // "Portal Active" for active, else as it comes
+QString assignmentClassLine(const Assignment& assignment); // "Class: {code} {subclass}"
+QString scoreSheetTitle(const Assignment& assignment);
 
 // Fixed texts.
 QString screenTitle();

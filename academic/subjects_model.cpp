@@ -20,10 +20,6 @@ namespace {
 
 constexpr const char* kLog = "[subjects]";
 
-QString idOf(const QJsonObject& record) {
-    return record.value(QLatin1String("_id")).toString();
-}
-
 QCoro::Task<bool> falseTask() {
     co_return false;
 }
@@ -62,7 +58,7 @@ QList<subjects::Subject> SubjectsModel::subjectPage() const {
     return m_state.pager.slice(filteredSubjects());
 }
 
-QList<QJsonObject> SubjectsModel::assignmentPageRows() const {
+QList<subjects::Assignment> SubjectsModel::assignmentPageRows() const {
     return m_state.assignmentPager.slice(m_state.assignments);
 }
 
@@ -128,7 +124,7 @@ QCoro::Task<> SubjectsModel::loadAssignments() {
     return fetch<QList<QJsonObject>>(
         QStringLiteral("assignments"), recordList(&services().api(), subjects::assignmentsRequest(), true),
         kit::MessagePolicy::load(subjects::loadFailedText()), [this](kit::Loaded<QList<QJsonObject>> r) {
-            m_state.assignments = r.value.value_or(QList<QJsonObject>());
+            m_state.assignments = subjects::assignmentsFrom(r.value.value_or(QList<QJsonObject>()));
             // No assignment yet is a 404, not a failure.
             if (!r.ok() && !(r.failure && r.failure->status() == 404))
                 m_state.error = r.error;
@@ -147,7 +143,7 @@ QCoro::Task<> SubjectsModel::loadOwnAssignments() {
         QStringLiteral("own assignments"),
         recordList(&services().api(), subjects::ownAssignmentsRequest(teacherId), true), {},
         [this](kit::Loaded<QList<QJsonObject>> r) {
-            m_state.myAssignments = r.value.value_or(QList<QJsonObject>());
+            m_state.myAssignments = subjects::assignmentsFrom(r.value.value_or(QList<QJsonObject>()));
         });
 }
 
@@ -416,10 +412,10 @@ void SubjectsModel::closeDialog() {
     update();
 }
 
-void SubjectsModel::openScoreSheet(const QJsonObject& assignment) {
+void SubjectsModel::openScoreSheet(const subjects::Assignment& assignment) {
     WorkspaceStore::OpenTabOptions options;
     options.title = subjects::scoreSheetTitle(assignment);
-    options.params = QJsonObject{{QStringLiteral("subjectClassId"), idOf(assignment)}};
+    options.params = QJsonObject{{QStringLiteral("subjectClassId"), assignment.id}};
     services().workspace().openTab(QStringLiteral("results"), options);
 }
 

@@ -27,8 +27,8 @@ public:
 
     struct State {
         QList<subjects::Subject> subjects;
-        QList<QJsonObject> assignments;
-        QList<QJsonObject> myAssignments;
+        QList<subjects::Assignment> assignments;
+        QList<subjects::Assignment> myAssignments;
         QList<SectionRecord> sections;
         QList<SessionRecord> sessions;
         QList<TermRecord> terms;
@@ -57,7 +57,7 @@ public:
     // Derived lists.
     QList<subjects::Subject> filteredSubjects() const;
     QList<subjects::Subject> subjectPage() const;
-    QList<QJsonObject> assignmentPageRows() const;
+    QList<subjects::Assignment> assignmentPageRows() const;
     QString subjectDialogTitle() const; // "Add New Subject" / "Edit Subject"
     QString subjectSubmitText() const;  // "Create Subject" / "Save Changes"
     bool canSubmitSubject() const;
@@ -108,7 +108,7 @@ public:
     void closeDialog();
 
     // Opens the score sheet of an assignment in the results tab.
-    void openScoreSheet(const QJsonObject& assignment);
+    void openScoreSheet(const subjects::Assignment& assignment);
 
 private:
     QCoro::Task<> loadAll();

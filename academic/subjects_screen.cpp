@@ -35,7 +35,7 @@ namespace zentrova {
 namespace {
 
 using subjects::SubView;
-using RecordRows = kit::RecordTableModel<QJsonObject>;
+using AssignmentRows = kit::RecordTableModel<subjects::Assignment>;
 using SubjectRows = kit::RecordTableModel<subjects::Subject>;
 
 constexpr SubView kViews[] = {SubView::Subjects, SubView::Assignments, SubView::MySubjects};
@@ -44,10 +44,6 @@ constexpr int kThreeAcross = 900;
 constexpr int kTwoAcross = 560;
 // The letters of the subject's badge, beside its name.
 constexpr int kBadgeRole = kit::TableModel::KeyRole + 1;
-
-QString textOf(const QJsonValue& record, const char* field) {
-    return record.toObject().value(QLatin1String(field)).toString();
-}
 
 QLabel* plainLabel(const QString& text, const QString& styleClass = {}) {
     auto* l = new QLabel(text);
@@ -167,15 +163,15 @@ SubjectRows* subjectRows(QObject* parent) {
                            std::move(spec), parent);
 }
 
-RecordRows* allocationRows(QObject* parent) {
-    RecordRows::Spec spec;
-    spec.key = [](const QJsonObject& a) {
-        return textOf(a, "_id");
+AssignmentRows* allocationRows(QObject* parent) {
+    AssignmentRows::Spec spec;
+    spec.key = [](const subjects::Assignment& a) {
+        return a.id;
     };
-    spec.name = [](const QJsonObject& a) {
+    spec.name = [](const subjects::Assignment& a) {
         return subjects::assignmentSubject(a) + u' ' + subjects::assignmentClass(a);
     };
-    spec.cell = [](const QJsonObject& a, int column, int role) -> QVariant {
+    spec.cell = [](const subjects::Assignment& a, int column, int role) -> QVariant {
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
             return {};
         switch (column) {
@@ -191,15 +187,15 @@ RecordRows* allocationRows(QObject* parent) {
             return {};
         }
     };
-    spec.actions = [](const QJsonObject&) {
+    spec.actions = [](const subjects::Assignment&) {
         return QList<kit::RowAction>{{QStringLiteral("marks"), QStringLiteral("Enter Marks")}};
     };
-    return new RecordRows({{QStringLiteral("Subject"), 160},
-                           {QStringLiteral("Class Arm"), 110},
-                           {QStringLiteral("Subject Teacher"), 140},
-                           {QStringLiteral("Session / Term"), 130},
-                           {QStringLiteral("Score Sheet"), 130, kit::TableColumn::Kind::Actions}},
-                          std::move(spec), parent);
+    return new AssignmentRows({{QStringLiteral("Subject"), 160},
+                               {QStringLiteral("Class Arm"), 110},
+                               {QStringLiteral("Subject Teacher"), 140},
+                               {QStringLiteral("Session / Term"), 130},
+                               {QStringLiteral("Score Sheet"), 130, kit::TableColumn::Kind::Actions}},
+                              std::move(spec), parent);
 }
 
 kit::RecordTable* tableOf(kit::TableModel* rows, const QString& objectName, const QString& name) {
@@ -358,8 +354,8 @@ QWidget* SubjectsScreen::buildAllocations() {
         tableOf(m_allocationRows, QStringLiteral("allocationsTable"), QStringLiteral("Subject allocations"));
     connect(m_allocationRows, &kit::TableModel::actionTriggered, this,
             [this](const QString&, const QString& id) {
-                for (const QJsonObject& a : m_model->state().assignments) {
-                    if (textOf(a, "_id") == id) {
+                for (const subjects::Assignment& a : m_model->state().assignments) {
+                    if (a.id == id) {
                         m_model->openScoreSheet(a);
                         return;
                     }
@@ -463,18 +459,17 @@ void SubjectsScreen::renderTeaching(const SubjectsModel::State& s) {
         c->deleteLater();
     }
     m_teachingCards.clear();
-    for (const QJsonObject& a : s.myAssignments) {
+    for (const subjects::Assignment& a : s.myAssignments) {
         auto* card = new Card(m_teachingGrid);
         card->setProperty("teachingCard", true);
         auto* top = new QHBoxLayout;
         top->addWidget(badge(subjects::assignmentBadge(a)));
         top->addStretch(1);
-        const QString status = textOf(a, "status");
+        const QString status = a.status;
         auto* chip = new StatusChip(subjects::assignmentStatus(a), toneForStatus(status));
         top->addWidget(chip);
         card->body()->addLayout(top);
-        QLabel* name = plainLabel(textOf(a.value(QLatin1String("subject")), "subjectName"),
-                                  QStringLiteral("card-title"));
+        QLabel* name = plainLabel(a.subjectName, QStringLiteral("card-title"));
         name->setWordWrap(true);
         card->addWidget(name);
         card->addWidget(plainLabel(subjects::assignmentClassLine(a), QStringLiteral("muted")));
@@ -484,7 +479,7 @@ void SubjectsScreen::renderTeaching(const SubjectsModel::State& s) {
         auto* foot = new QHBoxLayout;
         foot->addWidget(plainLabel(subjects::assignmentPeriod(a), QStringLiteral("caption")), 1);
         auto* open = new QPushButton(QStringLiteral("Open Score Sheet"));
-        open->setObjectName(QStringLiteral("openScoreSheet-") + textOf(a, "_id"));
+        open->setObjectName(QStringLiteral("openScoreSheet-") + a.id);
         Theme::setStyleClass(open, QStringLiteral("primary"));
         open->setCursor(Qt::PointingHandCursor);
         connect(open, &QPushButton::clicked, m_model, [model = m_model, a] { model->openScoreSheet(a); });

@@ -108,7 +108,7 @@ private:
     QLabel* m_allocationHeading = nullptr;
     QPushButton* m_assignNewClass = nullptr;
     PageStack* m_allocationStates = nullptr;
-    kit::RecordTableModel<QJsonObject>* m_allocationRows = nullptr;
+    kit::RecordTableModel<subjects::Assignment>* m_allocationRows = nullptr;
     kit::RecordTable* m_allocationTable = nullptr;
     Pagination* m_allocationPager = nullptr;
 
@@ -117,7 +117,7 @@ private:
     QWidget* m_teachingGrid = nullptr;
     QGridLayout* m_teachingLayout = nullptr;
     QList<Card*> m_teachingCards;
-    QList<QJsonObject> m_teachingShown;
+    QList<subjects::Assignment> m_teachingShown;
     int m_teachingColumns = 0;
 
     SubjectFormDialog* m_subjectDialog = nullptr;

@@ -171,6 +171,8 @@ private slots:
     void displayTexts();
     void importRows_data();
     void importRows();
+    void assignmentTexts_data();
+    void assignmentTexts();
     void classChoices_data();
     void classChoices();
     void importFromFiles_data();
@@ -232,6 +234,40 @@ void TestSubjects::displayTexts() {
     QCOMPARE(subjects::statusLabel(subject), texts[3]);
     QCOMPARE(subjects::personName(subject.createdBy), texts[4]);
     QCOMPARE(subjects::statusTooltip(subject), texts[5]);
+}
+
+void TestSubjects::assignmentTexts_data() {
+    QTest::addColumn<QJsonObject>("record");
+    // subject, class, teacher, period, badge, status, class line, sheet title
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("full")
+        << QJsonObject{{"_id", "a1"},
+                       {"subject", QJsonObject{{"subjectName", "Chemistry"}, {"subjectCode", "CHM"}}},
+                       {"class", QJsonObject{{"code", "SSS 2"}, {"subclass", "Gold"}}},
+                       {"teacher", QJsonObject{{"firstName", "Ada"}, {"surname", "Obi"}}},
+                       {"session", QJsonObject{{"session", "2025/2026"}}},
+                       {"term", QJsonObject{{"term", "1st"}}},
+                       {"status", "active"}}
+        << QStringList{"Chemistry (CHM)", "SSS 2 Gold",        "Ada Obi",        "2025/2026 / 1st", "CHM",
+                       "Portal Active",   "Class: SSS 2 Gold", "Chemistry Sheet"};
+    QTest::newRow("sparse") << QJsonObject{{"_id", "a2"},
+                                           {"subject", QJsonObject{{"subjectName", "Music"}}},
+                                           {"class", QJsonObject{{"code", "JSS 1"}}},
+                                           {"status", "pending"}}
+                            << QStringList{"Music",   "JSS 1",        "—",          "— / —", "Music",
+                                           "pending", "Class: JSS 1", "Music Sheet"};
+}
+
+void TestSubjects::assignmentTexts() {
+    QFETCH(QJsonObject, record);
+    QFETCH(QStringList, texts);
+    const subjects::Assignment a = subjects::assignmentFromJson(record);
+    QCOMPARE(a.id, record["_id"].toString());
+    const QStringList got{subjects::assignmentSubject(a),   subjects::assignmentClass(a),
+                          subjects::assignmentTeacher(a),   subjects::assignmentPeriod(a),
+                          subjects::assignmentBadge(a),     subjects::assignmentStatus(a),
+                          subjects::assignmentClassLine(a), subjects::scoreSheetTitle(a)};
+    QCOMPARE(got, texts);
 }
 
 void TestSubjects::classChoices_data() {
@@ -492,8 +528,8 @@ void TestSubjects::loadsListsAndStartingValues() {
     QVERIFY(teachers.contains(m_client->services().auth().state().user->value("_id").toString()));
 
     // The groups are flattened into assignment records.
-    const QJsonObject first = s.assignments.first();
-    QVERIFY(first.contains("subject") && first.contains("class") && first.contains("teacher"));
+    const subjects::Assignment first = s.assignments.first();
+    QVERIFY(!first.subjectName.isEmpty() && !first.classCode.isEmpty() && first.teacher.isObject());
     QVERIFY(!subjects::assignmentPeriod(first).contains("—"));
     QCOMPARE(model.state().view, subjects::SubView::Subjects);
 
@@ -822,7 +858,7 @@ void TestSubjects::offlineWritesQueueAndReplay() {
     QCOMPARE(named(after, "_id", physicsId).name, QString("Applied Physics"));
     QCOMPARE(named(after, "subjectCode", "CIV").name, QString("Civic Education"));
     bool assigned = false;
-    for (const QJsonObject& a : model.state().assignments)
+    for (const subjects::Assignment& a : model.state().assignments)
         assigned |= subjects::assignmentSubject(a) == "Chemistry (CHM)" &&
                     subjects::assignmentClass(a).startsWith("SSS 2");
     QVERIFY(assigned);
@@ -849,7 +885,7 @@ void TestSubjects::openScoreSheet() {
     CoreHarness h;
     h.signIn();
     SubjectsModel model(h.services());
-    model.openScoreSheet(assignment);
+    model.openScoreSheet(subjects::assignmentFromJson(assignment));
     const WorkspaceStore::State& ws = h.services().workspace().state();
     QCOMPARE(ws.activeTabId, QString("results"));
     const WorkspaceStore::Tab* tab = h.services().workspace().tab("results");
@@ -1042,8 +1078,7 @@ void TestSubjects::screen() {
     QVERIFY(!own->teachingCards().isEmpty());
     QCOMPARE(own->viewButtons()[2]->text(),
              QString("My Teaching Subjects (%1)").arg(own->model().state().myAssignments.size()));
-    QVERIFY(own->findChild<QPushButton*>("openScoreSheet-" +
-                                         own->model().state().myAssignments.first()["_id"].toString()));
+    QVERIFY(own->findChild<QPushButton*>("openScoreSheet-" + own->model().state().myAssignments.first().id));
     snap(window, "subjects-my-subjects");
     delete own;
 }
