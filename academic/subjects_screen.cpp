@@ -155,7 +155,7 @@ SubjectRows* subjectRows(QObject* parent) {
                                      {QStringLiteral("status"), subjects::statusTooltip(s)}};
     };
     return new SubjectRows({{QStringLiteral("Subject Name"), 180},
-                            {QStringLiteral("Subject Code"), 96},
+                            {QStringLiteral("Subject Code"), 112},
                             {QStringLiteral("Section"), 130},
                             {QStringLiteral("Status"), 100, kit::TableColumn::Kind::Chip},
                             {QStringLiteral("Created By"), 120},
