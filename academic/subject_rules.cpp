@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "core/json_util.h"
+#include "core/requests.h"
 #include "core/spreadsheet_reader.h"
 #include "core/spreadsheet_writer.h"
 
@@ -20,10 +21,6 @@ QString textOf(const QJsonValue& record, const char* field) {
     if (v.isDouble())
         return QString::number(v.toDouble());
     return {};
-}
-
-QueryParams limit(int n) {
-    return {{QStringLiteral("limit"), n}};
 }
 
 MutationDescriptor write(const char* operation, const QByteArray& method, QString path, QJsonValue payload) {
@@ -72,11 +69,11 @@ QList<QJsonObject> flattenGroups(const QJsonValue& groups) {
 }
 
 ApiRequest subjectsRequest() {
-    return ApiRequest::get(QStringLiteral("/subject"), limit(200));
+    return requests::subjects();
 }
 
 ApiRequest assignmentsRequest() {
-    return ApiRequest::get(QStringLiteral("/subject-class/get"), limit(200));
+    return requests::subjectClasses();
 }
 
 ApiRequest ownAssignmentsRequest(const QString& teacherId) {
@@ -85,19 +82,19 @@ ApiRequest ownAssignmentsRequest(const QString& teacherId) {
 }
 
 ApiRequest sectionsRequest() {
-    return ApiRequest::get(QStringLiteral("/section"), limit(100));
+    return requests::sections();
 }
 
 ApiRequest sessionsRequest() {
-    return ApiRequest::get(QStringLiteral("/session"), limit(100));
+    return requests::sessions();
 }
 
 ApiRequest termsRequest() {
-    return ApiRequest::get(QStringLiteral("/term"), limit(100));
+    return requests::terms();
 }
 
 ApiRequest classesRequest() {
-    return ApiRequest::get(QStringLiteral("/class"), limit(200));
+    return requests::classes();
 }
 
 QCoro::Task<std::optional<QJsonValue>> fetchBody(ApiClient* api, ApiRequest request) {
