@@ -977,6 +977,12 @@ void TestSubjects::screen() {
     QCOMPARE(screen->model().state().subjectForm.title, first);
     screen->model().closeDialog();
     delete menu;
+    // Tab moves on past the table rather than into its rows' buttons.
+    window.activateWindow();
+    screen->subjectTable()->setFocus();
+    QTRY_VERIFY(screen->subjectTable()->hasFocus());
+    QTest::keyClick(screen->subjectTable(), Qt::Key_Tab);
+    QTRY_VERIFY(!screen->subjectTable()->hasFocus());
     QVERIFY(QDir().mkpath(QStringLiteral(ZENTROVA_TEST_OUTPUT "/academic")));
     snap(window, "subjects-directory");
 
