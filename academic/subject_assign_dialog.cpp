@@ -24,10 +24,6 @@ QComboBox* choice(const char* name) {
     return box;
 }
 
-QString textOf(const QJsonObject& record, const char* field) {
-    return record.value(QLatin1String(field)).toString();
-}
-
 } // namespace
 
 SubjectAssignDialog::SubjectAssignDialog(SubjectsModel* model, QWidget* anchor)
@@ -48,7 +44,9 @@ SubjectAssignDialog::SubjectAssignDialog(SubjectsModel* model, QWidget* anchor)
     m_term = choice("assignTerm");
     layout->addWidget(m_error);
     layout->addWidget(new FormField(QStringLiteral("Subject *"), m_subject, body));
-    layout->addWidget(new FormField(QStringLiteral("Target Class Stream *"), m_class, body));
+    auto* classField = new FormField(QStringLiteral("Target Class Stream *"), m_class, body);
+    classField->setHint(QStringLiteral("The subject is assigned to every arm of the class."));
+    layout->addWidget(classField);
     layout->addWidget(new FormField(QStringLiteral("Assigned Teacher's Email *"), m_email, body));
     auto* period = new QHBoxLayout;
     period->setSpacing(metrics::space3);
@@ -75,17 +73,16 @@ SubjectAssignDialog::SubjectAssignDialog(SubjectsModel* model, QWidget* anchor)
 }
 
 void SubjectAssignDialog::render(const SubjectsModel::State& s) {
-    const bool open = s.dialog == SubjectsModel::Dialog::Assign;
+    const bool open = s.dialog.isOpen(SubjectsModel::Dialog::Assign);
     QList<choices::Entry> subjectEntries;
-    for (const QJsonObject& subject : s.subjects)
-        subjectEntries.append({subjects::choiceLabel(subject), textOf(subject, "subjectName")});
+    for (const subjects::Subject& subject : s.subjects)
+        subjectEntries.append({subjects::choiceLabel(subject), subject.name});
     choices::setEntries(m_subject, QStringLiteral("Select subject"), subjectEntries);
     choices::select(m_subject, s.assignForm.subject);
 
-    // Arms that share a code send the same value: the service gives the subject to every arm of it.
     QList<choices::Entry> classEntries;
-    for (const QJsonObject& arm : s.classes)
-        classEntries.append({subjects::classArmLabel(arm), textOf(arm, "code")});
+    for (const subjects::ClassChoice& c : m_model->classChoices())
+        classEntries.append({c.label, c.code});
     choices::setEntries(m_class, QStringLiteral("Select class"), classEntries);
     choices::select(m_class, s.assignForm.classCode);
 
@@ -93,17 +90,18 @@ void SubjectAssignDialog::render(const SubjectsModel::State& s) {
         m_email->setText(s.assignForm.email);
 
     QList<choices::Entry> sessionEntries;
-    for (const QJsonObject& session : s.sessions)
-        sessionEntries.append({textOf(session, "session"), textOf(session, "_id")});
+    for (const SessionRecord& session : s.sessions)
+        sessionEntries.append({session.session, session.id});
     choices::setEntries(m_session, QString(), sessionEntries);
     choices::select(m_session, s.assignForm.session);
     QList<choices::Entry> termEntries;
-    for (const QJsonObject& term : s.terms)
-        termEntries.append({textOf(term, "term"), textOf(term, "_id")});
+    // Several sessions' terms are listed: each names its session.
+    for (const TermRecord& term : s.terms)
+        termEntries.append({records::termWithSession(term), term.id});
     choices::setEntries(m_term, QString(), termEntries);
     choices::select(m_term, s.assignForm.term);
 
-    m_error->setMessage(open ? s.dialogError : QString());
+    m_error->setMessage(open ? s.dialog.error : QString());
     m_submit->setBusy(s.saving);
     if (!s.saving)
         m_submit->setEnabled(m_model->canSubmitAssignment());

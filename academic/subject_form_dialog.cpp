@@ -56,18 +56,16 @@ SubjectFormDialog::SubjectFormDialog(SubjectsModel* model, QWidget* anchor)
 }
 
 void SubjectFormDialog::render(const SubjectsModel::State& s) {
-    const bool open = s.dialog == SubjectsModel::Dialog::Subject;
+    const bool open = s.dialog.isOpen(SubjectsModel::Dialog::Subject);
     m_modal->setTitle(m_model->subjectDialogTitle());
     setTextIfChanged(m_title, s.subjectForm.title);
     setTextIfChanged(m_code, s.subjectForm.code);
     QList<choices::Entry> sections;
-    for (const QJsonObject& section : s.sections) {
-        const QString name = section.value(QLatin1String("name")).toString();
-        sections.append({name, name});
-    }
+    for (const SectionRecord& section : s.sections)
+        sections.append({section.name, section.name});
     choices::setEntries(m_section, QStringLiteral("Select a section"), sections);
     choices::select(m_section, s.subjectForm.section);
-    m_error->setMessage(open ? s.dialogError : QString());
+    m_error->setMessage(open ? s.dialog.error : QString());
     const QString submit = m_model->subjectSubmitText();
     if (!m_submit->isBusy())
         m_submit->setText(submit);

@@ -98,9 +98,9 @@ void SubjectImportDialog::browse() {
 }
 
 void SubjectImportDialog::render(const SubjectsModel::State& s) {
-    const bool open = s.dialog == SubjectsModel::Dialog::Import;
+    const bool open = s.dialog.isOpen(SubjectsModel::Dialog::Import);
     const bool parsed = !s.importRows.isEmpty();
-    m_error->setMessage(open ? s.dialogError : QString());
+    m_error->setMessage(open ? s.dialog.error : QString());
     m_drop->setVisible(!parsed);
     m_preview->setVisible(parsed);
     m_clear->setVisible(parsed);

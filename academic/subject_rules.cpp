@@ -2,8 +2,11 @@
 
 #include "core/api_client.h"
 #include "core/json_util.h"
+#include "core/requests.h"
 #include "core/spreadsheet_reader.h"
 #include "core/spreadsheet_writer.h"
+
+#include <QHash>
 
 namespace zentrova::subjects {
 
@@ -18,10 +21,6 @@ QString textOf(const QJsonValue& record, const char* field) {
     if (v.isDouble())
         return QString::number(v.toDouble());
     return {};
-}
-
-QueryParams limit(int n) {
-    return {{QStringLiteral("limit"), n}};
 }
 
 MutationDescriptor write(const char* operation, const QByteArray& method, QString path, QJsonValue payload) {
@@ -70,11 +69,11 @@ QList<QJsonObject> flattenGroups(const QJsonValue& groups) {
 }
 
 ApiRequest subjectsRequest() {
-    return ApiRequest::get(QStringLiteral("/subject"), limit(200));
+    return requests::subjects();
 }
 
 ApiRequest assignmentsRequest() {
-    return ApiRequest::get(QStringLiteral("/subject-class/get"), limit(200));
+    return requests::subjectClasses();
 }
 
 ApiRequest ownAssignmentsRequest(const QString& teacherId) {
@@ -83,19 +82,19 @@ ApiRequest ownAssignmentsRequest(const QString& teacherId) {
 }
 
 ApiRequest sectionsRequest() {
-    return ApiRequest::get(QStringLiteral("/section"), limit(100));
+    return requests::sections();
 }
 
 ApiRequest sessionsRequest() {
-    return ApiRequest::get(QStringLiteral("/session"), limit(100));
+    return requests::sessions();
 }
 
 ApiRequest termsRequest() {
-    return ApiRequest::get(QStringLiteral("/term"), limit(100));
+    return requests::terms();
 }
 
 ApiRequest classesRequest() {
-    return ApiRequest::get(QStringLiteral("/class"), limit(200));
+    return requests::classes();
 }
 
 QCoro::Task<std::optional<QJsonValue>> fetchBody(ApiClient* api, ApiRequest request) {
@@ -108,38 +107,49 @@ QCoro::Task<std::optional<QJsonValue>> fetchBody(ApiClient* api, ApiRequest requ
     }
 }
 
-QString sectionName(const QJsonObject& subject) {
-    return textOf(subject.value(QLatin1String("section")), "name");
+Subject subjectFromJson(const QJsonObject& record) {
+    return {textOf(record, "_id"),         textOf(record, "subjectName"),
+            textOf(record, "subjectCode"), textOf(record.value(QLatin1String("section")), "name"),
+            textOf(record, "status"),      record.value(QLatin1String("createdBy"))};
 }
 
-QString sectionLabel(const QJsonObject& subject) {
-    const QString name = sectionName(subject);
-    return name.isEmpty() ? allSectionsText() : name;
+QList<Subject> subjectsFrom(const QList<QJsonObject>& records) {
+    QList<Subject> out;
+    out.reserve(records.size());
+    for (const QJsonObject& r : records)
+        out.append(subjectFromJson(r));
+    return out;
 }
 
-QString codeLabel(const QJsonObject& subject) {
-    const QString code = textOf(subject, "subjectCode");
-    return code.isEmpty() ? kDash : code;
+QString sectionName(const Subject& subject) {
+    return subject.section;
 }
 
-QString badgeText(const QJsonObject& subject) {
-    const QString code = textOf(subject, "subjectCode");
-    return (code.isEmpty() ? textOf(subject, "subjectName") : code).left(2).toUpper();
+QString sectionLabel(const Subject& subject) {
+    return subject.section.isEmpty() ? allSectionsText() : subject.section;
 }
 
-QString statusLabel(const QJsonObject& subject) {
-    return textOf(subject, "status").toUpper();
+QString codeLabel(const Subject& subject) {
+    return subject.code.isEmpty() ? kDash : subject.code;
 }
 
-bool isActive(const QJsonObject& subject) {
-    return textOf(subject, "status") == QLatin1String("active");
+QString badgeText(const Subject& subject) {
+    return (subject.code.isEmpty() ? subject.name : subject.code).left(2).toUpper();
 }
 
-QString nextStatus(const QJsonObject& subject) {
+QString statusLabel(const Subject& subject) {
+    return subject.status.toUpper();
+}
+
+bool isActive(const Subject& subject) {
+    return subject.status == QLatin1String("active");
+}
+
+QString nextStatus(const Subject& subject) {
     return isActive(subject) ? QStringLiteral("inactive") : QStringLiteral("active");
 }
 
-QString statusTooltip(const QJsonObject& subject) {
+QString statusTooltip(const Subject& subject) {
     return isActive(subject) ? QStringLiteral("Deactivate") : QStringLiteral("Activate");
 }
 
@@ -159,25 +169,24 @@ QString nameWithCode(const QString& name, const QString& code) {
     return code.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, code);
 }
 
-QString choiceLabel(const QJsonObject& subject) {
-    return nameWithCode(textOf(subject, "subjectName"), textOf(subject, "subjectCode"));
+QString choiceLabel(const Subject& subject) {
+    return nameWithCode(subject.name, subject.code);
 }
 
-bool matchesSearch(const QJsonObject& subject, const QString& search) {
+bool matchesSearch(const Subject& subject, const QString& search) {
     const QString needle = search.trimmed();
     if (needle.isEmpty())
         return true;
-    for (const QString& hay :
-         {textOf(subject, "subjectName"), textOf(subject, "subjectCode"), sectionName(subject)}) {
+    for (const QString& hay : {subject.name, subject.code, subject.section}) {
         if (hay.contains(needle, Qt::CaseInsensitive))
             return true;
     }
     return false;
 }
 
-QList<QJsonObject> filterSubjects(const QList<QJsonObject>& subjects, const QString& search) {
-    QList<QJsonObject> out;
-    for (const QJsonObject& s : subjects) {
+QList<Subject> filterSubjects(const QList<Subject>& subjects, const QString& search) {
+    QList<Subject> out;
+    for (const Subject& s : subjects) {
         if (matchesSearch(s, search))
             out.append(s);
     }
@@ -192,44 +201,85 @@ QString classArmLabel(const QJsonValue& arm) {
     return code.isEmpty() ? subclass : code + u' ' + subclass;
 }
 
-QString assignmentSubject(const QJsonObject& assignment) {
-    const QJsonValue subject = assignment.value(QLatin1String("subject"));
-    return nameWithCode(textOf(subject, "subjectName"), textOf(subject, "subjectCode"));
+QList<ClassChoice> classChoices(const QList<ClassArm>& arms) {
+    QStringList codes;
+    QHash<QString, QStringList> armsOf;
+    for (const ClassArm& arm : arms) {
+        if (arm.code.isEmpty())
+            continue;
+        if (!armsOf.contains(arm.code))
+            codes.append(arm.code);
+        QStringList& names = armsOf[arm.code];
+        const QString name = arm.subclass.trimmed();
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
+    }
+    QList<ClassChoice> out;
+    out.reserve(codes.size());
+    for (const QString& code : std::as_const(codes)) {
+        const QStringList& names = armsOf[code];
+        out.append(
+            {names.isEmpty() ? code : code + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + u')',
+             code});
+    }
+    return out;
 }
 
-QString assignmentClass(const QJsonObject& assignment) {
-    return classArmLabel(assignment.value(QLatin1String("class")));
+Assignment assignmentFromJson(const QJsonObject& record) {
+    const QJsonValue subject = record.value(QLatin1String("subject"));
+    const QJsonValue arm = record.value(QLatin1String("class"));
+    return {textOf(record, "_id"),
+            textOf(subject, "subjectName"),
+            textOf(subject, "subjectCode"),
+            textOf(arm, "code"),
+            textOf(arm, "subclass"),
+            record.value(QLatin1String("teacher")),
+            textOf(record.value(QLatin1String("session")), "session"),
+            textOf(record.value(QLatin1String("term")), "term"),
+            textOf(record, "status")};
 }
 
-QString assignmentTeacher(const QJsonObject& assignment) {
-    return personName(assignment.value(QLatin1String("teacher")));
+QList<Assignment> assignmentsFrom(const QList<QJsonObject>& records) {
+    QList<Assignment> out;
+    out.reserve(records.size());
+    for (const QJsonObject& r : records)
+        out.append(assignmentFromJson(r));
+    return out;
 }
 
-QString assignmentPeriod(const QJsonObject& assignment) {
-    QString session = textOf(assignment.value(QLatin1String("session")), "session");
-    QString term = textOf(assignment.value(QLatin1String("term")), "term");
-    return QStringLiteral("%1 / %2").arg(session.isEmpty() ? kDash : session, term.isEmpty() ? kDash : term);
+QString assignmentSubject(const Assignment& assignment) {
+    return nameWithCode(assignment.subjectName, assignment.subjectCode);
 }
 
-QString assignmentBadge(const QJsonObject& assignment) {
-    const QJsonValue subject = assignment.value(QLatin1String("subject"));
-    const QString code = textOf(subject, "subjectCode");
-    return code.isEmpty() ? textOf(subject, "subjectName") : code;
+QString assignmentClass(const Assignment& assignment) {
+    return classArmLabel(QJsonObject{{QStringLiteral("code"), assignment.classCode},
+                                     {QStringLiteral("subclass"), assignment.subclass}});
 }
 
-QString assignmentStatus(const QJsonObject& assignment) {
-    const QString status = textOf(assignment, "status");
-    return status == QLatin1String("active") ? QStringLiteral("Portal Active") : status;
+QString assignmentTeacher(const Assignment& assignment) {
+    return personName(assignment.teacher);
 }
 
-QString assignmentClassLine(const QJsonObject& assignment) {
-    const QJsonValue arm = assignment.value(QLatin1String("class"));
-    return QStringLiteral("Class: %1 %2").arg(textOf(arm, "code"), textOf(arm, "subclass")).trimmed();
+QString assignmentPeriod(const Assignment& assignment) {
+    return QStringLiteral("%1 / %2").arg(assignment.session.isEmpty() ? kDash : assignment.session,
+                                         assignment.term.isEmpty() ? kDash : assignment.term);
 }
 
-QString scoreSheetTitle(const QJsonObject& assignment) {
-    const QString name = textOf(assignment.value(QLatin1String("subject")), "subjectName");
-    return name.isEmpty() ? QStringLiteral("Score Sheet") : name + QStringLiteral(" Sheet");
+QString assignmentBadge(const Assignment& assignment) {
+    return assignment.subjectCode.isEmpty() ? assignment.subjectName : assignment.subjectCode;
+}
+
+QString assignmentStatus(const Assignment& assignment) {
+    return assignment.status == QLatin1String("active") ? QStringLiteral("Portal Active") : assignment.status;
+}
+
+QString assignmentClassLine(const Assignment& assignment) {
+    return QStringLiteral("Class: %1 %2").arg(assignment.classCode, assignment.subclass).trimmed();
+}
+
+QString scoreSheetTitle(const Assignment& assignment) {
+    return assignment.subjectName.isEmpty() ? QStringLiteral("Score Sheet")
+                                            : assignment.subjectName + QStringLiteral(" Sheet");
 }
 
 QString screenTitle() {
@@ -399,19 +449,18 @@ QString exportFileName() {
     return QStringLiteral("Zentrova_School_Subjects.xlsx");
 }
 
-SpreadsheetTable exportTable(const QList<QJsonObject>& subjects) {
+SpreadsheetTable exportTable(const QList<Subject>& subjects) {
     SpreadsheetTable table;
     table.sheetName = exportSheetName();
     table.columns =
         QStringList{QStringLiteral("Subject Name"), QStringLiteral("Subject Code"), QStringLiteral("Section"),
                     QStringLiteral("Status"), QStringLiteral("Created By")};
-    for (const QJsonObject& s : subjects) {
-        const QString code = textOf(s, "subjectCode");
-        table.rows.append(QVariantMap{{table.columns[0], textOf(s, "subjectName")},
-                                      {table.columns[1], code.isEmpty() ? QVariant() : QVariant(code)},
+    for (const Subject& s : subjects) {
+        table.rows.append(QVariantMap{{table.columns[0], s.name},
+                                      {table.columns[1], s.code.isEmpty() ? QVariant() : QVariant(s.code)},
                                       {table.columns[2], sectionLabel(s)},
-                                      {table.columns[3], textOf(s, "status")},
-                                      {table.columns[4], personName(s.value(QLatin1String("createdBy")))}});
+                                      {table.columns[3], s.status},
+                                      {table.columns[4], personName(s.createdBy)}});
     }
     return table;
 }

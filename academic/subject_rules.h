@@ -2,6 +2,7 @@
 
 #include "core/api_request.h"
 #include "core/queued_mutation.h"
+#include "shell/kit/records.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -40,36 +41,75 @@ ApiRequest classesRequest();
 // The body of a successful read; nothing when it failed in any way (the lists that never report an error).
 QCoro::Task<std::optional<QJsonValue>> fetchBody(ApiClient* api, ApiRequest request);
 
+// A subject of the curriculum as the screen shows it.
+struct Subject {
+    QString id;
+    QString name;    // subjectName
+    QString code;    // subjectCode, empty when missing
+    QString section; // the embedded section's name, empty for every section
+    QString status;  // as it comes
+    QJsonValue createdBy;
+    bool operator==(const Subject&) const = default;
+};
+Subject subjectFromJson(const QJsonObject& record);
+QList<Subject> subjectsFrom(const QList<QJsonObject>& records);
+
 // Subject record texts.
-QString sectionName(const QJsonObject& subject);  // the embedded section's name, else empty
-QString sectionLabel(const QJsonObject& subject); // else "All Sections"
-QString codeLabel(const QJsonObject& subject);    // the code, else "—"
-QString badgeText(const QJsonObject& subject);    // two characters of the code, else of the name, in capitals
-QString statusLabel(const QJsonObject& subject);  // the status in capitals
-bool isActive(const QJsonObject& subject);
-QString nextStatus(const QJsonObject& subject);    // inactive for an active subject, else active
-QString statusTooltip(const QJsonObject& subject); // Deactivate / Activate
-QString personName(const QJsonValue& person);      // first name and surname, "—" when missing
+QString sectionName(const Subject& subject);  // the section's name, else empty
+QString sectionLabel(const Subject& subject); // else "All Sections"
+QString codeLabel(const Subject& subject);    // the code, else "—"
+QString badgeText(const Subject& subject);    // two characters of the code, else of the name, in capitals
+QString statusLabel(const Subject& subject);  // the status in capitals
+bool isActive(const Subject& subject);
+QString nextStatus(const Subject& subject);    // inactive for an active subject, else active
+QString statusTooltip(const Subject& subject); // Deactivate / Activate
+QString personName(const QJsonValue& person);  // first name and surname, "—" when missing
 // "{name} ({code})", the parenthesis left out without a code.
 QString nameWithCode(const QString& name, const QString& code);
-QString choiceLabel(const QJsonObject& subject);
+QString choiceLabel(const Subject& subject);
 
 // Case-insensitive match of the trimmed search on name, code or section name; an empty search matches all.
-bool matchesSearch(const QJsonObject& subject, const QString& search);
-QList<QJsonObject> filterSubjects(const QList<QJsonObject>& subjects, const QString& search);
+bool matchesSearch(const Subject& subject, const QString& search);
+QList<Subject> filterSubjects(const QList<Subject>& subjects, const QString& search);
 
 // Class arm: code and arm separated by a space.
 QString classArmLabel(const QJsonValue& arm);
 
+// A class choice of the assignment dialog. The service assigns by class code, so one choice stands for
+// every arm of its code and names them: "TC 1 (Gold, Diamond)".
+struct ClassChoice {
+    QString label;
+    QString code;
+    bool operator==(const ClassChoice&) const = default;
+};
+// One per code in the order the codes first come; arm names in list order without repeats or empty ones.
+QList<ClassChoice> classChoices(const QList<ClassArm>& arms);
+
+// A subject taught in a class arm by a teacher in a session and term.
+struct Assignment {
+    QString id; // the key of its score sheet
+    QString subjectName;
+    QString subjectCode;
+    QString classCode;
+    QString subclass;
+    QJsonValue teacher; // embedded { firstName, surname }, or missing
+    QString session;    // the session's title
+    QString term;       // raw, such as 1st
+    QString status;
+    bool operator==(const Assignment&) const = default;
+};
+Assignment assignmentFromJson(const QJsonObject& record);
+QList<Assignment> assignmentsFrom(const QList<QJsonObject>& records);
+
 // Assignment record texts.
-QString assignmentSubject(const QJsonObject& assignment);
-QString assignmentClass(const QJsonObject& assignment);
-QString assignmentTeacher(const QJsonObject& assignment);
-QString assignmentPeriod(const QJsonObject& assignment);    // "{session} / {term}"
-QString assignmentBadge(const QJsonObject& assignment);     // the subject code, else its name
-QString assignmentStatus(const QJsonObject& assignment);    // "Portal Active" for active, else as it comes
-QString assignmentClassLine(const QJsonObject& assignment); // "Class: {code} {subclass}"
-QString scoreSheetTitle(const QJsonObject& assignment);
+QString assignmentSubject(const Assignment& assignment);
+QString assignmentClass(const Assignment& assignment);
+QString assignmentTeacher(const Assignment& assignment);
+QString assignmentPeriod(const Assignment& assignment);    // "{session} / {term}"
+QString assignmentBadge(const Assignment& assignment);     // the subject code, else its name
+QString assignmentStatus(const Assignment& assignment);    // "Portal Active" for active, else as it comes
+QString assignmentClassLine(const Assignment& assignment); // "Class: {code} {subclass}"
+QString scoreSheetTitle(const Assignment& assignment);
 
 // Fixed texts.
 QString screenTitle();
@@ -131,7 +171,7 @@ MutationDescriptor bulkWrite(const QList<ImportRow>& rows);
 QString exportSheetName();
 QString exportFileName();
 // Every subject in list order; a missing code is an empty cell.
-SpreadsheetTable exportTable(const QList<QJsonObject>& subjects);
+SpreadsheetTable exportTable(const QList<Subject>& subjects);
 
 } // namespace subjects
 

@@ -8,8 +8,8 @@
 #include "core/spreadsheet_reader.h"
 #include "core/workspace_store.h"
 #include "shell/kit/page_slice.h"
+#include "shell/kit/reference_lists.h"
 
-#include <QPointer>
 #include <QtDebug>
 
 #include <algorithm>
@@ -20,30 +20,46 @@ namespace {
 
 constexpr const char* kLog = "[subjects]";
 
-QString idOf(const QJsonObject& record) {
-    return record.value(QLatin1String("_id")).toString();
+QCoro::Task<bool> falseTask() {
+    co_return false;
 }
 
-QString firstText(const QList<QJsonObject>& records, const char* field) {
-    return records.isEmpty() ? QString() : records.first().value(QLatin1String(field)).toString();
+QCoro::Task<> noWork() {
+    co_return;
+}
+
+// A list of the service's records as objects: the envelope's groups flattened, or the payload itself.
+QCoro::Task<kit::Fetched<QList<QJsonObject>>> recordList(ApiClient* api, ApiRequest request, bool groups) {
+    QCoro::Task<ApiResponse> call = api->request(std::move(request));
+    const ApiResponse response = co_await call;
+    const QJsonValue payload = json::unwrap(response.data);
+    co_return kit::Fetched<QList<QJsonObject>>{
+        groups ? subjects::flattenGroups(payload) : subjects::objectsOf(payload), lists::originOf(response)};
 }
 
 } // namespace
 
 SubjectsModel::SubjectsModel(AppServices& services, QObject* parent)
-    : QObject(parent)
-    , m_services(services) {}
+    : kit::ScreenModel(services, parent) {}
 
-QList<QJsonObject> SubjectsModel::filteredSubjects() const {
+QString SubjectsModel::firstSection() const {
+    return m_state.sections.isEmpty() ? QString() : m_state.sections.first().name;
+}
+
+QList<subjects::ClassChoice> SubjectsModel::classChoices() const {
+    return subjects::classChoices(m_state.classes);
+}
+
+QList<subjects::Subject> SubjectsModel::filteredSubjects() const {
     return subjects::filterSubjects(m_state.subjects, m_state.search);
 }
 
-QList<QJsonObject> SubjectsModel::subjectPage() const {
-    return kit::pageSlice(filteredSubjects(), m_state.page, m_state.pageSize);
+QList<subjects::Subject> SubjectsModel::subjectPage() const {
+    return m_state.pager.slice(filteredSubjects());
 }
 
-QList<QJsonObject> SubjectsModel::assignmentPageRows() const {
-    return kit::pageSlice(m_state.assignments, m_state.assignmentPage, m_state.assignmentPageSize);
+QList<subjects::Assignment> SubjectsModel::assignmentPageRows() const {
+    return m_state.assignmentPager.slice(m_state.assignments);
 }
 
 QString SubjectsModel::subjectDialogTitle() const {
@@ -67,7 +83,6 @@ QString SubjectsModel::importSubmitText() const {
 }
 
 QCoro::Task<> SubjectsModel::load(bool silent) {
-    QPointer<SubjectsModel> self(this);
     ++m_loads;
     if (silent)
         m_state.refreshing = true;
@@ -75,7 +90,15 @@ QCoro::Task<> SubjectsModel::load(bool silent) {
         m_state.loading = true;
     m_state.error.clear();
     update();
+    return after(loadAll(), [this] {
+        if (--m_loads == 0) {
+            m_state.loading = false;
+            m_state.refreshing = false;
+        }
+    });
+}
 
+QCoro::Task<> SubjectsModel::loadAll() {
     // Started together; each writes its own list as it ends.
     QCoro::Task<> subjectList = loadSubjects();
     QCoro::Task<> assignmentList = loadAssignments();
@@ -85,113 +108,76 @@ QCoro::Task<> SubjectsModel::load(bool silent) {
     co_await assignmentList;
     co_await ownList;
     co_await references;
-    if (!self)
-        co_return;
-    if (--m_loads == 0) {
-        m_state.loading = false;
-        m_state.refreshing = false;
-    }
-    update();
 }
 
 QCoro::Task<> SubjectsModel::loadSubjects() {
-    QPointer<SubjectsModel> self(this);
-    ApiClient* api = &m_services.api();
-    QList<QJsonObject> list;
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<ApiResponse> call = api->request(subjects::subjectsRequest());
-        const ApiResponse response = co_await call;
-        list = subjects::objectsOf(json::unwrap(response.data));
-    } catch (const std::exception& e) {
-        failure = errorText(e, subjects::loadFailedText());
-    }
-    if (!self)
-        co_return;
-    m_state.subjects = list;
-    if (failure)
-        m_state.error = *failure;
-    update();
+    return fetch<QList<QJsonObject>>(
+        QStringLiteral("subjects"), recordList(&services().api(), subjects::subjectsRequest(), false),
+        kit::MessagePolicy::load(subjects::loadFailedText()), [this](kit::Loaded<QList<QJsonObject>> r) {
+            m_state.subjects = subjects::subjectsFrom(r.value.value_or(QList<QJsonObject>()));
+            if (!r.ok())
+                m_state.error = r.error;
+        });
 }
 
 QCoro::Task<> SubjectsModel::loadAssignments() {
-    QPointer<SubjectsModel> self(this);
-    ApiClient* api = &m_services.api();
-    QList<QJsonObject> list;
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<ApiResponse> call = api->request(subjects::assignmentsRequest());
-        const ApiResponse response = co_await call;
-        list = subjects::flattenGroups(json::unwrap(response.data));
-    } catch (const ApiError& e) {
-        if (e.status() != 404)
-            failure = errorText(e, subjects::loadFailedText());
-    } catch (const std::exception& e) {
-        failure = errorText(e, subjects::loadFailedText());
-    }
-    if (!self)
-        co_return;
-    m_state.assignments = list;
-    if (failure)
-        m_state.error = *failure;
-    update();
+    return fetch<QList<QJsonObject>>(
+        QStringLiteral("assignments"), recordList(&services().api(), subjects::assignmentsRequest(), true),
+        kit::MessagePolicy::load(subjects::loadFailedText()), [this](kit::Loaded<QList<QJsonObject>> r) {
+            m_state.assignments = subjects::assignmentsFrom(r.value.value_or(QList<QJsonObject>()));
+            // No assignment yet is a 404, not a failure.
+            if (!r.ok() && !(r.failure && r.failure->status() == 404))
+                m_state.error = r.error;
+        });
 }
 
 QCoro::Task<> SubjectsModel::loadOwnAssignments() {
-    QPointer<SubjectsModel> self(this);
     const QString teacherId =
-        m_services.auth().state().user.value_or(QJsonObject()).value(QLatin1String("_id")).toString();
-    QList<QJsonObject> list;
-    if (!teacherId.isEmpty()) {
-        QCoro::Task<std::optional<QJsonValue>> call =
-            subjects::fetchBody(&m_services.api(), subjects::ownAssignmentsRequest(teacherId));
-        const std::optional<QJsonValue> body = co_await call;
-        if (!self)
-            co_return;
-        if (body)
-            list = subjects::flattenGroups(json::unwrap(*body));
+        services().auth().state().user.value_or(QJsonObject()).value(QLatin1String("_id")).toString();
+    if (teacherId.isEmpty()) {
+        m_state.myAssignments.clear();
+        update();
+        return noWork();
     }
-    m_state.myAssignments = list;
-    update();
+    return fetch<QList<QJsonObject>>(
+        QStringLiteral("own assignments"),
+        recordList(&services().api(), subjects::ownAssignmentsRequest(teacherId), true), {},
+        [this](kit::Loaded<QList<QJsonObject>> r) {
+            m_state.myAssignments = subjects::assignmentsFrom(r.value.value_or(QList<QJsonObject>()));
+        });
 }
 
 QCoro::Task<> SubjectsModel::loadReferences() {
-    QPointer<SubjectsModel> self(this);
-    ApiClient* api = &m_services.api();
-    QCoro::Task<std::optional<QJsonValue>> sectionCall =
-        subjects::fetchBody(api, subjects::sectionsRequest());
-    QCoro::Task<std::optional<QJsonValue>> sessionCall =
-        subjects::fetchBody(api, subjects::sessionsRequest());
-    QCoro::Task<std::optional<QJsonValue>> termCall = subjects::fetchBody(api, subjects::termsRequest());
-    const std::optional<QJsonValue> sections = co_await sectionCall;
-    const std::optional<QJsonValue> sessions = co_await sessionCall;
-    const std::optional<QJsonValue> terms = co_await termCall;
-    if (!self)
-        co_return;
-    if (sections)
-        m_state.sections = subjects::objectsOf(sections->toObject().value(QLatin1String("sections")));
-    if (sessions)
-        m_state.sessions = subjects::objectsOf(sessions->toObject().value(QLatin1String("sessions")));
-    if (terms)
-        m_state.terms = subjects::objectsOf(terms->toObject().value(QLatin1String("terms")));
-    applyStartingValues();
-    update();
+    ApiClient* api = &services().api();
+    QCoro::Task<> sections = fetch<QList<SectionRecord>>(
+        QString::fromLatin1("sections"), lists::sections(api), {},
+        kit::replaceWhenLoaded(&m_state.sections, [this] { applyStartingValues(); }));
+    QCoro::Task<> sessions = fetch<QList<SessionRecord>>(
+        QString::fromLatin1("sessions"), lists::sessions(api), {},
+        kit::replaceWhenLoaded(&m_state.sessions, [this] { applyStartingValues(); }));
+    QCoro::Task<> terms =
+        fetch<QList<TermRecord>>(QString::fromLatin1("terms"), lists::terms(api), {},
+                                 kit::replaceWhenLoaded(&m_state.terms, [this] { applyStartingValues(); }));
+    co_await sections;
+    co_await sessions;
+    co_await terms;
+    QCoro::Task<> classes = loadClasses();
+    co_await classes;
+}
 
-    QCoro::Task<std::optional<QJsonValue>> classCall = subjects::fetchBody(api, subjects::classesRequest());
-    const std::optional<QJsonValue> classes = co_await classCall;
-    if (!self)
-        co_return;
-    m_state.classes = classes ? subjects::flattenGroups(json::unwrap(*classes)) : QList<QJsonObject>();
-    update();
+QCoro::Task<> SubjectsModel::loadClasses() {
+    return fetch<QList<ClassArm>>(
+        QStringLiteral("classes"), lists::classes(&services().api()), {},
+        [this](kit::Loaded<QList<ClassArm>> r) { m_state.classes = r.value.value_or(QList<ClassArm>()); });
 }
 
 void SubjectsModel::applyStartingValues() {
-    if (m_state.subjectForm.section.isEmpty())
-        m_state.subjectForm.section = firstText(m_state.sections, "name");
-    if (m_state.assignForm.session.isEmpty())
-        m_state.assignForm.session = firstText(m_state.sessions, "_id");
-    if (m_state.assignForm.term.isEmpty())
-        m_state.assignForm.term = firstText(m_state.terms, "_id");
+    if (m_state.subjectForm.section.isEmpty() && !m_state.sections.isEmpty())
+        m_state.subjectForm.section = m_state.sections.first().name;
+    if (m_state.assignForm.session.isEmpty() && !m_state.sessions.isEmpty())
+        m_state.assignForm.session = m_state.sessions.first().id;
+    if (m_state.assignForm.term.isEmpty() && !m_state.terms.isEmpty())
+        m_state.assignForm.term = m_state.terms.first().id;
 }
 
 void SubjectsModel::setView(subjects::SubView view) {
@@ -203,29 +189,27 @@ void SubjectsModel::setSearch(const QString& search) {
     if (search == m_state.search)
         return;
     m_state.search = search;
-    m_state.page = 1;
+    m_state.pager.page = 1;
     update();
 }
 
 void SubjectsModel::setPage(int page) {
-    m_state.page = std::max(1, page);
+    m_state.pager.setPage(std::max(1, page));
     update();
 }
 
 void SubjectsModel::setPageSize(int size) {
-    m_state.pageSize = std::max(1, size);
-    m_state.page = 1;
+    m_state.pager.setPageSize(std::max(1, size));
     update();
 }
 
 void SubjectsModel::setAssignmentPage(int page) {
-    m_state.assignmentPage = std::max(1, page);
+    m_state.assignmentPager.setPage(std::max(1, page));
     update();
 }
 
 void SubjectsModel::setAssignmentPageSize(int size) {
-    m_state.assignmentPageSize = std::max(1, size);
-    m_state.assignmentPage = 1;
+    m_state.assignmentPager.setPageSize(std::max(1, size));
     update();
 }
 
@@ -233,22 +217,19 @@ void SubjectsModel::openAddSubject() {
     m_state.editing.reset();
     m_state.subjectForm.title.clear();
     m_state.subjectForm.code.clear();
-    m_state.dialogError.clear();
-    m_state.dialog = Dialog::Subject;
+    m_state.dialog.show(Dialog::Subject);
     update();
 }
 
 void SubjectsModel::openEditSubject(const QString& subjectId) {
-    for (const QJsonObject& subject : std::as_const(m_state.subjects)) {
-        if (idOf(subject) != subjectId)
+    for (const subjects::Subject& subject : std::as_const(m_state.subjects)) {
+        if (subject.id != subjectId)
             continue;
         m_state.editing = subject;
-        m_state.subjectForm.title = subject.value(QLatin1String("subjectName")).toString();
-        m_state.subjectForm.code = subject.value(QLatin1String("subjectCode")).toString();
-        const QString section = subjects::sectionName(subject);
-        m_state.subjectForm.section = section.isEmpty() ? firstText(m_state.sections, "name") : section;
-        m_state.dialogError.clear();
-        m_state.dialog = Dialog::Subject;
+        m_state.subjectForm.title = subject.name;
+        m_state.subjectForm.code = subject.code;
+        m_state.subjectForm.section = subject.section.isEmpty() ? firstSection() : subject.section;
+        m_state.dialog.show(Dialog::Subject);
         update();
         return;
     }
@@ -269,83 +250,70 @@ void SubjectsModel::setSubjectSection(const QString& section) {
     update();
 }
 
-QCoro::Task<bool> SubjectsModel::send(MutationDescriptor descriptor, QString fallback) {
-    QPointer<SubjectsModel> self(this);
-    m_state.saving = true;
-    m_state.dialogError.clear();
-    update();
-    std::optional<QString> refusal;
-    try {
-        QCoro::Task<RunResult> run = m_services.queue().run(std::move(descriptor));
-        co_await run;
-    } catch (const std::exception& e) {
-        refusal = errorText(e, fallback, false);
-    }
-    if (!self)
+QCoro::Task<bool> SubjectsModel::submit(kit::Write w, Dialog dialog, std::function<void()> reset,
+                                        std::function<QCoro::Task<>()> reload) {
+    if (m_state.saving)
         co_return false;
-    m_state.saving = false;
-    if (refusal)
-        m_state.dialogError = *refusal;
-    update();
-    co_return !refusal;
+    m_state.dialog.error.clear();
+    QCoro::Task<kit::WriteResult> sending = write(
+        std::move(w),
+        [this, dialog, reset](const kit::WriteResult& r) {
+            if (r.refused()) {
+                m_state.dialog.error = r.error;
+                return;
+            }
+            m_state.dialog.close(dialog);
+            reset();
+        },
+        std::move(reload));
+    const kit::WriteResult result = co_await sending; // `this` may be gone from here on
+    co_return result.ok();
 }
 
 QCoro::Task<bool> SubjectsModel::submitSubject() {
     const std::optional<QJsonObject> body = subjects::subjectBody(m_state.subjectForm);
-    if (!body || m_state.saving)
-        co_return false;
-    QPointer<SubjectsModel> self(this);
-    MutationDescriptor descriptor = m_state.editing
-                                        ? subjects::editSubjectWrite(idOf(*m_state.editing), *body)
-                                        : subjects::createSubjectWrite(*body);
-    QCoro::Task<bool> sending = send(std::move(descriptor), subjects::saveFailedText());
-    const bool sent = co_await sending;
-    if (!self || !sent)
-        co_return sent;
-    if (m_state.dialog == Dialog::Subject)
-        m_state.dialog = Dialog::None;
-    m_state.editing.reset();
-    m_state.subjectForm.title.clear();
-    m_state.subjectForm.code.clear();
-    update();
-    QCoro::Task<> reload = loadSubjects();
-    co_await reload;
-    co_return true;
+    if (!body)
+        return falseTask();
+    MutationDescriptor descriptor = m_state.editing ? subjects::editSubjectWrite(m_state.editing->id, *body)
+                                                    : subjects::createSubjectWrite(*body);
+    return submit(
+        {std::move(descriptor), kit::MessagePolicy::write(subjects::saveFailedText()), &m_state.saving},
+        Dialog::Subject,
+        [this] {
+            m_state.editing.reset();
+            m_state.subjectForm.title.clear();
+            m_state.subjectForm.code.clear();
+        },
+        [this] { return loadSubjects(); });
 }
 
 QCoro::Task<bool> SubjectsModel::toggleStatus(QString subjectId) {
-    QPointer<SubjectsModel> self(this);
     QString status;
-    for (const QJsonObject& subject : std::as_const(m_state.subjects)) {
-        if (idOf(subject) == subjectId)
+    for (const subjects::Subject& subject : std::as_const(m_state.subjects)) {
+        if (subject.id == subjectId)
             status = subjects::nextStatus(subject);
     }
     if (status.isEmpty())
         co_return false;
-    ApiClient* api = &m_services.api();
-    // The live call carries the status as a query parameter with an empty body; a replay uses the path.
+    ApiClient* api = &services().api();
+    // Sent with the status as a query parameter and an empty body; queued (and replayed) with the
+    // status in the path and no body.
     MutationQueue::Call call = [api, subjectId, status](QString key) {
-        ApiRequest request("PATCH", subjects::statusPath(subjectId), {{QStringLiteral("status"), status}});
+        ApiRequest request("PATCH", subjects::statusPath(subjectId),
+                           {{QString::fromLatin1("status"), status}});
         request.withJson(QJsonObject()).withHeader(QString::fromLatin1(kIdempotencyHeader), key);
         return api->request(std::move(request));
     };
-    std::optional<QString> refusal;
-    try {
-        QCoro::Task<RunResult> run = m_services.queue().run(subjects::statusWrite(subjectId, status), call);
-        co_await run;
-    } catch (const std::exception& e) {
-        refusal = errorText(e, subjects::statusFailedText(), false);
-    }
-    if (!self)
-        co_return false;
-    if (refusal) {
-        m_state.alert = *refusal;
-        update();
-        co_return false;
-    }
-    QCoro::Task<> reload = loadSubjects();
-    co_await reload;
-    co_return true;
+    QCoro::Task<kit::WriteResult> sending = write(
+        {subjects::statusWrite(subjectId, status), kit::MessagePolicy::write(subjects::statusFailedText()),
+         &m_state.changingStatus, std::move(call)},
+        [this](const kit::WriteResult& r) {
+            if (r.refused())
+                m_state.alert = r.error;
+        },
+        [this] { return loadSubjects(); });
+    const kit::WriteResult result = co_await sending;
+    co_return result.ok();
 }
 
 void SubjectsModel::dismissAlert() {
@@ -354,8 +322,7 @@ void SubjectsModel::dismissAlert() {
 }
 
 void SubjectsModel::openAssign() {
-    m_state.dialogError.clear();
-    m_state.dialog = Dialog::Assign;
+    m_state.dialog.show(Dialog::Assign);
     update();
 }
 
@@ -386,28 +353,25 @@ void SubjectsModel::setAssignTerm(const QString& termId) {
 
 QCoro::Task<bool> SubjectsModel::submitAssignment() {
     const std::optional<QJsonObject> body = subjects::assignBody(m_state.assignForm);
-    if (!body || m_state.saving)
-        co_return false;
-    QPointer<SubjectsModel> self(this);
-    QCoro::Task<bool> sending = send(subjects::assignWrite(*body), subjects::assignFailedText());
-    const bool sent = co_await sending;
-    if (!self || !sent)
-        co_return sent;
-    if (m_state.dialog == Dialog::Assign)
-        m_state.dialog = Dialog::None;
-    m_state.assignForm.email.clear();
-    update();
+    if (!body)
+        return falseTask();
+    return submit(
+        {subjects::assignWrite(*body), kit::MessagePolicy::write(subjects::assignFailedText()),
+         &m_state.saving},
+        Dialog::Assign, [this] { m_state.assignForm.email.clear(); }, [this] { return reloadAssignments(); });
+}
+
+QCoro::Task<> SubjectsModel::reloadAssignments() {
     QCoro::Task<> all = loadAssignments();
     QCoro::Task<> own = loadOwnAssignments();
     co_await all;
     co_await own;
-    co_return true;
 }
 
 void SubjectsModel::openImport() {
-    m_state.dialogError.clear();
+    m_state.dialog.error.clear();
     m_state.importRows.clear();
-    m_state.dialog = Dialog::Import;
+    m_state.dialog.show(Dialog::Import);
     update();
 }
 
@@ -419,10 +383,10 @@ void SubjectsModel::takeImportSheet(const SpreadsheetReadResult& result) {
     if (!result.ok()) {
         qWarning().noquote() << kLog << "Spreadsheet not read:" << spreadsheetErrorName(result.error);
         m_state.importRows.clear();
-        m_state.dialogError = subjects::invalidSpreadsheetText();
+        m_state.dialog.error = subjects::invalidSpreadsheetText();
     } else {
-        m_state.importRows = subjects::importRows(result.sheet, firstText(m_state.sections, "name"));
-        m_state.dialogError.clear();
+        m_state.importRows = subjects::importRows(result.sheet, firstSection());
+        m_state.dialog.error.clear();
     }
     update();
 }
@@ -434,38 +398,25 @@ void SubjectsModel::clearImportRows() {
 
 QCoro::Task<bool> SubjectsModel::submitImport() {
     const QList<subjects::ImportRow> rows = subjects::importableRows(m_state.importRows);
-    if (rows.isEmpty() || m_state.saving)
-        co_return false;
-    QPointer<SubjectsModel> self(this);
-    QCoro::Task<bool> sending = send(subjects::bulkWrite(rows), subjects::importFailedText());
-    const bool sent = co_await sending;
-    if (!self || !sent)
-        co_return sent;
-    if (m_state.dialog == Dialog::Import)
-        m_state.dialog = Dialog::None;
-    m_state.importRows.clear();
-    update();
-    QCoro::Task<> reload = loadSubjects();
-    co_await reload;
-    co_return true;
+    if (rows.isEmpty())
+        return falseTask();
+    return submit(
+        {subjects::bulkWrite(rows), kit::MessagePolicy::write(subjects::importFailedText()), &m_state.saving},
+        Dialog::Import, [this] { m_state.importRows.clear(); }, [this] { return loadSubjects(); });
 }
 
 void SubjectsModel::closeDialog() {
-    if (m_state.dialog == Dialog::Subject)
+    if (m_state.dialog.isOpen(Dialog::Subject))
         m_state.editing.reset();
-    m_state.dialog = Dialog::None;
+    m_state.dialog.open.reset();
     update();
 }
 
-void SubjectsModel::openScoreSheet(const QJsonObject& assignment) {
+void SubjectsModel::openScoreSheet(const subjects::Assignment& assignment) {
     WorkspaceStore::OpenTabOptions options;
     options.title = subjects::scoreSheetTitle(assignment);
-    options.params = QJsonObject{{QStringLiteral("subjectClassId"), idOf(assignment)}};
-    m_services.workspace().openTab(QStringLiteral("results"), options);
-}
-
-void SubjectsModel::update() {
-    emit changed();
+    options.params = QJsonObject{{QStringLiteral("subjectClassId"), assignment.id}};
+    services().workspace().openTab(QStringLiteral("results"), options);
 }
 
 } // namespace zentrova

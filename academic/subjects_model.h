@@ -1,6 +1,8 @@
 #pragma once
 
 #include "academic/subject_rules.h"
+#include "shell/kit/records.h"
+#include "shell/kit/screen_model.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -8,6 +10,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace zentrova {
@@ -17,32 +20,30 @@ struct SpreadsheetReadResult;
 
 // The curriculum screen: subjects, their assignments to class arms and teachers, the signed-in user's own
 // assignments, and the subject, assignment and import dialogs.
-class SubjectsModel : public QObject {
+class SubjectsModel : public kit::ScreenModel {
     Q_OBJECT
 public:
-    enum class Dialog { None, Subject, Assign, Import };
+    enum class Dialog { Subject, Assign, Import };
 
     struct State {
-        QList<QJsonObject> subjects;
-        QList<QJsonObject> assignments;
-        QList<QJsonObject> myAssignments;
-        QList<QJsonObject> sections;
-        QList<QJsonObject> sessions;
-        QList<QJsonObject> terms;
-        QList<QJsonObject> classes;
+        QList<subjects::Subject> subjects;
+        QList<subjects::Assignment> assignments;
+        QList<subjects::Assignment> myAssignments;
+        QList<SectionRecord> sections;
+        QList<SessionRecord> sessions;
+        QList<TermRecord> terms;
+        QList<ClassArm> classes;
         bool loading = true;     // a load with the placeholder
         bool refreshing = false; // a silent reload
         QString error;
         subjects::SubView view = subjects::SubView::Subjects;
         QString search;
-        int page = 1;
-        int pageSize = 10;
-        int assignmentPage = 1;
-        int assignmentPageSize = 10;
-        Dialog dialog = Dialog::None;
-        std::optional<QJsonObject> editing; // the subject the subject dialog edits; none for a new one
-        bool saving = false;                // shared by the three dialogs
-        QString dialogError;
+        kit::ClientPager pager{1, 10};
+        kit::ClientPager assignmentPager{1, 10};
+        kit::DialogState<Dialog> dialog;          // its error is shared by the three dialogs
+        std::optional<subjects::Subject> editing; // the subject the subject dialog edits; none for a new one
+        bool saving = false;                      // shared by the three dialogs
+        bool changingStatus = false;
         QList<subjects::ImportRow> importRows;
         subjects::SubjectForm subjectForm;
         subjects::AssignForm assignForm;
@@ -54,13 +55,15 @@ public:
     const State& state() const { return m_state; }
 
     // Derived lists.
-    QList<QJsonObject> filteredSubjects() const;
-    QList<QJsonObject> subjectPage() const;
-    QList<QJsonObject> assignmentPageRows() const;
+    QList<subjects::Subject> filteredSubjects() const;
+    QList<subjects::Subject> subjectPage() const;
+    QList<subjects::Assignment> assignmentPageRows() const;
     QString subjectDialogTitle() const; // "Add New Subject" / "Edit Subject"
     QString subjectSubmitText() const;  // "Create Subject" / "Save Changes"
     bool canSubmitSubject() const;
     bool canSubmitAssignment() const;
+    // One class choice per class code: the service assigns a subject to every arm of a code.
+    QList<subjects::ClassChoice> classChoices() const;
     QString importSubmitText() const;
 
     // The four loads at once; `silent` keeps the lists on screen (the refresh button).
@@ -105,21 +108,22 @@ public:
     void closeDialog();
 
     // Opens the score sheet of an assignment in the results tab.
-    void openScoreSheet(const QJsonObject& assignment);
-
-signals:
-    void changed();
+    void openScoreSheet(const subjects::Assignment& assignment);
 
 private:
+    QCoro::Task<> loadAll();
     QCoro::Task<> loadSubjects();
     QCoro::Task<> loadAssignments();
     QCoro::Task<> loadOwnAssignments();
     QCoro::Task<> loadReferences();
-    QCoro::Task<bool> send(MutationDescriptor descriptor, QString fallback);
+    QCoro::Task<> loadClasses();
+    QCoro::Task<> reloadAssignments();
+    QString firstSection() const;
+    QCoro::Task<bool> submit(kit::Write w, Dialog dialog, std::function<void()> reset,
+                             std::function<QCoro::Task<>()> reload);
     void applyStartingValues();
-    void update();
+    void update() { commit(); }
 
-    AppServices& m_services;
     State m_state;
     int m_loads = 0; // loads running
 };

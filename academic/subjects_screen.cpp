@@ -7,28 +7,27 @@
 #include "shell/kit/choices.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/page_stack.h"
+#include "shell/kit/record_table.h"
+#include "shell/kit/screen_frame.h"
 #include "shell/kit/screen_parts.h"
+#include "shell/kit/table_model.h"
 #include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/card.h"
 #include "shell/widgets/empty_state.h"
-#include "shell/widgets/error_banner.h"
 #include "shell/widgets/loading_state.h"
 #include "shell/widgets/page_header.h"
 #include "shell/widgets/pagination.h"
 #include "shell/widgets/status_chip.h"
-#include "shell/workspace/icon_spin.h"
 #include "shell/workspace/screen_registry.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace zentrova {
@@ -36,15 +35,15 @@ namespace zentrova {
 namespace {
 
 using subjects::SubView;
+using AssignmentRows = kit::RecordTableModel<subjects::Assignment>;
+using SubjectRows = kit::RecordTableModel<subjects::Subject>;
 
 constexpr SubView kViews[] = {SubView::Subjects, SubView::Assignments, SubView::MySubjects};
 // Widths of the teaching cards' grid at which another column fits.
 constexpr int kThreeAcross = 900;
 constexpr int kTwoAcross = 560;
-
-QString textOf(const QJsonValue& record, const char* field) {
-    return record.toObject().value(QLatin1String(field)).toString();
-}
+// The letters of the subject's badge, beside its name.
+constexpr int kBadgeRole = kit::TableModel::KeyRole + 1;
 
 QLabel* plainLabel(const QString& text, const QString& styleClass = {}) {
     auto* l = new QLabel(text);
@@ -56,52 +55,12 @@ QLabel* plainLabel(const QString& text, const QString& styleClass = {}) {
 
 using kit::actionButton;
 
-QTableWidget* table(const QStringList& headers, const QString& objectName, const QString& name) {
-    auto* t = new QTableWidget(0, int(headers.size()));
-    t->setObjectName(objectName);
-    t->setAccessibleName(name);
-    t->setHorizontalHeaderLabels(headers);
-    t->setSelectionMode(QAbstractItemView::NoSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setFocusPolicy(Qt::NoFocus);
-    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    t->setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
-    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    Theme::styleTable(t);
-    return t;
-}
-
-// The table grows with its rows, so that the page scrolls rather than the table.
-void fitHeight(QTableWidget* t) {
-    int h = t->horizontalHeader()->height() + 2 * t->frameWidth();
-    for (int r = 0; r < t->rowCount(); ++r)
-        h += t->rowHeight(r);
-    t->setFixedHeight(h);
-}
-
-QTableWidgetItem* cell(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled);
-    return item;
-}
-
 // A small rounded tile with one or two letters.
 QLabel* badge(const QString& text) {
     auto* l = new StatusChip(text, Tone::Info);
     l->setAlignment(Qt::AlignCenter);
     l->setMinimumWidth(32);
     return l;
-}
-
-QWidget* cellBox(QWidget* content, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(metrics::space2, 0, metrics::space2, 0);
-    row->setSpacing(metrics::space2);
-    row->addWidget(content, 0, align);
-    if (align & Qt::AlignLeft)
-        row->addStretch(1);
-    return box;
 }
 
 PageStack* pagesOf(std::initializer_list<QWidget*> pages) {
@@ -111,27 +70,158 @@ PageStack* pagesOf(std::initializer_list<QWidget*> pages) {
     return set;
 }
 
+QWidget* listWith(QWidget* table, QWidget* pager) {
+    auto* list = new QWidget;
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(metrics::space3);
+    layout->addWidget(table);
+    layout->addWidget(pager);
+    return list;
+}
+
+// The name cell: the badge, then the name, elided when the column is narrow.
+class BadgeNameDelegate : public HoverRowDelegate {
+public:
+    using HoverRowDelegate::HoverRowDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const QString name = opt.text;
+        opt.text.clear();
+        if (const QWidget* w = opt.widget)
+            w->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        const QFont caption = Theme::font(TextRole::Caption);
+        const QFontMetrics cm(caption);
+        const int h = cm.height() + 8;
+        const QString letters = index.data(kBadgeRole).toString();
+        const int w = std::max(32, cm.horizontalAdvance(letters) + 12);
+        const QRect tile(opt.rect.left() + metrics::space2, opt.rect.center().y() - h / 2, w, h);
+        const TonePair& tone = Theme::tokens().tone(Tone::Info);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(tone.background);
+        painter->drawRoundedRect(tile, 6, 6);
+        painter->setPen(tone.text);
+        painter->setFont(caption);
+        painter->drawText(tile, Qt::AlignCenter, letters);
+        QFont body = Theme::font(TextRole::Body);
+        body.setWeight(QFont::Medium);
+        painter->setFont(body);
+        painter->setPen(opt.palette.color(QPalette::Text));
+        const QRect text(tile.right() + metrics::space2, opt.rect.top(),
+                         opt.rect.right() - tile.right() - 2 * metrics::space2, opt.rect.height());
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(body).elidedText(name, Qt::ElideRight, text.width()));
+        painter->restore();
+    }
+};
+
+SubjectRows* subjectRows(QObject* parent) {
+    SubjectRows::Spec spec;
+    spec.key = [](const subjects::Subject& s) {
+        return s.id;
+    };
+    spec.name = [](const subjects::Subject& s) {
+        return s.name;
+    };
+    spec.cell = [](const subjects::Subject& s, int column, int role) -> QVariant {
+        if (column == 0 && role == kBadgeRole)
+            return subjects::badgeText(s);
+        if (column == 3 && role == kit::TableModel::ToneRole)
+            return int(subjects::isActive(s) ? Tone::Good : Tone::Bad);
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+            return {};
+        switch (column) {
+        case 0:
+            return s.name;
+        case 1:
+            return subjects::codeLabel(s);
+        case 2:
+            return subjects::sectionLabel(s);
+        case 3:
+            return subjects::statusLabel(s);
+        case 4:
+            return subjects::personName(s.createdBy);
+        default:
+            return {};
+        }
+    };
+    spec.actions = [](const subjects::Subject& s) {
+        return QList<kit::RowAction>{{QStringLiteral("edit"), QStringLiteral("Edit")},
+                                     {QStringLiteral("status"), subjects::statusTooltip(s)}};
+    };
+    return new SubjectRows({{QStringLiteral("Subject Name"), 180},
+                            {QStringLiteral("Subject Code"), 112},
+                            {QStringLiteral("Section"), 130},
+                            {QStringLiteral("Status"), 100, kit::TableColumn::Kind::Chip},
+                            {QStringLiteral("Created By"), 120},
+                            {QStringLiteral("Actions"), 150, kit::TableColumn::Kind::Actions}},
+                           std::move(spec), parent);
+}
+
+AssignmentRows* allocationRows(QObject* parent) {
+    AssignmentRows::Spec spec;
+    spec.key = [](const subjects::Assignment& a) {
+        return a.id;
+    };
+    spec.name = [](const subjects::Assignment& a) {
+        return subjects::assignmentSubject(a) + u' ' + subjects::assignmentClass(a);
+    };
+    spec.cell = [](const subjects::Assignment& a, int column, int role) -> QVariant {
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+            return {};
+        switch (column) {
+        case 0:
+            return subjects::assignmentSubject(a);
+        case 1:
+            return subjects::assignmentClass(a);
+        case 2:
+            return subjects::assignmentTeacher(a);
+        case 3:
+            return subjects::assignmentPeriod(a);
+        default:
+            return {};
+        }
+    };
+    spec.actions = [](const subjects::Assignment&) {
+        return QList<kit::RowAction>{{QStringLiteral("marks"), QStringLiteral("Enter Marks")}};
+    };
+    return new AssignmentRows({{QStringLiteral("Subject"), 160},
+                               {QStringLiteral("Class Arm"), 110},
+                               {QStringLiteral("Subject Teacher"), 140},
+                               {QStringLiteral("Session / Term"), 130},
+                               {QStringLiteral("Score Sheet"), 130, kit::TableColumn::Kind::Actions}},
+                              std::move(spec), parent);
+}
+
+kit::RecordTable* tableOf(kit::TableModel* rows, const QString& objectName, const QString& name) {
+    auto* t = new kit::RecordTable(rows);
+    t->setObjectName(objectName);
+    t->setAccessibleName(name);
+    return t;
+}
+
 } // namespace
 
 SubjectsScreen::SubjectsScreen(AppServices& services, QWidget* parent)
     : QWidget(parent)
-    , m_model(new SubjectsModel(services, this)) {
+    , m_model(new SubjectsModel(services, this))
+    , m_frame(new kit::ScreenFrame(QStringLiteral("book-open"), subjects::screenTitle(), this)) {
     setObjectName(QStringLiteral("zentrovaSubjects"));
     setAccessibleName(subjects::screenTitle());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame);
 
-    auto* page = new QWidget;
-    QVBoxLayout* layout = kit::pageColumn(page);
-    layout->addWidget(buildHeader());
-    m_error = new ErrorBanner(page);
-    layout->addWidget(m_error);
-    layout->addWidget(buildViewButtons());
-    m_loading = new LoadingState(subjects::loadingText());
-    m_loading->setMinimumHeight(240);
-    m_views = pagesOf({m_loading, buildDirectory(), buildAllocations(), buildTeaching()});
-    layout->addWidget(m_views);
-    layout->addStretch(1);
-
-    kit::scrollPage(this, page);
+    buildHeader();
+    m_frame->addBar(buildViewButtons());
+    m_frame->setLoadingText(subjects::loadingText());
+    m_views = pagesOf({buildDirectory(), buildAllocations(), buildTeaching()});
+    m_frame->setContent(m_views);
 
     m_subjectDialog = new SubjectFormDialog(m_model, this);
     m_assignDialog = new SubjectAssignDialog(m_model, this);
@@ -150,30 +240,35 @@ void SubjectsScreen::registerIn(ScreenRegistry& registry, AppServices& services)
                  [s](const ScreenContext& context) { return new SubjectsScreen(*s, context.parent); });
 }
 
-QWidget* SubjectsScreen::buildHeader() {
-    m_header = new PageHeader(QStringLiteral("book-open"), subjects::screenTitle());
-    m_header->setSubtitle(subjects::screenSubtitle());
-    m_refresh =
-        kit::refreshButton(QStringLiteral("subjectsRefresh"), QStringLiteral("Refresh"), &m_refreshSpin);
-    m_export = actionButton(QStringLiteral("Export XLSX"), QStringLiteral("file-down"),
-                            QStringLiteral("subjectsExport"), false);
-    m_import = actionButton(QStringLiteral("Bulk Upload"), QStringLiteral("upload"),
-                            QStringLiteral("subjectsImport"), false);
-    m_assign = actionButton(QStringLiteral("Assign Subject"), QStringLiteral("user-plus"),
-                            QStringLiteral("subjectsAssign"), false);
-    m_add = actionButton(QStringLiteral("Add Subject"), QStringLiteral("plus"), QStringLiteral("subjectsAdd"),
-                         true);
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_refresh), static_cast<QWidget*>(m_export), static_cast<QWidget*>(m_import),
-          static_cast<QWidget*>(m_assign), static_cast<QWidget*>(m_add)})
-        m_header->addAction(w);
+void SubjectsScreen::buildHeader() {
+    m_frame->setSubtitle(subjects::screenSubtitle());
+    m_export = m_frame->addAction(QStringLiteral("Export XLSX"), QStringLiteral("file-down"),
+                                  QStringLiteral("subjectsExport"));
+    m_import = m_frame->addAction(QStringLiteral("Bulk Upload"), QStringLiteral("upload"),
+                                  QStringLiteral("subjectsImport"));
+    m_assign = m_frame->addAction(QStringLiteral("Assign Subject"), QStringLiteral("user-plus"),
+                                  QStringLiteral("subjectsAssign"));
+    m_add = m_frame->addAction(QStringLiteral("Add Subject"), QStringLiteral("plus"),
+                               QStringLiteral("subjectsAdd"), true);
+    m_frame->addRefresh(QStringLiteral("Refresh"), QStringLiteral("subjectsRefresh"));
 
-    connect(m_refresh, &QPushButton::clicked, m_model, [model = m_model] { model->refresh(); });
+    connect(m_frame, &kit::ScreenFrame::refreshRequested, m_model, [model = m_model] { model->refresh(); });
     connect(m_export, &QPushButton::clicked, this, &SubjectsScreen::exportSubjects);
     connect(m_import, &QPushButton::clicked, m_model, &SubjectsModel::openImport);
     connect(m_assign, &QPushButton::clicked, m_model, &SubjectsModel::openAssign);
     connect(m_add, &QPushButton::clicked, m_model, &SubjectsModel::openAddSubject);
-    return m_header;
+}
+
+PageHeader* SubjectsScreen::header() const {
+    return m_frame->header();
+}
+
+QPushButton* SubjectsScreen::refreshButton() const {
+    return m_frame->refreshButton();
+}
+
+ErrorBanner* SubjectsScreen::errorBanner() const {
+    return m_frame->errorBanner();
 }
 
 QWidget* SubjectsScreen::buildViewButtons() {
@@ -201,8 +296,7 @@ QWidget* SubjectsScreen::buildDirectory() {
     m_search->setAccessibleName(QStringLiteral("Search subjects"));
     m_search->setClearButtonEnabled(true);
     m_search->setMaximumWidth(360);
-    m_search->addAction(Theme::icon(QStringLiteral("search"), Theme::tokens().textMuted),
-                        QLineEdit::LeadingPosition);
+    kit::addSearchIcon(m_search);
     m_showing = plainLabel(QString(), QStringLiteral("muted"));
     m_showing->setObjectName(QStringLiteral("subjectsShowing"));
     auto* bar = new QHBoxLayout;
@@ -213,28 +307,20 @@ QWidget* SubjectsScreen::buildDirectory() {
     card->body()->addLayout(bar);
     connect(m_search, &QLineEdit::textEdited, m_model, &SubjectsModel::setSearch);
 
-    m_subjectTable =
-        table({QStringLiteral("Subject Name"), QStringLiteral("Subject Code"), QStringLiteral("Section"),
-               QStringLiteral("Status"), QStringLiteral("Created By"), QStringLiteral("Actions")},
-              QStringLiteral("subjectsTable"), QStringLiteral("Subjects"));
-    // The name takes the room that is left; the other columns are as wide as what they hold.
-    for (int c : {1, 2, 4})
-        m_subjectTable->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
-    // Chips and buttons are cell widgets, which the contents measure does not see.
-    m_subjectTable->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Fixed);
-    m_subjectTable->setColumnWidth(3, 112);
-    m_subjectTable->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Fixed);
-    m_subjectTable->setColumnWidth(5, 96);
+    m_subjectRows = subjectRows(this);
+    m_subjectTable = tableOf(m_subjectRows, QStringLiteral("subjectsTable"), QStringLiteral("Subjects"));
+    m_subjectTable->setItemDelegateForColumn(0, new BadgeNameDelegate(m_subjectTable));
+    connect(m_subjectRows, &kit::TableModel::actionTriggered, m_model,
+            [model = m_model](const QString& action, const QString& id) {
+                if (action == QLatin1String("edit"))
+                    model->openEditSubject(id);
+                else
+                    model->toggleStatus(id);
+            });
     m_subjectPager = new Pagination;
     m_subjectPager->setPageSizeChoice(true);
     connect(m_subjectPager, &Pagination::pageChanged, m_model, &SubjectsModel::setPage);
     connect(m_subjectPager, &Pagination::pageSizeChanged, m_model, &SubjectsModel::setPageSize);
-    auto* list = new QWidget;
-    auto* listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(metrics::space3);
-    listLayout->addWidget(m_subjectTable);
-    listLayout->addWidget(m_subjectPager);
 
     m_noSubjects = new EmptyState(QStringLiteral("No subjects yet"),
                                   QStringLiteral("Add your first subject to the curriculum."),
@@ -244,7 +330,7 @@ QWidget* SubjectsScreen::buildDirectory() {
                                  QStringLiteral("search"));
     m_noSubjects->setMinimumHeight(220);
     m_noMatches->setMinimumHeight(220);
-    m_directoryStates = pagesOf({list, m_noSubjects, m_noMatches});
+    m_directoryStates = pagesOf({listWith(m_subjectTable, m_subjectPager), m_noSubjects, m_noMatches});
     card->body()->addWidget(m_directoryStates);
     return card;
 }
@@ -263,24 +349,26 @@ QWidget* SubjectsScreen::buildAllocations() {
     head->addWidget(m_assignNewClass);
     card->body()->addLayout(head);
 
+    m_allocationRows = allocationRows(this);
     m_allocationTable =
-        table({QStringLiteral("Subject"), QStringLiteral("Class Arm"), QStringLiteral("Subject Teacher"),
-               QStringLiteral("Session / Term"), QStringLiteral("Score Sheet")},
-              QStringLiteral("allocationsTable"), QStringLiteral("Subject allocations"));
+        tableOf(m_allocationRows, QStringLiteral("allocationsTable"), QStringLiteral("Subject allocations"));
+    connect(m_allocationRows, &kit::TableModel::actionTriggered, this,
+            [this](const QString&, const QString& id) {
+                for (const subjects::Assignment& a : m_model->state().assignments) {
+                    if (a.id == id) {
+                        m_model->openScoreSheet(a);
+                        return;
+                    }
+                }
+            });
     m_allocationPager = new Pagination;
     m_allocationPager->setPageSizeChoice(true);
     connect(m_allocationPager, &Pagination::pageChanged, m_model, &SubjectsModel::setAssignmentPage);
     connect(m_allocationPager, &Pagination::pageSizeChanged, m_model, &SubjectsModel::setAssignmentPageSize);
-    auto* list = new QWidget;
-    auto* listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(metrics::space3);
-    listLayout->addWidget(m_allocationTable);
-    listLayout->addWidget(m_allocationPager);
     auto* empty =
         new EmptyState(QStringLiteral("No subject allocations yet"), QString(), QStringLiteral("users"));
     empty->setMinimumHeight(220);
-    m_allocationStates = pagesOf({list, empty});
+    m_allocationStates = pagesOf({listWith(m_allocationTable, m_allocationPager), empty});
     card->body()->addWidget(m_allocationStates);
     return card;
 }
@@ -306,19 +394,21 @@ QWidget* SubjectsScreen::buildTeaching() {
 }
 
 bool SubjectsScreen::refreshSpinning() const {
-    return m_refreshSpin->isSpinning();
+    return m_frame->refreshSpinning();
 }
 
 QWidget* SubjectsScreen::shownView() const {
-    return m_views->currentWidget();
+    return m_frame->shown() == kit::ScreenFrame::Shown::Loading ? m_frame->shownArea()
+                                                                : m_views->currentWidget();
 }
 
 void SubjectsScreen::render() {
     const SubjectsModel::State& s = m_model->state();
-    m_refresh->setEnabled(!s.refreshing && !s.loading);
-    m_refreshSpin->setSpinning(s.refreshing);
+    m_frame->setRefreshing(s.refreshing || s.loading);
+    m_frame->setOrigin(m_model->origin());
+    m_frame->setNotice(m_model->notice());
+    m_frame->setError(s.error);
     m_export->setEnabled(!s.subjects.isEmpty());
-    m_error->setMessage(s.error);
 
     const int counts[] = {int(s.subjects.size()), int(s.assignments.size()), int(s.myAssignments.size())};
     const QString texts[] = {subjects::directoryButtonText(counts[0]),
@@ -326,7 +416,8 @@ void SubjectsScreen::render() {
                              subjects::mySubjectsButtonText(counts[2])};
     for (int i = 0; i < 3; ++i)
         kit::showViewButton(m_viewButtons[i], texts[i], s.view == kViews[i]);
-    m_views->setCurrentIndex(s.loading ? 0 : 1 + int(s.view));
+    m_views->setCurrentIndex(int(s.view));
+    m_frame->showState(s.loading ? kit::ScreenFrame::Shown::Loading : kit::ScreenFrame::Shown::Content);
 
     renderDirectory(s);
     renderAllocations(s);
@@ -342,115 +433,43 @@ void SubjectsScreen::render() {
 }
 
 void SubjectsScreen::renderDirectory(const SubjectsModel::State& s) {
-    if (m_search->text() != s.search)
-        m_search->setText(s.search);
-    const QList<QJsonObject> filtered = m_model->filteredSubjects();
+    kit::setTextIfChanged(m_search, s.search);
+    const QList<subjects::Subject> filtered = m_model->filteredSubjects();
     m_showing->setText(subjects::showingText(int(filtered.size()), int(s.subjects.size())));
     m_directoryStates->setCurrentIndex(s.subjects.isEmpty() ? 1 : filtered.isEmpty() ? 2 : 0);
-    m_subjectPager->setState(s.page, int(filtered.size()), s.pageSize);
-
-    const QList<QJsonObject> rows = m_model->subjectPage();
-    QStringList signature;
-    for (const QJsonObject& r : rows)
-        signature << QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact));
-    if (signature == m_subjectRowsShown)
-        return;
-    m_subjectRowsShown = signature;
-    m_subjectTable->clearContents();
-    m_subjectTable->setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r) {
-        const QJsonObject& subject = rows[r];
-        const QString id = textOf(subject, "_id");
-        auto* name = new QWidget;
-        auto* nameRow = new QHBoxLayout(name);
-        nameRow->setContentsMargins(metrics::space2, 0, metrics::space2, 0);
-        nameRow->setSpacing(metrics::space2);
-        nameRow->addWidget(badge(subjects::badgeText(subject)));
-        QLabel* title = plainLabel(textOf(subject, "subjectName"));
-        QFont f = Theme::font(TextRole::Body);
-        f.setWeight(QFont::Medium);
-        title->setFont(f);
-        nameRow->addWidget(title, 1);
-        m_subjectTable->setCellWidget(r, 0, name);
-        m_subjectTable->setItem(r, 1, cell(subjects::codeLabel(subject)));
-        m_subjectTable->setItem(r, 2, cell(subjects::sectionLabel(subject)));
-        auto* chip = new StatusChip(subjects::statusLabel(subject),
-                                    subjects::isActive(subject) ? Tone::Good : Tone::Bad);
-        m_subjectTable->setCellWidget(r, 3, cellBox(chip));
-        m_subjectTable->setItem(r, 4, cell(subjects::personName(subject.value(QLatin1String("createdBy")))));
-
-        auto* actions = new QWidget;
-        auto* actionRow = new QHBoxLayout(actions);
-        actionRow->setContentsMargins(metrics::space1, 0, metrics::space1, 0);
-        actionRow->setSpacing(metrics::space1);
-        QPushButton* edit = choices::iconButton(QStringLiteral("pencil"), QStringLiteral("Edit"),
-                                                QStringLiteral("subjectEdit-") + id);
-        QPushButton* status = choices::iconButton(
-            subjects::isActive(subject) ? QStringLiteral("ban") : QStringLiteral("circle-check"),
-            subjects::statusTooltip(subject), QStringLiteral("subjectStatus-") + id);
-        connect(edit, &QPushButton::clicked, m_model, [model = m_model, id] { model->openEditSubject(id); });
-        connect(status, &QPushButton::clicked, m_model, [model = m_model, id] { model->toggleStatus(id); });
-        actionRow->addWidget(edit);
-        actionRow->addWidget(status);
-        actionRow->addStretch(1);
-        m_subjectTable->setCellWidget(r, 5, actions);
-    }
-    fitHeight(m_subjectTable);
+    m_subjectPager->setState(s.pager.page, int(filtered.size()), s.pager.pageSize);
+    m_subjectRows->setRows(m_model->subjectPage());
 }
 
 void SubjectsScreen::renderAllocations(const SubjectsModel::State& s) {
     m_allocationHeading->setText(subjects::allocationsHeading(int(s.assignments.size())));
     m_allocationStates->setCurrentIndex(s.assignments.isEmpty() ? 1 : 0);
-    m_allocationPager->setState(s.assignmentPage, int(s.assignments.size()), s.assignmentPageSize);
-
-    const QList<QJsonObject> rows = m_model->assignmentPageRows();
-    QStringList signature;
-    for (const QJsonObject& r : rows)
-        signature << QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact));
-    if (signature == m_allocationRowsShown)
-        return;
-    m_allocationRowsShown = signature;
-    m_allocationTable->clearContents();
-    m_allocationTable->setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r) {
-        const QJsonObject& a = rows[r];
-        m_allocationTable->setItem(r, 0, cell(subjects::assignmentSubject(a)));
-        m_allocationTable->setItem(r, 1, cell(subjects::assignmentClass(a)));
-        m_allocationTable->setItem(r, 2, cell(subjects::assignmentTeacher(a)));
-        m_allocationTable->setItem(r, 3, cell(subjects::assignmentPeriod(a)));
-        QPushButton* open = actionButton(QStringLiteral("Enter Marks"), QStringLiteral("clipboard-pen"),
-                                         QStringLiteral("enterMarks-") + textOf(a, "_id"), false);
-        connect(open, &QPushButton::clicked, m_model, [model = m_model, a] { model->openScoreSheet(a); });
-        m_allocationTable->setCellWidget(r, 4, cellBox(open));
-    }
-    fitHeight(m_allocationTable);
+    m_allocationPager->setState(s.assignmentPager.page, int(s.assignments.size()),
+                                s.assignmentPager.pageSize);
+    m_allocationRows->setRows(m_model->assignmentPageRows());
 }
 
 void SubjectsScreen::renderTeaching(const SubjectsModel::State& s) {
     m_teachingStates->setCurrentIndex(s.myAssignments.isEmpty() ? 1 : 0);
-    QStringList signature;
-    for (const QJsonObject& a : s.myAssignments)
-        signature << QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
-    if (signature == m_teachingShown)
+    if (s.myAssignments == m_teachingShown)
         return;
-    m_teachingShown = signature;
+    m_teachingShown = s.myAssignments;
     for (Card* c : std::as_const(m_teachingCards)) {
         m_teachingLayout->removeWidget(c);
         c->deleteLater();
     }
     m_teachingCards.clear();
-    for (const QJsonObject& a : s.myAssignments) {
+    for (const subjects::Assignment& a : s.myAssignments) {
         auto* card = new Card(m_teachingGrid);
         card->setProperty("teachingCard", true);
         auto* top = new QHBoxLayout;
         top->addWidget(badge(subjects::assignmentBadge(a)));
         top->addStretch(1);
-        const QString status = textOf(a, "status");
+        const QString status = a.status;
         auto* chip = new StatusChip(subjects::assignmentStatus(a), toneForStatus(status));
         top->addWidget(chip);
         card->body()->addLayout(top);
-        QLabel* name = plainLabel(textOf(a.value(QLatin1String("subject")), "subjectName"),
-                                  QStringLiteral("card-title"));
+        QLabel* name = plainLabel(a.subjectName, QStringLiteral("card-title"));
         name->setWordWrap(true);
         card->addWidget(name);
         card->addWidget(plainLabel(subjects::assignmentClassLine(a), QStringLiteral("muted")));
@@ -460,7 +479,7 @@ void SubjectsScreen::renderTeaching(const SubjectsModel::State& s) {
         auto* foot = new QHBoxLayout;
         foot->addWidget(plainLabel(subjects::assignmentPeriod(a), QStringLiteral("caption")), 1);
         auto* open = new QPushButton(QStringLiteral("Open Score Sheet"));
-        open->setObjectName(QStringLiteral("openScoreSheet-") + textOf(a, "_id"));
+        open->setObjectName(QStringLiteral("openScoreSheet-") + a.id);
         Theme::setStyleClass(open, QStringLiteral("primary"));
         open->setCursor(Qt::PointingHandCursor);
         connect(open, &QPushButton::clicked, m_model, [model = m_model, a] { model->openScoreSheet(a); });
@@ -483,8 +502,6 @@ void SubjectsScreen::layoutTeachingCards(bool force) {
 void SubjectsScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutTeachingCards(false);
-    choices::fitButtons({m_export, m_import, m_assign, m_add},
-                        kit::headerButtonRoom(width(), m_header, m_refresh));
 }
 
 QString SubjectsScreen::exportTo(const QString& path) const {

@@ -10,7 +10,6 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 
 namespace zentrova {
 
@@ -18,8 +17,6 @@ class AppServices;
 class Card;
 class EmptyState;
 class ErrorBanner;
-class IconSpin;
-class LoadingState;
 class NoticeDialog;
 class PageHeader;
 class PageStack;
@@ -28,6 +25,12 @@ class ScreenRegistry;
 class SubjectAssignDialog;
 class SubjectFormDialog;
 class SubjectImportDialog;
+
+namespace kit {
+class RecordTable;
+class ScreenFrame;
+template <typename Row> class RecordTableModel;
+} // namespace kit
 
 // The `subjects` tab: the curriculum directory, the teacher allocations and the signed-in user's own
 // teaching subjects, with the subject, assignment and import dialogs and the export.
@@ -39,21 +42,22 @@ public:
     static void registerIn(ScreenRegistry& registry, AppServices& services);
 
     SubjectsModel& model() const { return *m_model; }
-    PageHeader* header() const { return m_header; }
-    QPushButton* refreshButton() const { return m_refresh; }
+    kit::ScreenFrame* frame() const { return m_frame; }
+    PageHeader* header() const;
+    QPushButton* refreshButton() const;
     bool refreshSpinning() const;
     QPushButton* exportButton() const { return m_export; }
     QPushButton* importButton() const { return m_import; }
     QPushButton* assignButton() const { return m_assign; }
     QPushButton* addButton() const { return m_add; }
-    ErrorBanner* errorBanner() const { return m_error; }
+    ErrorBanner* errorBanner() const;
     const QList<QPushButton*>& viewButtons() const { return m_viewButtons; }
     // The page of the sub-view shown now (the loading placeholder while a first load runs).
     QWidget* shownView() const;
     QLineEdit* searchEdit() const { return m_search; }
     QLabel* showingLabel() const { return m_showing; }
-    QTableWidget* subjectTable() const { return m_subjectTable; }
-    QTableWidget* allocationTable() const { return m_allocationTable; }
+    kit::RecordTable* subjectTable() const { return m_subjectTable; }
+    kit::RecordTable* allocationTable() const { return m_allocationTable; }
     QLabel* allocationHeading() const { return m_allocationHeading; }
     QPushButton* assignNewClassButton() const { return m_assignNewClass; }
     const QList<Card*>& teachingCards() const { return m_teachingCards; }
@@ -69,7 +73,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* buildHeader();
+    void buildHeader();
     QWidget* buildViewButtons();
     QWidget* buildDirectory();
     QWidget* buildAllocations();
@@ -82,17 +86,13 @@ private:
     void exportSubjects();
 
     SubjectsModel* m_model;
-    PageHeader* m_header = nullptr;
-    QPushButton* m_refresh = nullptr;
-    IconSpin* m_refreshSpin = nullptr;
+    kit::ScreenFrame* m_frame;
     QPushButton* m_export = nullptr;
     QPushButton* m_import = nullptr;
     QPushButton* m_assign = nullptr;
     QPushButton* m_add = nullptr;
-    ErrorBanner* m_error = nullptr;
     QList<QPushButton*> m_viewButtons;
     PageStack* m_views = nullptr;
-    LoadingState* m_loading = nullptr;
 
     QWidget* m_directory = nullptr;
     QLineEdit* m_search = nullptr;
@@ -100,24 +100,24 @@ private:
     PageStack* m_directoryStates = nullptr;
     EmptyState* m_noSubjects = nullptr;
     EmptyState* m_noMatches = nullptr;
-    QTableWidget* m_subjectTable = nullptr;
+    kit::RecordTableModel<subjects::Subject>* m_subjectRows = nullptr;
+    kit::RecordTable* m_subjectTable = nullptr;
     Pagination* m_subjectPager = nullptr;
-    QStringList m_subjectRowsShown;
 
     QWidget* m_allocations = nullptr;
     QLabel* m_allocationHeading = nullptr;
     QPushButton* m_assignNewClass = nullptr;
     PageStack* m_allocationStates = nullptr;
-    QTableWidget* m_allocationTable = nullptr;
+    kit::RecordTableModel<subjects::Assignment>* m_allocationRows = nullptr;
+    kit::RecordTable* m_allocationTable = nullptr;
     Pagination* m_allocationPager = nullptr;
-    QStringList m_allocationRowsShown;
 
     QWidget* m_teaching = nullptr;
     PageStack* m_teachingStates = nullptr;
     QWidget* m_teachingGrid = nullptr;
     QGridLayout* m_teachingLayout = nullptr;
     QList<Card*> m_teachingCards;
-    QStringList m_teachingShown;
+    QList<subjects::Assignment> m_teachingShown;
     int m_teachingColumns = 0;
 
     SubjectFormDialog* m_subjectDialog = nullptr;

@@ -1,8 +1,6 @@
 // The curriculum screen: import and export rules with fixture files from more than one producer, the model
 // against the substitute service (and a scripted transport for refusals and timing), the offline queue and
 // the screen.
-#include "shell/kit/file_drop_area.h"
-#include "shell/kit/notice_dialog.h"
 #include "academic/subject_assign_dialog.h"
 #include "academic/subject_form_dialog.h"
 #include "academic/subject_import_dialog.h"
@@ -14,6 +12,9 @@
 #include "core/spreadsheet_reader.h"
 #include "core/spreadsheet_writer.h"
 #include "core/workspace_store.h"
+#include "shell/kit/file_drop_area.h"
+#include "shell/kit/notice_dialog.h"
+#include "shell/kit/record_table.h"
 #include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
@@ -27,6 +28,7 @@
 #include "support/service_client.h"
 #include "support/service_process.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -35,6 +37,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -66,11 +69,37 @@ QString fixture(const QString& name) {
     return QFile::exists(subjects) ? subjects : QStringLiteral(ZENTROVA_TEST_DATA "/spreadsheets/") + name;
 }
 
-QJsonObject named(const QList<QJsonObject>& records, const QString& field, const QString& value) {
-    for (const QJsonObject& r : records)
-        if (r.value(field).toString() == value)
-            return r;
+// The subject whose service field (_id, subjectName, subjectCode) has that value; an empty one when none has.
+subjects::Subject named(const QList<subjects::Subject>& list, const QString& field, const QString& value) {
+    for (const subjects::Subject& s : list) {
+        const QString v = field == "_id" ? s.id : field == "subjectName" ? s.name : s.code;
+        if (v == value)
+            return s;
+    }
     return {};
+}
+
+QString sessionId(const QList<SessionRecord>& sessions, const QString& title) {
+    for (const SessionRecord& s : sessions)
+        if (s.session == title)
+            return s.id;
+    return {};
+}
+
+// Depth-first search of the accessible tree for an element of that name.
+QAccessibleInterface* findAccessible(QAccessibleInterface* node, const QString& name, int depth = 0) {
+    if (!node || depth > 8)
+        return nullptr;
+    if (node->text(QAccessible::Name) == name)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface* found = findAccessible(node->child(i), name, depth + 1))
+            return found;
+    return nullptr;
+}
+
+QString cellText(kit::RecordTable* table, int row, int column) {
+    return table->model()->index(row, column).data().toString();
 }
 
 QJsonArray requestsTo(ServiceProcess& service, const QString& method, const QString& path) {
@@ -142,6 +171,10 @@ private slots:
     void displayTexts();
     void importRows_data();
     void importRows();
+    void assignmentTexts_data();
+    void assignmentTexts();
+    void classChoices_data();
+    void classChoices();
     void importFromFiles_data();
     void importFromFiles();
     void unreadableFiles_data();
@@ -161,6 +194,7 @@ private slots:
     void openScoreSheet_data();
     void openScoreSheet();
     void lateAnswerAfterModelGone();
+    void supersededLoadIsDropped();
 
     void screen();
 
@@ -170,7 +204,7 @@ private:
 };
 
 void TestSubjects::displayTexts_data() {
-    QTest::addColumn<QJsonObject>("subject");
+    QTest::addColumn<QJsonObject>("record");
     QTest::addColumn<QStringList>("texts"); // badge, code, section, status, creator, status tooltip
     QTest::newRow("full") << QJsonObject{{"subjectName", "Further Mathematics"},
                                          {"subjectCode", "fmth"},
@@ -191,14 +225,80 @@ void TestSubjects::displayTexts_data() {
 }
 
 void TestSubjects::displayTexts() {
-    QFETCH(QJsonObject, subject);
+    QFETCH(QJsonObject, record);
     QFETCH(QStringList, texts);
+    const subjects::Subject subject = subjects::subjectFromJson(record);
     QCOMPARE(subjects::badgeText(subject), texts[0]);
     QCOMPARE(subjects::codeLabel(subject), texts[1]);
     QCOMPARE(subjects::sectionLabel(subject), texts[2]);
     QCOMPARE(subjects::statusLabel(subject), texts[3]);
-    QCOMPARE(subjects::personName(subject["createdBy"]), texts[4]);
+    QCOMPARE(subjects::personName(subject.createdBy), texts[4]);
     QCOMPARE(subjects::statusTooltip(subject), texts[5]);
+}
+
+void TestSubjects::assignmentTexts_data() {
+    QTest::addColumn<QJsonObject>("record");
+    // subject, class, teacher, period, badge, status, class line, sheet title
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("full")
+        << QJsonObject{{"_id", "a1"},
+                       {"subject", QJsonObject{{"subjectName", "Chemistry"}, {"subjectCode", "CHM"}}},
+                       {"class", QJsonObject{{"code", "SSS 2"}, {"subclass", "Gold"}}},
+                       {"teacher", QJsonObject{{"firstName", "Ada"}, {"surname", "Obi"}}},
+                       {"session", QJsonObject{{"session", "2025/2026"}}},
+                       {"term", QJsonObject{{"term", "1st"}}},
+                       {"status", "active"}}
+        << QStringList{"Chemistry (CHM)", "SSS 2 Gold",        "Ada Obi",        "2025/2026 / 1st", "CHM",
+                       "Portal Active",   "Class: SSS 2 Gold", "Chemistry Sheet"};
+    QTest::newRow("sparse") << QJsonObject{{"_id", "a2"},
+                                           {"subject", QJsonObject{{"subjectName", "Music"}}},
+                                           {"class", QJsonObject{{"code", "JSS 1"}}},
+                                           {"status", "pending"}}
+                            << QStringList{"Music",   "JSS 1",        "—",          "— / —", "Music",
+                                           "pending", "Class: JSS 1", "Music Sheet"};
+}
+
+void TestSubjects::assignmentTexts() {
+    QFETCH(QJsonObject, record);
+    QFETCH(QStringList, texts);
+    const subjects::Assignment a = subjects::assignmentFromJson(record);
+    QCOMPARE(a.id, record["_id"].toString());
+    const QStringList got{subjects::assignmentSubject(a),   subjects::assignmentClass(a),
+                          subjects::assignmentTeacher(a),   subjects::assignmentPeriod(a),
+                          subjects::assignmentBadge(a),     subjects::assignmentStatus(a),
+                          subjects::assignmentClassLine(a), subjects::scoreSheetTitle(a)};
+    QCOMPARE(got, texts);
+}
+
+void TestSubjects::classChoices_data() {
+    QTest::addColumn<QStringList>("arms"); // code/subclass
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("arms of one code together")
+        << QStringList{"TC 1/Gold", "JSS 2/", "TC 1/Diamond", "TC 1/Gold"}
+        << QStringList{"TC 1 (Gold, Diamond)", "JSS 2"} << QStringList{"TC 1", "JSS 2"};
+    QTest::newRow("a code without arm names")
+        << QStringList{"SSS 3/", "SSS 3/ "} << QStringList{"SSS 3"} << QStringList{"SSS 3"};
+    QTest::newRow("an arm without a code is no choice")
+        << QStringList{"/Gold"} << QStringList{} << QStringList{};
+    QTest::newRow("none") << QStringList{} << QStringList{} << QStringList{};
+}
+
+void TestSubjects::classChoices() {
+    QFETCH(QStringList, arms);
+    QFETCH(QStringList, labels);
+    QFETCH(QStringList, codes);
+    QList<ClassArm> list;
+    for (const QString& a : arms)
+        list.append(ClassArm{.code = a.section('/', 0, 0), .subclass = a.section('/', 1)});
+    QStringList gotLabels;
+    QStringList gotCodes;
+    for (const subjects::ClassChoice& c : subjects::classChoices(list)) {
+        gotLabels << c.label;
+        gotCodes << c.code;
+    }
+    QCOMPARE(gotLabels, labels);
+    QCOMPARE(gotCodes, codes);
 }
 
 void TestSubjects::importRows_data() {
@@ -284,12 +384,12 @@ void TestSubjects::importFromFiles() {
     QFETCH(QJsonObject, sample);
     SubjectsModel model(m_client->services());
     awaitTask(model.load());
-    QCOMPARE(model.state().sections.first()["name"].toString(), QString("Nursery School"));
+    QCOMPARE(model.state().sections.first().name, QString("Nursery School"));
     const int before = int(model.state().subjects.size());
 
     model.openImport();
     model.readImportFile(fixture(file));
-    QCOMPARE(model.state().dialogError, QString());
+    QCOMPARE(model.state().dialog.error, QString());
     QTEST(model.importSubmitText(), "buttonText");
 
     m_service->resetRequests();
@@ -302,10 +402,10 @@ void TestSubjects::importFromFiles() {
     for (const QJsonValue& r : rows)
         QVERIFY(r["subjectName"].toString() != "Not imported");
     // Closed, emptied, and the list reloaded with the new subjects.
-    QCOMPARE(model.state().dialog, Dialog::None);
+    QVERIFY(!model.state().dialog.open);
     QVERIFY(model.state().importRows.isEmpty());
     QCOMPARE(int(model.state().subjects.size()), before + sent);
-    const QJsonObject imported =
+    const subjects::Subject imported =
         named(model.state().subjects, "subjectCode", sample["subjectCode"].toString());
     QCOMPARE(subjects::sectionName(imported), QString("Nursery School"));
 }
@@ -335,11 +435,11 @@ void TestSubjects::unreadableFiles() {
     awaitTask(screen.model().load());
     screen.model().openImport();
     screen.model().readImportFile(fixture(file));
-    QTEST(screen.model().state().dialogError, "error");
+    QTEST(screen.model().state().dialog.error, "error");
     QVERIFY(screen.model().state().importRows.isEmpty());
     QVERIFY(!screen.importDialog()->dropArea()->isHidden());
     QVERIFY(screen.importDialog()->preview()->isHidden());
-    QCOMPARE(screen.importDialog()->errorBanner()->message(), screen.model().state().dialogError);
+    QCOMPARE(screen.importDialog()->errorBanner()->message(), screen.model().state().dialog.error);
     QVERIFY(!awaitTask(screen.model().submitImport()));
     QCOMPARE(h.transport().count("POST", "/subject/bulk"), 0);
 }
@@ -349,7 +449,7 @@ void TestSubjects::exportWritesEveryLoadedSubject() {
     SubjectsModel& model = screen.model();
     awaitTask(model.load());
     model.setSearch("Mathematics"); // the export ignores the search
-    const QList<QJsonObject>& all = model.state().subjects;
+    const QList<subjects::Subject>& all = model.state().subjects;
     QVERIFY(model.filteredSubjects().size() < all.size());
 
     // "Export XLSX" through the save dialog, answered by the test.
@@ -381,7 +481,7 @@ void TestSubjects::exportWritesEveryLoadedSubject() {
              (QJsonArray{"Subject Name", "Subject Code", "Section", "Status", "Created By"}));
     QCOMPARE(rows.size(), all.size() + 1);
     for (int i = 0; i < all.size(); ++i)
-        QCOMPARE(rows[i + 1][0].toString(), all[i]["subjectName"].toString());
+        QCOMPARE(rows[i + 1][0].toString(), all[i].name);
     // The demo school's subject without code or section.
     bool found = false;
     for (const QJsonValue& row : rows) {
@@ -408,9 +508,9 @@ void TestSubjects::loadsListsAndStartingValues() {
     QVERIFY(!s.assignments.isEmpty());
     QVERIFY(s.myAssignments.isEmpty()); // the director teaches nothing
     QVERIFY(!s.classes.isEmpty());
-    QCOMPARE(s.subjectForm.section, s.sections.first()["name"].toString());
-    QCOMPARE(s.assignForm.session, s.sessions.first()["_id"].toString());
-    QCOMPARE(s.assignForm.term, s.terms.first()["_id"].toString());
+    QCOMPARE(s.subjectForm.section, s.sections.first().name);
+    QCOMPARE(s.assignForm.session, s.sessions.first().id);
+    QCOMPARE(s.assignForm.term, s.terms.first().id);
     // The lists' limits, as the sync-down pre-fetch asks for them.
     for (const auto& [path, limit] :
          {std::pair{"/api/v1/subject", "200"}, std::pair{"/api/v1/class", "200"},
@@ -428,8 +528,8 @@ void TestSubjects::loadsListsAndStartingValues() {
     QVERIFY(teachers.contains(m_client->services().auth().state().user->value("_id").toString()));
 
     // The groups are flattened into assignment records.
-    const QJsonObject first = s.assignments.first();
-    QVERIFY(first.contains("subject") && first.contains("class") && first.contains("teacher"));
+    const subjects::Assignment first = s.assignments.first();
+    QVERIFY(!first.subjectName.isEmpty() && !first.classCode.isEmpty() && first.teacher.isObject());
     QVERIFY(!subjects::assignmentPeriod(first).contains("—"));
     QCOMPARE(model.state().view, subjects::SubView::Subjects);
 
@@ -437,11 +537,11 @@ void TestSubjects::loadsListsAndStartingValues() {
     model.setSearch("  jss"); // no name or code holds it
     QVERIFY(model.filteredSubjects().isEmpty());
     model.setSearch("senior secondary");
-    for (const QJsonObject& subject : model.filteredSubjects())
+    for (const subjects::Subject& subject : model.filteredSubjects())
         QCOMPARE(subjects::sectionName(subject), QString("Senior Secondary School"));
     model.setSearch("fmth");
     QCOMPARE(model.filteredSubjects().size(), 1);
-    QCOMPARE(model.filteredSubjects().first()["subjectName"].toString(), QString("Further Mathematics"));
+    QCOMPARE(model.filteredSubjects().first().name, QString("Further Mathematics"));
     model.setSearch("");
     model.setPageSize(10);
     model.setPage(3);
@@ -532,13 +632,13 @@ void TestSubjects::writesReachTheService() {
              (QJsonObject{{"subjectName", "Music Theory"},
                           {"subjectCode", "mth2"},
                           {"section", "Senior Secondary School"}}));
-    QCOMPARE(model.state().dialog, Dialog::None);
+    QVERIFY(!model.state().dialog.open);
     QCOMPARE(model.state().subjectForm.title, QString());
     QCOMPARE(model.state().subjectForm.code, QString());
     QCOMPARE(model.state().subjectForm.section, QString("Senior Secondary School")); // kept
-    const QJsonObject created = named(model.state().subjects, "subjectName", "Music Theory");
-    QCOMPARE(created["subjectCode"].toString(), QString("mth2"));
-    const QString id = created["_id"].toString();
+    const subjects::Subject created = named(model.state().subjects, "subjectName", "Music Theory");
+    QCOMPARE(created.code, QString("mth2"));
+    const QString id = created.id;
 
     // Edit: preset from the record; an emptied code is left out of the body.
     model.openEditSubject(id);
@@ -553,8 +653,9 @@ void TestSubjects::writesReachTheService() {
     QCOMPARE(bodyOf(requestsTo(*m_service, "PUT", "/api/v1/subject/update/" + id).first()),
              (QJsonObject{{"subjectName", "Music Theory"}, {"section", "Junior Secondary School"}}));
     QVERIFY(!model.state().editing);
-    const QJsonObject edited = named(model.state().subjects, "subjectName", "Music Theory");
-    QVERIFY(!edited.contains("subjectCode") || edited["subjectCode"].isNull());
+    const subjects::Subject edited = named(model.state().subjects, "subjectName", "Music Theory");
+    QCOMPARE(edited.id, id);
+    QCOMPARE(edited.code, QString());
     QCOMPARE(subjects::sectionName(edited), QString("Junior Secondary School"));
 
     // Status: sent at once with the status in the query and an empty body, then back again.
@@ -564,9 +665,9 @@ void TestSubjects::writesReachTheService() {
     QCOMPARE(patches.size(), 1);
     QCOMPARE(patches[0]["query"]["status"].toString(), QString("inactive"));
     QCOMPARE(bodyOf(patches[0]), QJsonObject());
-    QCOMPARE(named(model.state().subjects, "_id", id)["status"].toString(), QString("inactive"));
+    QCOMPARE(named(model.state().subjects, "_id", id).status, QString("inactive"));
     QVERIFY(awaitTask(model.toggleStatus(id)));
-    QCOMPARE(named(model.state().subjects, "_id", id)["status"].toString(), QString("active"));
+    QCOMPARE(named(model.state().subjects, "_id", id).status, QString("active"));
 
     // Assign: names, code and e-mail as the service expects them; both assignment lists reload.
     const int before = int(model.state().assignments.size());
@@ -577,16 +678,16 @@ void TestSubjects::writesReachTheService() {
     model.setAssignEmail("  teacher@zentrova-academy.test ");
     QVERIFY(model.canSubmitAssignment());
     // The first session is the older one; its terms are not the current ones.
-    model.setAssignSession(named(model.state().sessions, "session", "2025/2026")["_id"].toString());
+    model.setAssignSession(sessionId(model.state().sessions, "2025/2026"));
     m_service->resetRequests();
-    QVERIFY2(awaitTask(model.submitAssignment()), qPrintable(model.state().dialogError));
+    QVERIFY2(awaitTask(model.submitAssignment()), qPrintable(model.state().dialog.error));
     const QJsonObject assignBody =
         bodyOf(requestsTo(*m_service, "POST", "/api/v1/subject-class/create").first());
     QCOMPARE(assignBody["teacherEmail"].toString(), QString("teacher@zentrova-academy.test"));
     QCOMPARE(assignBody["classCode"].toString(), QString("JSS 2"));
     QCOMPARE(assignBody["session"].toString(), model.state().assignForm.session);
-    QCOMPARE(assignBody["term"].toString(), model.state().terms.first()["_id"].toString());
-    QCOMPARE(model.state().dialog, Dialog::None);
+    QCOMPARE(assignBody["term"].toString(), model.state().terms.first().id);
+    QVERIFY(!model.state().dialog.open);
     QCOMPARE(model.state().assignForm.email, QString());
     QCOMPARE(model.state().assignForm.subject, QString("Basic Technology")); // kept between openings
     QVERIFY(model.state().assignments.size() > before);
@@ -646,8 +747,8 @@ void TestSubjects::refusedWrites() {
         QCOMPARE(model.state().importRows.size(), 3);
     }
     QVERIFY(!sent);
-    QCOMPARE(model.state().dialog, dialog);
-    QTEST(model.state().dialogError, "error");
+    QVERIFY(model.state().dialog.isOpen(dialog));
+    QTEST(model.state().dialog.error, "error");
     QVERIFY(!model.state().saving);
     QVERIFY(h.services().queue().state().mutations.isEmpty());
 }
@@ -684,11 +785,10 @@ void TestSubjects::offlineWritesQueueAndReplay() {
     const int port = service.port();
     SubjectsModel model(client->services());
     awaitTask(model.load());
-    const QJsonObject physics = named(model.state().subjects, "subjectCode", "PHY");
-    const QJsonObject french = named(model.state().subjects, "subjectCode", "JFRN"); // inactive
-    const QString physicsId = physics["_id"].toString();
-    const QString frenchId = french["_id"].toString();
-    const QString sessionId = named(model.state().sessions, "session", "2025/2026")["_id"].toString();
+    const QString physicsId = named(model.state().subjects, "subjectCode", "PHY").id;
+    const QString frenchId = named(model.state().subjects, "subjectCode", "JFRN").id; // inactive
+    QVERIFY(!physicsId.isEmpty() && !frenchId.isEmpty());
+    const QString session = sessionId(model.state().sessions, "2025/2026");
     const QString termId = model.state().assignForm.term;
     service.stop();
 
@@ -697,25 +797,25 @@ void TestSubjects::offlineWritesQueueAndReplay() {
     model.setSubjectCode("ROB");
     model.setSubjectSection("Senior Secondary School");
     QVERIFY(awaitTask(model.submitSubject()));
-    QCOMPARE(model.state().dialog, Dialog::None);
+    QVERIFY(!model.state().dialog.open);
     model.openEditSubject(physicsId);
     model.setSubjectTitle("Applied Physics");
     QVERIFY(awaitTask(model.submitSubject()));
     model.openImport();
     model.readImportFile(fixture("name_code_headers.xlsx"));
     QVERIFY(awaitTask(model.submitImport()));
-    QCOMPARE(model.state().dialog, Dialog::None);
+    QVERIFY(!model.state().dialog.open);
     model.openAssign();
     model.setAssignSubject("Chemistry");
     model.setAssignClass("SSS 2");
     model.setAssignEmail("teacher@zentrova-academy.test");
-    model.setAssignSession(sessionId);
+    model.setAssignSession(session);
     QVERIFY(awaitTask(model.submitAssignment()));
     QVERIFY(awaitTask(model.toggleStatus(frenchId)));
     // No text of its own for a queued write; the reloads came from the cache.
-    QCOMPARE(model.state().dialogError, QString());
+    QCOMPARE(model.state().dialog.error, QString());
     QCOMPARE(model.state().error, QString());
-    QVERIFY(named(model.state().subjects, "subjectName", "Robotics").isEmpty());
+    QVERIFY(named(model.state().subjects, "subjectName", "Robotics").id.isEmpty());
 
     const QJsonArray imported{
         QJsonObject{
@@ -738,7 +838,7 @@ void TestSubjects::offlineWritesQueueAndReplay() {
          QJsonObject{{"classCode", "SSS 2"},
                      {"subjectName", "Chemistry"},
                      {"teacherEmail", "teacher@zentrova-academy.test"},
-                     {"session", sessionId},
+                     {"session", session},
                      {"term", termId}},
          std::nullopt},
         {"UPDATE", "PATCH", "/subject/" + frenchId + "/deactivate?status=active", QJsonValue::Undefined,
@@ -752,18 +852,18 @@ void TestSubjects::offlineWritesQueueAndReplay() {
     service.resetRequests();
     client->replayQueue();
     awaitTask(model.load());
-    const QList<QJsonObject>& after = model.state().subjects;
+    const QList<subjects::Subject>& after = model.state().subjects;
     QCOMPARE(subjects::sectionName(named(after, "subjectName", "Robotics")),
              QString("Senior Secondary School"));
-    QCOMPARE(named(after, "_id", physicsId)["subjectName"].toString(), QString("Applied Physics"));
-    QCOMPARE(named(after, "subjectCode", "CIV")["subjectName"].toString(), QString("Civic Education"));
+    QCOMPARE(named(after, "_id", physicsId).name, QString("Applied Physics"));
+    QCOMPARE(named(after, "subjectCode", "CIV").name, QString("Civic Education"));
     bool assigned = false;
-    for (const QJsonObject& a : model.state().assignments)
+    for (const subjects::Assignment& a : model.state().assignments)
         assigned |= subjects::assignmentSubject(a) == "Chemistry (CHM)" &&
                     subjects::assignmentClass(a).startsWith("SSS 2");
     QVERIFY(assigned);
     QCOMPARE(client->services().queue().state().mutations.size(), 0);
-    QCOMPARE(named(after, "_id", frenchId)["status"].toString(), QString("active"));
+    QCOMPARE(named(after, "_id", frenchId).status, QString("active"));
     // The status change was replayed with the status in the query only.
     const QJsonArray patches = requestsTo(service, "PATCH", "/api/v1/subject/" + frenchId + "/deactivate");
     QCOMPARE(patches.size(), 1);
@@ -785,7 +885,7 @@ void TestSubjects::openScoreSheet() {
     CoreHarness h;
     h.signIn();
     SubjectsModel model(h.services());
-    model.openScoreSheet(assignment);
+    model.openScoreSheet(subjects::assignmentFromJson(assignment));
     const WorkspaceStore::State& ws = h.services().workspace().state();
     QCOMPARE(ws.activeTabId, QString("results"));
     const WorkspaceStore::Tab* tab = h.services().workspace().tab("results");
@@ -810,8 +910,34 @@ void TestSubjects::lateAnswerAfterModelGone() {
     QTRY_COMPARE(h.transport().heldCount(), 2);
     delete screen;
     h.transport().releaseAll();
+    // The late answers arrive; nothing may touch the screen.
     QTRY_COMPARE(h.transport().heldCount(), 0);
-    QTest::qWait(50); // the late answers arrive; nothing may touch the screen
+    QCoreApplication::processEvents();
+}
+
+void TestSubjects::supersededLoadIsDropped() {
+    CoreHarness h;
+    h.signIn();
+    scriptLists(h, {kPhysics});
+    h.transport().setAnswer("GET", "/subject",
+                            ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{kPhysics}}}).held());
+    SubjectsModel model(h.services());
+    QCoro::Task<> first = model.load();
+    QTRY_COMPARE(h.transport().heldCount(), 1);
+    QJsonObject chemistry = kPhysics;
+    chemistry["_id"] = "sub-2";
+    chemistry["subjectName"] = "Chemistry";
+    h.transport().setAnswer("GET", "/subject",
+                            ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{chemistry}}}));
+    awaitTask(model.refresh());
+    QCOMPARE(named(model.state().subjects, "_id", "sub-2").name, QString("Chemistry"));
+    // The older answer comes last and is not shown.
+    h.transport().releaseAll();
+    awaitTask(std::move(first));
+    QCOMPARE(model.state().subjects.size(), 1);
+    QCOMPARE(model.state().subjects.first().id, QString("sub-2"));
+    QVERIFY(!model.state().loading);
+    QVERIFY(!model.state().refreshing);
 }
 
 void TestSubjects::screen() {
@@ -835,15 +961,34 @@ void TestSubjects::screen() {
     QCOMPARE(screen->viewButtons()[2]->text(), QString("My Teaching Subjects (0)"));
     QCOMPARE(screen->shownView()->objectName(), QString("subjectsDirectory"));
     QCOMPARE(screen->showingLabel()->text(), QString("Showing %1 of %1 Subjects").arg(s.subjects.size()));
-    QCOMPARE(screen->subjectTable()->rowCount(), 10);
-    QCOMPARE(screen->subjectTable()->item(0, 1)->text(), s.subjects[0]["subjectCode"].toString());
-    QVERIFY(screen->findChild<QPushButton*>("subjectEdit-" + s.subjects[0]["_id"].toString()));
+    QCOMPARE(screen->subjectTable()->model()->rowCount(), 10);
+    QCOMPARE(cellText(screen->subjectTable(), 0, 1), s.subjects[0].code);
+    // The row's actions are on the accessible tree, named with the subject.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(screen->subjectTable());
+    const QString first = s.subjects[0].name;
+    QVERIFY(
+        findAccessible(table, "Edit " + first + ", " + subjects::statusTooltip(s.subjects[0]) + " " + first));
+    // Enter on the focused row runs it from the keyboard (two actions: the menu names both).
+    QMenu* menu = screen->subjectTable()->actionMenu(0);
+    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions().first()->text(), "Edit " + first);
+    menu->actions().first()->trigger();
+    QVERIFY(screen->model().state().dialog.isOpen(Dialog::Subject));
+    QCOMPARE(screen->model().state().subjectForm.title, first);
+    screen->model().closeDialog();
+    delete menu;
+    // Tab moves on past the table rather than into its rows' buttons.
+    window.activateWindow();
+    screen->subjectTable()->setFocus();
+    QTRY_VERIFY(screen->subjectTable()->hasFocus());
+    QTest::keyClick(screen->subjectTable(), Qt::Key_Tab);
+    QTRY_VERIFY(!screen->subjectTable()->hasFocus());
     QVERIFY(QDir().mkpath(QStringLiteral(ZENTROVA_TEST_OUTPUT "/academic")));
     snap(window, "subjects-directory");
 
     QTest::keyClicks(screen->searchEdit(), "chem");
     QCOMPARE(screen->showingLabel()->text(), QString("Showing 1 of %1 Subjects").arg(s.subjects.size()));
-    QCOMPARE(screen->subjectTable()->rowCount(), 1);
+    QCOMPARE(screen->subjectTable()->model()->rowCount(), 1);
     screen->searchEdit()->clear();
     QTest::keyClicks(screen->searchEdit(), "zzz");
     snap(window, "subjects-no-match");
@@ -859,6 +1004,16 @@ void TestSubjects::screen() {
     window.resize(1280, 860);
     screen->resize(window.size());
     QCOMPARE(screen->exportButton()->text().trimmed(), QString("Export XLSX"));
+    for (QPushButton* b : {screen->importButton(), screen->assignButton(), screen->addButton()})
+        QVERIFY2(!b->text().trimmed().isEmpty(), qPrintable(b->accessibleName()));
+    // The smallest window: the name keeps a readable width and is elided, not overlapped.
+    window.resize(1024, 640);
+    screen->resize(window.size());
+    QCoreApplication::processEvents();
+    QVERIFY(screen->subjectTable()->columnWidth(0) >= 180);
+    snap(window, "subjects-smallest");
+    window.resize(1280, 860);
+    screen->resize(window.size());
 
     // The subject dialog: Add clears it, the code shows in capitals but keeps what was typed.
     QTest::mouseClick(screen->addButton(), Qt::LeftButton);
@@ -867,7 +1022,7 @@ void TestSubjects::screen() {
     QCOMPARE(dialog->modal()->title(), QString("Add New Subject"));
     QCOMPARE(dialog->submitButton()->text(), QString("Create Subject"));
     QVERIFY(!dialog->submitButton()->isEnabled());
-    QCOMPARE(dialog->sectionChoice()->currentText(), s.sections.first()["name"].toString());
+    QCOMPARE(dialog->sectionChoice()->currentText(), s.sections.first().name);
     QCOMPARE(dialog->sectionChoice()->itemText(0), QString("Select a section"));
     QTest::keyClicks(dialog->titleEdit(), "Music Studies");
     QTest::keyClicks(dialog->codeEdit(), "mus1");
@@ -876,13 +1031,14 @@ void TestSubjects::screen() {
     QVERIFY(dialog->submitButton()->isEnabled());
     snap(window, "subjects-add-dialog");
     dialog->modal()->requestClose();
-    QCOMPARE(screen->model().state().dialog, Dialog::None);
+    QVERIFY(!screen->model().state().dialog.open);
 
     QTest::mouseClick(screen->viewButtons()[1], Qt::LeftButton);
     QCOMPARE(screen->shownView()->objectName(), QString("subjectsAllocations"));
     QCOMPARE(screen->allocationHeading()->text(),
              QString("Allocated Subject Teachers (%1)").arg(s.assignments.size()));
-    QCOMPARE(screen->allocationTable()->horizontalHeaderItem(4)->text(), QString("Score Sheet"));
+    QCOMPARE(screen->allocationTable()->model()->headerData(4, Qt::Horizontal).toString(),
+             QString("Score Sheet"));
     snap(window, "subjects-allocations");
 
     QTest::mouseClick(screen->assignNewClassButton(), Qt::LeftButton);
@@ -891,6 +1047,13 @@ void TestSubjects::screen() {
     QCOMPARE(assign->subjectChoice()->itemText(0), QString("Select subject"));
     QCOMPARE(assign->classChoice()->itemText(0), QString("Select class"));
     QCOMPARE(assign->sessionChoice()->currentData().toString(), s.assignForm.session);
+    // One class entry per class code, naming its arms; terms name their session.
+    const int jss1 = assign->classChoice()->findData("JSS 1");
+    QVERIFY(jss1 > 0);
+    QCOMPARE(assign->classChoice()->itemText(jss1), QString("JSS 1 (Gold, Diamond)"));
+    QCOMPARE(assign->classChoice()->count(), int(screen->model().classChoices().size()) + 1);
+    const TermRecord& term = s.terms.first();
+    QCOMPARE(assign->termChoice()->currentText(), records::termLabel(term.term) + " · " + term.session);
     snap(window, "subjects-assign-dialog");
     assign->modal()->requestClose();
 
@@ -921,8 +1084,7 @@ void TestSubjects::screen() {
     QVERIFY(!own->teachingCards().isEmpty());
     QCOMPARE(own->viewButtons()[2]->text(),
              QString("My Teaching Subjects (%1)").arg(own->model().state().myAssignments.size()));
-    QVERIFY(own->findChild<QPushButton*>("openScoreSheet-" +
-                                         own->model().state().myAssignments.first()["_id"].toString()));
+    QVERIFY(own->findChild<QPushButton*>("openScoreSheet-" + own->model().state().myAssignments.first().id));
     snap(window, "subjects-my-subjects");
     delete own;
 }
