@@ -1,6 +1,5 @@
 #include "academic/periods_screen.h"
 
-#include "academic/date_field.h"
 #include "academic/form_field.h"
 #include "academic/notice_dialog.h"
 #include "academic/page_slice.h"
@@ -10,6 +9,7 @@
 #include "academic/section_card.h"
 #include "core/app_services.h"
 #include "core/school_store.h"
+#include "shell/kit/date_field.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/empty_state.h"

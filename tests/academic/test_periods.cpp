@@ -1,6 +1,5 @@
 // Sessions, terms and sections: the display rules, the model against the substitute service (and a
 // scripted transport for refusals), the offline queue and the screen.
-#include "academic/date_field.h"
 #include "academic/period_records.h"
 #include "academic/period_table.h"
 #include "academic/periods_model.h"
@@ -11,6 +10,7 @@
 #include "core/school_store.h"
 #include "core/sync_service.h"
 #include "core/workspace_store.h"
+#include "shell/kit/date_field.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/empty_state.h"

@@ -1,4 +1,4 @@
-#include "academic/date_field.h"
+#include "shell/kit/date_field.h"
 
 #include "shell/theme.h"
 
