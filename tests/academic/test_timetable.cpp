@@ -9,6 +9,7 @@
 #include "core/auth_store.h"
 #include "core/mutation_queue.h"
 #include "core/school_store.h"
+#include "shell/kit/time_field.h"
 #include "shell/print/print_dialog.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
@@ -36,7 +37,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimeEdit>
 
 #include <memory>
 
@@ -697,8 +697,8 @@ void TestTimetable::screen() {
     QCOMPARE(dialog->modal()->title(), QString("Add Period Slot"));
     QCOMPARE(dialog->dayChoice()->currentText(), QString("Monday"));
     QCOMPARE(dialog->subjectChoice()->itemText(0), QString("Select subject"));
-    QCOMPARE(dialog->startEdit()->time(), QTime(8, 0));
-    QCOMPARE(dialog->endEdit()->time(), QTime(8, 45));
+    QCOMPARE(dialog->startEdit()->value(), QTime(8, 0));
+    QCOMPARE(dialog->endEdit()->value(), QTime(8, 45));
     QVERIFY(!dialog->submitButton()->isEnabled());
     dialog->subjectChoice()->setCurrentIndex(1);
     emit dialog->subjectChoice()->activated(1);
