@@ -4,8 +4,11 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QValidator>
+
+#include <utility>
 
 namespace zentrova {
 
@@ -76,6 +79,22 @@ void TypedField::keyPressEvent(QKeyEvent* event) {
     if (atEnd && typed.size() == 1 && !typed.front().isDigit() && text().endsWith(typed.front()))
         return; // the separator was put in already
     QLineEdit::keyPressEvent(event);
+}
+
+void TypedField::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    // However focus arrives, typing replaces the whole value rather than running into the length; a
+    // click selects on release, or the press would take the selection away again.
+    if (event->reason() == Qt::MouseFocusReason)
+        m_selectOnRelease = true;
+    else
+        selectAll();
+}
+
+void TypedField::mouseReleaseEvent(QMouseEvent* event) {
+    QLineEdit::mouseReleaseEvent(event);
+    if (std::exchange(m_selectOnRelease, false) && !hasSelectedText())
+        selectAll();
 }
 
 void TypedField::focusOutEvent(QFocusEvent* event) {

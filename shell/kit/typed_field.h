@@ -26,7 +26,9 @@ protected:
     virtual void step(int steps) = 0;
 
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
     void showText(const QString& text);
 
@@ -38,6 +40,7 @@ private:
     QString m_shape;
     QString m_formatHint;
     QString m_problem;
+    bool m_selectOnRelease = false;
 };
 
 } // namespace zentrova
