@@ -253,9 +253,13 @@ void TestPeriods::loadsListsWithStartingSession() {
     QCOMPARE(s.sessions.size(), 2);
     QCOMPARE(s.terms.size(), 3);
     QCOMPARE(s.sections.size(), 4);
-    // The first session is 2024/2025, but the active one is chosen.
-    QCOMPARE(s.sessions.first().session, QString("2024/2025"));
+    // The demo school lists its active session first; the active one is chosen wherever it stands.
+    QCOMPARE(s.sessions.first().session, QString("2025/2026"));
     QCOMPARE(s.termForm.session, QString("2025/2026"));
+    QList<SessionRecord> activeLast = s.sessions;
+    std::reverse(activeLast.begin(), activeLast.end());
+    QCOMPARE(activeLast.first().session, QString("2024/2025"));
+    QCOMPARE(PeriodsModel::startingSessionTitle(activeLast), QString("2025/2026"));
     for (const char* path : {"/api/v1/session", "/api/v1/term", "/api/v1/section"}) {
         const QJsonArray calls = requestsTo(service, "GET", path);
         QCOMPARE(calls.size(), 1);
@@ -555,7 +559,7 @@ void TestPeriods::screenViews() {
     QCOMPARE(screen->viewButton(View::Terms)->text(), QString("Academic Terms (3)"));
     QCOMPARE(screen->createButton()->accessibleName(), QString("Create Session"));
     QCOMPARE(screen->sessionsTable()->rowCount(), 2);
-    QCOMPARE(screen->sessionsTable()->item(0, 0)->text(), QString("2024/2025"));
+    QCOMPARE(screen->sessionsTable()->item(0, 0)->text(), QString("2025/2026"));
     QCOMPARE(screen->sessionsTable()->horizontalHeaderItem(3)->text(), QString("Created By"));
     QVERIFY(screen->sessionsTable()->findChild<QPushButton*>("makeActive"));
     settle();

@@ -480,20 +480,20 @@ void TestHeaderFooter::headerUserMenu() {
     QCOMPARE(menu->nameLabel()->text(), QStringLiteral("Ada Obi"));
     QCOMPARE(menu->emailLabel()->text(), QStringLiteral("ada@school.test"));
     QCOMPARE(menu->roleLabel()->text(), QStringLiteral("DIRECTOR"));
-    QCOMPARE(menu->settingsButton()->text(), QStringLiteral(" School Settings"));
-    QCOMPARE(menu->signOutButton()->text(), QStringLiteral(" Sign Out"));
+    QCOMPARE(menu->settingsAction()->text(), QStringLiteral("School Settings"));
+    QCOMPARE(menu->signOutAction()->text(), QStringLiteral("Sign Out"));
     const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/dashboard");
     QDir().mkpath(dir);
     QVERIFY(menu->grab().save(dir + QStringLiteral("/user-menu.png")));
 
-    QTest::mouseClick(menu->settingsButton(), Qt::LeftButton);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->settingsAction()).center());
     QVERIFY(!menu->isVisible());
     QCOMPARE(s.workspace().state().activeTabId, QStringLiteral("settings"));
 
     // Sign out: the session ends (the queue is empty, so nothing is replayed first).
     QTest::mouseClick(header->userButton(), Qt::LeftButton);
     QVERIFY(menu->isVisible());
-    QTest::mouseClick(menu->signOutButton(), Qt::LeftButton);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->signOutAction()).center());
     QVERIFY(!menu->isVisible());
     QTRY_VERIFY(!s.auth().state().isAuthenticated);
     QCOMPARE(header->userButton()->text(), QStringLiteral("ZE"));
