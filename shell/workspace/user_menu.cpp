@@ -55,9 +55,15 @@ UserMenu::UserMenu(QWidget* parent)
     m_settings->setObjectName(QStringLiteral("zentrovaUserMenuSettings"));
     m_signOut = addAction(QStringLiteral("Sign Out"));
     m_signOut->setObjectName(QStringLiteral("zentrovaUserMenuSignOut"));
-    // A menu closes itself before its entries act.
-    connect(m_settings, &QAction::triggered, this, &UserMenu::settingsChosen);
-    connect(m_signOut, &QAction::triggered, this, &UserMenu::signOutChosen);
+    // Close first, then act: a click closes a menu by itself, an assistive tool's press does not.
+    connect(m_settings, &QAction::triggered, this, [this] {
+        hide();
+        emit settingsChosen();
+    });
+    connect(m_signOut, &QAction::triggered, this, [this] {
+        hide();
+        emit signOutChosen();
+    });
     connect(Theme::instance(), &Theme::changed, this, &UserMenu::refreshLook);
     refreshLook();
 }
