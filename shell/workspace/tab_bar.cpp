@@ -141,13 +141,20 @@ TabBar::TabBar(WorkspaceStore& store, Hooks hooks, QWidget* parent)
     m_allTabsMenu->setTitle(QStringLiteral("All open tabs"));
     connect(m_allTabsMenu, &QMenu::aboutToShow, this, &TabBar::fillAllTabsMenu);
     const auto scrollBy = [this](int direction) {
+        m_followActive = false;
         QScrollBar* bar = m_scroll->horizontalScrollBar();
         bar->setValue(bar->value() + direction * kMaxCaptionWidth / 2);
     };
     connect(m_left, &QToolButton::clicked, this, [scrollBy] { scrollBy(-1); });
     connect(m_right, &QToolButton::clicked, this, [scrollBy] { scrollBy(1); });
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TabBar::refreshOverflow);
-    connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &TabBar::refreshOverflow);
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        refreshOverflow();
+        // The row takes its new width (captions polished, tabs added) only after a render: keep the
+        // newly active tab in view then too, until the user scrolls or closes a tab.
+        if (m_followActive)
+            revealActive();
+    });
     auto* tabLine = new QWidget(this);
     tabLine->setObjectName(QStringLiteral("zentrovaTabRow"));
     tabLine->setAttribute(Qt::WA_StyledBackground);
@@ -224,7 +231,6 @@ void TabBar::revealActive() {
         // Frames just built have their places only once the row's layout has run.
         m_tabRow->layout()->activate();
         m_scroll->ensureWidgetVisible(m_tabFrames[i], metrics::space3, 0);
-        m_revealedTab = active;
     }
 }
 
@@ -254,6 +260,7 @@ bool TabBar::eventFilter(QObject* watched, QEvent* event) {
         releaseHeldWidth();
     } else if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
+        m_followActive = false;
         const QPoint delta = wheel->angleDelta();
         QScrollBar* bar = m_scroll->horizontalScrollBar();
         bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
@@ -344,6 +351,7 @@ void TabBar::rebuildTabs() {
             // Closing never activates the tab first.
             close->installEventFilter(this);
             connect(close, &QPushButton::clicked, this, [this, id, close] {
+                m_followActive = false;
                 if (close->property("pressedByPointer").toBool())
                     closeByPointer(id);
                 else
@@ -393,9 +401,9 @@ void TabBar::refreshTabStates() {
     }
     // Only a change of the active tab scrolls; closing another tab leaves the row where it is.
     if (state.activeTabId != m_revealedTab) {
+        m_revealedTab = state.activeTabId;
+        m_followActive = true;
         revealActive();
-        // Once more after the scroll area has taken the row's new width.
-        QMetaObject::invokeMethod(this, &TabBar::revealActive, Qt::QueuedConnection);
     }
 }
 

@@ -88,6 +88,7 @@ private:
     QStringList m_stripSignature;
     QString m_revealedTab;
     bool m_holdingWidth = false;
+    bool m_followActive = false; // the active tab was just chosen: keep it in view while the row settles
 };
 
 } // namespace zentrova

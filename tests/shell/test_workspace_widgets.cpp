@@ -288,8 +288,13 @@ void TestWorkspaceWidgets::closingKeepsTheRowStill() {
     f.store.setActiveTab("classes");
     QScrollBar* scroll = bar->tabRow()->horizontalScrollBar();
     QTRY_VERIFY(scroll->maximum() > 0);
-    scroll->setValue(scroll->maximum() / 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Scrolled away from the active tab, as a user does with the arrows.
+    QPushButton* active = f.caption("classes");
+    while (active->mapTo(bar->tabRow()->viewport(), QPoint(active->width(), 0)).x() > 0)
+        QTest::mouseClick(bar->scrollRightButton(), Qt::LeftButton);
     const int before = scroll->value();
+    QVERIFY(before > 0 && before < scroll->maximum());
 
     // Close three tabs in a row at one spot: each time the next tab slides into the closed one's place
     // (tabs differ in width, so its × ends near the pointer) and nothing scrolls.
@@ -301,7 +306,6 @@ void TestWorkspaceWidgets::closingKeepsTheRowStill() {
         }
         return caption ? caption->parentWidget()->mapTo(bar, QPoint(0, 0)).x() : -1;
     };
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // the active caption's new width
     const int spot = leftOf("subjects");
     QString closing = "subjects";
     for (const char* next : {"schoolfees", "payments", "timetable"}) {
