@@ -44,7 +44,7 @@ UserMenu::UserMenu(QWidget* parent)
     whoLayout->addWidget(m_email);
     whoLayout->addSpacing(metrics::space1);
     whoLayout->addWidget(m_role);
-    auto* whoAction = new QWidgetAction(this);
+    auto* whoAction = m_who = new QWidgetAction(this);
     whoAction->setDefaultWidget(who);
     whoAction->setEnabled(false); // not an entry: the arrow keys pass over it
     who->setEnabled(true);
@@ -73,6 +73,13 @@ void UserMenu::setUser(const QString& name, const QString& email, const QString&
     m_email->setText(email);
     m_email->setVisible(!email.isEmpty());
     m_role->setText(role);
+    // What a screen reader says for the identity lines.
+    QStringList lines;
+    for (const QString& line : {name, email, role}) {
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    m_who->setText(lines.join(QStringLiteral(", ")));
 }
 
 void UserMenu::popupBelow(QWidget* anchor) {

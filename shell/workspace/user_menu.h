@@ -3,6 +3,7 @@
 #include <QMenu>
 
 class QLabel;
+class QWidgetAction;
 
 namespace zentrova {
 
@@ -34,6 +35,7 @@ protected:
 private:
     void refreshLook();
 
+    QWidgetAction* m_who;
     QLabel* m_name;
     QLabel* m_email;
     QLabel* m_role;
