@@ -703,10 +703,19 @@ void TestTimetable::screen() {
     dialog->subjectChoice()->setCurrentIndex(1);
     emit dialog->subjectChoice()->activated(1);
     QVERIFY(dialog->submitButton()->isEnabled());
+    // Typed times reach the slot as typed; a half-typed one holds the button back.
+    dialog->startEdit()->setFocus(Qt::TabFocusReason);
+    dialog->startEdit()->selectAll(); // as Tab leaves it
+    QTest::keyClicks(dialog->startEdit(), "09:2");
+    QVERIFY(!dialog->submitButton()->isEnabled());
+    QTest::keyClicks(dialog->startEdit(), "0");
+    QCOMPARE(model.state().slotForm.start, QString("09:20"));
+    QVERIFY(dialog->submitButton()->isEnabled());
     snap(window, "timetable-add-dialog.png");
     QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
     QVERIFY(!dialog->modal()->isOpen());
     QCOMPARE(model.state().timeSlots.size(), count);
+    QCOMPARE(model.state().timeSlots.constLast().value("startTime").toString(), QString("09:20"));
 
     // The refresh button reloads and forgets both edits.
     QVERIFY(screen->refreshButton()->isEnabled());
