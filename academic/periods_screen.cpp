@@ -1,10 +1,10 @@
 #include "academic/periods_screen.h"
 
-#include "academic/date_field.h"
 #include "academic/section_card.h"
 #include "core/app_services.h"
 #include "core/school_store.h"
 #include "shell/kit/choices.h"
+#include "shell/kit/date_field.h"
 #include "shell/kit/form_binding.h"
 #include "shell/kit/form_field.h"
 #include "shell/kit/notice_dialog.h"
@@ -382,6 +382,8 @@ void PeriodsScreen::buildSessionDialog() {
     start->setObjectName(QLatin1String(PeriodsModel::kStartField));
     auto* end = new FormField(QStringLiteral("End Date *"), m_sessionEnd, body);
     end->setObjectName(QLatin1String(PeriodsModel::kEndField));
+    connect(m_sessionStart, &TypedField::problemChanged, start, &FormField::setHint);
+    connect(m_sessionEnd, &TypedField::problemChanged, end, &FormField::setHint);
     layout->addWidget(title);
     layout->addLayout(pairRow(start, end));
     m_fields << title << start << end;
@@ -424,6 +426,8 @@ void PeriodsScreen::buildTermDialog() {
     open->setObjectName(QLatin1String(PeriodsModel::kStartField));
     auto* close = new FormField(QStringLiteral("Vacation Date *"), m_termClose, body);
     close->setObjectName(QLatin1String(PeriodsModel::kEndField));
+    connect(m_termOpen, &TypedField::problemChanged, open, &FormField::setHint);
+    connect(m_termClose, &TypedField::problemChanged, close, &FormField::setHint);
     layout->addLayout(pairRow(name, session));
     layout->addLayout(pairRow(open, close));
     m_fields << name << session << open << close;

@@ -3,38 +3,29 @@
 #include "shell/kit/choices.h"
 #include "shell/kit/form_field.h"
 #include "shell/kit/screen_parts.h"
+#include "shell/kit/time_field.h"
 #include "shell/theme.h"
 #include "shell/widgets/modal.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace zentrova {
 
 namespace {
 
-const QString kTimeFormat = QStringLiteral("HH:mm");
-
-QTimeEdit* timeEdit(const char* name) {
-    auto* edit = new QTimeEdit;
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setDisplayFormat(kTimeFormat);
-    edit->setFont(Theme::font(TextRole::Body, true));
-    // Typed, or stepped with the arrow keys and the wheel; the theme draws no spin arrows.
-    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    return edit;
+TimeField* timeField(const char* name) {
+    auto* field = new TimeField;
+    field->setObjectName(QString::fromLatin1(name));
+    return field;
 }
 
-void showTime(QTimeEdit* edit, const QString& text) {
-    const QTime time = QTime::fromString(text, kTimeFormat);
-    if (time.isValid() && edit->time() != time) {
-        edit->blockSignals(true);
-        edit->setTime(time);
-        edit->blockSignals(false);
-    }
+void showTime(TimeField* field, const QString& text) {
+    const QTime time = TimeField::parse(text);
+    if (time.isValid() && field->value() != time)
+        field->setValue(time);
 }
 
 } // namespace
@@ -54,14 +45,17 @@ TimetableSlotDialog::TimetableSlotDialog(TimetableModel* model, QWidget* anchor)
     choices::setEntries(m_day, QString(), days);
     m_subject = new QComboBox;
     m_subject->setObjectName(QStringLiteral("slotSubject"));
-    m_start = timeEdit("slotStart");
-    m_end = timeEdit("slotEnd");
+    m_start = timeField("slotStart");
+    m_end = timeField("slotEnd");
     layout->addWidget(new FormField(QStringLiteral("Day of Week *"), m_day, body));
     layout->addWidget(new FormField(QStringLiteral("Subject *"), m_subject, body));
     auto* times = new QHBoxLayout;
     times->setSpacing(metrics::space3);
-    times->addWidget(new FormField(QStringLiteral("Start Time"), m_start, body), 1);
-    times->addWidget(new FormField(QStringLiteral("End Time"), m_end, body), 1);
+    for (auto [label, field] : {std::pair{"Start Time", m_start}, std::pair{"End Time", m_end}}) {
+        auto* formField = new FormField(QString::fromLatin1(label), field, body);
+        connect(field, &TypedField::problemChanged, formField, &FormField::setHint);
+        times->addWidget(formField, 1);
+    }
     layout->addLayout(times);
     m_modal->setBody(body);
 
@@ -76,10 +70,17 @@ TimetableSlotDialog::TimetableSlotDialog(TimetableModel* model, QWidget* anchor)
             [this](int i) { m_model->setSlotDay(m_day->itemData(i).toString()); });
     connect(m_subject, &QComboBox::activated, m_model,
             [this](int i) { m_model->setSlotSubject(m_subject->itemData(i).toString()); });
-    connect(m_start, &QTimeEdit::timeChanged, m_model,
-            [this](const QTime& t) { m_model->setSlotStart(t.toString(kTimeFormat)); });
-    connect(m_end, &QTimeEdit::timeChanged, m_model,
-            [this](const QTime& t) { m_model->setSlotEnd(t.toString(kTimeFormat)); });
+    // Only whole times reach the model; a half-typed one holds the submit button back.
+    connect(m_start, &TimeField::valueChanged, m_model, [this](const QTime& t) {
+        if (t.isValid())
+            m_model->setSlotStart(t.toString(QStringLiteral("HH:mm")));
+        refreshSubmit();
+    });
+    connect(m_end, &TimeField::valueChanged, m_model, [this](const QTime& t) {
+        if (t.isValid())
+            m_model->setSlotEnd(t.toString(QStringLiteral("HH:mm")));
+        refreshSubmit();
+    });
 }
 
 void TimetableSlotDialog::render(const TimetableModel::State& s) {
@@ -91,8 +92,12 @@ void TimetableSlotDialog::render(const TimetableModel::State& s) {
     choices::select(m_subject, s.slotForm.subject);
     showTime(m_start, s.slotForm.start);
     showTime(m_end, s.slotForm.end);
-    m_submit->setEnabled(m_model->canSubmitSlot());
+    refreshSubmit();
     m_modal->setOpen(s.slotDialogOpen);
+}
+
+void TimetableSlotDialog::refreshSubmit() {
+    m_submit->setEnabled(m_model->canSubmitSlot() && m_start->value().isValid() && m_end->value().isValid());
 }
 
 } // namespace zentrova

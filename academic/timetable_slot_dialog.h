@@ -6,11 +6,11 @@
 
 class QComboBox;
 class QPushButton;
-class QTimeEdit;
 
 namespace zentrova {
 
 class Modal;
+class TimeField;
 
 // "Add Period Slot": day, subject of the section and the two times.
 class TimetableSlotDialog : public QObject {
@@ -23,17 +23,19 @@ public:
     Modal* modal() const { return m_modal; }
     QComboBox* dayChoice() const { return m_day; }
     QComboBox* subjectChoice() const { return m_subject; }
-    QTimeEdit* startEdit() const { return m_start; }
-    QTimeEdit* endEdit() const { return m_end; }
+    TimeField* startEdit() const { return m_start; }
+    TimeField* endEdit() const { return m_end; }
     QPushButton* submitButton() const { return m_submit; }
 
 private:
+    void refreshSubmit();
+
     TimetableModel* m_model;
     Modal* m_modal;
     QComboBox* m_day;
     QComboBox* m_subject;
-    QTimeEdit* m_start;
-    QTimeEdit* m_end;
+    TimeField* m_start;
+    TimeField* m_end;
     QPushButton* m_submit;
 };
 

@@ -60,11 +60,8 @@ private:
     }
 
     void academicStructure() {
-        demo_.add(collections::Sessions, {{QStringLiteral("session"), QStringLiteral("2024/2025")},
-                                          {QStringLiteral("openDate"), midnight(2024, 9, 9)},
-                                          {QStringLiteral("closeDate"), midnight(2025, 7, 25)},
-                                          {QStringLiteral("status"), QStringLiteral("inactive")},
-                                          {QStringLiteral("createdById"), demo_.director}});
+        // Lists come back in the order records were added; the active session leads so that screens
+        // starting from "the first session" start from the one the terms belong to.
         demo_.session =
             str(demo_.add(collections::Sessions, {{QStringLiteral("session"), QStringLiteral("2025/2026")},
                                                   {QStringLiteral("openDate"), midnight(2025, 9, 8)},
@@ -72,6 +69,11 @@ private:
                                                   {QStringLiteral("status"), QStringLiteral("active")},
                                                   {QStringLiteral("createdById"), demo_.director}}),
                 "_id");
+        demo_.add(collections::Sessions, {{QStringLiteral("session"), QStringLiteral("2024/2025")},
+                                          {QStringLiteral("openDate"), midnight(2024, 9, 9)},
+                                          {QStringLiteral("closeDate"), midnight(2025, 7, 25)},
+                                          {QStringLiteral("status"), QStringLiteral("inactive")},
+                                          {QStringLiteral("createdById"), demo_.director}});
         struct TermSpec {
             const char* term;
             QString open;

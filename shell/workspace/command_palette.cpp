@@ -286,7 +286,19 @@ void CommandPalette::relayout() {
     const int maxHeight = std::max(200, int(height() * 0.8));
     const int height = std::min(maxHeight, headHeight + listHeight + footHeight + 2);
     const int top = std::max(metrics::space5, int(this->height() * 0.12));
-    m_panel->setGeometry((this->width() - width) / 2, top, width, height);
+    const QRect panel((this->width() - width) / 2, top, width, height);
+    if (panel == m_panel->geometry())
+        return;
+    // The shadow reaches past the panel, where moving the panel repaints nothing: repaint the old
+    // and the new shadow, or a shrinking list leaves its earlier outline behind.
+    update(shadowRect(m_panel->geometry()) | shadowRect(panel));
+    m_panel->setGeometry(panel);
+}
+
+QRect CommandPalette::shadowRect(const QRect& panel) {
+    // One pixel more for the antialiased edge.
+    const int reach = kShadowSpread + 1;
+    return panel.adjusted(-reach, -reach + kShadowOffset, reach, reach + kShadowOffset);
 }
 
 void CommandPalette::paintEvent(QPaintEvent*) {
@@ -295,11 +307,11 @@ void CommandPalette::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), t.scrim);
     // A soft shadow under the panel: 0 8 24 in the shadow colour, built from a few widening rings.
-    const QRectF panel = QRectF(m_panel->geometry()).translated(0, 8);
+    const QRectF panel = QRectF(m_panel->geometry()).translated(0, kShadowOffset);
     QColor shadow = t.shadow;
     const int steps = 12;
     for (int i = steps; i >= 1; --i) {
-        const qreal spread = 24.0 * i / steps;
+        const qreal spread = 2.0 * kShadowSpread * i / steps;
         shadow.setAlphaF(t.shadow.alphaF() * 0.22 * (1.0 - qreal(i - 1) / steps));
         QPainterPath path;
         path.addRoundedRect(panel.adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2),

@@ -26,6 +26,10 @@ class CommandPalette : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPanelWidth = 640;
+    static constexpr int kShadowSpread = 12; // beyond the panel on every side
+    static constexpr int kShadowOffset = 8;  // and this much lower
+    // Where the panel's shadow is painted, for a panel at `panel`.
+    static QRect shadowRect(const QRect& panel);
 
     // `syncAll` replays the offline queue and then runs a sync-down.
     CommandPalette(WorkspaceStore& store, std::function<void()> syncAll, QWidget* parent);

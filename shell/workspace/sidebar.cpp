@@ -78,6 +78,28 @@ Sidebar::Sidebar(WorkspaceStore& store, QWidget* parent)
     render();                                        // also draws the logo
 }
 
+void Sidebar::revealActive() {
+    // Entries just built or resized have their places only once the layout has run.
+    if (!isVisible())
+        return;
+    if (QWidget* list = m_scroll->widget())
+        list->layout()->activate();
+    for (SidebarButton* b : std::as_const(m_buttons)) {
+        if (b->isActive())
+            m_scroll->ensureWidgetVisible(b, 0, metrics::space2);
+    }
+}
+
+void Sidebar::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    revealActive();
+}
+
+void Sidebar::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    revealActive();
+}
+
 void Sidebar::render() {
     rebuildEntries();
     const auto& state = m_store.state();
@@ -86,6 +108,10 @@ void Sidebar::render() {
     for (SidebarButton* b : m_buttons) {
         b->setExpanded(m_expanded);
         b->setActive(b->property("navEntry").toString() == state.activeTabId);
+    }
+    if (state.activeTabId != m_shownActive || expandedChanged) {
+        m_shownActive = state.activeTabId;
+        revealActive();
     }
     if (!expandedChanged)
         return;

@@ -24,7 +24,14 @@ public:
     const QList<SidebarButton*>& entryButtons() const { return m_buttons; }
     SidebarButton* toggleButton() const { return m_toggle; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Scrolls the active entry into view.
+    void revealActive();
+
     void render();
     void rebuildEntries();
     void refreshLook();
@@ -39,6 +46,7 @@ private:
     QStringList m_entryIds;
     QList<SidebarButton*> m_buttons;
     bool m_expanded = true;
+    QString m_shownActive;
 };
 
 } // namespace zentrova

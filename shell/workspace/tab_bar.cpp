@@ -5,13 +5,17 @@
 #include "shell/theme.h"
 #include "shell/workspace/screen_actions.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -36,6 +40,11 @@ const StyleRules kStyle(QStringLiteral(
     " padding: 0; min-height: 22px; min-width: 22px; }"
     "QPushButton[tabClose=\"true\"]:hover { background: @border@; }"
     "QPushButton[tabClose=\"true\"]:focus { border: 2px solid @accent@; }"
+    "QToolButton[tabScroll=\"true\"] { background: transparent; border: none; border-radius: 6px;"
+    " min-width: 24px; min-height: 28px; }"
+    "QToolButton[tabScroll=\"true\"]:hover { background: @surface-muted@; }"
+    "QToolButton[tabScroll=\"true\"]:focus { border: 2px solid @accent@; }"
+    "QToolButton[tabScroll=\"true\"]::menu-indicator { image: none; width: 0; }"
     "#zentrovaActionStrip { background: @surface@; border-bottom: 1px solid @border@; }"
     "QPushButton[stripButton=\"true\"] { min-height: 28px; padding: 0 12px; font-size:"
     " @fs-label@px; }"
@@ -82,13 +91,17 @@ TabBar::TabBar(WorkspaceStore& store, Hooks hooks, QWidget* parent)
     , m_store(store)
     , m_hooks(std::move(hooks))
     , m_scroll(new QScrollArea(this))
+    , m_left(new QToolButton(this))
+    , m_right(new QToolButton(this))
+    , m_allTabs(new QToolButton(this))
+    , m_allTabsMenu(new QMenu(this))
     , m_tabRow(new QWidget)
     , m_strip(new QWidget(this)) {
     setObjectName(QStringLiteral("zentrovaTabBar"));
     setAttribute(Qt::WA_StyledBackground);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    m_tabRow->setObjectName(QStringLiteral("zentrovaTabRow"));
+    m_tabRow->setObjectName(QStringLiteral("zentrovaTabList"));
     m_tabLayout = new QHBoxLayout(m_tabRow);
     m_tabLayout->setContentsMargins(metrics::space3, 6, metrics::space3, 0);
     m_tabLayout->setSpacing(2);
@@ -103,6 +116,55 @@ TabBar::TabBar(WorkspaceStore& store, Hooks hooks, QWidget* parent)
     m_scroll->viewport()->installEventFilter(this);
     m_scroll->setWidget(m_tabRow);
     m_scroll->setFixedHeight(kTabHeight + 6);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+
+    // Arrows for the mouse when the tabs overflow (the keyboard reaches every caption with Tab), and a
+    // menu of every open tab for both.
+    for (QToolButton* b : {m_left, m_right, m_allTabs}) {
+        b->setProperty("tabScroll", true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setIconSize(QSize(metrics::iconSmall, metrics::iconSmall));
+    }
+    for (auto [b, name] : {std::pair{m_left, "Scroll tabs left"}, std::pair{m_right, "Scroll tabs right"}}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRepeat(true);
+        b->setToolTip(QString::fromLatin1(name));
+        b->setAccessibleName(QString::fromLatin1(name));
+    }
+    m_left->setObjectName(QStringLiteral("tabScrollLeft"));
+    m_right->setObjectName(QStringLiteral("tabScrollRight"));
+    m_allTabs->setObjectName(QStringLiteral("allTabs"));
+    m_allTabs->setToolTip(QStringLiteral("All open tabs"));
+    m_allTabs->setAccessibleName(QStringLiteral("All open tabs"));
+    m_allTabs->setPopupMode(QToolButton::InstantPopup);
+    m_allTabs->setMenu(m_allTabsMenu);
+    m_allTabsMenu->setTitle(QStringLiteral("All open tabs"));
+    connect(m_allTabsMenu, &QMenu::aboutToShow, this, &TabBar::fillAllTabsMenu);
+    const auto scrollBy = [this](int direction) {
+        m_followActive = false;
+        QScrollBar* bar = m_scroll->horizontalScrollBar();
+        bar->setValue(bar->value() + direction * kMaxCaptionWidth / 2);
+    };
+    connect(m_left, &QToolButton::clicked, this, [scrollBy] { scrollBy(-1); });
+    connect(m_right, &QToolButton::clicked, this, [scrollBy] { scrollBy(1); });
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TabBar::refreshOverflow);
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        refreshOverflow();
+        // The row takes its new width (captions polished, tabs added) only after a render: keep the
+        // newly active tab in view then too, until the user scrolls or closes a tab.
+        if (m_followActive)
+            revealActive();
+    });
+    auto* tabLine = new QWidget(this);
+    tabLine->setObjectName(QStringLiteral("zentrovaTabRow"));
+    tabLine->setAttribute(Qt::WA_StyledBackground);
+    auto* tabLineLayout = new QHBoxLayout(tabLine);
+    tabLineLayout->setContentsMargins(0, 0, metrics::space2, 0);
+    tabLineLayout->setSpacing(2);
+    tabLineLayout->addWidget(m_scroll, 1);
+    tabLineLayout->addWidget(m_left);
+    tabLineLayout->addWidget(m_right);
+    tabLineLayout->addWidget(m_allTabs);
 
     m_strip->setObjectName(QStringLiteral("zentrovaActionStrip"));
     m_strip->setAttribute(Qt::WA_StyledBackground);
@@ -115,7 +177,7 @@ TabBar::TabBar(WorkspaceStore& store, Hooks hooks, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_scroll);
+    layout->addWidget(tabLine);
     layout->addWidget(m_strip);
 
     connect(&m_store, &WorkspaceStore::changed, this, &TabBar::render);
@@ -123,13 +185,82 @@ TabBar::TabBar(WorkspaceStore& store, Hooks hooks, QWidget* parent)
         m_tabSignature.clear();
         m_stripSignature.clear();
         render();
+        refreshOverflow();
     });
     render();
+    refreshOverflow();
+}
+
+void TabBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refreshOverflow();
+    revealActive();
+}
+
+void TabBar::refreshOverflow() {
+    const ThemeTokens& t = Theme::tokens();
+    const QScrollBar* bar = m_scroll->horizontalScrollBar();
+    const bool overflow = bar->maximum() > 0;
+    m_left->setVisible(overflow);
+    m_right->setVisible(overflow);
+    m_left->setEnabled(bar->value() > bar->minimum());
+    m_right->setEnabled(bar->value() < bar->maximum());
+    m_left->setIcon(Theme::icon(QStringLiteral("chevron-left"), t.textMuted));
+    m_right->setIcon(Theme::icon(QStringLiteral("chevron-right"), t.textMuted));
+    m_allTabs->setIcon(Theme::icon(QStringLiteral("chevron-down"), t.textMuted));
+}
+
+void TabBar::fillAllTabsMenu() {
+    m_allTabsMenu->clear();
+    const auto& state = m_store.state();
+    for (const WorkspaceStore::Tab& tab : state.openTabs) {
+        QAction* a = m_allTabsMenu->addAction(QString(tab.title).replace(u'&', QStringLiteral("&&")));
+        a->setCheckable(true);
+        a->setChecked(tab.id == state.activeTabId);
+        a->setData(tab.id);
+        const QString id = tab.id;
+        connect(a, &QAction::triggered, this, [this, id] { m_store.setActiveTab(id); });
+    }
+}
+
+void TabBar::revealActive() {
+    const QString active = m_store.state().activeTabId;
+    for (qsizetype i = 0; i < m_captions.size(); ++i) {
+        if (m_captions[i]->property("tabId").toString() != active)
+            continue;
+        // Frames just built have their places only once the row's layout has run.
+        m_tabRow->layout()->activate();
+        m_scroll->ensureWidgetVisible(m_tabFrames[i], metrics::space3, 0);
+    }
+}
+
+void TabBar::closeByPointer(const QString& id) {
+    // Keep the row as wide as it is while the pointer stays on it, so nothing scrolls and the next
+    // tab's × slides in under the pointer; the row settles once the pointer leaves.
+    m_tabRow->setMinimumWidth(m_tabRow->width());
+    m_holdingWidth = true;
+    m_store.closeTab(id);
+}
+
+void TabBar::releaseHeldWidth() {
+    if (!m_holdingWidth)
+        return;
+    m_holdingWidth = false;
+    m_tabRow->setMinimumWidth(0);
 }
 
 bool TabBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+    if (watched->property("tabClose").toBool()) {
+        // Whether the × is being clicked or pressed from the keyboard.
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+            watched->setProperty("pressedByPointer", event->type() == QEvent::MouseButtonPress);
+        return false;
+    }
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Leave) {
+        releaseHeldWidth();
+    } else if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
+        m_followActive = false;
         const QPoint delta = wheel->angleDelta();
         QScrollBar* bar = m_scroll->horizontalScrollBar();
         bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
@@ -167,6 +298,20 @@ void TabBar::rebuildTabs() {
     if (signature == m_tabSignature)
         return;
     m_tabSignature = signature;
+    // Where the keyboard was in the row: it comes back to the same tab, or to the one that took the
+    // place of a closed tab. Parked meanwhile, so losing the old widgets does not send focus elsewhere.
+    QString focusTab;
+    bool focusOnClose = false;
+    qsizetype focusIndex = -1;
+    if (QWidget* f = QApplication::focusWidget(); f && m_tabRow->isAncestorOf(f)) {
+        focusTab = f->property("tabId").toString();
+        focusOnClose = f->property("tabClose").toBool();
+        for (qsizetype i = 0; i < m_tabFrames.size(); ++i) {
+            if (m_tabFrames[i]->isAncestorOf(f))
+                focusIndex = i;
+        }
+        m_scroll->setFocus(Qt::OtherFocusReason);
+    }
     for (QWidget* w : std::as_const(m_tabFrames))
         retire(w);
     m_tabFrames.clear();
@@ -200,10 +345,18 @@ void TabBar::rebuildTabs() {
             close->setIconSize(QSize(14, 14));
             close->setFixedSize(22, 22);
             close->setCursor(Qt::PointingHandCursor);
+            close->setFocusPolicy(Qt::TabFocus); // a click closes without pulling focus into the row
             close->setToolTip(QStringLiteral("Close tab"));
             close->setAccessibleName(QStringLiteral("Close ") + t.title);
             // Closing never activates the tab first.
-            connect(close, &QPushButton::clicked, this, [this, id] { m_store.closeTab(id); });
+            close->installEventFilter(this);
+            connect(close, &QPushButton::clicked, this, [this, id, close] {
+                m_followActive = false;
+                if (close->property("pressedByPointer").toBool())
+                    closeByPointer(id);
+                else
+                    m_store.closeTab(id);
+            });
             row->addWidget(close);
             m_closers.append(close);
         }
@@ -212,6 +365,21 @@ void TabBar::rebuildTabs() {
         m_tabFrames.append(frame);
         m_captions.append(caption);
     }
+    if (focusIndex < 0)
+        return;
+    QPushButton* target = nullptr;
+    for (QPushButton* c : std::as_const(m_captions)) {
+        if (c->property("tabId").toString() == focusTab)
+            target = c;
+    }
+    if (!target && !m_captions.isEmpty()) // the focused tab was closed: its successor, or the last
+        target = m_captions[std::min(focusIndex, m_captions.size() - 1)];
+    if (target && focusOnClose) {
+        if (QPushButton* close = closeButton(target->property("tabId").toString()))
+            target = close;
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void TabBar::refreshTabStates() {
@@ -230,8 +398,12 @@ void TabBar::refreshTabStates() {
             Theme::setStyleProperty(caption, "active", active);
             Theme::setStyleProperty(m_tabFrames[i], "active", active);
         }
-        if (active)
-            m_scroll->ensureWidgetVisible(m_tabFrames[i], 0, 0);
+    }
+    // Only a change of the active tab scrolls; closing another tab leaves the row where it is.
+    if (state.activeTabId != m_revealedTab) {
+        m_revealedTab = state.activeTabId;
+        m_followActive = true;
+        revealActive();
     }
 }
 

@@ -7,8 +7,10 @@
 #include <functional>
 
 class QHBoxLayout;
+class QMenu;
 class QPushButton;
 class QScrollArea;
+class QToolButton;
 
 namespace zentrova {
 
@@ -39,11 +41,20 @@ public:
     // The action strip's buttons; each carries its action in the "stripAction" property.
     const QList<QPushButton*>& actionButtons() const { return m_actions; }
 
+    // The scrolling row of tabs, the arrows shown when it overflows, and the menu of every open tab.
+    QScrollArea* tabRow() const { return m_scroll; }
+    QToolButton* scrollLeftButton() const { return m_left; }
+    QToolButton* scrollRightButton() const { return m_right; }
+    QToolButton* allTabsButton() const { return m_allTabs; }
+    QMenu* allTabsMenu() const { return m_allTabsMenu; }
+    QWidget* actionStrip() const { return m_strip; }
+
     // The caption text for a title: cut with an ellipsis past kMaxCaptionWidth in `font`.
     static QString captionText(const QString& title, const QFont& font);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void render();
@@ -51,10 +62,19 @@ private:
     void refreshTabStates();
     void rebuildStrip();
     QPushButton* addStripButton(const QString& text, const QString& icon, const QString& action);
+    void revealActive();
+    void refreshOverflow();
+    void fillAllTabsMenu();
+    void closeByPointer(const QString& id);
+    void releaseHeldWidth();
 
     WorkspaceStore& m_store;
     Hooks m_hooks;
     QScrollArea* m_scroll;
+    QToolButton* m_left;
+    QToolButton* m_right;
+    QToolButton* m_allTabs;
+    QMenu* m_allTabsMenu;
     QWidget* m_tabRow;
     QHBoxLayout* m_tabLayout;
     QWidget* m_strip;
@@ -66,6 +86,9 @@ private:
     QList<QWidget*> m_stripWidgets;
     QStringList m_tabSignature;
     QStringList m_stripSignature;
+    QString m_revealedTab;
+    bool m_holdingWidth = false;
+    bool m_followActive = false; // the active tab was just chosen: keep it in view while the row settles
 };
 
 } // namespace zentrova

@@ -3,81 +3,64 @@
 #include "shell/theme.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionMenuItem>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace zentrova {
 
 namespace {
 
-const StyleRules kStyle(QStringLiteral(
-    "#zentrovaUserMenu { background: @surface@; border: 1px solid @border@; border-radius: 8px; }"
-    "QPushButton[menuItem=\"true\"] { text-align: left; padding: 0 10px; }"
-    // Red text for the destructive entry without the destructive class's hover fill.
-    "#zentrovaUserMenuSignOut { color: @bad@; }"));
-
-constexpr int kWidth = 248;
+constexpr int kMinWidth = 248;
 
 } // namespace
 
 UserMenu::UserMenu(QWidget* parent)
-    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
-    , m_name(new QLabel(this))
-    , m_email(new QLabel(this))
-    , m_role(new QLabel(this))
-    , m_settings(new QPushButton(QStringLiteral(" School Settings"), this))
-    , m_signOut(new QPushButton(QStringLiteral(" Sign Out"), this)) {
+    : QMenu(parent) {
     setObjectName(QStringLiteral("zentrovaUserMenu"));
-    setAttribute(Qt::WA_NoMouseReplay);
-    setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("User menu"));
-    setFixedWidth(kWidth);
+    setTitle(QStringLiteral("User menu"));
+    setAttribute(Qt::WA_NoMouseReplay); // a press on the badge closes the menu, not reopens it
+    setMinimumWidth(kMinWidth);
 
+    // Who is signed in: plain labels, as wide as they need (a cut e-mail address is no use).
+    auto* who = new QWidget(this);
+    who->setObjectName(QStringLiteral("zentrovaUserMenuWho"));
+    m_name = new QLabel(who);
+    m_email = new QLabel(who);
+    m_role = new QLabel(who);
     m_name->setFont(Theme::font(TextRole::CardTitle));
-    m_name->setTextFormat(Qt::PlainText);
-    m_email->setTextFormat(Qt::PlainText);
     Theme::setStyleClass(m_email, QStringLiteral("muted"));
-    m_role->setTextFormat(Qt::PlainText);
     Theme::setStyleClass(m_role, QStringLiteral("caption"));
-    for (QLabel* l : {m_name, m_email, m_role})
+    for (QLabel* l : {m_name, m_email, m_role}) {
+        l->setTextFormat(Qt::PlainText);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-
-    for (QPushButton* b : {m_settings, m_signOut}) {
-        b->setCursor(Qt::PointingHandCursor);
-        b->setProperty("menuItem", true);
     }
-    Theme::setStyleClass(m_settings, QStringLiteral("ghost"));
-    Theme::setStyleClass(m_signOut, QStringLiteral("ghost"));
-    m_settings->setAccessibleName(QStringLiteral("School Settings"));
-    m_signOut->setAccessibleName(QStringLiteral("Sign Out"));
+    auto* whoLayout = new QVBoxLayout(who);
+    whoLayout->setContentsMargins(metrics::space3, metrics::space2, metrics::space3, metrics::space2);
+    whoLayout->setSpacing(2);
+    whoLayout->addWidget(m_name);
+    whoLayout->addWidget(m_email);
+    whoLayout->addSpacing(metrics::space1);
+    whoLayout->addWidget(m_role);
+    auto* whoAction = m_who = new QWidgetAction(this);
+    whoAction->setDefaultWidget(who);
+    whoAction->setEnabled(false); // not an entry: the arrow keys pass over it
+    who->setEnabled(true);
+    addAction(whoAction);
+    addSeparator();
+
+    m_settings = addAction(QStringLiteral("School Settings"));
+    m_settings->setObjectName(QStringLiteral("zentrovaUserMenuSettings"));
+    m_signOut = addAction(QStringLiteral("Sign Out"));
     m_signOut->setObjectName(QStringLiteral("zentrovaUserMenuSignOut"));
-
-    auto* who = new QVBoxLayout;
-    who->setContentsMargins(metrics::space3, metrics::space2, metrics::space3, metrics::space2);
-    who->setSpacing(2);
-    who->addWidget(m_name);
-    who->addWidget(m_email);
-    who->addSpacing(metrics::space1);
-    who->addWidget(m_role);
-
-    auto* rule = new QFrame(this);
-    Theme::setStyleClass(rule, QStringLiteral("rule"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(metrics::space1, metrics::space2, metrics::space1, metrics::space1);
-    layout->setSpacing(2);
-    layout->addLayout(who);
-    layout->addWidget(rule);
-    layout->addWidget(m_settings);
-    layout->addWidget(m_signOut);
-
-    // Both close the menu first, as a menu does, then act.
-    connect(m_settings, &QPushButton::clicked, this, [this] {
+    // Close first, then act: a click closes a menu by itself, an assistive tool's press does not.
+    connect(m_settings, &QAction::triggered, this, [this] {
         hide();
         emit settingsChosen();
     });
-    connect(m_signOut, &QPushButton::clicked, this, [this] {
+    connect(m_signOut, &QAction::triggered, this, [this] {
         hide();
         emit signOutChosen();
     });
@@ -90,25 +73,48 @@ void UserMenu::setUser(const QString& name, const QString& email, const QString&
     m_email->setText(email);
     m_email->setVisible(!email.isEmpty());
     m_role->setText(role);
+    // What a screen reader says for the identity lines.
+    QStringList lines;
+    for (const QString& line : {name, email, role}) {
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    m_who->setText(lines.join(QStringLiteral(", ")));
 }
 
 void UserMenu::popupBelow(QWidget* anchor) {
+    ensurePolished();
     adjustSize();
+    const QSize size = sizeHint();
     const QPoint bottomRight =
         anchor->mapToGlobal(QPoint(anchor->width(), anchor->height() + metrics::space1));
-    QPoint topLeft(bottomRight.x() - width(), bottomRight.y());
+    QPoint topLeft(bottomRight.x() - size.width(), bottomRight.y());
     if (const QScreen* screen = anchor->screen()) {
         const QRect area = screen->availableGeometry();
-        topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() - width())));
+        topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() - size.width())));
     }
-    move(topLeft);
-    show();
-    setFocus(Qt::PopupFocusReason); // Tab then moves through the entries
+    popup(topLeft);
+    // The keyboard starts on the first entry, as a menu opened from the keyboard does.
+    setActiveAction(m_settings);
+}
+
+void UserMenu::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const {
+    QMenu::initStyleOption(option, action);
+    if (action == m_signOut) {
+        // The destructive entry reads red.
+        const QColor bad = Theme::tokens().bad.text;
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+            option->palette.setColor(role, bad);
+    }
 }
 
 void UserMenu::refreshLook() {
     const ThemeTokens& t = Theme::tokens();
-
+    // The identity lines are not entries, but they are not greyed out either.
+    setStyleSheet(QStringLiteral("#zentrovaUserMenuWho QLabel { color: %1; }"
+                                 "#zentrovaUserMenuWho QLabel[class=\"muted\"],"
+                                 " #zentrovaUserMenuWho QLabel[class=\"caption\"] { color: %2; }")
+                      .arg(t.text.name(), t.textMuted.name()));
     m_settings->setIcon(Theme::icon(QStringLiteral("user"), t.text));
     m_signOut->setIcon(Theme::icon(QStringLiteral("log-out"), t.bad.text));
 }

@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QFrame>
+#include <QMenu>
 
 class QLabel;
-class QPushButton;
+class QWidgetAction;
 
 namespace zentrova {
 
-// The drop-down under the header's initials badge: who is signed in, " School Settings" and " Sign Out".
-// A popup: a press outside closes it without reaching what lies beneath.
-class UserMenu : public QFrame {
+// The drop-down under the header's initials badge: who is signed in, "School Settings" and "Sign Out".
+// A real menu, so the two entries are menu items a screen reader announces and can press; a press
+// outside closes it without reaching what lies beneath.
+class UserMenu : public QMenu {
     Q_OBJECT
 public:
     explicit UserMenu(QWidget* parent = nullptr);
@@ -21,21 +22,25 @@ public:
     QLabel* nameLabel() const { return m_name; }
     QLabel* emailLabel() const { return m_email; }
     QLabel* roleLabel() const { return m_role; }
-    QPushButton* settingsButton() const { return m_settings; }
-    QPushButton* signOutButton() const { return m_signOut; }
+    QAction* settingsAction() const { return m_settings; }
+    QAction* signOutAction() const { return m_signOut; }
 
 signals:
     void settingsChosen();
     void signOutChosen();
 
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
+
 private:
     void refreshLook();
 
+    QWidgetAction* m_who;
     QLabel* m_name;
     QLabel* m_email;
     QLabel* m_role;
-    QPushButton* m_settings;
-    QPushButton* m_signOut;
+    QAction* m_settings;
+    QAction* m_signOut;
 };
 
 } // namespace zentrova

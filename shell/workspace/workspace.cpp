@@ -7,6 +7,7 @@
 #include "shell/workspace/tab_bar.h"
 #include "shell/workspace/tab_content.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -68,6 +69,20 @@ Workspace::Workspace(WorkspaceStore& store, ScreenRegistry registry, Hooks hooks
 
     m_palette = new CommandPalette(store, std::move(hooks.syncAll), this);
 
+    auto* closeTab = new QAction(QStringLiteral("Close Tab"), this);
+    QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence& k : QKeySequence::keyBindings(QKeySequence::Close)) {
+        if (!keys.contains(k))
+            keys.append(k);
+    }
+    closeTab->setShortcuts(keys);
+    closeTab->setShortcutContext(Qt::WindowShortcut);
+    connect(closeTab, &QAction::triggered, this, [this] {
+        if (!m_store.state().isCommandPaletteOpen)
+            m_store.closeTab(m_store.state().activeTabId);
+    });
+    addAction(closeTab);
+
     qApp->installEventFilter(this);
 }
 
@@ -123,6 +138,39 @@ bool Workspace::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QList<QWidget*> Workspace::tabStops() const {
+    // Parts are built, rebuilt and handed in at different times, so the window's focus chain mixes
+    // them; keep each part's own order and put the parts in the order the layout reads.
+    const QList<QWidget*> parts{
+        m_header, m_sidebar, m_tabBar->tabRow()->parentWidget(), m_tabBar->actionStrip(), m_scroll, m_footer};
+    QList<QList<QWidget*>> byPart(parts.size());
+    QWidget* top = window();
+    for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(top) || w->focusProxy())
+            continue;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (parts[i] && (parts[i] == w || parts[i]->isAncestorOf(w))) {
+                byPart[i].append(w);
+                break;
+            }
+        }
+    }
+    QList<QWidget*> stops;
+    for (const QList<QWidget*>& part : byPart)
+        stops += part;
+    return stops;
+}
+
+bool Workspace::focusNextPrevChild(bool next) {
+    const QList<QWidget*> stops = tabStops();
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    if (at < 0 || stops.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype to = (at + (next ? 1 : -1) + stops.size()) % stops.size();
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void Workspace::resizeEvent(QResizeEvent* event) {

@@ -48,8 +48,12 @@ public:
     // Ctrl/Cmd + K in either case, without Alt.
     static bool isPaletteShortcut(const QKeyEvent& event);
 
+    // Everything Tab visits, in reading order: header, sidebar, tabs, action strip, screen, footer.
+    QList<QWidget*> tabStops() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -1,6 +1,5 @@
 // Sessions, terms and sections: the display rules, the model against the substitute service (and a
 // scripted transport for refusals), the offline queue and the screen.
-#include "academic/date_field.h"
 #include "academic/periods_model.h"
 #include "academic/periods_screen.h"
 #include "academic/periods_view.h"
@@ -10,6 +9,7 @@
 #include "core/school_store.h"
 #include "core/sync_service.h"
 #include "core/workspace_store.h"
+#include "shell/kit/date_field.h"
 #include "shell/kit/record_table.h"
 #include "shell/kit/records.h"
 #include "shell/kit/table_model.h"
@@ -272,9 +272,13 @@ void TestPeriods::loadsListsWithStartingSession() {
     QCOMPARE(s.sessions.items.size(), 2);
     QCOMPARE(s.terms.items.size(), 3);
     QCOMPARE(s.sections.items.size(), 4);
-    // The first session is 2024/2025, but the active one is chosen.
-    QCOMPARE(s.sessions.items.first().session, QString("2024/2025"));
+    // The demo school lists its active session first; the active one is chosen wherever it stands.
+    QCOMPARE(s.sessions.items.first().session, QString("2025/2026"));
     QCOMPARE(s.termForm.session, QString("2025/2026"));
+    QList<SessionRecord> activeLast = s.sessions.items;
+    std::reverse(activeLast.begin(), activeLast.end());
+    QCOMPARE(activeLast.first().session, QString("2024/2025"));
+    QCOMPARE(PeriodsModel::startingSessionTitle(activeLast), QString("2025/2026"));
     for (const char* path : {"/api/v1/session", "/api/v1/term", "/api/v1/section"}) {
         const QJsonArray calls = requestsTo(service, "GET", path);
         QCOMPARE(calls.size(), 1);
@@ -575,11 +579,11 @@ void TestPeriods::screenViews() {
     QCOMPARE(screen->createButton()->accessibleName(), QString("Create Session"));
     const SessionTableModel* sessions = screen->sessionRows();
     QCOMPARE(sessions->rowCount(), 2);
-    QCOMPARE(sessions->index(0, 0).data().toString(), QString("2024/2025"));
+    QCOMPARE(sessions->index(0, 0).data().toString(), QString("2025/2026"));
     QCOMPARE(sessions->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Created By"));
-    QCOMPARE(sessions->index(0, 5).data(kit::TableModel::ActionNamesRole).toStringList(),
+    QCOMPARE(sessions->index(1, 5).data(kit::TableModel::ActionNamesRole).toStringList(),
              QStringList{"Make Active 2024/2025"});
-    QCOMPARE(sessions->index(1, 5).data().toString(), QString(" Current Active"));
+    QCOMPARE(sessions->index(0, 5).data().toString(), QString(" Current Active"));
     settle();
     QVERIFY(window.grab().save(academicOutput("periods-sessions.png")));
 
@@ -688,11 +692,13 @@ void TestPeriods::rowActionsByKeyboardAndReader() {
     // Focus a row, Enter activates it; Tab then leaves the table.
     sessions->setFocus();
     QTRY_VERIFY(sessions->hasFocus());
-    sessions->setCurrentIndex(screen->sessionRows()->index(0, 0));
+    // The demo school lists its active session first: the older one is the second row.
+    QCOMPARE(screen->sessionRows()->index(1, 0).data().toString(), QString("2024/2025"));
+    sessions->setCurrentIndex(screen->sessionRows()->index(1, 0));
     QTest::keyClick(sessions, Qt::Key_Return);
     QTRY_COMPARE(client->services().school().state().currentSession, QString("2024/2025"));
     QTRY_VERIFY(sessionTitled(screen->model(), "2024/2025")->isActive());
-    QCOMPARE(screen->sessionRows()->index(0, 5).data().toString(), QString(" Current Active"));
+    QCOMPARE(screen->sessionRows()->index(1, 5).data().toString(), QString(" Current Active"));
     sessions->setFocus();
     QTest::keyClick(sessions, Qt::Key_Tab);
     QTRY_VERIFY(!sessions->hasFocus());

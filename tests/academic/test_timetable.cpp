@@ -10,6 +10,7 @@
 #include "core/mutation_queue.h"
 #include "core/school_store.h"
 #include "shell/kit/screen_frame.h"
+#include "shell/kit/time_field.h"
 #include "shell/kit/write_result.h"
 #include "shell/print/print_dialog.h"
 #include "shell/theme.h"
@@ -42,7 +43,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimeEdit>
 
 #include <memory>
 
@@ -769,16 +769,25 @@ void TestTimetable::screen() {
     QCOMPARE(dialog->modal()->title(), QString("Add Period Slot"));
     QCOMPARE(dialog->dayChoice()->currentText(), QString("Monday"));
     QCOMPARE(dialog->subjectChoice()->itemText(0), QString("Select subject"));
-    QCOMPARE(dialog->startEdit()->time(), QTime(8, 0));
-    QCOMPARE(dialog->endEdit()->time(), QTime(8, 45));
+    QCOMPARE(dialog->startEdit()->value(), QTime(8, 0));
+    QCOMPARE(dialog->endEdit()->value(), QTime(8, 45));
     QVERIFY(!dialog->submitButton()->isEnabled());
     dialog->subjectChoice()->setCurrentIndex(1);
     emit dialog->subjectChoice()->activated(1);
+    QVERIFY(dialog->submitButton()->isEnabled());
+    // Typed times reach the slot as typed; a half-typed one holds the button back.
+    dialog->startEdit()->setFocus(Qt::TabFocusReason);
+    dialog->startEdit()->selectAll(); // as Tab leaves it
+    QTest::keyClicks(dialog->startEdit(), "09:2");
+    QVERIFY(!dialog->submitButton()->isEnabled());
+    QTest::keyClicks(dialog->startEdit(), "0");
+    QCOMPARE(model.state().slotForm.start, QString("09:20"));
     QVERIFY(dialog->submitButton()->isEnabled());
     snap(window, "timetable-add-dialog.png");
     QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
     QVERIFY(!dialog->modal()->isOpen());
     QCOMPARE(model.state().timeSlots.size(), count);
+    QCOMPARE(model.state().timeSlots.constLast().start, QString("09:20"));
 
     // The refresh button reloads and forgets both edits.
     QVERIFY(screen->refreshButton()->isEnabled());

@@ -16,11 +16,13 @@
 #include "shell/workspace/user_menu.h"
 #include "support/core_harness.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
@@ -136,6 +138,7 @@ private slots:
     void headerWidgetFollowsStores();
     void headerActionsOpenTabs();
     void headerUserMenu();
+    void userMenuThroughAccessibility();
     void manualSyncSpinsAndRefusesSecondClick();
     void footerPanelWithQueue();
     void footerUpdateButton();
@@ -480,23 +483,71 @@ void TestHeaderFooter::headerUserMenu() {
     QCOMPARE(menu->nameLabel()->text(), QStringLiteral("Ada Obi"));
     QCOMPARE(menu->emailLabel()->text(), QStringLiteral("ada@school.test"));
     QCOMPARE(menu->roleLabel()->text(), QStringLiteral("DIRECTOR"));
-    QCOMPARE(menu->settingsButton()->text(), QStringLiteral(" School Settings"));
-    QCOMPARE(menu->signOutButton()->text(), QStringLiteral(" Sign Out"));
+    QCOMPARE(menu->settingsAction()->text(), QStringLiteral("School Settings"));
+    QCOMPARE(menu->signOutAction()->text(), QStringLiteral("Sign Out"));
     const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/dashboard");
     QDir().mkpath(dir);
     QVERIFY(menu->grab().save(dir + QStringLiteral("/user-menu.png")));
 
-    QTest::mouseClick(menu->settingsButton(), Qt::LeftButton);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->settingsAction()).center());
     QVERIFY(!menu->isVisible());
     QCOMPARE(s.workspace().state().activeTabId, QStringLiteral("settings"));
 
     // Sign out: the session ends (the queue is empty, so nothing is replayed first).
     QTest::mouseClick(header->userButton(), Qt::LeftButton);
     QVERIFY(menu->isVisible());
-    QTest::mouseClick(menu->signOutButton(), Qt::LeftButton);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->signOutAction()).center());
     QVERIFY(!menu->isVisible());
     QTRY_VERIFY(!s.auth().state().isAuthenticated);
     QCOMPARE(header->userButton()->text(), QStringLiteral("ZE"));
+}
+
+// As a screen reader reaches it: the menu's entries by role and name, pressed through their action
+// interface; the long name and e-mail address are shown whole.
+void TestHeaderFooter::userMenuThroughAccessibility() {
+    CoreHarness h;
+    QJsonObject staff = kDirector;
+    staff["name"] = "Oluwaseyi Adebayo-Chukwuemeka Okonkwo";
+    staff["email"] = "oluwaseyi.adebayo-chukwuemeka@greenfield-international-academy.test";
+    signInAs(h, staff);
+    AppServices& s = h.services();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* header = new Header(s);
+    layout->addWidget(header);
+    layout->addStretch();
+    window.resize(1280, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mouseClick(header->userButton(), Qt::LeftButton);
+    UserMenu* menu = header->userMenu();
+    QTRY_VERIFY(menu->isVisible());
+    for (QLabel* line : {menu->nameLabel(), menu->emailLabel()})
+        QVERIFY2(line->width() >= line->sizeHint().width(), qPrintable(line->text()));
+    QVERIFY(menu->geometry().right() <= window.screen()->availableGeometry().right());
+    const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/dashboard");
+    QVERIFY(menu->grab().save(dir + QStringLiteral("/user-menu-long.png")));
+
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(menu);
+    QVERIFY(root);
+    QCOMPARE(root->role(), QAccessible::PopupMenu);
+    const auto entry = [root](const QString& name) -> QAccessibleInterface* {
+        for (int i = 0; i < root->childCount(); ++i) {
+            QAccessibleInterface* child = root->child(i);
+            if (child && child->role() == QAccessible::MenuItem && child->text(QAccessible::Name) == name)
+                return child;
+        }
+        return nullptr;
+    };
+    QVERIFY(entry("School Settings"));
+    QAccessibleInterface* signOut = entry("Sign Out");
+    QVERIFY(signOut);
+    QVERIFY(signOut->actionInterface());
+    QVERIFY(signOut->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    signOut->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(!s.auth().state().isAuthenticated);
+    QTRY_VERIFY(!menu->isVisible());
 }
 
 void TestHeaderFooter::manualSyncSpinsAndRefusesSecondClick() {

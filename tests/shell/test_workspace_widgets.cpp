@@ -14,14 +14,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 using namespace zentrova;
@@ -133,8 +139,235 @@ private slots:
     void sharedScreensKeepOneInstance();
     void everyRegistryTabOpens();
     void tabNotOpenToUserShowsDashboard();
+    void tabOrderFollowsReading();
+    void ctrlWClosesActiveTab();
+    void tabStripOverflow();
+    void closingKeepsTheRowStill();
+    void paletteRepaintsItsOldShadow();
+    void sidebarRevealsActiveEntry();
     void screenshots();
 };
+
+namespace {
+
+// A header or footer stand-in: a strip with two buttons.
+QWidget* bandWith(const QString& a, const QString& b) {
+    auto* band = new QWidget;
+    auto* row = new QHBoxLayout(band);
+    for (const QString& text : {a, b}) {
+        auto* button = new QPushButton(text, band);
+        button->setFocusPolicy(Qt::StrongFocus);
+        row->addWidget(button);
+    }
+    return band;
+}
+
+// Which part of the workspace a focused widget belongs to, top to bottom.
+int partOf(Workspace* w, QWidget* focused) {
+    const QList<QWidget*> parts{w->header(),
+                                w->sidebar(),
+                                w->tabBar()->tabRow()->parentWidget(),
+                                w->tabBar()->actionStrip(),
+                                w->findChild<QScrollArea*>("zentrovaContentArea"),
+                                w->footer()};
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (parts[i] == focused || parts[i]->isAncestorOf(focused))
+            return int(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+void TestWorkspaceWidgets::tabOrderFollowsReading() {
+    Fixture f;
+    ScreenRegistry registry;
+    registry.add("classes", [](const ScreenContext& c) {
+        auto* screen = new QWidget(c.parent);
+        auto* row = new QHBoxLayout(screen);
+        row->addWidget(new QLineEdit(screen));
+        row->addWidget(new QPushButton(QStringLiteral("Save"), screen));
+        return screen;
+    });
+    f.build(std::move(registry));
+    f.workspace->setHeader(bandWith("Logo", "Account"));
+    f.workspace->setFooter(bandWith("Changes", "Version"));
+    QVERIFY(f.showActive());
+    // Tabs, strip and screen are rebuilt after the header and footer exist: the case that went wrong.
+    f.store.openTab("students");
+    f.store.openTab("classes");
+    QTRY_VERIFY(f.workspace->tabContent()->findChild<QLineEdit*>());
+
+    for (const bool forward : {true, false}) {
+        QWidget* first = f.workspace->header()->findChildren<QPushButton*>().first();
+        first->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+        QList<int> parts{partOf(f.workspace.get(), first)};
+        for (int i = 0; i < 200; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab);
+            if (QApplication::focusWidget() == first)
+                break;
+            parts.append(partOf(f.workspace.get(), QApplication::focusWidget()));
+        }
+        QCOMPARE(QApplication::focusWidget(), first); // every stop visited, then round again
+        if (!forward) {                               // backwards from the header: footer first, header last
+            std::rotate(parts.begin(), parts.begin() + 1, parts.end());
+            std::reverse(parts.begin(), parts.end());
+        }
+        QVERIFY2(std::is_sorted(parts.begin(), parts.end()), qPrintable(QString::number(forward)));
+        for (int part = 0; part < 6; ++part)
+            QVERIFY2(parts.contains(part), qPrintable(QString::number(part)));
+    }
+}
+
+void TestWorkspaceWidgets::ctrlWClosesActiveTab() {
+    Fixture f;
+    f.build();
+    QVERIFY(f.showActive());
+    f.store.openTab("students");
+    f.store.openTab("classes");
+    f.caption("classes")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!f.store.tab("classes"));
+    QCOMPARE(f.store.state().activeTabId, QStringLiteral("students"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier); // the dashboard stays
+    QCOMPARE(f.store.state().openTabs.size(), 1);
+}
+
+void TestWorkspaceWidgets::tabStripOverflow() {
+    Fixture f;
+    f.build();
+    f.workspace->resize(1024, 640);
+    QVERIFY(f.showActive());
+    TabBar* bar = f.workspace->tabBar();
+    QVERIFY(!bar->scrollLeftButton()->isVisible()); // one tab: no arrows
+    const QStringList ids{"students",  "staffs",  "classes",  "subjects", "schoolfees", "payments",
+                          "timetable", "results", "expenses", "branches", "calendar"};
+    for (const QString& id : ids)
+        f.store.openTab(id);
+    QScrollBar* scroll = bar->tabRow()->horizontalScrollBar();
+    QTRY_VERIFY(scroll->maximum() > 0);
+    QTRY_VERIFY(bar->scrollLeftButton()->isVisible() && bar->scrollRightButton()->isVisible());
+
+    // The newest, active tab is in view; so is the first once it is chosen from the menu.
+    const auto inView = [bar](const QString& id) {
+        for (QPushButton* b : bar->tabButtons()) {
+            if (b->property("tabId") == id) {
+                const QRect r(b->mapTo(bar->tabRow()->viewport(), QPoint(0, 0)), b->size());
+                return bar->tabRow()->viewport()->rect().contains(r);
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY(inView("calendar"));
+    QVERIFY(!bar->scrollRightButton()->isEnabled());
+    emit bar->allTabsMenu()->aboutToShow();
+    QCOMPARE(bar->allTabsMenu()->actions().size(), ids.size() + 1);
+    QAction* dashboard = bar->allTabsMenu()->actions().first();
+    QCOMPARE(dashboard->text(), QStringLiteral("School Dashboard"));
+    dashboard->trigger();
+    QCOMPARE(f.store.state().activeTabId, QStringLiteral("dashboard"));
+    QTRY_VERIFY(inView("dashboard"));
+    QVERIFY(!bar->scrollLeftButton()->isEnabled());
+    QTest::mouseClick(bar->scrollRightButton(), Qt::LeftButton);
+    QVERIFY(scroll->value() > 0);
+    f.store.setActiveTab("timetable");
+    QTRY_VERIFY(inView("timetable"));
+}
+
+void TestWorkspaceWidgets::closingKeepsTheRowStill() {
+    Fixture f;
+    f.build();
+    f.workspace->resize(1024, 640);
+    QVERIFY(f.showActive());
+    TabBar* bar = f.workspace->tabBar();
+    for (const char* id : {"students", "staffs", "classes", "subjects", "schoolfees", "payments", "timetable",
+                           "results", "expenses", "branches", "calendar"})
+        f.store.openTab(id);
+    f.store.setActiveTab("classes");
+    QScrollBar* scroll = bar->tabRow()->horizontalScrollBar();
+    QTRY_VERIFY(scroll->maximum() > 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Scrolled away from the active tab, as a user does with the arrows.
+    QPushButton* active = f.caption("classes");
+    while (active->mapTo(bar->tabRow()->viewport(), QPoint(active->width(), 0)).x() > 0)
+        QTest::mouseClick(bar->scrollRightButton(), Qt::LeftButton);
+    const int before = scroll->value();
+    QVERIFY(before > 0 && before < scroll->maximum());
+
+    // Close three tabs in a row at one spot: each time the next tab slides into the closed one's place
+    // (tabs differ in width, so its × ends near the pointer) and nothing scrolls.
+    const auto leftOf = [bar](const QString& id) {
+        QPushButton* caption = nullptr;
+        for (QPushButton* b : bar->tabButtons()) {
+            if (b->property("tabId") == id)
+                caption = b;
+        }
+        return caption ? caption->parentWidget()->mapTo(bar, QPoint(0, 0)).x() : -1;
+    };
+    const int spot = leftOf("subjects");
+    QString closing = "subjects";
+    for (const char* next : {"schoolfees", "payments", "timetable"}) {
+        QPushButton* close = bar->closeButton(closing);
+        QTest::mouseMove(close);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(!f.store.tab(closing));
+        QTRY_COMPARE(leftOf(next), spot);
+        QCOMPARE(scroll->value(), before);
+        closing = next;
+    }
+    QCOMPARE(f.store.state().activeTabId, QStringLiteral("classes"));
+}
+
+void TestWorkspaceWidgets::paletteRepaintsItsOldShadow() {
+    Fixture f;
+    f.build();
+    QVERIFY(f.showActive());
+    f.store.setCommandPaletteOpen(true);
+    CommandPalette* palette = f.palette();
+    QTRY_VERIFY(palette->isVisible());
+    const QRect tall = palette->panelGeometry();
+
+    // Record what the palette repaints when its list shrinks.
+    struct PaintSpy : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } spy;
+    palette->installEventFilter(&spy);
+    QTest::keyClicks(palette->searchField(), "zzz-no-such-page");
+    QVERIFY(palette->panelGeometry().height() < tall.height());
+    const QRect oldShadow = CommandPalette::shadowRect(tall).intersected(palette->rect());
+    QTRY_VERIFY((QRegion(oldShadow) - spy.painted).isEmpty());
+}
+
+void TestWorkspaceWidgets::sidebarRevealsActiveEntry() {
+    Fixture f;
+    f.build();
+    f.workspace->resize(1024, 480); // too short for every entry
+    QVERIFY(f.showActive());
+    auto* scroll = f.workspace->sidebar()->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    const auto visible = [&](const QString& id) {
+        for (SidebarButton* b : f.workspace->sidebar()->entryButtons()) {
+            if (b->property("navEntry") == id) {
+                const QRect r(b->mapTo(scroll->viewport(), QPoint(0, 0)), b->size());
+                return scroll->viewport()->rect().contains(r);
+            }
+        }
+        return false;
+    };
+    QVERIFY(!visible("settings"));
+    f.store.openTab("settings");
+    QTRY_VERIFY(visible("settings"));
+    f.store.setActiveTab("dashboard");
+    QTRY_VERIFY(visible("dashboard"));
+}
 
 void TestWorkspaceWidgets::sidebarFollowsRole() {
     Fixture f;
