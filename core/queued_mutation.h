@@ -26,6 +26,21 @@ struct MutationDescriptor {
 
 enum class MutationStatus { Pending, Syncing, Failed };
 
+// Who made a write: it is sent only while the same person is signed in to the same school.
+struct MutationOwner {
+    QString staffId;
+    QString schoolId;
+
+    friend bool operator==(const MutationOwner&, const MutationOwner&) = default;
+
+    QJsonObject toJson() const;
+    // Empty unless the record names a staff id.
+    static std::optional<MutationOwner> fromJson(const QJsonValue& value);
+    // From a signed-in profile: `_id` (else `id`), and the school's `_id` (or the school as an id text,
+    // else `schoolId`). Empty when the profile names no staff id.
+    static std::optional<MutationOwner> fromProfile(const QJsonObject& profile);
+};
+
 QString mutationStatusText(MutationStatus status); // PENDING, SYNCING, FAILED
 std::optional<MutationStatus> mutationStatusFromText(const QString& text);
 
@@ -45,6 +60,11 @@ struct QueuedMutation {
     // Sent as Idempotency-Key on the first attempt and every replay, so a write whose answer was lost is
     // applied once.
     QString idempotencyKey;
+    // Missing only on records written before owners were kept; those go with whoever replays next.
+    std::optional<MutationOwner> owner;
+
+    // Whether the session of `current` may send this mutation.
+    bool belongsTo(const std::optional<MutationOwner>& current) const;
 
     static QueuedMutation fromDescriptor(const MutationDescriptor& descriptor, QString localId,
                                          QString idempotencyKey, const QDateTime& createdAt);
