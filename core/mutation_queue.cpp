@@ -320,13 +320,14 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
 
     m_state.isSyncing = false;
     emit changed();
+    emit replayFinished();
     co_return counts;
 }
 
 QCoro::Task<> MutationQueue::replayIgnoringCounts(QPointer<ApiClient> client) {
     QPointer<MutationQueue> self(this);
     while (self && m_state.isSyncing)
-        co_await qCoro(this, &MutationQueue::changed);
+        co_await qCoro(this, &MutationQueue::replayFinished);
     if (!self)
         co_return;
     QCoro::Task<ReplayCounts> replaying = replay(std::move(client));

@@ -100,6 +100,8 @@ public:
 
 signals:
     void changed();
+    // Once at the end of every replay that ran.
+    void replayFinished();
 
 private:
     QCoro::Task<ReplayCounts> replay(QPointer<ApiClient> client);
