@@ -51,6 +51,10 @@ bool MutationQueue::ownedBy(const QueuedMutation& m, const std::optional<Mutatio
     return !m_owner || m.belongsTo(owner);
 }
 
+QString MutationQueue::filePath() const {
+    return m_store->path();
+}
+
 QString MutationQueue::damagedFilePath() const {
     return m_store->movedAsidePath();
 }

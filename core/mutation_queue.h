@@ -96,6 +96,8 @@ public:
     // Where a damaged queue file was kept at start, empty when none was found; whether some of its rows
     // could not be recovered at all.
     QString damagedFilePath() const;
+    // The queue file itself (empty when held in memory only).
+    QString filePath() const;
     bool damagedFileIncomplete() const;
 
 signals:

@@ -78,6 +78,19 @@ struct QueuedMutation {
     static std::optional<QueuedMutation> fromJson(const QJsonObject& record, QString* problem = nullptr);
 };
 
+// Which queued writes belong to one screen: by feature and/or path prefix (an empty part matches all).
+struct ChangeFilter {
+    QString feature;
+    QString pathPrefix;
+
+    bool isEmpty() const { return feature.isEmpty() && pathPrefix.isEmpty(); }
+    bool matches(const QueuedMutation& m) const {
+        return (feature.isEmpty() || m.feature == feature) &&
+               (pathPrefix.isEmpty() || m.path.startsWith(pathPrefix));
+    }
+    friend bool operator==(const ChangeFilter&, const ChangeFilter&) = default;
+};
+
 inline constexpr const char* kIdempotencyHeader = "Idempotency-Key";
 
 // offline-mut-<ms since 1970>-<up to five random lower-case letters and digits>
