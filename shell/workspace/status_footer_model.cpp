@@ -270,6 +270,10 @@ FooterView view(const FooterInputs& in) {
     v.lastSyncText = lastSyncText(in.lastSyncTime);
     v.changes = changesButton(in);
     v.update = updateButton(in.updateStatus, in.updateVersion);
+    if (!in.updatesDisabledReason.isEmpty() && v.update.action == UpdateButtonView::Action::CheckForUpdates) {
+        v.update.text = QStringLiteral("Updates turned off");
+        v.update.tooltip = in.updatesDisabledReason;
+    }
     v.panelTitle = panelTitle();
     QList<QueuedMutation> own;
     for (const QueuedMutation& m : in.mutations) {
@@ -321,6 +325,7 @@ FooterInputs StatusFooterModel::inputs() const {
         const UpdaterStore::State& u = m_updater->state();
         in.updateStatus = u.status;
         in.updateVersion = u.updateInfo ? u.updateInfo->version : QString();
+        in.updatesDisabledReason = m_updater->disabledReason();
     }
     return in;
 }

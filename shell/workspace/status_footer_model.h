@@ -26,6 +26,7 @@ struct FooterInputs {
     bool isReplaying = false;                         // the queue is being replayed
     std::optional<UpdaterStore::Status> updateStatus; // none: no updater in this process
     QString updateVersion;
+    QString updatesDisabledReason; // updates are off for this run
     // What is at risk.
     std::optional<MutationOwner> owner; // the signed-in person; others' writes wait for them
     bool ownersKnown = false;           // false: every write counts as this person's
