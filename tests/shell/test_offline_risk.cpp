@@ -73,7 +73,10 @@ Q_DECLARE_METATYPE(zentrova::FooterInputs)
 class TestOfflineRisk : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        Theme::applyScheme(*qApp, Theme::Scheme::Light);
+    }
     void describeChange_data();
     void describeChange();
     void riskTexts_data();
@@ -235,13 +238,13 @@ void TestOfflineRisk::pendingStripWidget() {
     awaitTask(s.queue().processQueue(s.api()));
     QVERIFY(strip->retryButton()->isVisible());
     QVERIFY(strip->property("failed").toBool());
+    window.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/pending_strip.png"));
     QVERIFY2(strip->textLabel()->text().startsWith(QStringLiteral("1 change to sections was rejected")),
              qPrintable(strip->textLabel()->text()));
     h.transport().setAnswer("POST", "/section", ScriptedAnswer::json(200, QJsonObject{}));
     h.transport().setAnswer("POST", "/class", ScriptedAnswer::json(200, QJsonObject{}));
     QTest::mouseClick(strip->retryButton(), Qt::LeftButton);
     QTRY_VERIFY(!strip->isVisible());
-    window.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/pending_strip.png"));
 }
 
 // Three writes queued offline, the queue file damaged, start again: the window shows what is at risk.
