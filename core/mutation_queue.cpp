@@ -75,7 +75,8 @@ void MutationQueue::applyTombstones() {
     for (const QJsonValue& v : QJsonDocument::fromJson(raw->toUtf8()).array())
         ids.append(v.toString());
     m_state.mutations.removeIf([&ids](const QueuedMutation& m) { return ids.contains(m.localId); });
-    if (m_store->removeMany(ids) || !m_store->isOpen())
+    // Forgotten only once the file has forgotten them too.
+    if (m_store->isOpen() && m_store->removeMany(ids))
         m_settings->remove(key);
 }
 

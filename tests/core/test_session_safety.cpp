@@ -53,6 +53,7 @@ private slots:
     void lockedKeyringIsReported();
     void failedDeletionIsFinishedBeforeARestore();
     void unsentChangesOfOthersAreKept();
+    void discardedChangesNeverComeBack();
 
 private:
     AuthStore& auth() { return h->services().auth(); }
@@ -329,6 +330,24 @@ void TestSessionSafety::unsentChangesOfOthersAreKept() {
     // B's sign-out drops B's change only; A's waits for A.
     QCOMPARE(queue().state().mutations.size(), 1);
     QCOMPARE(queue().state().mutations.first().path, QStringLiteral("/a/1"));
+}
+
+// A sign-out whose removal from the queue file failed leaves the ids behind; the next start removes them.
+void TestSessionSafety::discardedChangesNeverComeBack() {
+    signInAs("staff-a", "tok-a");
+    queueOffline("/w/1");
+    queueOffline("/w/2");
+    const QString id = queue().state().mutations.first().localId;
+    h->services().settings().set(QString::fromLatin1(MutationQueue::kDiscardedKey),
+                                 QStringLiteral("[\"%1\"]").arg(id));
+    h->transport().setAnswer("GET", "/school-settings",
+                             ScriptedAnswer::json(200, QJsonObject{{"data", QJsonObject{}}}));
+    h->restart();
+    QCOMPARE(queue().state().mutations.size(), 1);
+    QCOMPARE(queue().state().mutations.first().path, QStringLiteral("/w/2"));
+    QVERIFY(!h->services().settings().get(QString::fromLatin1(MutationQueue::kDiscardedKey)));
+    h->restart();
+    QCOMPARE(queue().state().mutations.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSessionSafety)
