@@ -4,7 +4,9 @@
 #include "core/mutation_store.h"
 #include "core/school_store.h"
 #include "shell/kit/pending_strip.h"
+#include "shell/signin/sign_in_screen.h"
 #include "shell/theme.h"
+#include "shell/widgets/banner.h"
 #include "shell/workspace/offline_changes_panel.h"
 #include "shell/workspace/status_footer.h"
 #include "shell/workspace/status_footer_model.h"
@@ -86,6 +88,7 @@ private slots:
     void pendingStripWidget();
     void damagedQueueIsShownInTheWindow();
     void unusableDataFolderIsShownInTheWindow();
+    void lockedKeyringIsShownOnTheSignInScreen();
 };
 
 void TestOfflineRisk::describeChange_data() {
@@ -305,6 +308,21 @@ void TestOfflineRisk::unusableDataFolderIsShownInTheWindow() {
     QTRY_VERIFY(footer->panel() && footer->panel()->isVisible());
     QCOMPARE(footer->panel()->riskLabel()->text(),
              QStringLiteral("Changes are kept in memory only until the program closes"));
+}
+
+void TestOfflineRisk::lockedKeyringIsShownOnTheSignInScreen() {
+    CoreHarness h;
+    signInAs(h, "a");
+    h.commands().failAll(QStringLiteral("The keyring is locked"));
+    h.restart();
+    SignInScreen screen(h.services().auth(), h.services().networkStatus());
+    screen.resize(900, 700);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QVERIFY(screen.noticeBanner()->isVisible());
+    QCOMPARE(screen.noticeBanner()->text(),
+             QStringLiteral("Your system keyring is locked or unavailable; sign in again to continue."));
+    screen.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/sign_in_keyring_locked.png"));
 }
 
 QTEST_MAIN(TestOfflineRisk)
