@@ -14,25 +14,6 @@ namespace zentrova {
 
 namespace {
 
-// JSON when the body parses (any JSON value, scalars included), else the text itself.
-QJsonValue parseBody(const QByteArray& body) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error == QJsonParseError::NoError) {
-        if (doc.isObject())
-            return doc.object();
-        if (doc.isArray())
-            return doc.array();
-    }
-    const QByteArray trimmed = body.trimmed();
-    if (!trimmed.isEmpty() && trimmed.front() != '{' && trimmed.front() != '[') {
-        const QJsonDocument wrapped = QJsonDocument::fromJson("[" + trimmed + "]", &error);
-        if (error.error == QJsonParseError::NoError && wrapped.array().size() == 1)
-            return wrapped.array().first();
-    }
-    return QString::fromUtf8(body);
-}
-
 QMap<QString, QString> headerMap(const HeaderList& headers) {
     QMap<QString, QString> map;
     for (const auto& [name, value] : headers) {
@@ -183,7 +164,7 @@ QCoro::Task<ApiResponse> ApiClient::exchange(ApiRequest request) {
         throw *failure;
 
     ApiResponse response;
-    response.data = parseBody(answer.body);
+    response.data = parseAnswerBody(answer.body);
     response.status = answer.status;
     response.statusText = answer.statusText;
     response.headers = headerMap(answer.headers);
@@ -203,8 +184,10 @@ QCoro::Task<ApiResponse> ApiClient::request(ApiRequest request) {
         co_return co_await exchange(std::move(request));
 
     QPointer<ApiClient> self(this);
-    if (m_context.auth && !request.isPublic() && sameOrigin(request.urlString(m_baseUrl), m_baseUrl)) {
-        const auto& token = m_context.auth->state().accessToken;
+    QPointer<AuthStore> auth(m_context.auth);
+    const quint64 generation = auth ? auth->sessionGeneration() : 0;
+    if (auth && !request.isPublic() && sameOrigin(request.urlString(m_baseUrl), m_baseUrl)) {
+        const auto& token = auth->state().accessToken;
         if (token && !token->isEmpty())
             request.setHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token);
     }
@@ -218,10 +201,30 @@ QCoro::Task<ApiResponse> ApiClient::request(ApiRequest request) {
     }
     if (!self)
         throw ApiError(QStringLiteral("Request cancelled"), QStringLiteral("ERR_NETWORK"));
+    // The session this request was sent under ended while it ran: its answer belongs to nobody.
+    if (auth && auth->sessionGeneration() != generation)
+        throw ApiError(QStringLiteral("Request cancelled: the session ended"), QStringLiteral("ERR_NETWORK"));
+
+    // Reads from the service itself must be the JSON they ask for; files from elsewhere are what they are.
+    if (response && request.isGet() && sameOrigin(request.urlString(m_baseUrl), m_baseUrl)) {
+        if (const auto problem = answerShapeProblem(response->data, request.expects)) {
+            qWarning().noquote() << QStringLiteral("[apiClient] Unreadable answer for %1: %2")
+                                        .arg(request.endpoint(), *problem);
+            setOffline(false);
+            if (auto cached = offlineAnswer(request))
+                co_return std::move(*cached);
+            ApiErrorResponse unreadable{response->status, response->statusText, response->headers,
+                                        QJsonValue()};
+            throw ApiError(unreadableAnswerText(), QString::fromLatin1(kUnreadableAnswerCode),
+                           std::move(unreadable));
+        }
+    }
 
     if (response) {
         setOffline(false);
-        if (request.isGet() && m_context.cache)
+        // Only a signed-in session fills the cache.
+        const bool signedIn = !auth || auth->state().isAuthenticated;
+        if (request.isGet() && m_context.cache && signedIn)
             m_context.cache->putCached(request.cacheKey(), response->data, request.path);
         co_return std::move(*response);
     }
@@ -229,7 +232,7 @@ QCoro::Task<ApiResponse> ApiClient::request(ApiRequest request) {
     if (failure->hasResponse() && failure->status() == 401 && !request.isPublic() && !request.retried) {
         request.retried = true;
         const bool renewed = co_await refreshAccessToken();
-        if (!self)
+        if (!self || !auth || auth->sessionGeneration() != generation)
             throw *failure;
         if (renewed)
             co_return co_await this->request(std::move(request));
@@ -305,8 +308,9 @@ QCoro::Task<bool> ApiClient::refreshAccessToken() {
 
 QCoro::Task<> ApiClient::runRenewal(std::shared_ptr<Renewal> renewal) {
     QPointer<ApiClient> self(this);
-    AuthStore* auth = m_context.auth;
+    QPointer<AuthStore> auth(m_context.auth);
     const QString oldRefresh = auth->state().refreshToken.value_or(QString());
+    const quint64 generation = auth->sessionGeneration();
 
     std::optional<ApiResponse> answer;
     std::optional<ApiError> failure;
@@ -321,7 +325,11 @@ QCoro::Task<> ApiClient::runRenewal(std::shared_ptr<Renewal> renewal) {
         co_return;
 
     bool renewed = false;
-    if (answer && auth->state().refreshToken != oldRefresh) {
+    if (!auth || auth->sessionGeneration() != generation) {
+        // Signed out or signed in anew while the renewal ran: its result, success or refusal, belongs to no
+        // session any more.
+        qWarning().noquote() << "[apiClient] Token renewal ended after the session changed; result discarded";
+    } else if (answer && auth->state().refreshToken != oldRefresh) {
         // Signed out or signed in anew while the renewal ran: its tokens belong to no session any more.
         qWarning().noquote() << "[apiClient] Token renewal ended after the session changed; result discarded";
     } else if (answer) {
@@ -338,15 +346,16 @@ QCoro::Task<> ApiClient::runRenewal(std::shared_ptr<Renewal> renewal) {
             co_await auth->setTokens(access, refresh);
             if (!self)
                 co_return;
-            renewed = true;
+            renewed = auth && auth->sessionGeneration() == generation;
         } else {
             qWarning().noquote() << "[apiClient] Token renewal answered without a token";
         }
     } else {
         qWarning().noquote() << "[apiClient] Token renewal failed:" << failure->message();
         if (failure->hasResponse() && failure->status() == 401) {
+            // The session has expired: it ends, but the writes queued under it stay for their owner.
             m_signingOut = true;
-            co_await auth->logout();
+            co_await auth->expireSession();
             if (!self)
                 co_return;
             m_signingOut = false;

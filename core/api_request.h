@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/answer_shape.h"
+
 #include "core/http_transport.h"
 
 #include <QByteArray>
@@ -44,8 +46,9 @@ public:
     QueryParams params;
     Body body; // NoBody for none
     HeaderValues headers;
-    std::optional<int> timeoutMs; // overrides the client's time-out
-    bool retried = false;         // set after one renewal and retry
+    std::optional<int> timeoutMs;            // overrides the client's time-out
+    bool retried = false;                    // set after one renewal and retry
+    AnswerShape expects = AnswerShape::Json; // a read's answer of another shape is a failure, never cached
 
     // Fluent helpers for call sites.
     ApiRequest& withJson(QJsonValue value);
@@ -53,6 +56,10 @@ public:
     ApiRequest& withMultipart(MultipartBody parts);
     ApiRequest& withHeader(QString name, QJsonValue value);
     ApiRequest& withTimeout(int ms);
+    ApiRequest& expecting(AnswerShape shape) {
+        expects = shape;
+        return *this;
+    }
 
     // A queued write's payload: null/undefined → no body, text → sent as text, anything else → JSON.
     ApiRequest& withPayload(const QJsonValue& payload);

@@ -62,8 +62,12 @@ AppConfigResult resolveAppConfig(const QProcessEnvironment& env) {
     const QString feedName = feedOverride.isEmpty() ? QStringLiteral("The update feed build setting")
                                                     : QStringLiteral("ZENTROVA_UPDATE_FEED_URL");
     config.updateFeedUrl = feedOverride.isEmpty() ? QString::fromUtf8(build::updateFeedUrl) : feedOverride;
-    if (const QString problem = serviceUrlProblem(feedName, config.updateFeedUrl); !problem.isEmpty())
-        return {std::nullopt, problem};
+    // A refused feed turns updates off for this run; it does not stop the program.
+    if (const QString problem = serviceUrlProblem(feedName, config.updateFeedUrl); !problem.isEmpty()) {
+        qWarning().noquote() << "[appConfig] Updates are off:" << problem;
+        config.updatesDisabledReason = QStringLiteral("Updates are turned off: ") + problem;
+        config.updateFeedUrl.clear();
+    }
 
     const QString dirOverride = env.value(QStringLiteral("ZENTROVA_DATA_DIR")).trimmed();
     config.dataDir = dirOverride.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)

@@ -10,9 +10,10 @@ namespace zentrova {
 
 // Where the program talks to and keeps its files, fixed at start.
 struct AppConfig {
-    QString apiBaseUrl;    // e.g. https://api.zentrova.app/api/v1, no trailing slash
-    QString updateFeedUrl; // the release manifest (latest.json)
-    QString dataDir;       // local databases live here
+    QString apiBaseUrl;            // e.g. https://api.zentrova.app/api/v1, no trailing slash
+    QString updateFeedUrl;         // the release manifest (latest.json); empty when updates are off
+    QString updatesDisabledReason; // why the feed address was refused; the program runs without updates
+    QString dataDir;               // local databases live here
 };
 
 struct AppConfigResult {

@@ -59,10 +59,14 @@ AppServices::AppServices(AppServicesOptions options, HttpTransport& transport, H
     const QString queueFile = fileIn(m_options.dataDir, MutationStore::kFileName);
     m_queue = std::make_unique<MutationQueue>(queueFile, m_settings.get());
     m_queue->setApiClient(m_api.get());
-    m_auth->setQueueHooks({[this] { return m_queue->replayOnce(*m_api); },
-                           [this] {
-                               m_queue->clearQueue();
-                           }});
+    m_queue->setOwnerSource([this] { return m_auth->owner(); });
+    m_auth->setServiceBinding(m_settings.get(), m_options.baseUrl);
+    m_auth->setQueueHooks(
+        {[this] { return m_queue->replayOnce(*m_api); },
+         [this](const std::optional<MutationOwner>& owner) { return m_queue->clearQueueOf(owner); },
+         [this](const std::optional<MutationOwner>& owner) {
+             return m_queue->unsentCountOf(owner);
+         }});
     m_network = m_options.networkStatus;
     if (!m_network) {
         m_ownNetwork = std::make_unique<SystemNetworkStatus>();

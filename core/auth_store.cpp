@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "core/json_util.h"
+#include "core/local_settings.h"
 #include "core/offline_cache.h"
 #include "core/school_store.h"
 #include "core/secure_storage.h"
@@ -104,10 +105,64 @@ QJsonObject AuthStore::demoProfile() {
     };
 }
 
+QString AuthStore::keyringUnavailableText() {
+    return QStringLiteral("Your system keyring is locked or unavailable; sign in again to continue.");
+}
+
+QString AuthStore::sessionExpiredText() {
+    return QStringLiteral("Your session has expired. Sign in again to continue; your unsent changes are kept "
+                          "on this computer.");
+}
+
+QString AuthStore::serviceChangedText() {
+    return QStringLiteral("This program now uses a different service address; sign in again to continue.");
+}
+
+QString AuthStore::sessionNotKeptText() {
+    return QStringLiteral("Your session could not be saved in the system keyring; you will need to sign in "
+                          "again next time the program starts.");
+}
+
+QString AuthStore::queueNotClearedText() {
+    return QStringLiteral("Some unsent changes could not be removed from this computer; they will be removed "
+                          "the next time the program starts.");
+}
+
+QString AuthStore::signOutQuestion(int unsent) {
+    return unsent == 1 ? QStringLiteral("You have 1 unsent change. Sign out anyway?")
+                       : QStringLiteral("You have %1 unsent changes. Sign out anyway?").arg(unsent);
+}
+
+void AuthStore::setServiceBinding(LocalSettings* settings, QString baseUrl) {
+    m_bindingSettings = settings;
+    m_baseUrl = std::move(baseUrl);
+}
+
+std::optional<MutationOwner> AuthStore::owner() const {
+    if (!m_state.isAuthenticated || !m_state.user)
+        return std::nullopt;
+    return MutationOwner::fromProfile(*m_state.user);
+}
+
+// A session recorded for another service address is never sent there. A session stored before the address
+// was recorded is taken as issued for the current one.
+bool AuthStore::boundToAnotherService() const {
+    if (!m_bindingSettings)
+        return false;
+    const std::optional<QString> bound = m_bindingSettings->get(QString::fromLatin1(kSessionServiceKey));
+    return bound && *bound != m_baseUrl;
+}
+
+void AuthStore::beginSession() {
+    ++m_generation;
+    m_state.notice.reset();
+    m_school.resumePersistence();
+}
+
 AuthStore::StoredReads AuthStore::readStoredSession() {
     // The three reads run together.
-    return {m_secure.secureGet(item(kAccessTokenItem)), m_secure.secureGet(item(kRefreshTokenItem)),
-            m_secure.secureGet(item(kProfileItem))};
+    return {m_secure.secureRead(item(kAccessTokenItem)), m_secure.secureRead(item(kRefreshTokenItem)),
+            m_secure.secureRead(item(kProfileItem))};
 }
 
 void AuthStore::prefetchStoredSession() {
@@ -119,29 +174,62 @@ QCoro::Task<> AuthStore::initAuth() {
     QPointer<AuthStore> self(this);
     StoredReads reads =
         m_prefetched ? std::move(*std::exchange(m_prefetched, std::nullopt)) : readStoredSession();
+    bool restored = false;
     try {
-        const std::optional<QString> access = co_await reads.access;
-        const std::optional<QString> refresh = co_await reads.refresh;
-        const std::optional<QString> stored = co_await reads.profile;
+        const SecureRead access = co_await reads.access;
+        const SecureRead refresh = co_await reads.refresh;
+        const SecureRead stored = co_await reads.profile;
         if (!self)
             co_return;
-        if (access && !access->isEmpty() && stored) {
+        // A sign-out whose deletion failed is finished first: a signed-out session never comes back.
+        bool signedOutBefore = false;
+        if (m_secure.hasPendingDeletions()) {
+            signedOutBefore = true;
+            const bool deleted = co_await m_secure.retryPendingDeletions();
+            if (!self)
+                co_return;
+            if (!deleted)
+                m_state.notice = keyringUnavailableText();
+        }
+        if (signedOutBefore) {
+            // nothing to restore
+        } else if (access.storeFailed || refresh.storeFailed || stored.storeFailed) {
+            m_state.notice = keyringUnavailableText();
+        } else if (access.value && !access.value->isEmpty() && stored.value) {
             QJsonParseError error{};
-            const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8(), &error);
+            const QJsonDocument doc = QJsonDocument::fromJson(stored.value->toUtf8(), &error);
             if (error.error != QJsonParseError::NoError || !doc.isObject())
                 throw std::runtime_error("the stored profile is not a valid JSON record");
-            m_state.accessToken = *access;
-            m_state.refreshToken = refresh;
-            m_state.user = doc.object();
-            m_state.isAuthenticated = true;
-            emit changed();
-            backgroundSettings(false);
+            if (boundToAnotherService()) {
+                qWarning().noquote() << "[authStore] The stored session was issued for another service "
+                                        "address; not restored";
+                m_state.notice = serviceChangedText();
+            } else {
+                beginSession();
+                m_state.accessToken = *access.value;
+                m_state.refreshToken = refresh.value;
+                m_state.user = doc.object();
+                m_state.isAuthenticated = true;
+                restored = true;
+                if (m_bindingSettings)
+                    m_bindingSettings->set(QString::fromLatin1(kSessionServiceKey), m_baseUrl);
+                emit changed();
+                backgroundSettings(false);
+            }
         }
     } catch (const std::exception& e) {
         qWarning().noquote() << "[authStore] Failed to restore session from secure storage:" << e.what();
     }
     if (!self)
         co_return;
+    if (!restored) {
+        // Nobody is signed in: what an earlier session left in the cache and the school record belongs to
+        // nobody and must not be shown to whoever signs in next. The queue keeps its owners' writes.
+        co_await m_cache.clearCache();
+        if (!self)
+            co_return;
+        m_school.removePersisted();
+    }
     m_state.isAuthReady = true;
     emit changed();
 }
@@ -155,13 +243,14 @@ QCoro::Task<> AuthStore::backgroundSettings(bool logFailure) {
     }
 }
 
-QCoro::Task<> AuthStore::storeSession(QString access, QString refresh, QJsonObject profile) {
+QCoro::Task<bool> AuthStore::storeSession(QString access, QString refresh, QJsonObject profile) {
     auto a = m_secure.secureSet(item(kAccessTokenItem), access);
     auto r = m_secure.secureSet(item(kRefreshTokenItem), refresh);
     auto p = m_secure.secureSet(item(kProfileItem), profileText(profile));
-    co_await a;
-    co_await r;
-    co_await p;
+    const bool keptA = co_await a;
+    const bool keptR = co_await r;
+    const bool keptP = co_await p;
+    co_return keptA&& keptR&& keptP;
 }
 
 QCoro::Task<QJsonValue> AuthStore::login(QString email, QString password) {
@@ -198,10 +287,17 @@ QCoro::Task<QJsonValue> AuthStore::login(QString email, QString password) {
             }
         }
         const QJsonObject profile = buildProfile(payload, staff);
-        co_await storeSession(access, refresh, profile);
+        const bool kept = co_await storeSession(access, refresh, profile);
         if (!self)
             co_return unwrapped;
 
+        beginSession();
+        if (m_bindingSettings)
+            m_bindingSettings->set(QString::fromLatin1(kSessionServiceKey), m_baseUrl);
+        if (kept)
+            m_state.sessionNotKept.reset();
+        else
+            m_state.sessionNotKept = sessionNotKeptText();
         m_state.user = profile;
         m_state.accessToken = access;
         m_state.refreshToken = refresh;
@@ -248,9 +344,14 @@ QCoro::Task<> AuthStore::demoLogin() {
     const QJsonObject profile = demoProfile();
     const QString access = QString::fromLatin1(kDemoAccessToken);
     const QString refresh = QString::fromLatin1(kDemoRefreshToken);
-    co_await storeSession(access, refresh, profile);
+    const bool kept = co_await storeSession(access, refresh, profile);
     if (!self)
         co_return;
+    beginSession();
+    if (m_bindingSettings)
+        m_bindingSettings->set(QString::fromLatin1(kSessionServiceKey), m_baseUrl);
+    if (!kept)
+        m_state.sessionNotKept = sessionNotKeptText();
     m_state.user = profile;
     m_state.accessToken = access;
     m_state.refreshToken = refresh;
@@ -259,8 +360,9 @@ QCoro::Task<> AuthStore::demoLogin() {
     emit changed();
 }
 
-QCoro::Task<> AuthStore::logout() {
+QCoro::Task<bool> AuthStore::logout() {
     QPointer<AuthStore> self(this);
+    const quint64 generation = m_generation;
     if (!m_school.state().isOfflineMode && m_queue.replay) {
         try {
             co_await m_queue.replay();
@@ -268,29 +370,74 @@ QCoro::Task<> AuthStore::logout() {
             qWarning().noquote() << "[authStore] Queue replay before sign-out failed:" << e.what();
         }
         if (!self)
-            co_return;
+            co_return false;
     }
+    if (generation != m_generation)
+        co_return !m_state.isAuthenticated; // the session ended meanwhile (expired)
+
+    const int unsent = m_queue.unsentCount ? m_queue.unsentCount(owner()) : 0;
+    if (unsent > 0 && m_confirm) {
+        const bool discard = co_await m_confirm(unsent);
+        if (!self)
+            co_return false;
+        if (!discard || generation != m_generation)
+            co_return false;
+    }
+    co_await endSession(false);
+    co_return true;
+}
+
+QCoro::Task<> AuthStore::expireSession() {
+    co_await endSession(true);
+}
+
+// Ends the session: nothing started under it may write anything from here on (the generation changes
+// first), the credential items and the cache are removed, and the school record stops being persisted.
+QCoro::Task<> AuthStore::endSession(bool keepQueue) {
+    QPointer<AuthStore> self(this);
+    const std::optional<MutationOwner> leaving = owner();
+    ++m_generation;
+    m_school.removePersisted();
 
     auto a = m_secure.secureDelete(item(kAccessTokenItem));
     auto r = m_secure.secureDelete(item(kRefreshTokenItem));
     auto p = m_secure.secureDelete(item(kProfileItem));
     auto c = m_cache.clearCache();
-    co_await a;
-    co_await r;
-    co_await p;
+    const bool deletedA = co_await a;
+    const bool deletedR = co_await r;
+    const bool deletedP = co_await p;
     co_await c;
     if (!self)
         co_return;
+    if (m_bindingSettings)
+        m_bindingSettings->remove(QString::fromLatin1(kSessionServiceKey));
 
-    if (m_queue.clear)
-        m_queue.clear();
+    std::optional<QString> notice;
+    if (keepQueue)
+        notice = sessionExpiredText();
+    if (!keepQueue && m_queue.clear && !m_queue.clear(leaving)) {
+        qWarning().noquote() << "[authStore] Could not remove the unsent changes of the signed-out session";
+        notice = queueNotClearedText();
+    }
+    if (!(deletedA && deletedR && deletedP))
+        qWarning().noquote() << "[authStore] The credential store did not delete the session; it will be "
+                                "deleted at the next start";
     m_school.removePersisted();
 
     m_state.user.reset();
     m_state.accessToken.reset();
     m_state.refreshToken.reset();
     m_state.error.reset();
+    m_state.sessionNotKept.reset();
+    m_state.notice = notice;
     m_state.isAuthenticated = false;
+    emit changed();
+}
+
+void AuthStore::clearSessionNotKept() {
+    if (!m_state.sessionNotKept)
+        return;
+    m_state.sessionNotKept.reset();
     emit changed();
 }
 
@@ -300,8 +447,9 @@ QCoro::Task<> AuthStore::completePasswordUpdate(QString currentPassword, QString
         throw ApiError(QStringLiteral("Network Error"), QStringLiteral("ERR_NETWORK"));
     const QJsonObject body{{QStringLiteral("currentPassword"), currentPassword},
                            {QStringLiteral("newPassword"), newPassword}};
+    const quint64 generation = m_generation;
     co_await m_api->put(QStringLiteral("/staff/update-password"), body);
-    if (!self || !m_state.user)
+    if (!self || !m_state.user || generation != m_generation)
         co_return;
     QJsonObject profile = *m_state.user;
     profile.insert(QStringLiteral("passwordUpdateRequired"), false);

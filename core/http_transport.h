@@ -33,7 +33,8 @@ struct HttpResponse {
     QByteArray body;
 };
 
-// Lets a caller abort a request in flight. cancel() before the request is sent fails it with "Request cancelled".
+// Lets a caller abort a request in flight. cancel() before the request is sent fails it with "Request
+// cancelled".
 class CancelToken : public QObject {
     Q_OBJECT
 public:
@@ -79,7 +80,8 @@ public:
 // The transport's URL allow-list: http and https only.
 inline bool isAllowedTransportUrl(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
 } // namespace zentrova

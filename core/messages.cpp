@@ -1,5 +1,7 @@
 #include "core/messages.h"
 
+#include "core/answer_shape.h"
+
 namespace zentrova {
 
 QString offlineMessageText() {
@@ -7,6 +9,8 @@ QString offlineMessageText() {
 }
 
 QString offlineAwareMessage(const ApiError& error, const QString& fallback) {
+    if (error.code() == QLatin1String(kUnreadableAnswerCode))
+        return unreadableAnswerText();
     if (error.isNoAnswer())
         return offlineMessageText();
     const QString message = error.serviceMessage();

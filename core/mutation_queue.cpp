@@ -10,6 +10,9 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QtDebug>
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
 
 namespace zentrova {
 
@@ -41,7 +44,8 @@ QString rejectionText(const ApiError& error) {
 
 MutationQueue::MutationQueue(QString databasePath, LocalSettings* legacySettings, QObject* parent)
     : QObject(parent)
-    , m_memoryOnly(databasePath.isEmpty()) {
+    , m_memoryOnly(databasePath.isEmpty())
+    , m_settings(legacySettings) {
     m_store = std::make_unique<MutationStore>(std::move(databasePath));
     m_state.mutations = m_store->load();
     m_state.sentAgain = m_store->loadSentAgain();
@@ -55,6 +59,63 @@ MutationQueue::MutationQueue(QString databasePath, LocalSettings* legacySettings
     }
     if (legacySettings)
         migrateLegacy(*legacySettings);
+    applyTombstones();
+}
+
+std::optional<MutationOwner> MutationQueue::currentOwner() const {
+    return m_owner ? m_owner() : std::nullopt;
+}
+
+// A queue without an owner source (a bare queue in tests) belongs to whoever uses it.
+bool MutationQueue::ownedBy(const QueuedMutation& m, const std::optional<MutationOwner>& owner) const {
+    return !m_owner || m.belongsTo(owner);
+}
+
+QString MutationQueue::filePath() const {
+    return m_store->path();
+}
+
+QString MutationQueue::damagedFilePath() const {
+    return m_store->movedAsidePath();
+}
+
+bool MutationQueue::damagedFileIncomplete() const {
+    return m_store->salvageIncomplete();
+}
+
+// Mutations a person discarded must not come back, even when the file refused to forget them.
+void MutationQueue::applyTombstones() {
+    if (!m_settings)
+        return;
+    const QString key = QString::fromLatin1(kDiscardedKey);
+    const std::optional<QString> raw = m_settings->get(key);
+    if (!raw)
+        return;
+    QStringList ids;
+    for (const QJsonValue& v : QJsonDocument::fromJson(raw->toUtf8()).array())
+        ids.append(v.toString());
+    m_state.mutations.removeIf([&ids](const QueuedMutation& m) { return ids.contains(m.localId); });
+    // Forgotten only once the file has forgotten them too.
+    if (m_store->isOpen() && m_store->removeMany(ids))
+        m_settings->remove(key);
+}
+
+bool MutationQueue::dropDiscarded(const QStringList& ids) {
+    m_state.mutations.removeIf([&ids](const QueuedMutation& m) { return ids.contains(m.localId); });
+    if (m_memoryOnly || !m_store->isOpen() || m_store->removeMany(ids))
+        return true;
+    qWarning().noquote() << kLog << "Could not remove discarded writes from the queue file";
+    if (m_settings) {
+        QJsonArray list =
+            QJsonDocument::fromJson(
+                m_settings->get(QString::fromLatin1(kDiscardedKey)).value_or(QString()).toUtf8())
+                .array();
+        for (const QString& id : ids)
+            list.append(id);
+        m_settings->set(QString::fromLatin1(kDiscardedKey),
+                        QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    }
+    return false;
 }
 
 MutationQueue::~MutationQueue() = default;
@@ -176,6 +237,8 @@ QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor) {
 QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor, Call call) {
     QPointer<MutationQueue> self(this);
     const QString key = newIdempotencyKey();
+    // The person who made the write, even when the answer arrives after they signed out.
+    const std::optional<MutationOwner> owner = currentOwner();
     std::optional<ApiResponse> response;
     std::optional<ApiError> failure;
     try {
@@ -198,6 +261,7 @@ QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor, Call ca
     QueuedMutation m =
         QueuedMutation::fromDescriptor(descriptor, uniqueLocalId(now.toMSecsSinceEpoch()), key, now);
     m.inDoubt = mayHaveArrived(*failure);
+    m.owner = owner;
     if (!m_memoryOnly && !m_store->append(m)) {
         qWarning().noquote() << kLog << "Could not store a write made offline; it was not queued";
         throw *failure;
@@ -216,9 +280,10 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
     ReplayCounts counts;
     if (m_state.isSyncing || !client || m_stopping)
         co_return counts;
+    const std::optional<MutationOwner> owner = currentOwner();
     QStringList ids;
     for (const QueuedMutation& m : m_state.mutations) {
-        if (m.status != MutationStatus::Failed)
+        if (m.status != MutationStatus::Failed && ownedBy(m, owner))
             ids.append(m.localId);
     }
     if (ids.isEmpty())
@@ -240,6 +305,8 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
         int index = indexOf(id);
         if (index < 0)
             continue; // discarded meanwhile
+        if (currentOwner() != owner)
+            break; // signed out (or someone else signed in) during the replay
         QueuedMutation& m = m_state.mutations[index];
         const bool wasInDoubt = m.inDoubt;
         const Resend step = prepareSend(m, notApplied, unresolved);
@@ -316,6 +383,7 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
 
     m_state.isSyncing = false;
     emit changed();
+    emit replayFinished();
     co_return counts;
 }
 
@@ -418,6 +486,11 @@ MutationQueue::Resend MutationQueue::prepareSend(QueuedMutation& m, const QSet<Q
 }
 
 QCoro::Task<> MutationQueue::replayIgnoringCounts(QPointer<ApiClient> client) {
+    QPointer<MutationQueue> self(this);
+    while (self && m_state.isSyncing)
+        co_await qCoro(this, &MutationQueue::replayFinished);
+    if (!self)
+        co_return;
     QCoro::Task<ReplayCounts> replaying = replay(std::move(client));
     co_await replaying;
 }
@@ -445,13 +518,21 @@ void MutationQueue::retryMutation(const QString& localId) {
     emit changed();
 }
 
-void MutationQueue::clearQueue() {
-    m_store->clear();
-    if (m_state.mutations.isEmpty() && m_state.sentAgain.isEmpty())
-        return;
-    m_state.mutations.clear();
-    m_state.sentAgain.clear();
+bool MutationQueue::clearQueue() {
+    if (m_memoryOnly || m_store->clear()) {
+        const bool had = !m_state.mutations.isEmpty() || !m_state.sentAgain.isEmpty();
+        m_state.mutations.clear();
+        m_state.sentAgain.clear();
+        if (had)
+            emit changed();
+        return true;
+    }
+    QStringList ids;
+    for (const QueuedMutation& m : std::as_const(m_state.mutations))
+        ids.append(m.localId);
+    const bool ok = dropDiscarded(ids);
     emit changed();
+    return ok;
 }
 
 void MutationQueue::dismissSentAgain(const QString& localId) {
@@ -470,6 +551,24 @@ void MutationQueue::stopReplaying() {
         return;
     m_stopping = true;
     emit changed();
+}
+
+bool MutationQueue::clearQueueOf(const std::optional<MutationOwner>& owner) {
+    QStringList ids;
+    for (const QueuedMutation& m : std::as_const(m_state.mutations)) {
+        if (ownedBy(m, owner))
+            ids.append(m.localId);
+    }
+    if (ids.isEmpty())
+        return true;
+    const bool ok = dropDiscarded(ids);
+    emit changed();
+    return ok;
+}
+
+int MutationQueue::unsentCountOf(const std::optional<MutationOwner>& owner) const {
+    return int(std::count_if(m_state.mutations.cbegin(), m_state.mutations.cend(),
+                             [this, &owner](const QueuedMutation& m) { return ownedBy(m, owner); }));
 }
 
 int MutationQueue::getPendingCount() const {

@@ -39,6 +39,8 @@ class MutationQueue : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kLegacyStorageKey = "zentrova-mutation-queue";
+    // Ids of discarded mutations whose removal from the file failed; removed again at start.
+    static constexpr const char* kDiscardedKey = "zentrova-queue-discarded";
 
     struct State {
         QList<QueuedMutation> mutations; // queue order
@@ -59,6 +61,10 @@ public:
 
     // The client `run(descriptor)` sends through.
     void setApiClient(ApiClient* client) { m_api = client; }
+    // Who is signed in now; a write is stored with the owner it was made under and replayed only under it.
+    using OwnerSource = std::function<std::optional<MutationOwner>()>;
+    void setOwnerSource(OwnerSource source) { m_owner = std::move(source); }
+    std::optional<MutationOwner> currentOwner() const;
     const State& state() const { return m_state; }
 
     // Sends method, path and payload through the API client. Raises the failure when the service answered;
@@ -70,13 +76,16 @@ public:
     // Replays the mutations that are not FAILED, in order, one at a time. Zero counts at once while a replay
     // runs or when nothing waits.
     QCoro::Task<ReplayCounts> processQueue(ApiClient& client) { return replay(QPointer<ApiClient>(&client)); }
-    // processQueue for a caller that only waits for it (sign-out).
+    // Sign-out: waits for a replay that is running, then replays what is left once.
     QCoro::Task<> replayOnce(ApiClient& client) { return replayIgnoringCounts(QPointer<ApiClient>(&client)); }
 
     void removeMutation(const QString& localId);
     void retryMutation(const QString& localId);
-    // Sign-out: discards every mutation (and any damaged records kept aside).
-    void clearQueue();
+    // Discards every mutation (and any damaged records kept aside). False when the file could not be
+    // emptied; the discarded ones are then removed at the next start.
+    bool clearQueue();
+    // Sign-out of `owner`: discards their mutations (and those without an owner); other people's stay.
+    bool clearQueueOf(const std::optional<MutationOwner>& owner);
     // A person has looked at a write that was sent again unchecked.
     void dismissSentAgain(const QString& localId);
 
@@ -86,17 +95,27 @@ public:
     bool isStopping() const { return m_stopping; }
     // Mutations whose status is not FAILED.
     int getPendingCount() const;
+    // Mutations `owner` made that were not sent yet, FAILED ones included.
+    int unsentCountOf(const std::optional<MutationOwner>& owner) const;
 
     // False when held in memory only. When the database could not be opened, writes that get no answer raise
     // instead of queueing.
     bool isPersistent() const;
     // Records of earlier runs that could not be read as mutations (kept in the database, never dropped).
     int damagedCount() const;
+    // Where a damaged queue file was kept at start, empty when none was found; whether some of its rows
+    // could not be recovered at all.
+    QString damagedFilePath() const;
+    // The queue file itself (empty when held in memory only).
+    QString filePath() const;
+    bool damagedFileIncomplete() const;
 
 signals:
     void changed();
     // A write left in doubt by an earlier run was found applied by its probe and removed as synced.
     void foundApplied(const QString& localId, const QJsonValue& displaySnapshot);
+    // Once at the end of every replay that ran.
+    void replayFinished();
 
 private:
     QCoro::Task<ReplayCounts> replay(QPointer<ApiClient> client);
@@ -111,11 +130,16 @@ private:
     void migrateLegacy(LocalSettings& settings);
     int indexOf(const QString& localId) const;
     QString uniqueLocalId(qint64 ms) const;
+    bool dropDiscarded(const QStringList& ids);
+    bool ownedBy(const QueuedMutation& m, const std::optional<MutationOwner>& owner) const;
+    void applyTombstones();
 
     std::unique_ptr<MutationStore> m_store;
     bool m_memoryOnly = false;
     bool m_stopping = false;
     QPointer<ApiClient> m_api;
+    LocalSettings* m_settings = nullptr;
+    OwnerSource m_owner;
     State m_state;
 };
 

@@ -58,6 +58,8 @@ struct MutationStore::Impl {
     QString connection;
     bool open = false;
     std::optional<Sync> currentSync;
+    QString movedAside;
+    bool salvageIncomplete = false;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
     bool exec(QSqlQuery& query, const QString& what);
@@ -136,11 +138,14 @@ void MutationStore::Impl::salvage(const QString& damagedPath) {
         old.close();
     }
     QSqlDatabase::removeDatabase(name);
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
+        salvageIncomplete = true;
         warn(QStringLiteral("Reading the damaged queue %1 stopped early: %2").arg(damagedPath, error));
+    }
 
     QSqlDatabase fresh = db();
     if (!setSync(Sync::Durable) || !fresh.transaction()) {
+        salvageIncomplete = true;
         warn(QStringLiteral("Could not recover queued writes from %1; the file is kept").arg(damagedPath));
         return;
     }
@@ -169,6 +174,7 @@ void MutationStore::Impl::salvage(const QString& damagedPath) {
     }
     if (!ok || !fresh.commit()) {
         fresh.rollback();
+        salvageIncomplete = true;
         warn(QStringLiteral("Could not recover queued writes from %1; the file is kept").arg(damagedPath));
         return;
     }
@@ -195,8 +201,10 @@ MutationStore::MutationStore(QString databasePath)
         return;
     }
     d->currentSync = Sync::Durable;
-    if (!opened.movedAsidePath.isEmpty())
+    if (!opened.movedAsidePath.isEmpty()) {
+        d->movedAside = opened.movedAsidePath;
         d->salvage(opened.movedAsidePath);
+    }
     // Outside the numbered schema: a file of an older release gains it, and nothing reads it but the
     // panel's notices.
     QSqlQuery sentAgain(d->db());
@@ -400,6 +408,39 @@ bool MutationStore::clear() {
         return false;
     }
     return true;
+}
+
+bool MutationStore::removeMany(const QStringList& localIds) {
+    if (localIds.isEmpty())
+        return true;
+    if (!d->open || !d->setSync(Sync::Durable))
+        return false;
+    QSqlDatabase db = d->db();
+    if (!db.transaction())
+        return false;
+    for (const QString& id : localIds) {
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("DELETE FROM mutations WHERE local_id = ?"));
+        query.addBindValue(id);
+        if (!d->exec(query, QStringLiteral("remove queued write %1").arg(id))) {
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        warn(QStringLiteral("Could not remove queued writes: %1").arg(db.lastError().text()));
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+QString MutationStore::movedAsidePath() const {
+    return d->movedAside;
+}
+
+bool MutationStore::salvageIncomplete() const {
+    return d->salvageIncomplete;
 }
 
 bool MutationStore::keepAside(const QString& raw, const QString& reason) {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -46,6 +47,8 @@ public:
     bool remove(const QString& localId, Sync sync);
     // Sign-out: every mutation, and the records kept aside with them.
     bool clear();
+    // Removes the given mutations in one durable transaction.
+    bool removeMany(const QStringList& localIds);
 
     // Writes that were sent again unchecked and then accepted: kept for a person to look at until they
     // dismiss them.
@@ -56,6 +59,10 @@ public:
     // Keeps text that could not be read as a mutation, with the reason, in damaged_mutations.
     bool keepAside(const QString& raw, const QString& reason);
     int damagedCount() const;
+    // Where a damaged queue file was moved at start (empty when none was), and whether reading it stopped
+    // before every row was recovered.
+    QString movedAsidePath() const;
+    bool salvageIncomplete() const;
 
 private:
     struct Impl;

@@ -43,6 +43,45 @@ std::optional<MutationStatus> mutationStatusFromText(const QString& text) {
     return std::nullopt;
 }
 
+QJsonObject MutationOwner::toJson() const {
+    return {{QStringLiteral("staffId"), staffId}, {QStringLiteral("schoolId"), schoolId}};
+}
+
+std::optional<MutationOwner> MutationOwner::fromJson(const QJsonValue& value) {
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    MutationOwner owner{optionalText(o.value(QLatin1String("staffId"))).value_or(QString()),
+                        optionalText(o.value(QLatin1String("schoolId"))).value_or(QString())};
+    if (owner.staffId.isEmpty())
+        return std::nullopt;
+    return owner;
+}
+
+std::optional<MutationOwner> MutationOwner::fromProfile(const QJsonObject& profile) {
+    QString staff = optionalText(profile.value(QLatin1String("_id"))).value_or(QString());
+    if (staff.isEmpty())
+        staff = optionalText(profile.value(QLatin1String("id"))).value_or(QString());
+    if (staff.isEmpty())
+        return std::nullopt;
+    const QJsonValue school = profile.value(QLatin1String("school"));
+    QString schoolId;
+    if (school.isObject()) {
+        const QJsonObject s = school.toObject();
+        schoolId = optionalText(s.value(QLatin1String("_id")))
+                       .value_or(optionalText(s.value(QLatin1String("id"))).value_or(QString()));
+    } else {
+        schoolId = optionalText(school).value_or(QString());
+    }
+    if (schoolId.isEmpty())
+        schoolId = optionalText(profile.value(QLatin1String("schoolId"))).value_or(QString());
+    return MutationOwner{staff, schoolId};
+}
+
+bool QueuedMutation::belongsTo(const std::optional<MutationOwner>& current) const {
+    return !owner || (current && *owner == *current);
+}
+
 QString newMutationLocalId(qint64 msSinceEpoch) {
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     QString suffix;
@@ -108,6 +147,8 @@ QJsonObject QueuedMutation::toJson() const {
         o.insert(QStringLiteral("inDoubt"), true);
     if (sentAgainUnchecked)
         o.insert(QStringLiteral("sentAgainUnchecked"), true);
+    if (owner)
+        o.insert(QStringLiteral("owner"), owner->toJson());
     return o;
 }
 
@@ -139,6 +180,7 @@ std::optional<QueuedMutation> QueuedMutation::fromJson(const QJsonObject& o, QSt
         mutationStatusFromText(o.value(QLatin1String("status")).toString()).value_or(MutationStatus::Pending);
     m.errorMessage = optionalText(o.value(QLatin1String("errorMessage")));
     m.idempotencyKey = o.value(QLatin1String("idempotencyKey")).toString();
+    m.owner = MutationOwner::fromJson(o.value(QLatin1String("owner")));
 
     // Records written before these fields existed still get them.
     const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -29,6 +29,21 @@ struct MutationDescriptor {
 
 enum class MutationStatus { Pending, Syncing, Failed };
 
+// Who made a write: it is sent only while the same person is signed in to the same school.
+struct MutationOwner {
+    QString staffId;
+    QString schoolId;
+
+    friend bool operator==(const MutationOwner&, const MutationOwner&) = default;
+
+    QJsonObject toJson() const;
+    // Empty unless the record names a staff id.
+    static std::optional<MutationOwner> fromJson(const QJsonValue& value);
+    // From a signed-in profile: `_id` (else `id`), and the school's `_id` (or the school as an id text,
+    // else `schoolId`). Empty when the profile names no staff id.
+    static std::optional<MutationOwner> fromProfile(const QJsonObject& profile);
+};
+
 QString mutationStatusText(MutationStatus status); // PENDING, SYNCING, FAILED
 std::optional<MutationStatus> mutationStatusFromText(const QString& text);
 
@@ -56,6 +71,11 @@ struct QueuedMutation {
     // Sent again while in doubt without a probe to check it: a person should look whether it was recorded
     // twice.
     bool sentAgainUnchecked = false;
+    // Missing only on records written before owners were kept; those go with whoever replays next.
+    std::optional<MutationOwner> owner;
+
+    // Whether the session of `current` may send this mutation.
+    bool belongsTo(const std::optional<MutationOwner>& current) const;
 
     static QueuedMutation fromDescriptor(const MutationDescriptor& descriptor, QString localId,
                                          QString idempotencyKey, const QDateTime& createdAt);
@@ -71,6 +91,19 @@ struct QueuedMutation {
 
 // What the offline-changes panel says of a write sent again unchecked.
 QString sentAgainText();
+
+// Which queued writes belong to one screen: by feature and/or path prefix (an empty part matches all).
+struct ChangeFilter {
+    QString feature;
+    QString pathPrefix;
+
+    bool isEmpty() const { return feature.isEmpty() && pathPrefix.isEmpty(); }
+    bool matches(const QueuedMutation& m) const {
+        return (feature.isEmpty() || m.feature == feature) &&
+               (pathPrefix.isEmpty() || m.path.startsWith(pathPrefix));
+    }
+    friend bool operator==(const ChangeFilter&, const ChangeFilter&) = default;
+};
 
 inline constexpr const char* kIdempotencyHeader = "Idempotency-Key";
 

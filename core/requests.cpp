@@ -5,7 +5,9 @@ namespace zentrova::requests {
 namespace {
 
 ApiRequest list(const char* path, int limit) {
-    return ApiRequest::get(QString::fromLatin1(path), {{QStringLiteral("limit"), limit}});
+    ApiRequest r = ApiRequest::get(QString::fromLatin1(path), {{QStringLiteral("limit"), limit}});
+    r.expecting(AnswerShape::List);
+    return r;
 }
 
 ApiRequest plain(const char* path) {

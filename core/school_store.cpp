@@ -140,7 +140,7 @@ SchoolStore::State SchoolStore::fromJson(const QJsonObject& stored, State s) {
 }
 
 void SchoolStore::commit() {
-    if (!m_settings.writeRecord(QString::fromLatin1(kStorageKey), toJson(m_state)))
+    if (m_persist && !m_settings.writeRecord(QString::fromLatin1(kStorageKey), toJson(m_state)))
         qWarning().noquote() << "[schoolStore] Could not persist the school context";
     emit changed();
 }
@@ -198,7 +198,12 @@ void SchoolStore::incrementStudentCount(bool active) {
 }
 
 void SchoolStore::removePersisted() {
+    m_persist = false;
     m_settings.remove(QString::fromLatin1(kStorageKey));
+}
+
+void SchoolStore::resumePersistence() {
+    m_persist = true;
 }
 
 QCoro::Task<int> SchoolStore::fetchSettings() {
@@ -255,7 +260,9 @@ QCoro::Task<> SchoolStore::fetchDashboardOverview() {
     std::optional<QJsonObject> overview;
     std::optional<QString> error;
     try {
-        const ApiResponse response = co_await m_api->get(QStringLiteral("/schools/dashboard/overview"));
+        ApiRequest request = ApiRequest::get(QStringLiteral("/schools/dashboard/overview"));
+        request.expecting(AnswerShape::Object);
+        const ApiResponse response = co_await m_api->request(std::move(request));
         const QJsonValue inner = response.data.toObject().value(QLatin1String("data"));
         if (inner.isObject())
             overview = inner.toObject();

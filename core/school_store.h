@@ -61,8 +61,10 @@ public:
     QCoro::Task<> fetchDashboardOverview();
     void incrementStudentCount(bool active = true);
 
-    // Removes the persisted copy; the values in memory stay until next replaced.
+    // Removes the persisted copy and stops persisting until resumePersistence (the next sign-in); the values
+    // in memory stay until next replaced.
     void removePersisted();
+    void resumePersistence();
 
     // 3 for a value that equals 3 as a number, else 2.
     static int noOfCaRule(const QJsonValue& value);
@@ -78,6 +80,7 @@ signals:
     void changed();
 
 private:
+    bool m_persist = true;
     void commit();
 
     LocalSettings& m_settings;

@@ -70,7 +70,21 @@ void UpdaterStore::setModalOpen(bool open) {
     emit changed();
 }
 
+void UpdaterStore::disable(QString reason) {
+    m_disabledReason = std::move(reason);
+    emit changed();
+}
+
 QCoro::Task<bool> UpdaterStore::checkForUpdates(bool silent) {
+    if (!m_disabledReason.isEmpty()) {
+        if (!silent) {
+            m_state.status = Status::Error;
+            m_state.errorMessage = m_disabledReason;
+            m_state.isModalOpen = true;
+            emit changed();
+        }
+        co_return false;
+    }
     if (!m_networkAvailable()) {
         if (!silent) {
             m_state.status = Status::Error;
@@ -107,6 +121,9 @@ QCoro::Task<bool> UpdaterStore::checkForUpdates(bool silent) {
         m_state.status = Status::Error;
         m_state.errorMessage = failure.isEmpty() ? kCheckFallback : failure;
         m_state.lastCheckedAt = QDateTime::currentDateTime();
+        // A check the person asked for says why it was refused.
+        if (!silent)
+            m_state.isModalOpen = true;
         emit changed();
         co_return false;
     }

@@ -49,6 +49,9 @@ public:
     static QString statusName(Status status); // "idle", "checking", "not-available", ...
 
     void setModalOpen(bool open);
+    // Updates are off for this run (e.g. the feed address was refused); a check the user asks for says why.
+    void disable(QString reason);
+    const QString& disabledReason() const { return m_disabledReason; }
     // True when a newer release is available. A silent check does not open the notice.
     QCoro::Task<bool> checkForUpdates(bool silent = false);
     // Downloads, verifies, installs and relaunches; returns only when something failed.
@@ -64,6 +67,7 @@ private:
 
     UpdateInstaller* m_installer;
     NetworkCheck m_networkAvailable;
+    QString m_disabledReason;
     State m_state;
 };
 

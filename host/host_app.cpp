@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -67,6 +70,16 @@ HostApp::HostApp(AppConfig config)
     m_window.setContent(createSplashPlaceholder());
 }
 
+// A message box when there is a display to show it on; the console text is written as well.
+static void showFatalError(const QString& text) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ||
+        !QGuiApplication::primaryScreen())
+        return;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Zentrova could not start"), text, QMessageBox::Ok);
+    box.exec();
+}
+
 int runHostApplication(int argc, char** argv, HostHooks hooks) {
     try {
 #ifdef ZENTROVA_HAS_FONTCONFIG
@@ -77,8 +90,11 @@ int runHostApplication(int argc, char** argv, HostHooks hooks) {
         applyApplicationIdentity();
         QApplication app(argc, argv);
         AppConfigResult resolved = resolveAppConfig();
-        if (!resolved.config)
+        if (!resolved.config) {
+            // Someone who started the program from a menu sees no console: say it in a window too.
+            showFatalError(resolved.error);
             throw StartupError(resolved.error.toStdString());
+        }
 
         // Nothing is shown or styled before the theme: widgets built meanwhile are styled once, when shown.
         HostApp host(std::move(*resolved.config));

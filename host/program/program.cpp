@@ -57,6 +57,8 @@ QWidget* buildInterface(HostApp& host, AppServices* services, const ProgramHooks
                                 QByteArray(build::updatePublicKey), QString::fromUtf8(build::version));
     auto* updater =
         new UpdaterStore(installer, [services] { return services->networkStatus().isConnected(); });
+    if (!config.updatesDisabledReason.isEmpty())
+        updater->disable(config.updatesDisabledReason);
 
     ScreenRegistry screens;
 #ifdef ZENTROVA_HAS_ACADEMIC

@@ -17,9 +17,13 @@
 #include "shell/workspace/status_footer.h"
 #include "shell/workspace/workspace.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
+#include <qcoro/qcorosignal.h>
 
 namespace zentrova {
 
@@ -135,6 +139,25 @@ void AppRootModel::follow() {
 
 // --- AppRoot ------------------------------------------------------------------------------------------
 
+namespace {
+
+// Asks before a sign-out drops changes that could not be sent.
+QCoro::Task<bool> askToSignOut(QPointer<QWidget> parent, int unsent) {
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Sign out"), AuthStore::signOutQuestion(unsent),
+                        QMessageBox::Yes | QMessageBox::No, parent);
+    box->button(QMessageBox::Yes)->setText(QStringLiteral("Sign out anyway"));
+    box->button(QMessageBox::No)->setText(QStringLiteral("Stay signed in"));
+    box->setDefaultButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QMessageBox> guard(box);
+    box->open();
+    const int result = co_await qCoro(box, &QMessageBox::finished);
+    co_return guard&& result == QMessageBox::Yes;
+}
+
+} // namespace
+
 AppRoot::AppRoot(AppServices& services, UpdaterStore* updater, ScreenRegistry screens, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
@@ -156,10 +179,28 @@ AppRoot::AppRoot(AppServices& services, UpdaterStore* updater, ScreenRegistry sc
             updateDialog();
     }
     connect(m_model, &AppRootModel::changed, this, &AppRoot::render);
+    QPointer<QWidget> self(this);
+    services.auth().setSignOutConfirmation([self](int unsent) { return askToSignOut(self, unsent); });
+    connect(&services.auth(), &AuthStore::changed, this, &AppRoot::tellSessionNotKept);
     render();
 }
 
-AppRoot::~AppRoot() = default;
+AppRoot::~AppRoot() {
+    m_services.auth().setSignOutConfirmation({});
+}
+
+// Once after a sign-in whose session the credential store would not keep.
+void AppRoot::tellSessionNotKept() {
+    const auto& text = m_services.auth().state().sessionNotKept;
+    if (!text || !m_services.auth().state().isAuthenticated)
+        return;
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Session not saved"), *text,
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("sessionNotKeptNotice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_services.auth().clearSessionNotKept();
+    box->open();
+}
 
 UpdateDialog* AppRoot::updateDialog() {
     if (!m_update && m_updater)

@@ -84,6 +84,7 @@ signals:
     void screenChanged();
 
 private:
+    void tellSessionNotKept();
     void render();
     QWidget* build(AppRootModel::View view);
 

@@ -31,6 +31,10 @@ QString SignInModel::error() const {
     return m_auth.state().error.value_or(QString());
 }
 
+QString SignInModel::notice() const {
+    return m_auth.state().notice.value_or(QString());
+}
+
 void SignInModel::setEmail(const QString& email) {
     if (m_state.email == email)
         return;

@@ -27,6 +27,8 @@ public:
     const State& state() const { return m_state; }
     bool isLoading() const;
     QString error() const; // the session store's, empty when none
+    // Why the person is asked to sign in (the session expired, the keyring is locked, ...); empty when none.
+    QString notice() const;
 
     void setEmail(const QString& email);
     void setPassword(const QString& password);

@@ -3,6 +3,7 @@
 #include "shell/signin/auth_frame.h"
 #include "shell/signin/sign_in_model.h"
 #include "shell/theme.h"
+#include "shell/widgets/banner.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
 #include "shell/widgets/icon_label.h"
@@ -89,6 +90,9 @@ SignInScreen::SignInScreen(AuthStore& auth, NetworkStatus& network, QWidget* par
     head->addWidget(line);
     form->addLayout(head);
 
+    m_notice = new Banner(Tone::Waiting, QStringLiteral("triangle-alert"), QString(), card);
+    m_notice->setObjectName(QStringLiteral("signInNotice"));
+    form->addWidget(m_notice);
     m_offline = buildOfflineNotice(card);
     form->addWidget(m_offline);
     m_error = new ErrorBanner(card);
@@ -223,6 +227,9 @@ void SignInScreen::render() {
 
     m_offline->setVisible(s.offline);
     m_error->setMessage(m_model->error());
+    m_notice->setText(m_model->notice());
+    m_notice->setAccessibleName(m_model->notice());
+    m_notice->setVisible(!m_model->notice().isEmpty());
     showProblem(m_emailProblem, m_email, s.emailProblem);
     showProblem(m_passwordProblem, m_password, s.passwordProblem);
 

@@ -8,6 +8,8 @@ class QPushButton;
 
 namespace zentrova {
 
+class Banner;
+
 class AuthStore;
 class BusyButton;
 class ErrorBanner;
@@ -28,6 +30,7 @@ public:
     QPushButton* showPasswordButton() const { return m_toggle; }
     QWidget* offlineNotice() const { return m_offline; }
     ErrorBanner* errorBanner() const { return m_error; }
+    Banner* noticeBanner() const { return m_notice; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,6 +43,7 @@ private:
     SignInModel* m_model;
     QWidget* m_offline;
     ErrorBanner* m_error;
+    Banner* m_notice;
     QLineEdit* m_email;
     QLabel* m_emailProblem;
     QLineEdit* m_password;

@@ -43,6 +43,7 @@ OfflineChangesPanel::OfflineChangesPanel(StatusFooterModel& model, QWidget* pare
     , m_syncNow(smallButton(QStringLiteral("Sync now"), this))
     , m_close(new QPushButton(this))
     , m_empty(new QLabel(footer::emptyPanelText(), this))
+    , m_risk(new QLabel(this))
     , m_scroll(new QScrollArea(this)) {
     setObjectName(QStringLiteral("zentrovaOfflineChanges"));
     setAccessibleName(footer::panelTitle());
@@ -74,6 +75,13 @@ OfflineChangesPanel::OfflineChangesPanel(StatusFooterModel& model, QWidget* pare
     m_empty->setContentsMargins(metrics::space5, metrics::space5, metrics::space5, metrics::space5);
     Theme::setStyleClass(m_empty, QStringLiteral("muted"));
 
+    m_risk->setObjectName(QStringLiteral("zentrovaOfflineChangesRisk"));
+    m_risk->setTextFormat(Qt::PlainText);
+    m_risk->setWordWrap(true);
+    m_risk->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_risk->setContentsMargins(metrics::space4, metrics::space2, metrics::space4, metrics::space2);
+    Theme::setStyleClass(m_risk, QStringLiteral("error"));
+
     auto* list = new QWidget;
     m_rowLayout = new QVBoxLayout(list);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
@@ -90,6 +98,7 @@ OfflineChangesPanel::OfflineChangesPanel(StatusFooterModel& model, QWidget* pare
     layout->setSpacing(0);
     layout->addLayout(head);
     layout->addWidget(rule);
+    layout->addWidget(m_risk);
     layout->addWidget(m_empty);
     layout->addWidget(m_scroll);
 
@@ -163,6 +172,22 @@ QFrame* OfflineChangesPanel::buildRow(const ChangeRowView& row) {
         Theme::setStyleClass(error, QStringLiteral("error"));
         layout->addWidget(error);
     }
+    if (row.canDiscard && !row.canRetry) {
+        const ThemeTokens& t = Theme::tokens();
+        auto* discard = smallButton(QStringLiteral(" Discard"), frame);
+        discard->setProperty("rowRole", QStringLiteral("discard"));
+        discard->setIcon(Theme::icon(QStringLiteral("trash-2"), t.bad.text));
+        discard->setIconSize(QSize(14, 14));
+        discard->setAccessibleName(QStringLiteral("Discard: ") + row.title);
+        Theme::setStyleClass(discard, QStringLiteral("destructive"));
+        const QString id = row.localId;
+        connect(discard, &QPushButton::clicked, this, [this, id] { m_model.discard(id); });
+        auto* actions = new QHBoxLayout;
+        actions->setContentsMargins(0, metrics::space1, 0, 0);
+        actions->addWidget(discard);
+        actions->addStretch();
+        layout->addLayout(actions);
+    }
     if (row.canRetry) {
         const ThemeTokens& t = Theme::tokens();
         auto* retry = smallButton(QStringLiteral(" Try again"), frame);
@@ -193,12 +218,14 @@ QFrame* OfflineChangesPanel::buildRow(const ChangeRowView& row) {
 void OfflineChangesPanel::render() {
     const FooterView v = m_model.view();
     m_syncNow->setEnabled(v.syncNowEnabled);
+    m_risk->setText(v.riskTexts.join(QLatin1Char('\n')));
+    m_risk->setVisible(!v.riskTexts.isEmpty());
     m_empty->setVisible(v.rows.isEmpty());
     m_scroll->setVisible(!v.rows.isEmpty());
 
     QStringList signature;
     for (const ChangeRowView& r : v.rows)
-        signature << r.localId << r.statusWord << r.errorMessage << r.detail;
+        signature << r.localId << r.statusWord << r.errorMessage << r.detail << r.title;
     if (signature == m_signature && m_rows.size() == v.rows.size())
         return;
     m_signature = signature;

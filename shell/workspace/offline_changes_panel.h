@@ -26,6 +26,8 @@ public:
     QPushButton* syncNowButton() const { return m_syncNow; }
     QPushButton* closeButton() const { return m_close; }
     QLabel* emptyLabel() const { return m_empty; }
+    // What may be lost (a damaged queue, memory-only storage, other people's changes); hidden when nothing.
+    QLabel* riskLabel() const { return m_risk; }
     // One frame per row, in queue order; each carries its mutation's id in the "localId" property.
     const QList<QFrame*>& rowFrames() const { return m_rows; }
     QPushButton* retryButton(const QString& localId) const;
@@ -46,6 +48,7 @@ private:
     QPushButton* m_syncNow;
     QPushButton* m_close;
     QLabel* m_empty;
+    QLabel* m_risk;
     QScrollArea* m_scroll;
     QVBoxLayout* m_rowLayout;
     QList<QFrame*> m_rows;

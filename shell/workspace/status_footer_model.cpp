@@ -2,11 +2,13 @@
 
 #include "build_config.h"
 #include "core/app_services.h"
+#include "core/auth_store.h"
 #include "core/mutation_queue.h"
 #include "core/school_store.h"
 #include "core/sync_service.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QLocale>
 
 #include <algorithm>
@@ -21,7 +23,123 @@ QString changesWord(qsizetype n) {
     return n == 1 ? QStringLiteral("change") : QStringLiteral("changes");
 }
 
+bool isOwn(const FooterInputs& in, const QueuedMutation& m) {
+    return !in.ownersKnown || m.belongsTo(in.owner);
+}
+
+// What a path's first segment is called on screen.
+QString nounOf(const QString& path, const QString& feature) {
+    static const QList<QPair<const char*, const char*>> kNouns{
+        {"subject-class", "subject assignment"},
+        {"subject", "subject"},
+        {"class", "class"},
+        {"session", "session"},
+        {"term", "term"},
+        {"section", "section"},
+        {"student", "student"},
+        {"staff", "staff member"},
+        {"attendance", "attendance register"},
+        {"schoolfees", "school fee"},
+        {"payment", "payment"},
+        {"expenses", "expense"},
+        {"result", "result"},
+        {"calendar", "calendar event"},
+        {"notification", "notification"},
+        {"complain", "complaint"},
+        {"inventory", "inventory item"},
+        {"branch", "branch"},
+        {"timetable", "timetable slot"},
+        {"admission", "admission"},
+    };
+    QString segment = path.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('/'), 1, 1).toLower();
+    for (const auto& [key, noun] : kNouns) {
+        if (segment == QLatin1String(key) || segment.startsWith(QLatin1String(key) + QLatin1Char('-')) ||
+            segment == QLatin1String(key) + QLatin1Char('s'))
+            return QString::fromLatin1(noun);
+    }
+    if (!segment.isEmpty())
+        return segment.replace(QLatin1Char('-'), QLatin1Char(' '));
+    return feature == QLatin1String("general") ? QStringLiteral("record") : feature;
+}
+
+QString nameOf(const QJsonValue& snapshot) {
+    if (!snapshot.isObject())
+        return snapshot.isString() ? snapshot.toString() : QString();
+    const QJsonObject o = snapshot.toObject();
+    for (const char* f : {"name", "title", "subjectName", "className", "fullName", "label", "description"}) {
+        const QJsonValue v = o.value(QLatin1String(f));
+        if (v.isString() && !v.toString().trimmed().isEmpty())
+            return v.toString().trimmed();
+    }
+    QStringList parts;
+    for (const char* f : {"firstName", "surname"}) {
+        const QString part = o.value(QLatin1String(f)).toString().trimmed();
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
 } // namespace
+
+QString describeChange(const QueuedMutation& m) {
+    const QString op = m.operation.toUpper();
+    const QString verb = op == QLatin1String("CREATE")   ? QStringLiteral("New")
+                         : op == QLatin1String("UPDATE") ? QStringLiteral("Edit")
+                         : op == QLatin1String("DELETE") ? QStringLiteral("Delete")
+                                                         : QStringLiteral("Record");
+    QString text = verb + u' ' + nounOf(m.path, m.feature);
+    QString name = nameOf(m.displaySnapshot);
+    if (name.isEmpty())
+        name = nameOf(m.payload);
+    if (!name.isEmpty())
+        text += QStringLiteral(" \u201C") + name + QStringLiteral("\u201D");
+    return text;
+}
+
+QStringList riskTexts(const FooterInputs& in) {
+    QStringList texts;
+    if (in.damagedCount > 0 || in.damagedFileIncomplete) {
+        const QString where = in.damagedFile.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("; the damaged file was kept at ") + in.damagedFile;
+        if (in.damagedCount > 0)
+            texts << QStringLiteral("%1 unsent %2 could not be read%3")
+                         .arg(in.damagedCount)
+                         .arg(changesWord(in.damagedCount), where);
+        else
+            texts << QStringLiteral("Some unsent changes could not be read") + where;
+    }
+    if (in.memoryOnly)
+        texts << QStringLiteral("Changes are kept in memory only until the program closes");
+    if (in.ownersKnown) {
+        const auto others = std::count_if(in.mutations.cbegin(), in.mutations.cend(),
+                                          [&in](const QueuedMutation& m) { return !isOwn(in, m); });
+        if (others == 1)
+            texts << QStringLiteral("1 change by another user waits for them to sign in");
+        else if (others > 1)
+            texts << QStringLiteral("%1 changes by another user wait for them to sign in").arg(others);
+    }
+    return texts;
+}
+
+ChangesButtonView changesButton(const FooterInputs& in) {
+    QList<QueuedMutation> own;
+    for (const QueuedMutation& m : in.mutations) {
+        if (isOwn(in, m))
+            own.append(m);
+    }
+    ChangesButtonView v = changesButton(own, in.isReplaying);
+    const QStringList risks = riskTexts(in);
+    if (v.tone == Tone::Good && !risks.isEmpty()) {
+        v.text = risks.first();
+        const bool damaged = in.damagedCount > 0 || in.damagedFileIncomplete;
+        v.tone = damaged ? Tone::Bad : Tone::Waiting;
+        if (damaged && v.text.contains(QLatin1String("; the damaged file")))
+            v.text = v.text.section(QLatin1Char(';'), 0, 0);
+    }
+    return v;
+}
 
 QString apiText(const QString& baseUrl) {
     QString shown = baseUrl;
@@ -103,10 +221,11 @@ QString emptyPanelText() {
     return QStringLiteral("Nothing waiting. Everything you changed is saved on the server.");
 }
 
-ChangeRowView changeRow(const QueuedMutation& m) {
+ChangeRowView changeRow(const QueuedMutation& m, bool byOther) {
     ChangeRowView row;
     row.localId = m.localId;
-    row.title = m.operation.toLower() + QStringLiteral(" \u00B7 ") + m.feature;
+    row.title = describeChange(m);
+    row.byOther = byOther;
     switch (m.status) {
     case MutationStatus::Failed:
         row.statusWord = QStringLiteral("Rejected");
@@ -125,8 +244,14 @@ ChangeRowView changeRow(const QueuedMutation& m) {
     const QDateTime created = QDateTime::fromString(m.createdAt, Qt::ISODateWithMs);
     const QString when =
         created.isValid() ? QLocale().toString(created.toLocalTime(), QLocale::ShortFormat) : m.createdAt;
-    row.detail = QString::fromLatin1(m.method) + u' ' + m.path + QStringLiteral(" \u00B7 ") + when;
+    row.detail = (byOther ? QStringLiteral("By another user, waiting for them to sign in \u00B7 ")
+                          : QStringLiteral("Made ")) +
+                 when;
     row.errorMessage = m.errorMessage.value_or(QString());
+    if (byOther) {
+        row.canRetry = false;
+        row.canDiscard = true;
+    }
     return row;
 }
 
@@ -143,13 +268,26 @@ FooterView view(const FooterInputs& in) {
     v.connectionText = v.offline ? QStringLiteral("Offline Mode") : QStringLiteral("Connected");
     v.apiText = apiText(in.baseUrl);
     v.lastSyncText = lastSyncText(in.lastSyncTime);
-    v.changes = changesButton(in.mutations, in.isReplaying);
+    v.changes = changesButton(in);
     v.update = updateButton(in.updateStatus, in.updateVersion);
+    if (!in.updatesDisabledReason.isEmpty() && v.update.action == UpdateButtonView::Action::CheckForUpdates) {
+        v.update.text = QStringLiteral("Updates turned off");
+        v.update.tooltip = in.updatesDisabledReason;
+    }
     v.panelTitle = panelTitle();
-    v.syncNowEnabled = syncNowEnabled(v.offline, in.isReplaying, in.mutations);
+    QList<QueuedMutation> own;
+    for (const QueuedMutation& m : in.mutations) {
+        if (isOwn(in, m))
+            own.append(m);
+    }
+    v.syncNowEnabled = syncNowEnabled(v.offline, in.isReplaying, own);
     v.emptyText = emptyPanelText();
-    for (const QueuedMutation& m : in.mutations)
-        v.rows.append(changeRow(m));
+    v.riskTexts = riskTexts(in);
+    v.filtered = !in.filter.isEmpty();
+    for (const QueuedMutation& m : in.mutations) {
+        if (in.filter.matches(m))
+            v.rows.append(changeRow(m, !isOwn(in, m)));
+    }
     return v;
 }
 
@@ -161,6 +299,7 @@ StatusFooterModel::StatusFooterModel(AppServices& services, UpdaterStore* update
     , m_updater(updater) {
     connect(&services.school(), &SchoolStore::changed, this, &StatusFooterModel::changed);
     connect(&services.queue(), &MutationQueue::changed, this, &StatusFooterModel::changed);
+    connect(&services.auth(), &AuthStore::changed, this, &StatusFooterModel::changed);
     if (updater)
         connect(updater, &UpdaterStore::changed, this, &StatusFooterModel::changed);
 }
@@ -173,10 +312,20 @@ FooterInputs StatusFooterModel::inputs() const {
     in.lastSyncTime = school.lastSyncTime;
     in.mutations = m_services.queue().state().mutations;
     in.isReplaying = m_services.queue().state().isSyncing;
+    in.owner = m_services.auth().owner();
+    in.ownersKnown = m_services.auth().state().isAuthenticated;
+    in.damagedCount = m_services.queue().damagedCount();
+    in.damagedFile = m_services.queue().damagedFilePath();
+    if (in.damagedFile.isEmpty() && in.damagedCount > 0)
+        in.damagedFile = m_services.queue().filePath();
+    in.damagedFileIncomplete = m_services.queue().damagedFileIncomplete();
+    in.memoryOnly = !m_services.options().dataDir.isEmpty() && !m_services.queue().isPersistent();
+    in.filter = m_filter;
     if (m_updater) {
         const UpdaterStore::State& u = m_updater->state();
         in.updateStatus = u.status;
         in.updateVersion = u.updateInfo ? u.updateInfo->version : QString();
+        in.updatesDisabledReason = m_updater->disabledReason();
     }
     return in;
 }
@@ -185,6 +334,14 @@ void StatusFooterModel::setPanelOpen(bool open) {
     if (m_panelOpen == open)
         return;
     m_panelOpen = open;
+    if (!open)
+        m_filter = {};
+    emit changed();
+}
+
+void StatusFooterModel::showChanges(const ChangeFilter& filter) {
+    m_filter = filter;
+    m_panelOpen = true;
     emit changed();
 }
 

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
@@ -25,6 +26,15 @@ struct FooterInputs {
     bool isReplaying = false;                         // the queue is being replayed
     std::optional<UpdaterStore::Status> updateStatus; // none: no updater in this process
     QString updateVersion;
+    QString updatesDisabledReason; // updates are off for this run
+    // What is at risk.
+    std::optional<MutationOwner> owner; // the signed-in person; others' writes wait for them
+    bool ownersKnown = false;           // false: every write counts as this person's
+    int damagedCount = 0;               // records of the queue that could not be read
+    QString damagedFile;                // where they are kept
+    bool damagedFileIncomplete = false; // a damaged file some of whose rows could not be recovered
+    bool memoryOnly = false;            // the queue could not be kept on disk
+    ChangeFilter filter;                // the panel shows these writes only
 };
 
 // The offline-changes button.
@@ -47,12 +57,14 @@ struct UpdateButtonView {
 // One row of the offline-changes panel.
 struct ChangeRowView {
     QString localId;
-    QString title;      // "{operation} · {feature}"
+    QString title;      // the record and the action, e.g. New subject “Biology”
     QString statusWord; // Rejected, Syncing, Waiting
     Tone tone = Tone::Waiting;
-    QString detail;        // "{method} {path} · {local date-time}"
-    QString errorMessage;  // empty when none
-    bool canRetry = false; // FAILED rows: " Try again" and " Discard"
+    QString detail;          // "{method} {path} · {local date-time}"
+    QString errorMessage;    // empty when none
+    bool canRetry = false;   // FAILED rows: " Try again" and " Discard"
+    bool canDiscard = false; // another person's rows: " Discard" only
+    bool byOther = false;
 };
 
 struct FooterView {
@@ -65,7 +77,9 @@ struct FooterView {
 
     QString panelTitle;
     bool syncNowEnabled = false;
-    QString emptyText; // shown when there are no rows
+    QString emptyText;     // shown when there are no rows
+    QStringList riskTexts; // what may be lost, above the rows
+    bool filtered = false;
     QList<ChangeRowView> rows;
 };
 
@@ -76,13 +90,18 @@ QString apiText(const QString& baseUrl);
 QString lastSyncText(const std::optional<QString>& lastSyncTime);
 // F = FAILED mutations, W = all others.
 ChangesButtonView changesButton(const QList<QueuedMutation>& mutations, bool replaying);
+// As above for this person's writes, never "All changes synced" while something is at risk.
+ChangesButtonView changesButton(const FooterInputs& inputs);
+QStringList riskTexts(const FooterInputs& inputs);
+// The record and the action a write is about, e.g. New subject “Biology”, Edit class “TC 1 Gold”.
+QString describeChange(const QueuedMutation& mutation);
 UpdateButtonView updateButton(std::optional<UpdaterStore::Status> status, const QString& version);
 // "Zentrova Desktop v" and the version this program was built as.
 QString runningVersionText();
 QString changesTooltip();
 QString panelTitle();
 QString emptyPanelText();
-ChangeRowView changeRow(const QueuedMutation& mutation);
+ChangeRowView changeRow(const QueuedMutation& mutation, bool byOther = false);
 bool syncNowEnabled(bool offline, bool replaying, const QList<QueuedMutation>& mutations);
 
 FooterView view(const FooterInputs& inputs);
@@ -102,6 +121,8 @@ public:
     bool isPanelOpen() const { return m_panelOpen; }
     void setPanelOpen(bool open);
     void togglePanel() { setPanelOpen(!m_panelOpen); }
+    // Opens the panel on one screen's writes; closing it shows all again.
+    void showChanges(const ChangeFilter& filter);
 
     // "Sync now": replays the queue.
     QCoro::Task<> syncNow();
@@ -117,6 +138,7 @@ private:
     AppServices& m_services;
     QPointer<UpdaterStore> m_updater;
     bool m_panelOpen = false;
+    ChangeFilter m_filter;
 };
 
 } // namespace zentrova

@@ -1,6 +1,8 @@
 #include "core/api_client.h"
 #include "core/auth_store.h"
+#include "core/messages.h"
 #include "core/offline_cache.h"
+#include "core/requests.h"
 #include "core/school_store.h"
 #include "support/core_harness.h"
 #include "support/harness_test.h"
@@ -68,6 +70,8 @@ private slots:
     void answerReading_data();
     void answerReading();
     void requestOnTheWire();
+    void malformedAnswers_data();
+    void malformedAnswers();
 
 private:
     // Replays "the queue" during a forced sign-out with a request that meets 401 again.
@@ -136,12 +140,16 @@ void TestApiClient::failedRenewal() {
     t.setHandler("GET", "/attendance", expiringUntil("never", false));
     t.setAnswer("GET", kRefresh, renewal);
     int replays = 0;
+    int clears = 0;
     h->services().auth().setQueueHooks({[this, &replays] {
                                             ++replays;
                                             return replayThatMeetsRefusal();
                                         },
-                                        [] {
-                                        }});
+                                        [&clears](const std::optional<MutationOwner>&) {
+                                            ++clears;
+                                            return true;
+                                        },
+                                        {}});
 
     const auto failure = failureOf(h->api().get("/student"));
     QVERIFY(failure);
@@ -156,7 +164,10 @@ void TestApiClient::failedRenewal() {
     QCOMPARE(!auth.isAuthenticated, signedOut);
     QCOMPARE(!auth.accessToken.has_value(), signedOut);
     QCOMPARE(h->commands().items().isEmpty(), signedOut);
-    QCOMPARE(replays, signedOut ? 1 : 0);
+    // An expired session ends without a replay (its token is dead) and keeps the queue for its owner.
+    QCOMPARE(replays, 0);
+    QCOMPARE(clears, 0);
+    QCOMPARE(auth.notice.has_value(), signedOut);
     if (!signedOut)
         QCOMPARE(auth.accessToken.value_or(""), QStringLiteral("old-access"));
 }
@@ -225,6 +236,7 @@ void TestApiClient::readTimeoutAnsweredFromCache() {
     AppServicesOptions options;
     options.apiTimeoutMs = 50;
     h->restart(options);
+    h->signIn(); // only a signed-in session fills the cache
     auto& t = h->transport();
     auto& school = h->services().school();
     const QJsonObject body{{"data", QJsonArray{QJsonObject{{"_id", "s1"}}}}, {"total", 1}};
@@ -280,6 +292,7 @@ void TestApiClient::readTimeoutAnsweredFromCache() {
 }
 
 void TestApiClient::cachedListAnsweredWithoutMarkers() {
+    h->signIn();
     auto& t = h->transport();
     const QJsonArray list{QJsonObject{{"_id", "c1"}}, QJsonObject{{"_id", "c2"}}};
     t.enqueue("GET", "/class", ScriptedAnswer::json(200, list));
@@ -328,15 +341,14 @@ void TestApiClient::writeNeverAnsweredFromCache() {
 void TestApiClient::answerReading_data() {
     QTest::addColumn<ScriptedAnswer>("answer");
     QTest::addColumn<QJsonValue>("data");
-    QTest::addColumn<QString>("code"); // empty: success
+    QTest::addColumn<QString>("code"); // empty: success; "unreadable": the good cache entry answers
 
-    QTest::newRow("plain text") << ScriptedAnswer::text(200, "plain words") << QJsonValue("plain words")
-                                << "";
-    QTest::newRow("broken JSON kept as text")
-        << ScriptedAnswer::text(200, "{\"a\":", "application/json") << QJsonValue("{\"a\":") << "";
-    QTest::newRow("JSON scalar") << ScriptedAnswer::text(200, "42", "application/json") << QJsonValue(42)
-                                 << "";
-    QTest::newRow("empty body") << ScriptedAnswer::text(204, "") << QJsonValue("") << "";
+    QTest::newRow("plain text") << ScriptedAnswer::text(200, "plain words") << QJsonValue() << "unreadable";
+    QTest::newRow("broken JSON") << ScriptedAnswer::text(200, "{\"a\":", "application/json") << QJsonValue()
+                                 << "unreadable";
+    QTest::newRow("JSON scalar") << ScriptedAnswer::text(200, "42", "application/json") << QJsonValue()
+                                 << "unreadable";
+    QTest::newRow("empty body") << ScriptedAnswer::text(204, "") << QJsonValue() << "unreadable";
     QTest::newRow("list") << ScriptedAnswer::json(200, QJsonArray{1, 2}) << QJsonValue(QJsonArray{1, 2})
                           << "";
     QTest::newRow("refusal with message")
@@ -354,17 +366,26 @@ void TestApiClient::answerReading() {
     QFETCH(ScriptedAnswer, answer);
     QFETCH(QJsonValue, data);
     QFETCH(QString, code);
+    h->signIn();
     // A refusal is never answered from the cache, even with an entry for the key.
-    h->services().offlineCache().putCached("/report:{}", QJsonObject{{"old", true}}, "/report");
+    const QJsonObject good{{"old", true}};
+    h->services().offlineCache().putCached("/report:{}", good, "/report");
     answer.headers.append({QByteArray("X-Request-Id"), QByteArray("r-7")});
     h->transport().setAnswer("GET", "/report", answer);
 
+    if (code == QLatin1String("unreadable")) {
+        // An answer that is not the JSON a read expects is answered from the cache and never cached.
+        const ApiResponse r = awaitTask(h->api().get("/report"));
+        QVERIFY(r.isFromOfflineCache());
+        QCOMPARE(r.data.toObject().value("old"), QJsonValue(true));
+        QCOMPARE(h->services().offlineCache().getCached("/report:{}")->data, QJsonValue(good));
+        return;
+    }
     if (code.isEmpty()) {
         const ApiResponse r = awaitTask(h->api().get("/report"));
         QCOMPARE(r.status, answer.status);
         QCOMPARE(r.data, data);
         QCOMPARE(r.headers.value("x-request-id"), QStringLiteral("r-7"));
-        // Every answered read is cached, whatever the body.
         QCOMPARE(h->services().offlineCache().getCached("/report:{}")->data, data);
         return;
     }
@@ -377,6 +398,64 @@ void TestApiClient::answerReading() {
     QCOMPARE(failure->response()->headers.value("x-request-id"), QStringLiteral("r-7"));
     QVERIFY(!failure->isNoAnswer());
     QVERIFY(!h->services().school().state().isOfflineMode);
+}
+
+void TestApiClient::malformedAnswers_data() {
+    QTest::addColumn<QByteArray>("body");
+    QByteArray random(3 * 1024 * 1024, Qt::Uninitialized);
+    quint32 seed = 7;
+    for (char& c : random) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 24);
+    }
+    QTest::newRow("HTML with 200") << QByteArray("<html><body>Down for maintenance</body></html>");
+    QTest::newRow("data is text") << QByteArray(R"({"data":"x"})");
+    QTest::newRow("null") << QByteArray("null");
+    QTest::newRow("3 MB of random bytes") << random;
+    QTest::newRow("deep nesting") << QByteArray(5000, '[') + QByteArray(5000, ']');
+    QTest::newRow("invalid UTF-8") << QByteArray("{\"data\":[{\"name\":\"\xff\xfe\"}]}");
+    QTest::newRow("wrong kind for the screen") << QByteArray(R"({"data":5})");
+}
+
+// A list screen's read and the dashboard's: a malformed answer never replaces the good cache entry and
+// is reported as unreadable when nothing is cached.
+void TestApiClient::malformedAnswers() {
+    QFETCH(QByteArray, body);
+    h->signIn();
+    auto& t = h->transport();
+    const ApiRequest classes = requests::classes();
+    const QJsonObject goodList{{"data", QJsonArray{QJsonObject{{"_id", "c1"}, {"name", "JSS 1 Gold"}}}}};
+    const QJsonObject goodOverview{
+        {"data", QJsonObject{{"summary", QJsonObject{{"totalStudents", 41}}}, {"analytics", QJsonObject{}}}}};
+
+    // Nothing cached yet: the unreadable-answer failure.
+    t.setAnswer("GET", "/class", ScriptedAnswer::text(200, body, "application/json"));
+    auto first = failureOf(h->api().request(classes));
+    QVERIFY(first);
+    QCOMPARE(first->message(), unreadableAnswerText());
+    QCOMPARE(offlineAwareMessage(*first, "Failed"), unreadableAnswerText());
+    QVERIFY(!first->isNoAnswer());
+    QVERIFY(!h->services().offlineCache().getCached(classes.cacheKey()));
+
+    // A good answer is cached; a malformed one afterwards is answered from it and leaves it alone.
+    t.setAnswer("GET", "/class", ScriptedAnswer::json(200, goodList));
+    awaitTask(h->api().request(classes));
+    t.setAnswer("GET", "/class", ScriptedAnswer::text(200, body, "application/json"));
+    const ApiResponse fallback = awaitTask(h->api().request(classes));
+    QVERIFY(fallback.isFromOfflineCache());
+    QCOMPARE(h->services().offlineCache().getCached(classes.cacheKey())->data, QJsonValue(goodList));
+
+    auto& school = h->services().school();
+    t.setAnswer("GET", "/schools/dashboard/overview", ScriptedAnswer::text(200, body, "application/json"));
+    awaitTask(school.fetchDashboardOverview());
+    QCOMPARE(school.state().dashboardLoadError.value_or(""), unreadableAnswerText());
+    t.setAnswer("GET", "/schools/dashboard/overview", ScriptedAnswer::json(200, goodOverview));
+    awaitTask(school.fetchDashboardOverview());
+    QVERIFY(!school.state().dashboardLoadError);
+    t.setAnswer("GET", "/schools/dashboard/overview", ScriptedAnswer::text(200, body, "application/json"));
+    awaitTask(school.fetchDashboardOverview());
+    QCOMPARE(school.state().dashboardOverview.value("summary").toObject().value("totalStudents"),
+             QJsonValue(41));
 }
 
 void TestApiClient::requestOnTheWire() {

@@ -332,9 +332,11 @@ void TestAuthStore::logout() {
                               replayedWhileSignedIn = auth().state().accessToken.has_value();
                               return finished();
                           },
-                          [&] {
+                          [&](const std::optional<MutationOwner>&) {
                               ++clears;
-                          }});
+                              return true;
+                          },
+                          {}});
 
     awaitTask(auth().logout());
     QCOMPARE(replays, offline ? 0 : 1);

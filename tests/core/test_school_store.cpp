@@ -76,6 +76,7 @@ void TestSchoolStore::noOfCaRule() {
 }
 
 void TestSchoolStore::contextSurvivesRestart() {
+    h->signIn(); // the context is kept for a signed-in session only
     const QJsonObject school{{"_id", "sc1"}, {"schoolName", "Unity College"}};
     const QJsonArray classes{QJsonObject{{"_id", "c1"}, {"name", "JSS 1A"}}};
     const QJsonObject overview{{"summary", QJsonObject{{"totalStudents", 41}}}, {"analytics", QJsonObject{}}};
@@ -95,6 +96,8 @@ void TestSchoolStore::contextSurvivesRestart() {
     QCOMPARE(record.value("state").toObject().value("school"), QJsonValue(school));
 
     // A new process, started with the network reported up, still has the stored values — offline flag too.
+    h->transport().setAnswer("GET", "/school-settings",
+                             ScriptedAnswer::json(200, QJsonObject{{"data", QJsonObject{{"noOfCa", 3}}}}));
     h->restart();
     const auto& s = store().state();
     QCOMPARE(orNull(s.school), QJsonValue(school));

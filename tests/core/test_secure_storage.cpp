@@ -91,7 +91,8 @@ private slots:
         {
             Run run(dir, host);
             expectWarning("store \"zentrova_access_token\" in", error);
-            QVERIFY(run.set(kAccess, QStringLiteral("secret-token-value")));
+            // The refusal is reported; the secret is held for this run only.
+            QVERIFY(!run.set(kAccess, QStringLiteral("secret-token-value")));
             if (readsFail)
                 expectWarning("read \"zentrova_access_token\" from", error);
             QCOMPARE(run.get(kAccess), QStringLiteral("secret-token-value"));

@@ -210,7 +210,9 @@ private slots:
         QCOMPARE(store.state().status, Status::Error);
         QCOMPARE(store.state().errorMessage, std::optional<QString>(message));
         QVERIFY(store.state().lastCheckedAt);
-        QVERIFY(!store.state().isModalOpen);
+        // A check the person asked for opens the notice with the reason; a silent one does not.
+        QCOMPARE(store.state().isModalOpen, !silent);
+        store.setModalOpen(false);
 
         // A new check leaves the error behind at once.
         installer.checkFailure = nullptr;
@@ -221,6 +223,20 @@ private slots:
         emit installer.released();
         QVERIFY(!QCoro::waitFor(std::move(next)));
         QCOMPARE(store.state().status, Status::NotAvailable);
+    }
+
+    void disabledUpdatesSayWhy() {
+        ScriptedInstaller installer;
+        UpdaterStore store(&installer, [] { return true; });
+        const QString reason = QStringLiteral("Updates are turned off: the feed must use https://");
+        store.disable(reason);
+        QVERIFY(!QCoro::waitFor(store.checkForUpdates(true)));
+        QCOMPARE(store.state().status, Status::Idle);
+        QVERIFY(!QCoro::waitFor(store.checkForUpdates(false)));
+        QCOMPARE(installer.checks, 0);
+        QCOMPARE(store.state().status, Status::Error);
+        QCOMPARE(store.state().errorMessage.value_or(""), reason);
+        QVERIFY(store.state().isModalOpen);
     }
 
     void noNetwork_data() {

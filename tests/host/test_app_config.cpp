@@ -106,6 +106,14 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, accepted);
         const AppConfigResult r = resolveAppConfig(env({{variable, value}}));
+        if (accepted.isEmpty() && variable.endsWith(QLatin1String("FEED_URL"))) {
+            // A refused feed turns updates off; the program still runs.
+            QVERIFY2(r.config, qPrintable(r.error));
+            QVERIFY(r.config->updateFeedUrl.isEmpty());
+            QVERIFY2(r.config->updatesDisabledReason.contains(variable),
+                     qPrintable(r.config->updatesDisabledReason));
+            return;
+        }
         if (accepted.isEmpty()) {
             QVERIFY(!r.config);
             QVERIFY2(r.error.startsWith(variable), qPrintable(r.error));

@@ -20,8 +20,27 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::newRow("clear-text service") << "ZENTROVA_API_BASE_URL"
                                             << "http://example.com/api/v1";
-        QTest::newRow("clear-text feed") << "ZENTROVA_UPDATE_FEED_URL"
-                                         << "http://example.com/latest.json";
+    }
+
+    // A refused feed turns updates off; the program itself starts.
+    void refusedFeedOnlyTurnsUpdatesOff() {
+        QTemporaryDir dir;
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ZENTROVA_DATA_DIR", dir.path());
+        env.insert("ZENTROVA_API_BASE_URL", "http://127.0.0.1:9/api/v1");
+        env.insert("ZENTROVA_UPDATE_FEED_URL", "http://example.com/latest.json");
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(ZENTROVA_APP_BIN), {});
+        QVERIFY(app.waitForStarted());
+        QString out;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (out += QString::fromUtf8(app.readAll())).contains(QLatin1String("Updates are off")), 30000);
+        QCOMPARE(app.state(), QProcess::Running);
+        app.terminate();
+        QVERIFY(app.waitForFinished(30000));
     }
 
     void refusedConfigurationIsFatal() {

@@ -260,14 +260,16 @@ void TestHeaderFooter::changeRows() {
     m.status = MutationStatus::Failed;
     m.errorMessage = QStringLiteral("Class is full.");
 
+    m.displaySnapshot = QJsonObject{{"firstName", "Chidi"}, {"surname", "Okeke"}};
     ChangeRowView row = footer::changeRow(m);
-    QCOMPARE(row.title, QStringLiteral("create \u00B7 students"));
+    QCOMPARE(row.title, QStringLiteral("New student \u201CChidi Okeke\u201D"));
     QCOMPARE(row.statusWord, QStringLiteral("Rejected"));
     QCOMPARE(row.tone, Tone::Bad);
     QVERIFY(row.canRetry);
     QCOMPARE(row.errorMessage, QStringLiteral("Class is full."));
-    // Method, path, then the creation time as a local date-time (TZ=UTC here), not the stored ISO text.
-    QVERIFY2(row.detail.startsWith(QStringLiteral("POST /student/create \u00B7 ")), qPrintable(row.detail));
+    // The creation time as a local date-time (TZ=UTC here), not the stored ISO text nor the request.
+    QVERIFY2(row.detail.startsWith(QStringLiteral("Made ")) && !row.detail.contains(QStringLiteral("POST")),
+             qPrintable(row.detail));
     QVERIFY2(row.detail.contains(QStringLiteral("9:05")) &&
                  !row.detail.contains(QStringLiteral("2026-03-02T")),
              qPrintable(row.detail));

@@ -300,6 +300,7 @@ void TestKit::loadersSendTheSyncDownRequests() {
 }
 
 void TestKit::loaderNotesTheOfflineCache() {
+    h->signIn(); // only a signed-in session fills the offline cache
     const QJsonObject body{{"sessions", QJsonArray{QJsonObject{{"_id", "s1"}, {"session", "2026/2027"}}}}};
     h->transport().enqueue("GET", "/session", ScriptedAnswer::json(200, body));
     const auto live = awaitTask(lists::sessions(&h->api()));

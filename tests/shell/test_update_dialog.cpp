@@ -176,8 +176,7 @@ private slots:
         Fixture f;
         f.installer.checkError = QStringLiteral("The release feed could not be read.");
         QVERIFY(!QCoro::waitFor(f.store.checkForUpdates(false)));
-        QVERIFY(!f.dialog->isOpen()); // a failed check does not open the notice by itself
-        f.store.setModalOpen(true);
+        QVERIFY(f.dialog->isOpen()); // a check the person asked for says why it failed
         QCOMPARE(f.dialog->headTitle(), QStringLiteral("Update Error"));
         QCOMPARE(f.dialog->versionText(), QString()); // no release, no version line
         const auto* error = f.dialog->findChild<QLabel*>(QStringLiteral("updateErrorText"));

@@ -57,14 +57,25 @@ bool ServiceProcess::start(QStringList extraArgs) {
     environment.remove(
         QStringLiteral("ZENTROVA_DEMO_PASSWORD")); // the printed accounts say which password holds
     process_.setProcessEnvironment(environment);
-    process_.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                                      dataFile(), QStringLiteral("--test-hooks")} +
-                          extraArgs);
-    output_.clear();
-    accounts_.clear();
-    port_ = 0;
-    process_.start();
-    if (!process_.waitForStarted(kStartTimeoutMs) || !readStartup()) {
+    // A restart keeps its address, as a real service does: a session is bound to the address it came from.
+    const int previousPort = port_;
+    const auto launch = [&](int port) {
+        process_.setArguments(QStringList{QStringLiteral("--port"), QString::number(port),
+                                          QStringLiteral("--data"), dataFile(),
+                                          QStringLiteral("--test-hooks")} +
+                              extraArgs);
+        output_.clear();
+        accounts_.clear();
+        port_ = 0;
+        process_.start();
+        return process_.waitForStarted(kStartTimeoutMs) && readStartup();
+    };
+    bool started = launch(previousPort);
+    if (!started && previousPort != 0) {
+        kill();
+        started = launch(0);
+    }
+    if (!started) {
         qWarning().noquote() << "ServiceProcess: the service did not start:" << process_.errorString() << "\n"
                              << output_ << QString::fromLocal8Bit(process_.readAllStandardError());
         kill();
