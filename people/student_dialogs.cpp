@@ -139,7 +139,7 @@ void StudentDialogs::buildEnrol() {
     l->addLayout(
         pair(text(&EnrolForm::registrationNumber, "registrationNumber", SM::kRegistrationField,
                   QStringLiteral("Registration Number *"), QStringLiteral("e.g. ZA/2026/0142")),
-             field(Dialog::Enrol, SM::kClassField, QStringLiteral("Class & Arm *"), m_enrolClass, body)));
+             field(Dialog::Enrol, SM::kClassField, QStringLiteral("Class && Arm *"), m_enrolClass, body)));
     l->addWidget(text(&EnrolForm::address, "address", SM::kAddressField, QStringLiteral("Address *")));
     l->addLayout(pair(text(&EnrolForm::city, "city", SM::kCityField, QStringLiteral("City *")),
                       text(&EnrolForm::state, "state", SM::kStateField, QStringLiteral("State *"))));
@@ -203,7 +203,7 @@ void StudentDialogs::buildEdit() {
     m_editClass = new QComboBox;
     m_editClass->setObjectName(QStringLiteral("classId"));
     kit::bindChoice(m_editClass, &EditForm::classId, get, set);
-    l->addWidget(field(Dialog::Edit, nullptr, QStringLiteral("Class & Arm *"), m_editClass, body));
+    l->addWidget(field(Dialog::Edit, nullptr, QStringLiteral("Class && Arm *"), m_editClass, body));
     l->addWidget(heading(QStringLiteral("Guardian / Next of Kin"), body));
     l->addWidget(text(&EditForm::guardianName, "guardianName", nullptr, QStringLiteral("Guardian Name")));
     l->addLayout(

@@ -38,6 +38,8 @@ StudentRecord studentFromJson(const QJsonObject& o) {
     s.guardianName = member(kin, "fullName");
     s.guardianPhone = member(kin, "phoneNumber");
     s.guardianRelationship = member(kin, "relationship");
+    s.name = fullName(s);
+    s.searchKey = s.name.toLower();
     return s;
 }
 
@@ -90,7 +92,8 @@ QList<StudentRecord> filtered(const QList<StudentRecord>& list, const QString& s
             continue;
         if (!anyGender && s.gender.compare(gender, Qt::CaseInsensitive) != 0)
             continue;
-        if (!needle.isEmpty() && !fullName(s).toLower().contains(needle) &&
+        if (!needle.isEmpty() &&
+            !(s.searchKey.isEmpty() ? fullName(s).toLower() : s.searchKey).contains(needle) &&
             !s.registrationNumber.toLower().contains(needle))
             continue;
         out.append(s);

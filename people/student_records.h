@@ -27,6 +27,9 @@ struct StudentRecord {
     QString guardianName;
     QString guardianPhone;
     QString guardianRelationship;
+    // Read once with the record: the directory shows and searches them on every keystroke.
+    QString name;      // the full name
+    QString searchKey; // the full name in lower case
 
     bool isActive() const { return status == QLatin1String("active"); }
 };

@@ -126,7 +126,7 @@ StudentsScreen::StudentsScreen(AppServices& services, const QString& tabId, QWid
         return s.id;
     };
     spec.name = [](const StudentRecord& s) {
-        return students::fullName(s);
+        return s.name;
     };
     spec.cell = cell;
     spec.actions = rowActions;
