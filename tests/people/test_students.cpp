@@ -27,6 +27,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +123,22 @@ const StudentRecord* findByStatus(const StudentsModel& m, const QString& status)
         if (s.status == status)
             return &s;
     return nullptr;
+}
+
+QStringList g_logged;
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    g_logged << message;
+}
+
+// True when any file under the folder (recursively) holds the text.
+bool anyFileHolds(const QString& folder, const QString& text) {
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text.toUtf8()))
+            return true;
+    }
+    return false;
 }
 
 double summary(AppServices& services, const char* field) {
@@ -293,6 +311,8 @@ void TestStudents::directoryAgainstService() {
     // Enrolment: the hand-over row with the new password, the count up by one, the form ready for the next.
     const double before = summary(services, "totalStudents");
     const double activeBefore = summary(services, "activeStudents");
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
     model.openEnrol();
     StudentsModel::EnrolForm incomplete = enrolForm("ZA/2026/900", s.classes.first().id);
     incomplete.address.clear();
@@ -314,9 +334,17 @@ void TestStudents::directoryAgainstService() {
     QCOMPARE(s.enrolForm.classId, s.classes.first().id);
     const StudentRecord* enrolled = findByReg(model, "ZA/2026/900");
     QVERIFY(enrolled);
+    // The password went nowhere but the hand-over: no log line, no file of the program, and the service
+    // keeps only its hash.
+    const QString password = s.handover[0].temporaryPassword;
+    awaitTask(services.offlineCache().flush());
+    qInstallMessageHandler(previous);
+    for (const QString& line : std::as_const(g_logged))
+        QVERIFY2(!line.contains(password), qPrintable(line));
+    QVERIFY(!anyFileHolds(services.options().dataDir, password));
+    QVERIFY(!anyFileHolds(service.dataDir(), password));
     model.closeHandover();
     QVERIFY(s.handover.isEmpty());
-    // The password went nowhere but the hand-over: not in the queue, not in the cache's copy.
     QVERIFY(services.queue().state().mutations.isEmpty());
 
     // The same registration number again: refused, the dialog stays with the service's words.
