@@ -53,6 +53,9 @@ QLabel* heading(const QString& text, QWidget* parent) {
     return l;
 }
 
+const StyleRules kStyle(QStringLiteral("QLabel#profileInitials { background: @accent-soft@; color: @accent@; "
+                                       "border-radius: 24px; font-weight: 600; }"));
+
 const QList<choices::Entry> kGenders{{QStringLiteral("Male"), QStringLiteral("male")},
                                      {QStringLiteral("Female"), QStringLiteral("female")}};
 
@@ -223,7 +226,6 @@ void StudentDialogs::buildProfile() {
     m_profileInitials->setObjectName(QStringLiteral("profileInitials"));
     m_profileInitials->setAlignment(Qt::AlignCenter);
     m_profileInitials->setFixedSize(48, 48);
-    Theme::setStyleClass(m_profileInitials, QStringLiteral("avatar"));
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     m_profileName = heading(QString(), body);
