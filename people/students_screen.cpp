@@ -130,12 +130,12 @@ StudentsScreen::StudentsScreen(AppServices& services, const QString& tabId, QWid
     };
     spec.cell = cell;
     spec.actions = rowActions;
-    m_rows = new Table({{QStringLiteral("Student"), 220},
-                        {QStringLiteral("Reg Number"), 120},
-                        {QStringLiteral("Class & Arm"), 110},
-                        {QStringLiteral("Gender"), 70},
-                        {QStringLiteral("Guardian Contact"), 150},
-                        {QStringLiteral("Status"), 90, kit::TableColumn::Kind::Chip},
+    m_rows = new Table({{QStringLiteral("Student"), 190},
+                        {QStringLiteral("Reg Number"), 110},
+                        {QStringLiteral("Class & Arm"), 90},
+                        {QStringLiteral("Gender"), 64},
+                        {QStringLiteral("Guardian Contact"), 120},
+                        {QStringLiteral("Status"), 80, kit::TableColumn::Kind::Chip},
                         {QStringLiteral("Actions"), 300, kit::TableColumn::Kind::Actions}},
                        spec, this);
     m_table = new kit::RecordTable(m_rows);

@@ -569,6 +569,14 @@ void TestStudents::screenTableAndDialogs() {
     window.resize(784, 900);
     screen->resize(window.size());
     snap(window, "students-narrow");
+
+    // Without the service the refreshed list comes from the cache, under the amber banner.
+    service.stop();
+    QTest::mouseClick(screen->frame()->refreshButton(), Qt::LeftButton);
+    QTRY_VERIFY(screen->frame()->offlineNotice()->isVisible());
+    QCOMPARE(screen->frame()->offlineNotice()->text(), students::cachedText());
+    QVERIFY(screen->tableModel()->rowCount() > 0);
+    snap(window, "students-cached");
 }
 
 QTEST_MAIN(TestStudents)
