@@ -161,6 +161,8 @@ private slots:
     void writeBodies();
     void directoryAgainstService();
     void failedLoadFallsBackToOwnCopy();
+    void refusedWrites_data();
+    void refusedWrites();
     void offlineWritesQueueAndReplay();
     void screenTableAndDialogs();
 };
@@ -428,6 +430,73 @@ void TestStudents::failedLoadFallsBackToOwnCopy() {
     awaitTask(model.loadStudents());
     QVERIFY(model.state().students.items.isEmpty());
     QCOMPARE(model.state().students.error, QString("Down."));
+}
+
+void TestStudents::refusedWrites_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<ScriptedAnswer>("answer");
+    QTest::addColumn<QString>("error");
+    const auto plain = ScriptedAnswer::text(500, "oops");
+    const auto said = ScriptedAnswer::json(409, QJsonObject{{"message", "Not now."}});
+    QTest::newRow("enrol") << "enrol" << QByteArray("POST") << "/student/create" << plain
+                           << "Could not enroll student.";
+    QTest::newRow("edit") << "edit" << QByteArray("PUT") << "/student/update/s1" << plain
+                          << "Could not update student record.";
+    QTest::newRow("edit, message") << "edit" << QByteArray("PUT") << "/student/update/s1" << said
+                                   << "Not now.";
+    QTest::newRow("status") << "status" << QByteArray("PATCH") << "/student/deactivate/s1" << plain
+                            << "Could not update student status.";
+    QTest::newRow("reset") << "reset" << QByteArray("POST") << "/student/s1/reset-password" << plain
+                           << "Could not reset the password.";
+}
+
+void TestStudents::refusedWrites() {
+    QFETCH(QString, action);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(ScriptedAnswer, answer);
+    CoreHarness h;
+    h.signIn();
+    h.transport().setAnswer("GET", "/student",
+                            ScriptedAnswer::json(200, QJsonObject{{"students", kFixture}}));
+    h.transport().setAnswer(
+        "GET", "/class",
+        ScriptedAnswer::json(
+            200, QJsonObject{{"data", QJsonArray{QJsonObject{
+                                          {"classes",
+                                           QJsonArray{QJsonObject{{"_id", "c1"}, {"code", "JSS 1"}}}}}}}}));
+    h.transport().setAnswer(method, path, answer);
+    StudentsModel model(h.services());
+    awaitTask(model.load());
+    const auto& s = model.state();
+    bool sent = true;
+    if (action == "enrol") {
+        model.openEnrol();
+        model.setEnrolForm(enrolForm("ZA/77", "c1"));
+        sent = awaitTask(model.submitEnrol());
+        QVERIFY(s.dialog.isOpen(Dialog::Enrol));
+        QCOMPARE(s.enrolForm.registrationNumber, QString("ZA/77")); // the fields stay
+        QTEST(s.dialog.error, "error");
+    } else if (action == "edit") {
+        model.openEdit("s1");
+        sent = awaitTask(model.submitEdit());
+        QVERIFY(s.dialog.isOpen(Dialog::Edit));
+        QTEST(s.dialog.error, "error");
+    } else if (action == "status") {
+        sent = awaitTask(model.toggleStatus("s1"));
+        QTEST(s.alert, "error");
+    } else {
+        model.askReset("s1");
+        sent = awaitTask(model.confirmReset());
+        QTEST(s.alert, "error");
+        QVERIFY(s.handover.isEmpty());
+    }
+    QVERIFY(!sent);
+    QVERIFY(!s.saving);
+    QCOMPARE(h.transport().count(method, path), 1);
+    QCOMPARE(h.services().queue().state().mutations.size(), 0);
 }
 
 void TestStudents::offlineWritesQueueAndReplay() {
