@@ -6,6 +6,7 @@
 #include "static_files.h"
 #include "test_hooks.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <httplib.h>
@@ -43,6 +44,26 @@ QString bearerToken(const httplib::Request& request) {
     if (!header.startsWith(QLatin1String("bearer "), Qt::CaseInsensitive))
         return {};
     return header.mid(7).trimmed();
+}
+
+// An answer as kept for a repeated Idempotency-Key: without the temporary passwords it handed out, which
+// exist in clear only in the one answer that created them.
+QJsonValue withoutSecrets(const QJsonValue& value) {
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue& v : value.toArray())
+            out.append(withoutSecrets(v));
+        return out;
+    }
+    if (!value.isObject())
+        return value;
+    QJsonObject out;
+    const QJsonObject in = value.toObject();
+    for (auto it = in.begin(); it != in.end(); ++it) {
+        if (it.key() != QLatin1String("temporaryPassword"))
+            out.insert(it.key(), withoutSecrets(it.value()));
+    }
+    return out;
 }
 
 } // namespace
@@ -387,7 +408,7 @@ Reply Server::runHandler(const Route& route, Call& call, const QString& idempote
         Statement st = db_.prepare("INSERT INTO idempotency (key, method, path, status, body, created_at) "
                                    "VALUES (?, ?, ?, ?, ?, ?)");
         st.bind(1, idempotencyKey).bind(2, call.method()).bind(3, fullPath).bind(4, qint64(reply.status));
-        st.bind(5, jsonText(reply.body)).bind(6, nowIso());
+        st.bind(5, jsonText(withoutSecrets(reply.body).toObject())).bind(6, nowIso());
         st.run();
     }
     tx.commit();

@@ -20,6 +20,10 @@
 #include "academic/register.h"
 #define ZENTROVA_HAS_ACADEMIC 1
 #endif
+#if __has_include("people/register.h")
+#include "people/register.h"
+#define ZENTROVA_HAS_PEOPLE 1
+#endif
 
 namespace zentrova {
 
@@ -63,6 +67,9 @@ QWidget* buildInterface(HostApp& host, AppServices* services, const ProgramHooks
     ScreenRegistry screens;
 #ifdef ZENTROVA_HAS_ACADEMIC
     registerAcademicScreens(screens, *services);
+#endif
+#ifdef ZENTROVA_HAS_PEOPLE
+    registerPeopleScreens(screens, *services);
 #endif
     auto* root = new AppRoot(*services, updater, std::move(screens));
     services->setParent(root);

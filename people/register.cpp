@@ -1,0 +1,15 @@
+#include "people/register.h"
+
+#include "people/students_screen.h"
+#include "shell/workspace/screen_registry.h"
+
+namespace zentrova {
+
+void registerPeopleScreens(ScreenRegistry& registry, AppServices& services) {
+    AppServices* s = &services;
+    registry.add(QStringLiteral("students"), [s](const ScreenContext& context) -> QWidget* {
+        return new StudentsScreen(*s, context.tabId, context.parent);
+    });
+}
+
+} // namespace zentrova

@@ -1,0 +1,139 @@
+#include "people/student_records.h"
+
+#include <QStringList>
+
+namespace zentrova::students {
+
+namespace {
+
+QString member(const QJsonObject& o, const char* key) {
+    return records::textOf(o, key);
+}
+
+} // namespace
+
+StudentRecord studentFromJson(const QJsonObject& o) {
+    StudentRecord s;
+    s.id = member(o, "_id");
+    s.firstName = member(o, "firstName");
+    s.middleName = member(o, "middleName");
+    s.lastName = member(o, "lastName");
+    s.gender = member(o, "gender");
+    s.registrationNumber = member(o, "registrationNumber");
+    s.email = member(o, "email");
+    const QJsonValue cls = o.value(QLatin1String("class"));
+    if (cls.isObject()) {
+        const QJsonObject c = cls.toObject();
+        s.classId = member(c, "_id");
+        s.classCode = member(c, "code");
+        s.classSubclass = member(c, "subclass");
+    } else if (cls.isString()) {
+        s.classId = cls.toString();
+    }
+    const QJsonValue section = o.value(QLatin1String("section"));
+    if (section.isObject())
+        s.sectionName = member(section.toObject(), "name");
+    s.status = member(o, "status");
+    const QJsonObject kin = o.value(QLatin1String("nextOfKin")).toObject();
+    s.guardianName = member(kin, "fullName");
+    s.guardianPhone = member(kin, "phoneNumber");
+    s.guardianRelationship = member(kin, "relationship");
+    s.name = fullName(s);
+    s.searchKey = s.name.toLower();
+    return s;
+}
+
+QList<StudentRecord> studentsFrom(const QJsonArray& list) {
+    return records::recordsFrom<StudentRecord>(list, studentFromJson);
+}
+
+QString fullName(const StudentRecord& s) {
+    QStringList parts;
+    for (const QString& p : {s.firstName, s.middleName, s.lastName}) {
+        if (!p.isEmpty())
+            parts << p;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QString directoryName(const StudentRecord& s) {
+    return QStringLiteral("%1, %2 %3").arg(s.lastName, s.firstName, s.middleName).trimmed();
+}
+
+QString initials(const StudentRecord& s) {
+    return (s.firstName.left(1) + s.lastName.left(1)).toUpper();
+}
+
+QString armLabel(const ClassArm& arm) {
+    return arm.subclass.isEmpty() ? arm.code : arm.code + QLatin1Char(' ') + arm.subclass;
+}
+
+QString classText(const StudentRecord& s) {
+    const QString code = s.classCode.isEmpty() ? QStringLiteral("N/A") : s.classCode;
+    return s.classSubclass.isEmpty() ? code : code + QStringLiteral(" \u2022 ") + s.classSubclass;
+}
+
+QString genderText(const QString& gender) {
+    return gender.left(1).toUpper() + gender.mid(1);
+}
+
+QString embeddedSectionId(const ClassArm& arm) {
+    return arm.section.isObject() ? member(arm.section.toObject(), "_id") : QString();
+}
+
+QList<StudentRecord> filtered(const QList<StudentRecord>& list, const QString& search, const QString& classId,
+                              const QString& gender) {
+    const QString needle = search.toLower();
+    const bool anyClass = classId == QLatin1String(kAll);
+    const bool anyGender = gender == QLatin1String(kAll);
+    QList<StudentRecord> out;
+    for (const StudentRecord& s : list) {
+        if (!anyClass && s.classId != classId)
+            continue;
+        if (!anyGender && s.gender.compare(gender, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!needle.isEmpty() &&
+            !(s.searchKey.isEmpty() ? fullName(s).toLower() : s.searchKey).contains(needle) &&
+            !s.registrationNumber.toLower().contains(needle))
+            continue;
+        out.append(s);
+    }
+    return out;
+}
+
+SpreadsheetTable rosterTable(const QList<StudentRecord>& list) {
+    SpreadsheetTable t;
+    t.sheetName = QStringLiteral("Students");
+    t.columns = {QStringLiteral("Registration Number"),
+                 QStringLiteral("Full Name"),
+                 QStringLiteral("Gender"),
+                 QStringLiteral("Class"),
+                 QStringLiteral("Arm"),
+                 QStringLiteral("Section"),
+                 QStringLiteral("Status"),
+                 QStringLiteral("Guardian Name"),
+                 QStringLiteral("Guardian Phone")};
+    for (const StudentRecord& s : list) {
+        // Every value a text: the writer never turns one into a formula.
+        const QStringList values{s.registrationNumber,
+                                 fullName(s),
+                                 s.gender,
+                                 s.classCode,
+                                 s.classSubclass,
+                                 s.sectionName.isEmpty() ? QStringLiteral("General") : s.sectionName,
+                                 s.status,
+                                 s.guardianName,
+                                 s.guardianPhone};
+        QVariantMap row;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            row.insert(t.columns.at(i), values.at(i));
+        t.rows.append(row);
+    }
+    return t;
+}
+
+QString rosterFileName() {
+    return QStringLiteral("Zentrova_Students_Roster.xlsx");
+}
+
+} // namespace zentrova::students

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/spreadsheet_writer.h"
+#include "shell/kit/records.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace zentrova {
+
+// A student as the directory lists it.
+struct StudentRecord {
+    QString id;
+    QString firstName;
+    QString middleName;
+    QString lastName;
+    QString gender;
+    QString registrationNumber;
+    QString email;
+    QString classId;
+    QString classCode;
+    QString classSubclass;
+    QString sectionName;
+    QString status;
+    QString guardianName;
+    QString guardianPhone;
+    QString guardianRelationship;
+    // Read once with the record: the directory shows and searches them on every keystroke.
+    QString name;      // the full name
+    QString searchKey; // the full name in lower case
+
+    bool isActive() const { return status == QLatin1String("active"); }
+};
+
+namespace students {
+
+inline constexpr const char* kAll = "ALL";
+// The directory's own copy of the last list, the bare array. Its endpoint label is not a request path, so
+// a lookup by the `/student` endpoint never finds it.
+inline constexpr const char* kCacheKey = "students_list";
+
+StudentRecord studentFromJson(const QJsonObject& record);
+QList<StudentRecord> studentsFrom(const QJsonArray& list);
+
+// First, middle and last names without the empty ones, joined by single spaces.
+QString fullName(const StudentRecord& s);
+// "Okafor, Ada Chioma".
+QString directoryName(const StudentRecord& s);
+// "AO".
+QString initials(const StudentRecord& s);
+// "JSS 1 Gold": a class arm's code and its name.
+QString armLabel(const ClassArm& arm);
+// "JSS 1 • Gold", "N/A" without a class.
+QString classText(const StudentRecord& s);
+// "Male".
+QString genderText(const QString& gender);
+// The id of the arm's embedded section; empty when the section is only a name or missing.
+QString embeddedSectionId(const ClassArm& arm);
+
+// The students the search (full name or registration number, any case), the class filter and the gender
+// filter let through, in the list's order.
+QList<StudentRecord> filtered(const QList<StudentRecord>& list, const QString& search, const QString& classId,
+                              const QString& gender);
+
+// The roster workbook of these students.
+SpreadsheetTable rosterTable(const QList<StudentRecord>& list);
+QString rosterFileName();
+
+} // namespace students
+
+} // namespace zentrova

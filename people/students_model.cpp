@@ -1,0 +1,506 @@
+#include "people/students_model.h"
+
+#include "core/api_client.h"
+#include "core/app_services.h"
+#include "core/offline_cache.h"
+#include "core/requests.h"
+#include "core/school_store.h"
+#include "shell/kit/reference_lists.h"
+
+#include <algorithm>
+
+namespace zentrova {
+
+namespace {
+
+using Dialog = StudentsModel::Dialog;
+
+MutationDescriptor studentsWrite(const char* operation, QByteArray method, QString path) {
+    MutationDescriptor d;
+    d.feature = QStringLiteral("students");
+    d.operation = QString::fromLatin1(operation);
+    d.method = std::move(method);
+    d.path = std::move(path);
+    return d;
+}
+
+QString idPath(const char* prefix, const QString& id, const char* suffix = "") {
+    return QString::fromLatin1(prefix) + ApiRequest::encodeComponent(id) + QString::fromLatin1(suffix);
+}
+
+const ClassArm* armOf(const QList<ClassArm>& arms, const QString& id) {
+    const auto it = std::find_if(arms.cbegin(), arms.cend(), [&id](const ClassArm& a) { return a.id == id; });
+    return id.isEmpty() || it == arms.cend() ? nullptr : &*it;
+}
+
+// The arm and, when the arm carries it as a record, its section.
+void putPlacement(QJsonObject& body, const QString& classId, const QList<ClassArm>& arms) {
+    body.insert(QStringLiteral("class"), classId);
+    if (const ClassArm* arm = armOf(arms, classId)) {
+        const QString section = students::embeddedSectionId(*arm);
+        if (!section.isEmpty())
+            body.insert(QStringLiteral("section"), section);
+    }
+}
+
+// The list answer's `students`, kept as the directory's own copy; after a failure that copy, when there is
+// one, marked as coming from the cache.
+QCoro::Task<kit::Fetched<QList<StudentRecord>>> studentList(ApiClient* api, OfflineCache* cache) {
+    const QString key = QString::fromLatin1(students::kCacheKey);
+    std::optional<ApiError> failure;
+    try {
+        QCoro::Task<ApiResponse> call = api->request(requests::students());
+        const ApiResponse response = co_await call;
+        const QJsonArray list = records::topLevelList(response.data, QString::fromLatin1("students"));
+        // An answer the cache gave is not fresher than the copy it came from.
+        if (!response.isFromOfflineCache())
+            cache->putCached(key, list, key);
+        co_return kit::Fetched<QList<StudentRecord>>{students::studentsFrom(list), lists::originOf(response)};
+    } catch (const ApiError& e) {
+        failure = e;
+    }
+    const std::optional<CacheEntry> kept = cache->getCached(key);
+    if (kept && kept->data.isArray())
+        co_return kit::Fetched<QList<StudentRecord>>{students::studentsFrom(kept->data.toArray()),
+                                                     kit::Origin{true, kept->cachedAt}};
+    throw *failure;
+}
+
+void need(QHash<QString, QString>& p, bool ok, const char* field, const char* problem) {
+    if (!ok)
+        p.insert(QLatin1String(field), QString::fromLatin1(problem));
+}
+
+bool filled(const QString& s) {
+    return !s.trimmed().isEmpty();
+}
+
+} // namespace
+
+StudentsModel::StudentsModel(AppServices& services, QObject* parent)
+    : ScreenModel(services, parent) {}
+
+QCoro::Task<> StudentsModel::load() {
+    ApiClient* api = &services().api();
+    const kit::MessagePolicy quiet; // a failed picker list leaves it empty
+    QCoro::Task<> list = loadStudents(false);
+    QCoro::Task<> arms = fetch<QList<ClassArm>>(QString::fromLatin1("classes"), lists::classes(api), quiet,
+                                                kit::replaceWhenLoaded(&m_state.classes));
+    QCoro::Task<> sessions =
+        fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(api), quiet,
+                                    kit::replaceWhenLoaded(&m_state.sessions));
+    co_await list;
+    co_await arms;
+    co_await sessions;
+}
+
+QCoro::Task<> StudentsModel::loadStudents(bool silent) {
+    if (!silent)
+        m_state.students.loading = true;
+    m_state.students.error.clear();
+    commit();
+    return fetch<QList<StudentRecord>>(
+        QStringLiteral("students"), studentList(&services().api(), &services().offlineCache()),
+        kit::MessagePolicy::load(QStringLiteral("Failed to load students.")),
+        [this](kit::Loaded<QList<StudentRecord>> r) {
+            kit::take(m_state.students, std::move(r));
+            if (m_state.profile) {
+                const StudentRecord* s = student(m_state.profile->id);
+                m_state.profile = s ? std::optional<StudentRecord>(*s) : std::nullopt;
+            }
+        });
+}
+
+QCoro::Task<> StudentsModel::refresh() {
+    m_state.refreshing = true;
+    commit();
+    return after(loadStudents(true), [this] { m_state.refreshing = false; });
+}
+
+void StudentsModel::setSearch(const QString& search) {
+    if (m_state.search == search)
+        return;
+    m_state.search = search;
+    m_state.pager.page = 1;
+    commit();
+}
+
+void StudentsModel::setClassFilter(const QString& classId) {
+    if (m_state.classFilter == classId)
+        return;
+    m_state.classFilter = classId;
+    m_state.pager.page = 1;
+    commit();
+}
+
+void StudentsModel::setGenderFilter(const QString& gender) {
+    if (m_state.genderFilter == gender)
+        return;
+    m_state.genderFilter = gender;
+    m_state.pager.page = 1;
+    commit();
+}
+
+void StudentsModel::setPage(int page) {
+    if (m_state.pager.setPage(page))
+        commit();
+}
+
+void StudentsModel::setPageSize(int pageSize) {
+    if (m_state.pager.setPageSize(pageSize))
+        commit();
+}
+
+QList<StudentRecord> StudentsModel::filteredStudents() const {
+    return students::filtered(m_state.students.items, m_state.search, m_state.classFilter,
+                              m_state.genderFilter);
+}
+
+const StudentRecord* StudentsModel::student(const QString& id) const {
+    const QList<StudentRecord>& list = m_state.students.items;
+    const auto it =
+        std::find_if(list.cbegin(), list.cend(), [&id](const StudentRecord& s) { return s.id == id; });
+    return it == list.cend() ? nullptr : &*it;
+}
+
+void StudentsModel::openEnrol() {
+    // The form keeps what was typed when it was closed without saving.
+    m_state.dialog.show(Dialog::Enrol);
+    commit();
+}
+
+void StudentsModel::openEdit(const QString& studentId) {
+    const StudentRecord* s = student(studentId);
+    if (!s)
+        return;
+    m_state.editing = *s;
+    const QString gender = s->gender.toLower();
+    m_state.editForm = {
+        s->firstName, s->lastName,     s->middleName,    gender.isEmpty() ? QStringLiteral("male") : gender,
+        s->classId,   s->guardianName, s->guardianPhone, s->guardianRelationship};
+    m_state.dialog.show(Dialog::Edit);
+    commit();
+}
+
+void StudentsModel::closeDialog(Dialog dialog) {
+    if (!m_state.dialog.close(dialog))
+        return;
+    if (dialog == Dialog::Edit)
+        m_state.editing.reset();
+    commit();
+}
+
+void StudentsModel::edited(bool changed, const char* field) {
+    if (changed)
+        m_state.dialog.problems.remove(QLatin1String(field));
+}
+
+void StudentsModel::setEnrolForm(const EnrolForm& f) {
+    const EnrolForm& o = m_state.enrolForm;
+    edited(f.firstName != o.firstName, kFirstNameField);
+    edited(f.lastName != o.lastName, kLastNameField);
+    edited(f.registrationNumber != o.registrationNumber, kRegistrationField);
+    edited(f.classId != o.classId, kClassField);
+    edited(f.address != o.address, kAddressField);
+    edited(f.city != o.city, kCityField);
+    edited(f.state != o.state, kStateField);
+    edited(f.guardianName != o.guardianName, kGuardianField);
+    edited(f.relationship != o.relationship, kRelationshipField);
+    m_state.enrolForm = f;
+    commit();
+}
+
+void StudentsModel::setEditForm(const EditForm& f) {
+    edited(f.firstName != m_state.editForm.firstName, kFirstNameField);
+    edited(f.lastName != m_state.editForm.lastName, kLastNameField);
+    m_state.editForm = f;
+    commit();
+}
+
+QHash<QString, QString> StudentsModel::enrolProblems(const EnrolForm& f) const {
+    QHash<QString, QString> p;
+    need(p, filled(f.firstName), kFirstNameField, "Enter the first name.");
+    need(p, filled(f.lastName), kLastNameField, "Enter the last name.");
+    need(p, filled(f.registrationNumber), kRegistrationField, "Enter the registration number.");
+    need(p, armOf(m_state.classes, f.classId) != nullptr, kClassField, "Choose a class arm.");
+    need(p, filled(f.address), kAddressField, "Enter the address.");
+    need(p, filled(f.city), kCityField, "Enter the city.");
+    need(p, filled(f.state), kStateField, "Enter the state.");
+    need(p, filled(f.guardianName), kGuardianField, "Enter the guardian's name.");
+    need(p, filled(f.relationship), kRelationshipField, "Enter the relationship.");
+    return p;
+}
+
+QHash<QString, QString> StudentsModel::editProblems(const EditForm& f) const {
+    QHash<QString, QString> p;
+    need(p, filled(f.firstName), kFirstNameField, "Enter the first name.");
+    need(p, filled(f.lastName), kLastNameField, "Enter the last name.");
+    return p;
+}
+
+QCoro::Task<bool> StudentsModel::submitEnrol() {
+    if (m_state.saving || !m_state.dialog.isOpen(Dialog::Enrol))
+        co_return false;
+    QHash<QString, QString> problems = enrolProblems(m_state.enrolForm);
+    if (!problems.isEmpty()) {
+        m_state.dialog.problems = std::move(problems);
+        commit();
+        co_return false;
+    }
+    m_state.dialog.error.clear();
+    const EnrolForm form = m_state.enrolForm;
+    const CredentialFallback fallback{form.firstName.trimmed() + QLatin1Char(' ') + form.lastName.trimmed(),
+                                      form.registrationNumber.trimmed()};
+    QCoro::Task<kit::WriteResult> sending = write(
+        {enrolWrite(form, m_state.classes),
+         kit::MessagePolicy::write(QString::fromLatin1("Could not enroll student.")), &m_state.saving},
+        [this, fallback](const kit::WriteResult& r) {
+            if (r.refused()) {
+                m_state.dialog.error = r.error;
+                return;
+            }
+            services().school().incrementStudentCount(true);
+            m_state.dialog.close(Dialog::Enrol);
+            if (r.queued())
+                m_state.notice = students::queuedEnrolmentText();
+            else
+                m_state.handover = extractCredentials(r.data, fallback);
+            // Gender and class arm stay for the next student.
+            EnrolForm next;
+            next.gender = m_state.enrolForm.gender;
+            next.classId = m_state.enrolForm.classId;
+            m_state.enrolForm = next;
+        },
+        [this] { return loadStudents(true); });
+    const kit::WriteResult result = co_await sending;
+    co_return result.ok();
+}
+
+QCoro::Task<bool> StudentsModel::submitEdit() {
+    if (m_state.saving || !m_state.editing || !m_state.dialog.isOpen(Dialog::Edit))
+        co_return false;
+    QHash<QString, QString> problems = editProblems(m_state.editForm);
+    if (!problems.isEmpty()) {
+        m_state.dialog.problems = std::move(problems);
+        commit();
+        co_return false;
+    }
+    m_state.dialog.error.clear();
+    QCoro::Task<kit::WriteResult> sending = write(
+        {editWrite(m_state.editing->id, m_state.editForm, m_state.classes),
+         kit::MessagePolicy::write(QString::fromLatin1("Could not update student record.")), &m_state.saving},
+        [this](const kit::WriteResult& r) {
+            if (r.refused()) {
+                m_state.dialog.error = r.error;
+                return;
+            }
+            m_state.dialog.close(Dialog::Edit);
+            m_state.editing.reset();
+        },
+        [this] { return loadStudents(true); });
+    const kit::WriteResult result = co_await sending;
+    co_return result.ok();
+}
+
+QCoro::Task<bool> StudentsModel::toggleStatus(QString studentId) {
+    const StudentRecord* s = student(studentId);
+    if (!s)
+        co_return false;
+    const QString next = s->isActive() ? QString::fromLatin1("inactive") : QString::fromLatin1("active");
+    QCoro::Task<kit::WriteResult> sending = write(
+        {statusWrite(studentId, next),
+         kit::MessagePolicy::write(QString::fromLatin1("Could not update student status.")),
+         &m_state.statusSaving},
+        [this](const kit::WriteResult& r) {
+            if (r.refused())
+                showAlert(QString::fromLatin1("Status not changed"), r.error);
+        },
+        [this] { return loadStudents(true); });
+    const kit::WriteResult result = co_await sending;
+    co_return result.ok();
+}
+
+void StudentsModel::askReset(const QString& studentId) {
+    const StudentRecord* s = student(studentId);
+    if (!s || m_state.resetting)
+        return;
+    // Nothing to ask about while the program knows it is offline.
+    if (services().school().state().isOfflineMode) {
+        showAlert(QStringLiteral("Offline"), students::offlineResetText());
+        commit();
+        return;
+    }
+    m_state.resetCandidate = *s;
+    commit();
+}
+
+void StudentsModel::cancelReset() {
+    if (!m_state.resetCandidate || m_state.resetting)
+        return;
+    m_state.resetCandidate.reset();
+    commit();
+}
+
+QCoro::Task<bool> StudentsModel::confirmReset() {
+    if (!m_state.resetCandidate)
+        co_return false;
+    const StudentRecord s = *m_state.resetCandidate;
+    const CredentialFallback fallback{s.firstName + QLatin1Char(' ') + s.lastName, s.registrationNumber};
+    kit::Write w{resetWrite(s.id),
+                 kit::MessagePolicy::write(QString::fromLatin1("Could not reset the password.")),
+                 &m_state.resetting};
+    QCoro::Task<kit::WriteResult> sending = write(std::move(w), [this, fallback](const kit::WriteResult& r) {
+        m_state.resetCandidate.reset();
+        if (r.refused()) {
+            showAlert(QString::fromLatin1("Password not reset"), r.error);
+            return;
+        }
+        m_state.handover = extractCredentials(r.data, fallback);
+        if (m_state.handover.isEmpty()) {
+            const QString said = r.data.toObject().value(QLatin1String("message")).toString();
+            m_state.notice = said.isEmpty() ? QString::fromLatin1("Password reset.") : said;
+        }
+    });
+    const kit::WriteResult result = co_await sending;
+    co_return result.sent();
+}
+
+void StudentsModel::openProfile(const QString& studentId) {
+    const StudentRecord* s = student(studentId);
+    if (!s)
+        return;
+    m_state.profile = *s;
+    commit();
+}
+
+void StudentsModel::closeProfile() {
+    if (!m_state.profile)
+        return;
+    m_state.profile.reset();
+    commit();
+}
+
+void StudentsModel::closeHandover() {
+    if (m_state.handover.isEmpty())
+        return;
+    m_state.handover.clear();
+    commit();
+}
+
+void StudentsModel::dismissNotice() {
+    if (m_state.notice.isEmpty())
+        return;
+    m_state.notice.clear();
+    commit();
+}
+
+void StudentsModel::showAlert(const QString& title, const QString& text) {
+    m_state.alertTitle = title;
+    m_state.alert = text;
+}
+
+void StudentsModel::dismissAlert() {
+    if (m_state.alert.isEmpty())
+        return;
+    m_state.alert.clear();
+    commit();
+}
+
+MutationDescriptor StudentsModel::enrolWrite(const EnrolForm& f, const QList<ClassArm>& arms) {
+    MutationDescriptor d = studentsWrite("CREATE", "POST", QStringLiteral("/student/create"));
+    QJsonObject body{{QStringLiteral("firstName"), f.firstName.trimmed()},
+                     {QStringLiteral("lastName"), f.lastName.trimmed()},
+                     {QStringLiteral("middleName"), f.middleName.trimmed()},
+                     {QStringLiteral("gender"), f.gender},
+                     {QStringLiteral("registrationNumber"), f.registrationNumber.trimmed()},
+                     {QStringLiteral("address"), f.address.trimmed()},
+                     {QStringLiteral("city"), f.city.trimmed()},
+                     {QStringLiteral("state"), f.state.trimmed()},
+                     {QStringLiteral("nextOfKinFullname"), f.guardianName.trimmed()},
+                     {QStringLiteral("nextOfKinPhoneNumber"), f.guardianPhone.trimmed()},
+                     {QStringLiteral("nextOfKinRelationship"), f.relationship.trimmed()}};
+    putPlacement(body, f.classId, arms);
+    if (filled(f.email))
+        body.insert(QStringLiteral("email"), f.email.trimmed());
+    if (filled(f.guardianEmail))
+        body.insert(QStringLiteral("nextOfKinEmail"), f.guardianEmail.trimmed());
+    d.payload = body;
+    return d;
+}
+
+MutationDescriptor StudentsModel::editWrite(const QString& studentId, const EditForm& f,
+                                            const QList<ClassArm>& arms) {
+    MutationDescriptor d = studentsWrite("UPDATE", "PUT", idPath("/student/update/", studentId));
+    QJsonObject body{{QStringLiteral("firstName"), f.firstName.trimmed()},
+                     {QStringLiteral("lastName"), f.lastName.trimmed()},
+                     {QStringLiteral("middleName"), f.middleName.trimmed()},
+                     {QStringLiteral("gender"), f.gender},
+                     {QStringLiteral("nextOfKinFullname"), f.guardianName.trimmed()},
+                     {QStringLiteral("nextOfKinPhoneNumber"), f.guardianPhone.trimmed()},
+                     {QStringLiteral("nextOfKinRelationship"), f.relationship.trimmed()}};
+    // Without a chosen arm the student stays where they are.
+    if (!f.classId.isEmpty())
+        putPlacement(body, f.classId, arms);
+    d.payload = body;
+    d.entityId = studentId;
+    return d;
+}
+
+MutationDescriptor StudentsModel::statusWrite(const QString& studentId, const QString& status) {
+    MutationDescriptor d =
+        studentsWrite("UPDATE", "PATCH",
+                      idPath("/student/deactivate/", studentId) + QStringLiteral("?status=") +
+                          ApiRequest::encodeComponent(status));
+    d.payload = QJsonObject();
+    d.entityId = studentId;
+    return d;
+}
+
+MutationDescriptor StudentsModel::resetWrite(const QString& studentId) {
+    MutationDescriptor d = studentsWrite("UPDATE", "POST", idPath("/student/", studentId, "/reset-password"));
+    // New sign-in details are handed over at once or not at all: never kept for a later replay.
+    d.live = true;
+    d.entityId = studentId;
+    return d;
+}
+
+namespace students {
+
+QString title() {
+    return QStringLiteral("Student Directory");
+}
+
+QString subtitle() {
+    return QStringLiteral("Comprehensive student profiles, admissions, and academic placements");
+}
+
+QString loadingText() {
+    return QStringLiteral("Loading student directory\u2026");
+}
+
+QString cachedText() {
+    return QStringLiteral("Showing cached student records. Any new student registrations will automatically "
+                          "sync when connected.");
+}
+
+QString queuedEnrolmentText() {
+    return QStringLiteral(
+        "Saved on this computer. The student is enrolled, and login details sent, when you are "
+        "back online.");
+}
+
+QString offlineResetText() {
+    return QStringLiteral("Resetting a password needs an internet connection.");
+}
+
+QString resetQuestion(const StudentRecord& s) {
+    return QStringLiteral("Reset the portal password for %1 %2?").arg(s.firstName, s.lastName);
+}
+
+QString searchPlaceholder() {
+    return QStringLiteral("Search by student name or reg #...");
+}
+
+} // namespace students
+
+} // namespace zentrova

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "core/credentials.h"
+#include "people/student_records.h"
+#include "shell/kit/list_state.h"
+#include "shell/kit/screen_model.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace zentrova {
+
+// The students directory: the loaded list with search, class and gender filters and pager; enrolment with
+// the hand-over of the new sign-in details, edits, status changes, portal password resets and the profile.
+class StudentsModel : public kit::ScreenModel {
+    Q_OBJECT
+public:
+    enum class Dialog { Enrol, Edit };
+
+    struct EnrolForm {
+        QString firstName;
+        QString lastName;
+        QString middleName;
+        QString gender = QStringLiteral("male");
+        QString registrationNumber;
+        QString classId;
+        QString address;
+        QString city;
+        QString state;
+        QString guardianName;
+        QString guardianPhone;
+        QString relationship;
+        QString email;
+        QString guardianEmail;
+    };
+    struct EditForm {
+        QString firstName;
+        QString lastName;
+        QString middleName;
+        QString gender = QStringLiteral("male");
+        QString classId;
+        QString guardianName;
+        QString guardianPhone;
+        QString relationship;
+    };
+
+    struct State {
+        kit::ListState<StudentRecord> students;
+        QList<ClassArm> classes;
+        QList<SessionRecord> sessions;
+        bool refreshing = false;
+        QString search;
+        QString classFilter = QString::fromLatin1(students::kAll);
+        QString genderFilter = QString::fromLatin1(students::kAll);
+        kit::ClientPager pager{1, 10};
+
+        kit::DialogState<Dialog> dialog;
+        bool saving = false; // enrolment and edit
+        EnrolForm enrolForm;
+        EditForm editForm;
+        std::optional<StudentRecord> editing;
+        std::optional<StudentRecord> profile;
+
+        bool statusSaving = false;
+        std::optional<StudentRecord> resetCandidate; // asked about in the confirmation
+        bool resetting = false;
+
+        QString notice;              // the green banner
+        QList<HandoverRow> handover; // new sign-in details, until their dialog closes
+        QString alertTitle;
+        QString alert;
+    };
+
+    static constexpr const char* kFirstNameField = "firstName";
+    static constexpr const char* kLastNameField = "lastName";
+    static constexpr const char* kRegistrationField = "registrationNumber";
+    static constexpr const char* kClassField = "class";
+    static constexpr const char* kAddressField = "address";
+    static constexpr const char* kCityField = "city";
+    static constexpr const char* kStateField = "state";
+    static constexpr const char* kGuardianField = "guardian";
+    static constexpr const char* kRelationshipField = "relationship";
+
+    explicit StudentsModel(AppServices& services, QObject* parent = nullptr);
+
+    const State& state() const { return m_state; }
+
+    // Opening: the students, and at once the class arms and sessions.
+    QCoro::Task<> load();
+    // `silent` keeps the list on screen (no loading placeholder).
+    QCoro::Task<> loadStudents(bool silent = false);
+    QCoro::Task<> refresh();
+
+    void setSearch(const QString& search);
+    void setClassFilter(const QString& classId);
+    void setGenderFilter(const QString& gender);
+    void setPage(int page);
+    void setPageSize(int pageSize);
+
+    QList<StudentRecord> filteredStudents() const;
+    QList<StudentRecord> pageStudents() const { return m_state.pager.slice(filteredStudents()); }
+    const StudentRecord* student(const QString& id) const;
+
+    void openEnrol();
+    void openEdit(const QString& studentId);
+    void closeDialog(Dialog dialog);
+    void setEnrolForm(const EnrolForm& form);
+    void setEditForm(const EditForm& form);
+    // True when the write was sent or queued.
+    QCoro::Task<bool> submitEnrol();
+    QCoro::Task<bool> submitEdit();
+
+    // Without confirmation: active becomes inactive, every other status active.
+    QCoro::Task<bool> toggleStatus(QString studentId);
+
+    // Refused at once while offline; otherwise asks first (resetCandidate), and confirmReset sends it.
+    void askReset(const QString& studentId);
+    void cancelReset();
+    QCoro::Task<bool> confirmReset();
+
+    void openProfile(const QString& studentId);
+    void closeProfile();
+    void closeHandover();
+    void dismissNotice();
+    void dismissAlert();
+
+    // The filtered list, all pages, as the roster workbook.
+    SpreadsheetTable exportTable() const { return students::rosterTable(filteredStudents()); }
+
+    QHash<QString, QString> enrolProblems(const EnrolForm& form) const;
+    QHash<QString, QString> editProblems(const EditForm& form) const;
+
+    static MutationDescriptor enrolWrite(const EnrolForm& form, const QList<ClassArm>& arms);
+    static MutationDescriptor editWrite(const QString& studentId, const EditForm& form,
+                                        const QList<ClassArm>& arms);
+    static MutationDescriptor statusWrite(const QString& studentId, const QString& status);
+    static MutationDescriptor resetWrite(const QString& studentId);
+
+private:
+    void edited(bool changed, const char* field);
+    void showAlert(const QString& title, const QString& text);
+
+    State m_state;
+};
+
+namespace students {
+
+QString title();
+QString subtitle();
+QString loadingText();
+QString cachedText();
+QString queuedEnrolmentText();
+QString offlineResetText();
+QString resetQuestion(const StudentRecord& s);
+QString searchPlaceholder();
+
+} // namespace students
+
+} // namespace zentrova

@@ -1,0 +1,265 @@
+#include "people/students_screen.h"
+
+#include "people/student_dialogs.h"
+#include "shell/kit/choices.h"
+#include "shell/kit/record_table.h"
+#include "shell/kit/screen_frame.h"
+#include "shell/kit/screen_parts.h"
+#include "shell/save_file.h"
+#include "shell/theme.h"
+#include "shell/widgets/banner.h"
+#include "shell/widgets/card.h"
+#include "shell/widgets/offline_notice.h"
+#include "shell/widgets/pagination.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace zentrova {
+
+namespace {
+
+enum Column {
+    StudentColumn,
+    RegColumn,
+    ClassColumn,
+    GenderColumn,
+    GuardianColumn,
+    StatusColumn,
+    ActionsColumn
+};
+
+const QString kView = QStringLiteral("view");
+const QString kEdit = QStringLiteral("edit");
+const QString kReset = QStringLiteral("reset");
+const QString kStatus = QStringLiteral("status");
+
+Tone statusTone(const QString& status) {
+    if (status == QLatin1String("active"))
+        return Tone::Good;
+    if (status == QLatin1String("graduated"))
+        return Tone::Info;
+    return Tone::Bad;
+}
+
+QVariant cell(const StudentRecord& s, int column, int role) {
+    if (role == kit::TableModel::ToneRole && column == StatusColumn)
+        return int(statusTone(s.status));
+    if (role == Qt::ToolTipRole && column == StudentColumn)
+        return s.email.isEmpty() ? QStringLiteral("No email") : s.email;
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+        return {};
+    switch (column) {
+    case StudentColumn:
+        return QStringLiteral("%1  %2\n%3")
+            .arg(students::initials(s), students::directoryName(s),
+                 s.email.isEmpty() ? QStringLiteral("No email") : s.email);
+    case RegColumn:
+        return s.registrationNumber;
+    case ClassColumn:
+        return students::classText(s);
+    case GenderColumn:
+        return students::genderText(s.gender);
+    case GuardianColumn:
+        return QStringLiteral("%1\n%2").arg(s.guardianName.isEmpty() ? QStringLiteral("N/A") : s.guardianName,
+                                            s.guardianPhone);
+    case StatusColumn:
+        return s.status;
+    default:
+        return {};
+    }
+}
+
+QList<kit::RowAction> rowActions(const StudentRecord& s) {
+    return {
+        {kView, QStringLiteral("View")},
+        {kEdit, QStringLiteral("Edit")},
+        {kReset, QStringLiteral("Reset Password")},
+        {kStatus, s.isActive() ? QStringLiteral("Deactivate") : QStringLiteral("Activate"), s.isActive()}};
+}
+
+} // namespace
+
+StudentsScreen::StudentsScreen(AppServices& services, const QString& tabId, QWidget* parent)
+    : QWidget(parent)
+    , m_model(new StudentsModel(services, this))
+    , m_frame(new kit::ScreenFrame(QStringLiteral("users"), students::title(), this)) {
+    Q_UNUSED(tabId);
+    setObjectName(QStringLiteral("zentrovaStudents"));
+    setAccessibleName(students::title());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame);
+
+    m_frame->setSubtitle(students::subtitle());
+    m_export = m_frame->addAction(QStringLiteral("Export XLSX"), QStringLiteral("file-down"),
+                                  QStringLiteral("studentsExport"));
+    m_bulk = m_frame->addAction(QStringLiteral("Bulk Upload"), QStringLiteral("file-spreadsheet"),
+                                QStringLiteral("studentsBulk"));
+    m_promote = m_frame->addAction(QStringLiteral("Promote / Demote"), QStringLiteral("layers"),
+                                   QStringLiteral("studentsPromote"));
+    m_graduate = m_frame->addAction(QStringLiteral("Graduate"), QStringLiteral("school"),
+                                    QStringLiteral("studentsGraduate"));
+    m_enrol = m_frame->addAction(QStringLiteral("Enroll New Student"), QStringLiteral("user-plus"),
+                                 QStringLiteral("studentsEnrol"), true);
+    m_frame->addRefresh(QStringLiteral("Refresh Directory"), QStringLiteral("studentsRefresh"));
+    // The roll-wide flows are not part of this screen yet.
+    for (QPushButton* b : {m_bulk, m_promote, m_graduate}) {
+        b->setEnabled(false);
+        b->setToolTip(QStringLiteral("Comes with the bulk admission flows in a later release."));
+    }
+    connect(m_enrol, &QPushButton::clicked, m_model, &StudentsModel::openEnrol);
+    connect(m_export, &QPushButton::clicked, this, &StudentsScreen::exportRoster);
+    connect(m_frame, &kit::ScreenFrame::refreshRequested, this, [this] { m_model->refresh(); });
+
+    m_frame->addBar(buildFilterBar());
+    m_frame->setLoadingText(students::loadingText());
+    m_frame->setEmpty(QStringLiteral("No students match your query."),
+                      QStringLiteral("Try resetting filters."), QStringLiteral("users"));
+
+    Table::Spec spec;
+    spec.key = [](const StudentRecord& s) {
+        return s.id;
+    };
+    spec.name = [](const StudentRecord& s) {
+        return s.name;
+    };
+    spec.cell = cell;
+    spec.actions = rowActions;
+    m_rows = new Table({{QStringLiteral("Student"), 190},
+                        {QStringLiteral("Reg Number"), 110},
+                        {QStringLiteral("Class & Arm"), 90},
+                        {QStringLiteral("Gender"), 64},
+                        {QStringLiteral("Guardian Contact"), 120},
+                        {QStringLiteral("Status"), 80, kit::TableColumn::Kind::Chip},
+                        {QStringLiteral("Actions"), 300, kit::TableColumn::Kind::Actions}},
+                       spec, this);
+    m_table = new kit::RecordTable(m_rows);
+    m_table->setObjectName(QStringLiteral("studentsTable"));
+    m_table->setAccessibleName(QStringLiteral("Students"));
+    m_frame->setContent(m_table);
+    connect(m_rows, &kit::TableModel::actionTriggered, this,
+            [this](const QString& action, const QString& key) {
+                if (action == kView)
+                    m_model->openProfile(key);
+                else if (action == kEdit)
+                    m_model->openEdit(key);
+                else if (action == kReset)
+                    m_model->askReset(key);
+                else if (action == kStatus)
+                    m_model->toggleStatus(key);
+            });
+    // A click on the row outside its buttons opens the profile.
+    connect(m_table, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.column() != ActionsColumn)
+            m_model->openProfile(m_rows->keyAt(index.row()));
+    });
+
+    Pagination* pager = m_frame->addPager();
+    connect(pager, &Pagination::pageChanged, m_model, &StudentsModel::setPage);
+    connect(pager, &Pagination::pageSizeChanged, m_model, &StudentsModel::setPageSize);
+
+    m_dialogs = new StudentDialogs(*m_model, this);
+    connect(m_model, &StudentsModel::changed, this, &StudentsScreen::render);
+    render();
+    m_model->load();
+}
+
+QWidget* StudentsScreen::buildFilterBar() {
+    auto* bar = new Card;
+    bar->setObjectName(QStringLiteral("studentsFilters"));
+    m_search = new QLineEdit(bar);
+    m_search->setObjectName(QStringLiteral("studentsSearch"));
+    m_search->setPlaceholderText(students::searchPlaceholder());
+    m_search->setAccessibleName(QStringLiteral("Search students"));
+    m_search->setClearButtonEnabled(true);
+    kit::addSearchIcon(m_search);
+    connect(m_search, &QLineEdit::textChanged, m_model, &StudentsModel::setSearch);
+
+    auto* label = new QLabel(QStringLiteral("Class:"), bar);
+    Theme::setStyleClass(label, QStringLiteral("label"));
+    m_classFilter = new QComboBox(bar);
+    m_classFilter->setObjectName(QStringLiteral("studentsClassFilter"));
+    m_classFilter->setMinimumWidth(180);
+    m_classFilter->setAccessibleName(QStringLiteral("Class"));
+    label->setBuddy(m_classFilter);
+    connect(m_classFilter, &QComboBox::activated, this,
+            [this](int i) { m_model->setClassFilter(m_classFilter->itemData(i).toString()); });
+    m_genderFilter = new QComboBox(bar);
+    m_genderFilter->setObjectName(QStringLiteral("studentsGenderFilter"));
+    m_genderFilter->setAccessibleName(QStringLiteral("Gender"));
+    choices::setEntries(m_genderFilter, QString(),
+                        {{QStringLiteral("All Genders"), QString::fromLatin1(students::kAll)},
+                         {QStringLiteral("Male"), QStringLiteral("male")},
+                         {QStringLiteral("Female"), QStringLiteral("female")}});
+    connect(m_genderFilter, &QComboBox::activated, this,
+            [this](int i) { m_model->setGenderFilter(m_genderFilter->itemData(i).toString()); });
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(metrics::space3);
+    row->addWidget(m_search, 1);
+    row->addSpacing(metrics::space2);
+    row->addWidget(label);
+    row->addWidget(m_classFilter);
+    row->addWidget(m_genderFilter);
+    bar->body()->addLayout(row);
+    return bar;
+}
+
+void StudentsScreen::render() {
+    const StudentsModel::State& s = m_model->state();
+    m_frame->setRefreshing(s.students.loading || s.refreshing);
+    m_frame->setCount(QStringLiteral("%1 Total").arg(s.students.items.size()));
+    m_frame->setOrigin(s.students.origin);
+    m_frame->offlineNotice()->setText(students::cachedText());
+    m_frame->setNotice(s.notice);
+    m_frame->setError(s.students.error);
+    kit::setTextIfChanged(m_search, s.search);
+    QList<choices::Entry> arms{{QStringLiteral("All Classes"), QString::fromLatin1(students::kAll)}};
+    for (const ClassArm& arm : s.classes)
+        arms.append({students::armLabel(arm), arm.id});
+    choices::setEntries(m_classFilter, QString(), arms);
+    choices::select(m_classFilter, s.classFilter);
+    choices::select(m_genderFilter, s.genderFilter);
+
+    const QList<StudentRecord> shown = m_model->filteredStudents();
+    m_frame->pager()->setState(s.pager.page, int(shown.size()), s.pager.pageSize);
+    if (s.students.loading) {
+        m_frame->showState(kit::ScreenFrame::Shown::Loading);
+    } else if (shown.isEmpty()) {
+        m_rows->setRows({});
+        m_frame->showState(kit::ScreenFrame::Shown::Empty);
+    } else {
+        m_rows->setRows(s.pager.slice(shown));
+        m_frame->showState(kit::ScreenFrame::Shown::Content);
+    }
+    m_dialogs->render();
+}
+
+void StudentsScreen::exportRoster() {
+    saveSpreadsheetAs(this, students::rosterFileName(), m_model->exportTable());
+}
+
+QStringList StudentsScreen::availableScreenActions() const {
+    return {QString::fromLatin1(screen_action::kAddStudent),
+            QString::fromLatin1(screen_action::kExportStudents)};
+}
+
+void StudentsScreen::runScreenAction(const QString& name) {
+    if (name == QLatin1String(screen_action::kAddStudent))
+        m_model->openEnrol();
+    else if (name == QLatin1String(screen_action::kExportStudents))
+        exportRoster();
+}
+
+void StudentsScreen::showTab(const QString& tabId, const QJsonObject& params) {
+    Q_UNUSED(tabId);
+    if (params.value(QLatin1String("action")).toString() == QLatin1String(screen_action::kAddStudent))
+        m_model->openEnrol();
+}
+
+} // namespace zentrova
