@@ -3,6 +3,7 @@
 #include "academic/class_card.h"
 #include "academic/class_dialogs.h"
 #include "shell/kit/choices.h"
+#include "shell/kit/pending_strip.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/kit/screen_parts.h"
 #include "shell/theme.h"
@@ -42,6 +43,9 @@ ClassesScreen::ClassesScreen(AppServices& services, const QString& tabId, QWidge
     layout->addWidget(m_frame);
 
     m_frame->setSubtitle(classes::subtitle());
+
+    m_frame->setPendingStrip(new PendingStrip(services, ChangeFilter{QStringLiteral("classes"), {}},
+                                              QStringLiteral("classes"), m_frame));
     m_bulk = m_frame->addAction(QStringLiteral("Generate Bulk Arms"), QStringLiteral("layers"),
                                 QStringLiteral("classesBulk"));
     m_add = m_frame->addAction(QStringLiteral("Add Class Arm"), QStringLiteral("plus"),

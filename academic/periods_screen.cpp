@@ -9,6 +9,7 @@
 #include "shell/kit/form_field.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/page_stack.h"
+#include "shell/kit/pending_strip.h"
 #include "shell/kit/record_table.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/kit/screen_parts.h"
@@ -202,6 +203,10 @@ void PeriodsScreen::showTab(const QString& tabId, const QJsonObject& params) {
 
 void PeriodsScreen::buildHeader() {
     m_frame->setSubtitle(periods::subtitle());
+    m_frame->setPendingStrip(new PendingStrip(
+        m_model->services(),
+        ChangeFilter{{}, {QStringLiteral("/session"), QStringLiteral("/term"), QStringLiteral("/section")}},
+        QStringLiteral("sessions, terms and sections"), m_frame));
     // Its words follow the sub-view (renderHeader).
     m_create = m_frame->addAction(periods::createButtonText(m_model->state().view), QStringLiteral("plus"),
                                   QStringLiteral("periodsCreate"), true);

@@ -7,6 +7,7 @@
 #include "shell/kit/choices.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/page_stack.h"
+#include "shell/kit/pending_strip.h"
 #include "shell/kit/record_table.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/kit/screen_parts.h"
@@ -242,6 +243,9 @@ void SubjectsScreen::registerIn(ScreenRegistry& registry, AppServices& services)
 
 void SubjectsScreen::buildHeader() {
     m_frame->setSubtitle(subjects::screenSubtitle());
+    m_frame->setPendingStrip(new PendingStrip(m_model->services(),
+                                              ChangeFilter{{}, {QStringLiteral("/subject")}},
+                                              QStringLiteral("subjects"), m_frame));
     m_export = m_frame->addAction(QStringLiteral("Export XLSX"), QStringLiteral("file-down"),
                                   QStringLiteral("subjectsExport"));
     m_import = m_frame->addAction(QStringLiteral("Bulk Upload"), QStringLiteral("upload"),

@@ -3,6 +3,7 @@
 #include "academic/timetable_slot_dialog.h"
 #include "academic/timetable_slot_item.h"
 #include "shell/kit/choices.h"
+#include "shell/kit/pending_strip.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/kit/screen_parts.h"
 #include "shell/print/print_dialog.h"
@@ -68,6 +69,9 @@ void TimetableScreen::registerIn(ScreenRegistry& registry, AppServices& services
 
 void TimetableScreen::buildHeader() {
     m_frame->setSubtitle(timetable::screenSubtitle());
+    m_frame->setPendingStrip(new PendingStrip(m_model->services(),
+                                              ChangeFilter{{}, {QStringLiteral("/timetable")}},
+                                              QStringLiteral("the timetable"), m_frame));
     m_print = m_frame->addAction(QStringLiteral("Print Schedule"), QStringLiteral("printer"),
                                  QStringLiteral("timetablePrint"));
     m_add = m_frame->addAction(QStringLiteral("Add Period Slot"), QStringLiteral("plus"),

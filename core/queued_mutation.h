@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -92,15 +93,22 @@ struct QueuedMutation {
 // What the offline-changes panel says of a write sent again unchecked.
 QString sentAgainText();
 
-// Which queued writes belong to one screen: by feature and/or path prefix (an empty part matches all).
+// Which queued writes belong to one screen: by feature and/or path prefixes (an empty part matches all).
 struct ChangeFilter {
     QString feature;
-    QString pathPrefix;
+    QStringList pathPrefixes;
 
-    bool isEmpty() const { return feature.isEmpty() && pathPrefix.isEmpty(); }
+    bool isEmpty() const { return feature.isEmpty() && pathPrefixes.isEmpty(); }
     bool matches(const QueuedMutation& m) const {
-        return (feature.isEmpty() || m.feature == feature) &&
-               (pathPrefix.isEmpty() || m.path.startsWith(pathPrefix));
+        if (!feature.isEmpty() && m.feature != feature)
+            return false;
+        if (pathPrefixes.isEmpty())
+            return true;
+        for (const QString& prefix : pathPrefixes) {
+            if (m.path.startsWith(prefix))
+                return true;
+        }
+        return false;
     }
     friend bool operator==(const ChangeFilter&, const ChangeFilter&) = default;
 };

@@ -2,6 +2,7 @@
 
 #include "people/student_dialogs.h"
 #include "shell/kit/choices.h"
+#include "shell/kit/pending_strip.h"
 #include "shell/kit/record_table.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/kit/screen_parts.h"
@@ -96,6 +97,9 @@ StudentsScreen::StudentsScreen(AppServices& services, const QString& tabId, QWid
     layout->addWidget(m_frame);
 
     m_frame->setSubtitle(students::subtitle());
+
+    m_frame->setPendingStrip(new PendingStrip(services, ChangeFilter{QStringLiteral("students"), {}},
+                                              QStringLiteral("students"), m_frame));
     m_export = m_frame->addAction(QStringLiteral("Export XLSX"), QStringLiteral("file-down"),
                                   QStringLiteral("studentsExport"));
     m_bulk = m_frame->addAction(QStringLiteral("Bulk Upload"), QStringLiteral("file-spreadsheet"),

@@ -193,7 +193,7 @@ void TestOfflineRisk::pendingStripTexts() {
     QFETCH(QList<QueuedMutation>, mutations);
     QFETCH(QString, text);
     QFETCH(bool, failed);
-    const PendingStripView v = pendingstrip::view(mutations, ChangeFilter{{}, QStringLiteral("/section")},
+    const PendingStripView v = pendingstrip::view(mutations, ChangeFilter{{}, {QStringLiteral("/section")}},
                                                   QStringLiteral("sections"), kA, true);
     QCOMPARE(v.text, text);
     QCOMPARE(v.visible, !text.isEmpty());
@@ -210,7 +210,7 @@ void TestOfflineRisk::pendingStripWidget() {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* strip =
-        new PendingStrip(s, ChangeFilter{{}, QStringLiteral("/section")}, QStringLiteral("sections"));
+        new PendingStrip(s, ChangeFilter{{}, {QStringLiteral("/section")}}, QStringLiteral("sections"));
     layout->addWidget(strip);
     layout->addStretch();
     auto* footer = new StatusFooter(s, nullptr);
