@@ -174,12 +174,16 @@ QFrame* OfflineChangesPanel::buildRow(const ChangeRowView& row) {
     }
     if (row.canDiscard && !row.canRetry) {
         const ThemeTokens& t = Theme::tokens();
-        auto* discard = smallButton(QStringLiteral(" Discard"), frame);
+        // A write already recorded is only dismissed from the list; a waiting one is thrown away.
+        auto* discard =
+            smallButton(row.sentAgain ? QStringLiteral(" Dismiss") : QStringLiteral(" Discard"), frame);
         discard->setProperty("rowRole", QStringLiteral("discard"));
-        discard->setIcon(Theme::icon(QStringLiteral("trash-2"), t.bad.text));
+        discard->setIcon(Theme::icon(row.sentAgain ? QStringLiteral("check") : QStringLiteral("trash-2"),
+                                     row.sentAgain ? t.text : t.bad.text));
         discard->setIconSize(QSize(14, 14));
-        discard->setAccessibleName(QStringLiteral("Discard: ") + row.title);
-        Theme::setStyleClass(discard, QStringLiteral("destructive"));
+        discard->setAccessibleName(discard->text().trimmed() + QStringLiteral(": ") + row.title);
+        if (!row.sentAgain)
+            Theme::setStyleClass(discard, QStringLiteral("destructive"));
         const QString id = row.localId;
         connect(discard, &QPushButton::clicked, this, [this, id] { m_model.discard(id); });
         auto* actions = new QHBoxLayout;

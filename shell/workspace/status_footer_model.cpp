@@ -248,10 +248,23 @@ ChangeRowView changeRow(const QueuedMutation& m, bool byOther) {
                           : QStringLiteral("Made ")) +
                  when;
     row.errorMessage = m.errorMessage.value_or(QString());
+    if (row.errorMessage.isEmpty() && m.sentAgainUnchecked)
+        row.errorMessage = sentAgainText();
     if (byOther) {
         row.canRetry = false;
         row.canDiscard = true;
     }
+    return row;
+}
+
+ChangeRowView sentAgainRow(const QueuedMutation& m) {
+    ChangeRowView row = changeRow(m);
+    row.statusWord = QStringLiteral("Sent again");
+    row.tone = Tone::Waiting;
+    row.errorMessage = sentAgainText();
+    row.canRetry = false;
+    row.canDiscard = true;
+    row.sentAgain = true;
     return row;
 }
 
@@ -288,6 +301,10 @@ FooterView view(const FooterInputs& in) {
         if (in.filter.matches(m))
             v.rows.append(changeRow(m, !isOwn(in, m)));
     }
+    for (const QueuedMutation& m : in.sentAgain) {
+        if (in.filter.matches(m) && isOwn(in, m))
+            v.rows.append(sentAgainRow(m));
+    }
     return v;
 }
 
@@ -311,6 +328,7 @@ FooterInputs StatusFooterModel::inputs() const {
     in.baseUrl = m_services.api().baseUrl();
     in.lastSyncTime = school.lastSyncTime;
     in.mutations = m_services.queue().state().mutations;
+    in.sentAgain = m_services.queue().state().sentAgain;
     in.isReplaying = m_services.queue().state().isSyncing;
     in.owner = m_services.auth().owner();
     in.ownersKnown = m_services.auth().state().isAuthenticated;
@@ -355,7 +373,12 @@ void StatusFooterModel::retry(const QString& localId) {
 }
 
 void StatusFooterModel::discard(const QString& localId) {
-    m_services.queue().removeMutation(localId);
+    const QList<QueuedMutation>& looked = m_services.queue().state().sentAgain;
+    if (std::any_of(looked.cbegin(), looked.cend(),
+                    [&localId](const QueuedMutation& m) { return m.localId == localId; }))
+        m_services.queue().dismissSentAgain(localId);
+    else
+        m_services.queue().removeMutation(localId);
 }
 
 QCoro::Task<> StatusFooterModel::runUpdateAction() {

@@ -22,8 +22,9 @@ struct FooterInputs {
     bool isOfflineMode = false;
     QString baseUrl;
     std::optional<QString> lastSyncTime;
-    QList<QueuedMutation> mutations;                  // queue order
-    bool isReplaying = false;                         // the queue is being replayed
+    QList<QueuedMutation> mutations; // queue order
+    QList<QueuedMutation> sentAgain; // accepted after being sent again unchecked: a person should look
+    bool isReplaying = false;        // the queue is being replayed
     std::optional<UpdaterStore::Status> updateStatus; // none: no updater in this process
     QString updateVersion;
     QString updatesDisabledReason; // updates are off for this run
@@ -65,6 +66,7 @@ struct ChangeRowView {
     bool canRetry = false;   // FAILED rows: " Try again" and " Discard"
     bool canDiscard = false; // another person's rows: " Discard" only
     bool byOther = false;
+    bool sentAgain = false; // accepted after an unchecked second send: " Dismiss" once looked at
 };
 
 struct FooterView {
@@ -102,6 +104,8 @@ QString changesTooltip();
 QString panelTitle();
 QString emptyPanelText();
 ChangeRowView changeRow(const QueuedMutation& mutation, bool byOther = false);
+// A write the service accepted after it was sent again without a check.
+ChangeRowView sentAgainRow(const QueuedMutation& mutation);
 bool syncNowEnabled(bool offline, bool replaying, const QList<QueuedMutation>& mutations);
 
 FooterView view(const FooterInputs& inputs);

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -86,6 +87,7 @@ private slots:
     void pendingStripTexts_data();
     void pendingStripTexts();
     void pendingStripWidget();
+    void sentAgainIsShownUntilDismissed();
     void damagedQueueIsShownInTheWindow();
     void unusableDataFolderIsShownInTheWindow();
     void lockedKeyringIsShownOnTheSignInScreen();
@@ -251,6 +253,34 @@ void TestOfflineRisk::pendingStripWidget() {
 }
 
 // Three writes queued offline, the queue file damaged, start again: the window shows what is at risk.
+void TestOfflineRisk::sentAgainIsShownUntilDismissed() {
+    // A write accepted after an unchecked second send waits in the panel for a person to look.
+    QTemporaryDir dir;
+    AppServicesOptions options;
+    options.dataDir = dir.path();
+    {
+        MutationStore store(QDir(dir.path()).filePath(QString::fromLatin1(MutationStore::kFileName)));
+        QVERIFY(store.isOpen());
+        QVERIFY(
+            store.keepSentAgain(mutation("CREATE", "/calendar", QJsonObject{{"title", "Sports Day"}}, kA)));
+        QVERIFY(store.keepSentAgain(mutation("CREATE", "/complain", QJsonObject{{"title", "Gate"}}, kB)));
+    }
+    CoreHarness h(options);
+    signInAs(h, "a");
+    QCOMPARE(h.services().queue().state().sentAgain.size(), 2);
+
+    StatusFooter footer(h.services(), nullptr);
+    const FooterView v = footer.model().view();
+    QCOMPARE(v.rows.size(), 1); // the other user's notice is theirs to look at
+    QCOMPARE(v.rows.first().statusWord, QStringLiteral("Sent again"));
+    QCOMPARE(v.rows.first().errorMessage, sentAgainText());
+    QVERIFY(v.rows.first().canDiscard && !v.rows.first().canRetry);
+
+    footer.model().discard(v.rows.first().localId);
+    QCOMPARE(h.services().queue().state().sentAgain.size(), 1);
+    QVERIFY(footer.model().view().rows.isEmpty());
+}
+
 void TestOfflineRisk::damagedQueueIsShownInTheWindow() {
     QTemporaryDir dir;
     AppServicesOptions options;
