@@ -57,10 +57,8 @@ MutationDescriptor generalWrite(const char* operation, QByteArray method, QStrin
 // keeps the status only in its path. The first attempt is that request, with the queue's idempotency key.
 MutationQueue::Call sentWithBody(ApiClient* api, MutationDescriptor queued, QJsonValue body) {
     queued.payload = std::move(body);
-    return [api, queued](QString key) {
-        return api->request(
-            QueuedMutation::fromDescriptor(queued, QString(), std::move(key), QDateTime()).request());
-    };
+    return MutationQueue::sendAs(
+        *api, QueuedMutation::fromDescriptor(queued, QString(), QString(), QDateTime()).request());
 }
 
 // Midnight UTC of the chosen day.

@@ -295,15 +295,11 @@ QCoro::Task<bool> SubjectsModel::toggleStatus(QString subjectId) {
     }
     if (status.isEmpty())
         co_return false;
-    ApiClient* api = &services().api();
     // Sent with the status as a query parameter and an empty body; queued (and replayed) with the
     // status in the path and no body.
-    MutationQueue::Call call = [api, subjectId, status](QString key) {
-        ApiRequest request("PATCH", subjects::statusPath(subjectId),
-                           {{QString::fromLatin1("status"), status}});
-        request.withJson(QJsonObject()).withHeader(QString::fromLatin1(kIdempotencyHeader), key);
-        return api->request(std::move(request));
-    };
+    ApiRequest online("PATCH", subjects::statusPath(subjectId), {{QString::fromLatin1("status"), status}});
+    online.withJson(QJsonObject());
+    MutationQueue::Call call = MutationQueue::sendAs(services().api(), std::move(online));
     QCoro::Task<kit::WriteResult> sending = write(
         {subjects::statusWrite(subjectId, status), kit::MessagePolicy::write(subjects::statusFailedText()),
          &m_state.changingStatus, std::move(call)},

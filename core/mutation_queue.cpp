@@ -276,6 +276,15 @@ QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor, Call ca
     co_return result;
 }
 
+MutationQueue::Call MutationQueue::sendAs(ApiClient& api, ApiRequest request) {
+    ApiClient* client = &api; // the services' client outlives every write
+    return [client, request](QString key) {
+        ApiRequest keyed = request;
+        keyed.setHeader(QString::fromLatin1(kIdempotencyHeader), key);
+        return client->request(std::move(keyed));
+    };
+}
+
 QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
     ReplayCounts counts;
     if (m_state.isSyncing || !client || m_stopping)

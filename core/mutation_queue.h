@@ -53,6 +53,8 @@ public:
     // (non-coroutine) callable returning the client's task, e.g. [&api, r](QString key) { ... return
     // api.request(..); }
     using Call = std::function<QCoro::Task<ApiResponse>(QString idempotencyKey)>;
+    // A first attempt sent as `request` (where it differs from the queued form), with the write's key.
+    static Call sendAs(ApiClient& api, ApiRequest request);
 
     // databasePath empty: held in memory only (tests). legacySettings: where an older release kept the whole
     // queue as one record; it is moved into the table at start.

@@ -90,6 +90,7 @@ private slots:
     void refusalIsRaisedNotQueued();
     void unansweredWriteIsQueuedDurably();
     void liveWriteIsNeverQueued();
+    void firstAttemptInAnotherFormKeepsTheKey();
     void payloadSurvivesRestart_data();
     void payloadSurvivesRestart();
     void replayOfThree_data();
@@ -208,6 +209,20 @@ void TestMutationQueue::liveWriteIsNeverQueued() {
     QVERIFY(keyOf(h->transport().requests().constLast()) != firstKey);
     h->restart();
     QVERIFY(queue().state().mutations.isEmpty());
+}
+
+void TestMutationQueue::firstAttemptInAnotherFormKeepsTheKey() {
+    // Sent as PATCH /w/1?status=x with a body; queued in the descriptor's own form, under the same key.
+    ApiRequest online("PATCH", QStringLiteral("/w/1"), {{QStringLiteral("status"), QStringLiteral("x")}});
+    online.withJson(QJsonObject());
+    h->transport().enqueue("PATCH", "/w/1", ScriptedAnswer::networkError());
+    const RunResult queued =
+        QCoro::waitFor(queue().run(write(1), MutationQueue::sendAs(h->services().api(), online)));
+    QVERIFY(queued.pending);
+    const HttpRequest first = h->transport().requests().constLast();
+    QCOMPARE(first.url.query(), QStringLiteral("status=x"));
+    QCOMPARE(QString::fromUtf8(keyOf(first)), queue().state().mutations.constFirst().idempotencyKey);
+    QCOMPARE(queue().state().mutations.constFirst().method, QByteArray("POST"));
 }
 
 void TestMutationQueue::payloadSurvivesRestart_data() {
