@@ -45,29 +45,33 @@ void TableModel::trigger(int row, const QString& actionId) {
 }
 
 QVariant TableModel::actionsData(int row, int role) const {
+    // Painting asks for this cell on every repaint: build only what the role needs.
+    if (role != ActionsRole && role != ActionNamesRole && role != Qt::AccessibleTextRole &&
+        role != Qt::AccessibleDescriptionRole && role != Qt::ToolTipRole)
+        return {};
     const QList<RowAction> list = actions(row);
     if (list.isEmpty())
         return {}; // the row's own cell text, if any
-    QStringList texts;
-    QStringList names;
-    for (const RowAction& a : list) {
-        texts << a.text;
-        names << actionName(row, a);
-    }
     switch (role) {
-    case ActionsRole:
+    case ActionsRole: {
+        QStringList texts;
+        for (const RowAction& a : list)
+            texts << a.text;
         return texts;
+    }
     case ActionNamesRole:
-        return names;
-    case Qt::AccessibleTextRole:
+    case Qt::AccessibleTextRole: {
+        QStringList names;
+        for (const RowAction& a : list)
+            names << actionName(row, a);
+        if (role == ActionNamesRole)
+            return names;
         return names.join(QStringLiteral(", "));
-    case Qt::AccessibleDescriptionRole:
-    case Qt::ToolTipRole:
-        return list.size() == 1 ? QStringLiteral("Press Enter to %1, or Shift+F10 for the menu")
-                                      .arg(texts.first().toLower())
-                                : QStringLiteral("Press Enter or Shift+F10 for the row's actions");
+    }
     default:
-        return {};
+        return list.size() == 1 ? QStringLiteral("Press Enter to %1, or Shift+F10 for the menu")
+                                      .arg(list.first().text.toLower())
+                                : QStringLiteral("Press Enter or Shift+F10 for the row's actions");
     }
 }
 
