@@ -21,8 +21,10 @@
 #include "shell/widgets/page_header.h"
 #include "shell/widgets/status_chip.h"
 #include "support/academic_checks.h"
+#include "support/accessible_tree.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
+#include "support/screen_checks.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -47,8 +49,10 @@
 using namespace zentrova;
 using zentrova::test::academicOutput;
 using zentrova::test::awaitTask;
+using zentrova::test::closeWhileHeld;
 using zentrova::test::compareQueued;
 using zentrova::test::CoreHarness;
+using zentrova::test::findAccessible;
 using zentrova::test::QueuedWrite;
 using zentrova::test::ScriptedAnswer;
 using zentrova::test::ServiceClient;
@@ -91,18 +95,6 @@ void scriptLists(CoreHarness& h, const QJsonArray& sessions, const QJsonArray& t
 }
 
 // Depth-first search of the accessible tree for an element of that name, as a screen reader finds it.
-QAccessibleInterface* findAccessible(QAccessibleInterface* node, const QString& name, int depth = 0) {
-    if (!node || depth > 6)
-        return nullptr;
-    if (node->text(QAccessible::Name) == name)
-        return node;
-    for (int i = 0; i < node->childCount(); ++i) {
-        if (QAccessibleInterface* found = findAccessible(node->child(i), name, depth + 1))
-            return found;
-    }
-    return nullptr;
-}
-
 PeriodsModel::SessionForm sessionForm(const QString& title) {
     return {title, QDate(2030, 9, 9), QDate(2031, 7, 18)};
 }
@@ -734,14 +726,7 @@ void TestPeriods::screenClosedWhileLoading() {
     scriptLists(h, {}, {}, {});
     h.transport().setAnswer("GET", "/session",
                             ScriptedAnswer::json(200, QJsonObject{{"sessions", QJsonArray{}}}).held());
-    QPointer<PeriodsScreen> screen = new PeriodsScreen(h.services(), "session");
-    QTRY_COMPARE(h.transport().heldCount(), 1);
-    delete screen;
-    h.transport().releaseAll();
-    // The late answer arrives and must not touch the deleted screen.
-    QTRY_COMPARE(h.transport().heldCount(), 0);
-    QCoreApplication::processEvents();
-    QVERIFY(!screen);
+    closeWhileHeld(h.transport(), new PeriodsScreen(h.services(), "session"), 1);
 }
 
 QTEST_MAIN(TestPeriods)

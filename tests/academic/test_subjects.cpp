@@ -23,8 +23,10 @@
 #include "shell/widgets/modal.h"
 #include "shell/widgets/page_header.h"
 #include "support/academic_checks.h"
+#include "support/accessible_tree.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
+#include "support/screen_checks.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -50,8 +52,10 @@
 
 using namespace zentrova;
 using zentrova::test::awaitTask;
+using zentrova::test::closeWhileHeld;
 using zentrova::test::compareQueued;
 using zentrova::test::CoreHarness;
+using zentrova::test::findAccessible;
 using zentrova::test::QueuedWrite;
 using zentrova::test::ScriptedAnswer;
 using zentrova::test::ServiceClient;
@@ -87,17 +91,6 @@ QString sessionId(const QList<SessionRecord>& sessions, const QString& title) {
 }
 
 // Depth-first search of the accessible tree for an element of that name.
-QAccessibleInterface* findAccessible(QAccessibleInterface* node, const QString& name, int depth = 0) {
-    if (!node || depth > 8)
-        return nullptr;
-    if (node->text(QAccessible::Name) == name)
-        return node;
-    for (int i = 0; i < node->childCount(); ++i)
-        if (QAccessibleInterface* found = findAccessible(node->child(i), name, depth + 1))
-            return found;
-    return nullptr;
-}
-
 QString cellText(kit::RecordTable* table, int row, int column) {
     return table->model()->index(row, column).data().toString();
 }
@@ -907,12 +900,7 @@ void TestSubjects::lateAnswerAfterModelGone() {
     screen->model().setSubjectTitle("Drama");
     screen->model().setSubjectSection("Primary");
     screen->model().submitSubject();
-    QTRY_COMPARE(h.transport().heldCount(), 2);
-    delete screen;
-    h.transport().releaseAll();
-    // The late answers arrive; nothing may touch the screen.
-    QTRY_COMPARE(h.transport().heldCount(), 0);
-    QCoreApplication::processEvents();
+    closeWhileHeld(h.transport(), screen, 2);
 }
 
 void TestSubjects::supersededLoadIsDropped() {

@@ -22,8 +22,10 @@
 #include "shell/widgets/offline_notice.h"
 #include "shell/widgets/page_header.h"
 #include "support/academic_checks.h"
+#include "support/accessible_tree.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
+#include "support/screen_checks.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -49,7 +51,9 @@
 using namespace zentrova;
 using zentrova::test::academicOutput;
 using zentrova::test::awaitTask;
+using zentrova::test::closeWhileHeld;
 using zentrova::test::CoreHarness;
+using zentrova::test::findAccessible;
 using zentrova::test::ScriptedAnswer;
 using zentrova::test::ServiceClient;
 using zentrova::test::ServiceProcess;
@@ -102,18 +106,6 @@ QJsonArray arrayOf(const QList<QJsonObject>& objects) {
 }
 
 // Depth-first search of the accessible tree for an element of that name.
-QAccessibleInterface* findAccessible(QAccessibleInterface* node, const QString& name, int depth = 0) {
-    if (!node || depth > 24)
-        return nullptr;
-    if (node->text(QAccessible::Name) == name)
-        return node;
-    for (int i = 0; i < node->childCount(); ++i) {
-        if (QAccessibleInterface* found = findAccessible(node->child(i), name, depth + 1))
-            return found;
-    }
-    return nullptr;
-}
-
 TimeSlot slot(const QString& day, const QString& start, const QString& end, const QString& subject) {
     return timetable::newSlot(day, start, end, subject);
 }
@@ -860,12 +852,7 @@ void TestTimetable::screenClosedWhileLoading() {
     QTRY_COMPARE(h.transport().heldCount(), 2);
     QVERIFY(qobject_cast<LoadingState*>(screen->shownArea()));
     QVERIFY(screen->refreshSpinning());
-    delete screen;
-    h.transport().releaseAll();
-    // The late answers arrive and must not touch the deleted screen.
-    QTRY_COMPARE(h.transport().heldCount(), 0);
-    QCoreApplication::processEvents();
-    QVERIFY(!screen);
+    closeWhileHeld(h.transport(), screen, 2);
 }
 
 QTEST_MAIN(TestTimetable)

@@ -438,7 +438,7 @@ private slots:
             run.cache->putCached(kStudentKey, json(R"({"n":1})"), QStringLiteral("/student"));
             waitForNextMillisecond();
             run.cache->putCached(newKey, json("[2]"), QStringLiteral("/student?new=1"));
-            QTest::qWait(20);
+            // The lock keeps the file at the older body whether or not the worker has reached it yet.
             QCOMPARE(run.cache->getCached(kStudentKey)->data, json(R"({"n":1})"));
             QCOMPARE(run.cache->getCached(newKey)->data, json("[2]"));
             QCOMPARE(run.cache->findApproximate(QStringLiteral("/student"))->data, json("[2]"));
