@@ -1,6 +1,7 @@
 #include "core/local_settings.h"
 #include "core/offline_cache.h"
 
+#include "support/log_lines.h"
 #include <QCoroTask>
 #include <QDateTime>
 #include <QDir>
@@ -79,7 +80,10 @@ class TestOfflineCache : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        zentrova::test::seeLogLinesAsPrinted();
+    }
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("."))); }
 
     void restartServesPreviousRun_data() {
