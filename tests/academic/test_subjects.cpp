@@ -372,10 +372,13 @@ void TestSubjects::importFromFiles_data() {
 }
 
 void TestSubjects::importFromFiles() {
+    ServiceProcess service; // its writes stay with this test
+    const std::unique_ptr<ServiceClient> client = test::startSignedIn(service);
+    QVERIFY(client);
     QFETCH(QString, file);
     QFETCH(int, sent);
     QFETCH(QJsonObject, sample);
-    SubjectsModel model(m_client->services());
+    SubjectsModel model(client->services());
     awaitTask(model.load());
     QCOMPARE(model.state().sections.first().name, QString("Nursery School"));
     const int before = int(model.state().subjects.size());
@@ -385,9 +388,9 @@ void TestSubjects::importFromFiles() {
     QCOMPARE(model.state().dialog.error, QString());
     QTEST(model.importSubmitText(), "buttonText");
 
-    m_service->resetRequests();
+    service.resetRequests();
     QVERIFY(awaitTask(model.submitImport()));
-    const QJsonArray posts = requestsTo(*m_service, "POST", "/api/v1/subject/bulk");
+    const QJsonArray posts = requestsTo(service, "POST", "/api/v1/subject/bulk");
     QCOMPARE(posts.size(), 1);
     const QJsonArray rows = bodyOf(posts[0])["subjects"].toArray();
     QCOMPARE(rows.size(), sent);
@@ -609,7 +612,10 @@ void TestSubjects::ownAssignmentsNeedAnId() {
 }
 
 void TestSubjects::writesReachTheService() {
-    SubjectsModel model(m_client->services());
+    ServiceProcess service; // its writes stay with this test
+    const std::unique_ptr<ServiceClient> client = test::startSignedIn(service);
+    QVERIFY(client);
+    SubjectsModel model(client->services());
     awaitTask(model.load());
 
     // Create: title and code trimmed, the code sent as typed (not in capitals).
@@ -619,9 +625,9 @@ void TestSubjects::writesReachTheService() {
     model.setSubjectTitle("  Music Theory ");
     model.setSubjectCode(" mth2 ");
     model.setSubjectSection("Senior Secondary School");
-    m_service->resetRequests();
+    service.resetRequests();
     QVERIFY(awaitTask(model.submitSubject()));
-    QCOMPARE(bodyOf(requestsTo(*m_service, "POST", "/api/v1/subject").first()),
+    QCOMPARE(bodyOf(requestsTo(service, "POST", "/api/v1/subject").first()),
              (QJsonObject{{"subjectName", "Music Theory"},
                           {"subjectCode", "mth2"},
                           {"section", "Senior Secondary School"}}));
@@ -641,9 +647,9 @@ void TestSubjects::writesReachTheService() {
     QCOMPARE(model.state().subjectForm.code, QString("mth2"));
     model.setSubjectCode("   ");
     model.setSubjectSection("Junior Secondary School");
-    m_service->resetRequests();
+    service.resetRequests();
     QVERIFY(awaitTask(model.submitSubject()));
-    QCOMPARE(bodyOf(requestsTo(*m_service, "PUT", "/api/v1/subject/update/" + id).first()),
+    QCOMPARE(bodyOf(requestsTo(service, "PUT", "/api/v1/subject/update/" + id).first()),
              (QJsonObject{{"subjectName", "Music Theory"}, {"section", "Junior Secondary School"}}));
     QVERIFY(!model.state().editing);
     const subjects::Subject edited = named(model.state().subjects, "subjectName", "Music Theory");
@@ -652,9 +658,9 @@ void TestSubjects::writesReachTheService() {
     QCOMPARE(subjects::sectionName(edited), QString("Junior Secondary School"));
 
     // Status: sent at once with the status in the query and an empty body, then back again.
-    m_service->resetRequests();
+    service.resetRequests();
     QVERIFY(awaitTask(model.toggleStatus(id)));
-    const QJsonArray patches = requestsTo(*m_service, "PATCH", "/api/v1/subject/" + id + "/deactivate");
+    const QJsonArray patches = requestsTo(service, "PATCH", "/api/v1/subject/" + id + "/deactivate");
     QCOMPARE(patches.size(), 1);
     QCOMPARE(patches[0]["query"]["status"].toString(), QString("inactive"));
     QCOMPARE(bodyOf(patches[0]), QJsonObject());
@@ -672,10 +678,10 @@ void TestSubjects::writesReachTheService() {
     QVERIFY(model.canSubmitAssignment());
     // The first session is the older one; its terms are not the current ones.
     model.setAssignSession(sessionId(model.state().sessions, "2025/2026"));
-    m_service->resetRequests();
+    service.resetRequests();
     QVERIFY2(awaitTask(model.submitAssignment()), qPrintable(model.state().dialog.error));
     const QJsonObject assignBody =
-        bodyOf(requestsTo(*m_service, "POST", "/api/v1/subject-class/create").first());
+        bodyOf(requestsTo(service, "POST", "/api/v1/subject-class/create").first());
     QCOMPARE(assignBody["teacherEmail"].toString(), QString("teacher@zentrova-academy.test"));
     QCOMPARE(assignBody["classCode"].toString(), QString("JSS 2"));
     QCOMPARE(assignBody["session"].toString(), model.state().assignForm.session);
@@ -684,8 +690,8 @@ void TestSubjects::writesReachTheService() {
     QCOMPARE(model.state().assignForm.email, QString());
     QCOMPARE(model.state().assignForm.subject, QString("Basic Technology")); // kept between openings
     QVERIFY(model.state().assignments.size() > before);
-    QCOMPARE(requestsTo(*m_service, "GET", "/api/v1/subject-class/get").size(), 2);
-    QCOMPARE(requestsTo(*m_service, "GET", "/api/v1/subject").size(), 0);
+    QCOMPARE(requestsTo(service, "GET", "/api/v1/subject-class/get").size(), 2);
+    QCOMPARE(requestsTo(service, "GET", "/api/v1/subject").size(), 0);
 }
 
 void TestSubjects::refusedWrites_data() {

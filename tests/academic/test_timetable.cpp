@@ -360,17 +360,19 @@ void TestTimetable::startingChoicesFromService() {
 }
 
 void TestTimetable::sectionWithoutArms() {
-    const QString token = m_service->login(m_service->account("director"));
-    QCOMPARE(
-        m_service->call("POST", "/section/create", QJsonObject{{"name", "Evening Classes"}}, token).status,
-        201);
-    TimetableModel model(m_client->services());
+    ServiceProcess service; // its writes stay with this test
+    const std::unique_ptr<ServiceClient> client = test::startSignedIn(service);
+    QVERIFY(client);
+    const QString token = service.login(service.account("director"));
+    QCOMPARE(service.call("POST", "/section/create", QJsonObject{{"name", "Evening Classes"}}, token).status,
+             201);
+    TimetableModel model(client->services());
     awaitTask(model.start());
     QTRY_VERIFY(!model.state().loading);
     QVERIFY(model.canAddSlot());
     const QString evening = sectionId(model, "Evening Classes");
     QVERIFY(!evening.isEmpty());
-    m_service->resetRequests();
+    service.resetRequests();
     model.setSection(evening);
     QCOMPARE(model.state().choice.classArm, QString());
     QVERIFY(model.offeredArms().isEmpty());
@@ -380,10 +382,10 @@ void TestTimetable::sectionWithoutArms() {
     QVERIFY(!awaitTask(model.save()));
     model.openSlotDialog();
     QVERIFY(!model.state().slotDialogOpen);
-    QTRY_COMPARE(requestsTo(*m_service, "GET", "/api/v1/subject").size(),
+    QTRY_COMPARE(requestsTo(service, "GET", "/api/v1/subject").size(),
                  1); // its subjects are still asked for
-    QCOMPARE(requestsTo(*m_service, "GET", "/api/v1/timetable/get").size(), 0);
-    QCOMPARE(requestsTo(*m_service, "POST", "/api/v1/timetable/manage").size(), 0);
+    QCOMPARE(requestsTo(service, "GET", "/api/v1/timetable/get").size(), 0);
+    QCOMPARE(requestsTo(service, "POST", "/api/v1/timetable/manage").size(), 0);
 }
 
 void TestTimetable::showGold(TimetableModel& model) {
