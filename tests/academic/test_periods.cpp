@@ -76,14 +76,6 @@ const TermRecord* termOf(const PeriodsModel& model, const QString& session, cons
     return nullptr;
 }
 
-QJsonArray requestsTo(ServiceProcess& service, const QString& method, const QString& path) {
-    QJsonArray out;
-    for (const QJsonValue& r : service.requests())
-        if (r["method"].toString() == method && r["path"].toString() == path)
-            out.append(r);
-    return out;
-}
-
 // Scripted answers for the three lists, as the service gives them.
 void scriptLists(CoreHarness& h, const QJsonArray& sessions, const QJsonArray& terms,
                  const QJsonArray& sections) {
@@ -272,7 +264,7 @@ void TestPeriods::loadsListsWithStartingSession() {
     QCOMPARE(activeLast.first().session, QString("2024/2025"));
     QCOMPARE(PeriodsModel::startingSessionTitle(activeLast), QString("2025/2026"));
     for (const char* path : {"/api/v1/session", "/api/v1/term", "/api/v1/section"}) {
-        const QJsonArray calls = requestsTo(service, "GET", path);
+        const QJsonArray calls = service.requestsTo("GET", path);
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.first()["queryString"].toString(), QString("limit=100"));
     }
@@ -398,7 +390,7 @@ void TestPeriods::activationSetsCurrentPeriod() {
     // The reloaded list shows what the service made of it.
     QVERIFY(termOf(model, "2025/2026", "2nd")->isActive());
     QVERIFY(!termOf(model, "2025/2026", "1st")->isActive());
-    const QJsonArray patches = requestsTo(service, "PATCH", "/api/v1/term/" + second);
+    const QJsonArray patches = service.requestsTo("PATCH", "/api/v1/term/" + second);
     QCOMPARE(patches.size(), 1);
     QCOMPARE(patches.first()["queryString"].toString(), QString("status=active"));
 
@@ -502,7 +494,7 @@ void TestPeriods::offlineWritesQueueAndReplay() {
     // for a body, so the replayed activations get no answer there (reported; remove once fixed).
     QCOMPARE(client->services().queue().state().mutations.size(), 0);
     // The activations were replayed with the status only in the query.
-    const QJsonArray patches = requestsTo(service, "PATCH", "/api/v1/term/" + secondTerm);
+    const QJsonArray patches = service.requestsTo("PATCH", "/api/v1/term/" + secondTerm);
     QCOMPARE(patches.size(), 1);
     QCOMPARE(patches.first()["queryString"].toString(), QString("status=active"));
     QCOMPARE(patches.first()["body"].toString(), QString());

@@ -95,14 +95,6 @@ QString cellText(kit::RecordTable* table, int row, int column) {
     return table->model()->index(row, column).data().toString();
 }
 
-QJsonArray requestsTo(ServiceProcess& service, const QString& method, const QString& path) {
-    QJsonArray out;
-    for (const QJsonValue& r : service.requests())
-        if (r["method"].toString() == method && r["path"].toString() == path)
-            out.append(r);
-    return out;
-}
-
 QJsonObject bodyOf(const QJsonValue& logged) {
     return QJsonDocument::fromJson(logged["body"].toString().toUtf8()).object();
 }
@@ -390,7 +382,7 @@ void TestSubjects::importFromFiles() {
 
     service.resetRequests();
     QVERIFY(awaitTask(model.submitImport()));
-    const QJsonArray posts = requestsTo(service, "POST", "/api/v1/subject/bulk");
+    const QJsonArray posts = service.requestsTo("POST", "/api/v1/subject/bulk");
     QCOMPARE(posts.size(), 1);
     const QJsonArray rows = bodyOf(posts[0])["subjects"].toArray();
     QCOMPARE(rows.size(), sent);
@@ -512,11 +504,11 @@ void TestSubjects::loadsListsAndStartingValues() {
          {std::pair{"/api/v1/subject", "200"}, std::pair{"/api/v1/class", "200"},
           std::pair{"/api/v1/section", "100"}, std::pair{"/api/v1/session", "100"},
           std::pair{"/api/v1/term", "100"}}) {
-        const QJsonArray got = requestsTo(*m_service, "GET", path);
+        const QJsonArray got = m_service->requestsTo("GET", path);
         QCOMPARE(got.size(), 1);
         QCOMPARE(got[0]["query"]["limit"].toString(), QString(limit));
     }
-    const QJsonArray assignments = requestsTo(*m_service, "GET", "/api/v1/subject-class/get");
+    const QJsonArray assignments = m_service->requestsTo("GET", "/api/v1/subject-class/get");
     QCOMPARE(assignments.size(), 2);
     QStringList teachers;
     for (const QJsonValue& r : assignments)
@@ -627,7 +619,7 @@ void TestSubjects::writesReachTheService() {
     model.setSubjectSection("Senior Secondary School");
     service.resetRequests();
     QVERIFY(awaitTask(model.submitSubject()));
-    QCOMPARE(bodyOf(requestsTo(service, "POST", "/api/v1/subject").first()),
+    QCOMPARE(bodyOf(service.requestsTo("POST", "/api/v1/subject").first()),
              (QJsonObject{{"subjectName", "Music Theory"},
                           {"subjectCode", "mth2"},
                           {"section", "Senior Secondary School"}}));
@@ -649,7 +641,7 @@ void TestSubjects::writesReachTheService() {
     model.setSubjectSection("Junior Secondary School");
     service.resetRequests();
     QVERIFY(awaitTask(model.submitSubject()));
-    QCOMPARE(bodyOf(requestsTo(service, "PUT", "/api/v1/subject/update/" + id).first()),
+    QCOMPARE(bodyOf(service.requestsTo("PUT", "/api/v1/subject/update/" + id).first()),
              (QJsonObject{{"subjectName", "Music Theory"}, {"section", "Junior Secondary School"}}));
     QVERIFY(!model.state().editing);
     const subjects::Subject edited = named(model.state().subjects, "subjectName", "Music Theory");
@@ -660,7 +652,7 @@ void TestSubjects::writesReachTheService() {
     // Status: sent at once with the status in the query and an empty body, then back again.
     service.resetRequests();
     QVERIFY(awaitTask(model.toggleStatus(id)));
-    const QJsonArray patches = requestsTo(service, "PATCH", "/api/v1/subject/" + id + "/deactivate");
+    const QJsonArray patches = service.requestsTo("PATCH", "/api/v1/subject/" + id + "/deactivate");
     QCOMPARE(patches.size(), 1);
     QCOMPARE(patches[0]["query"]["status"].toString(), QString("inactive"));
     QCOMPARE(bodyOf(patches[0]), QJsonObject());
@@ -680,8 +672,7 @@ void TestSubjects::writesReachTheService() {
     model.setAssignSession(sessionId(model.state().sessions, "2025/2026"));
     service.resetRequests();
     QVERIFY2(awaitTask(model.submitAssignment()), qPrintable(model.state().dialog.error));
-    const QJsonObject assignBody =
-        bodyOf(requestsTo(service, "POST", "/api/v1/subject-class/create").first());
+    const QJsonObject assignBody = bodyOf(service.requestsTo("POST", "/api/v1/subject-class/create").first());
     QCOMPARE(assignBody["teacherEmail"].toString(), QString("teacher@zentrova-academy.test"));
     QCOMPARE(assignBody["classCode"].toString(), QString("JSS 2"));
     QCOMPARE(assignBody["session"].toString(), model.state().assignForm.session);
@@ -690,8 +681,8 @@ void TestSubjects::writesReachTheService() {
     QCOMPARE(model.state().assignForm.email, QString());
     QCOMPARE(model.state().assignForm.subject, QString("Basic Technology")); // kept between openings
     QVERIFY(model.state().assignments.size() > before);
-    QCOMPARE(requestsTo(service, "GET", "/api/v1/subject-class/get").size(), 2);
-    QCOMPARE(requestsTo(service, "GET", "/api/v1/subject").size(), 0);
+    QCOMPARE(service.requestsTo("GET", "/api/v1/subject-class/get").size(), 2);
+    QCOMPARE(service.requestsTo("GET", "/api/v1/subject").size(), 0);
 }
 
 void TestSubjects::refusedWrites_data() {
@@ -864,7 +855,7 @@ void TestSubjects::offlineWritesQueueAndReplay() {
     QCOMPARE(client->services().queue().state().mutations.size(), 0);
     QCOMPARE(named(after, "_id", frenchId).status, QString("active"));
     // The status change was replayed with the status in the query only.
-    const QJsonArray patches = requestsTo(service, "PATCH", "/api/v1/subject/" + frenchId + "/deactivate");
+    const QJsonArray patches = service.requestsTo("PATCH", "/api/v1/subject/" + frenchId + "/deactivate");
     QCOMPARE(patches.size(), 1);
     QCOMPARE(patches.first()["queryString"].toString(), QString("status=active"));
     QCOMPARE(patches.first()["body"].toString(), QString());

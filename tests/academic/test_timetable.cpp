@@ -110,14 +110,6 @@ TimeSlot slot(const QString& day, const QString& start, const QString& end, cons
     return timetable::newSlot(day, start, end, subject);
 }
 
-QJsonArray requestsTo(ServiceProcess& service, const QString& method, const QString& path) {
-    QJsonArray out;
-    for (const QJsonValue& r : service.requests())
-        if (r["method"].toString() == method && r["path"].toString() == path)
-            out.append(r);
-    return out;
-}
-
 QString run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
@@ -382,10 +374,10 @@ void TestTimetable::sectionWithoutArms() {
     QVERIFY(!awaitTask(model.save()));
     model.openSlotDialog();
     QVERIFY(!model.state().slotDialogOpen);
-    QTRY_COMPARE(requestsTo(service, "GET", "/api/v1/subject").size(),
+    QTRY_COMPARE(service.requestsTo("GET", "/api/v1/subject").size(),
                  1); // its subjects are still asked for
-    QCOMPARE(requestsTo(service, "GET", "/api/v1/timetable/get").size(), 0);
-    QCOMPARE(requestsTo(service, "POST", "/api/v1/timetable/manage").size(), 0);
+    QCOMPARE(service.requestsTo("GET", "/api/v1/timetable/get").size(), 0);
+    QCOMPARE(service.requestsTo("POST", "/api/v1/timetable/manage").size(), 0);
 }
 
 void TestTimetable::showGold(TimetableModel& model) {
@@ -433,7 +425,7 @@ void TestTimetable::editSaveAndReload() {
     QCOMPARE(timetable::saveText(model.state().saved), QString("Saved!"));
     QCOMPARE(model.notice(), kit::savedText());
     QTRY_VERIFY(!model.state().saved);
-    const QJsonArray posts = requestsTo(*m_service, "POST", "/api/v1/timetable/manage");
+    const QJsonArray posts = m_service->requestsTo("POST", "/api/v1/timetable/manage");
     QCOMPARE(posts.size(), 1);
     const QJsonObject body = QJsonDocument::fromJson(posts[0]["body"].toString().toUtf8()).object();
     const timetable::Choice& c = model.state().choice;
