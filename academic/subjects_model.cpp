@@ -1,4 +1,5 @@
 #include "academic/subjects_model.h"
+#include "core/log.h"
 
 #include "core/api_client.h"
 #include "core/app_services.h"
@@ -17,8 +18,6 @@
 namespace zentrova {
 
 namespace {
-
-constexpr const char* kLog = "[subjects]";
 
 QCoro::Task<bool> falseTask() {
     co_return false;
@@ -377,7 +376,7 @@ void SubjectsModel::readImportFile(const QString& path) {
 
 void SubjectsModel::takeImportSheet(const SpreadsheetReadResult& result) {
     if (!result.ok()) {
-        qWarning().noquote() << kLog << "Spreadsheet not read:" << spreadsheetErrorName(result.error);
+        qCWarning(lcSubjects).noquote() << "Spreadsheet not read:" << spreadsheetErrorName(result.error);
         m_state.importRows.clear();
         m_state.dialog.error = subjects::invalidSpreadsheetText();
     } else {

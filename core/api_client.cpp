@@ -1,4 +1,5 @@
 #include "core/api_client.h"
+#include "core/log.h"
 
 #include "core/auth_store.h"
 #include "core/json_util.h"
@@ -208,8 +209,8 @@ QCoro::Task<ApiResponse> ApiClient::request(ApiRequest request) {
     // Reads from the service itself must be the JSON they ask for; files from elsewhere are what they are.
     if (response && request.isGet() && sameOrigin(request.urlString(m_baseUrl), m_baseUrl)) {
         if (const auto problem = answerShapeProblem(response->data, request.expects)) {
-            qWarning().noquote() << QStringLiteral("[apiClient] Unreadable answer for %1: %2")
-                                        .arg(request.endpoint(), *problem);
+            qCWarning(lcApiClient).noquote()
+                << QStringLiteral("Unreadable answer for %1: %2").arg(request.endpoint(), *problem);
             setOffline(false);
             if (auto cached = offlineAnswer(request))
                 co_return std::move(*cached);
@@ -265,9 +266,9 @@ std::optional<ApiResponse> ApiClient::offlineAnswer(const ApiRequest& request) c
     if (!entry)
         return std::nullopt;
 
-    qInfo().noquote() << QStringLiteral(
-                             "[apiClient] Offline Fallback: Serving cached data for %1 (cached at %2)")
-                             .arg(request.path, entry->cachedAt);
+    qCInfo(lcApiClient).noquote() << QStringLiteral(
+                                         "Offline Fallback: Serving cached data for %1 (cached at %2)")
+                                         .arg(request.path, entry->cachedAt);
     ApiResponse response;
     response.status = 200;
     response.statusText = QString::fromLatin1(kOfflineStatusText);
@@ -328,10 +329,10 @@ QCoro::Task<> ApiClient::runRenewal(std::shared_ptr<Renewal> renewal) {
     if (!auth || auth->sessionGeneration() != generation) {
         // Signed out or signed in anew while the renewal ran: its result, success or refusal, belongs to no
         // session any more.
-        qWarning().noquote() << "[apiClient] Token renewal ended after the session changed; result discarded";
+        qCWarning(lcApiClient).noquote() << "Token renewal ended after the session changed; result discarded";
     } else if (answer && auth->state().refreshToken != oldRefresh) {
         // Signed out or signed in anew while the renewal ran: its tokens belong to no session any more.
-        qWarning().noquote() << "[apiClient] Token renewal ended after the session changed; result discarded";
+        qCWarning(lcApiClient).noquote() << "Token renewal ended after the session changed; result discarded";
     } else if (answer) {
         const QJsonValue payload = json::unwrap(answer->data);
         QString access = json::text(payload, QStringLiteral("token"));
@@ -348,10 +349,10 @@ QCoro::Task<> ApiClient::runRenewal(std::shared_ptr<Renewal> renewal) {
                 co_return;
             renewed = auth && auth->sessionGeneration() == generation;
         } else {
-            qWarning().noquote() << "[apiClient] Token renewal answered without a token";
+            qCWarning(lcApiClient).noquote() << "Token renewal answered without a token";
         }
     } else {
-        qWarning().noquote() << "[apiClient] Token renewal failed:" << failure->message();
+        qCWarning(lcApiClient).noquote() << "Token renewal failed:" << failure->message();
         if (failure->hasResponse() && failure->status() == 401) {
             // The session has expired: it ends, but the writes queued under it stay for their owner.
             m_signingOut = true;

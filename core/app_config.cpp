@@ -1,4 +1,5 @@
 #include "core/app_config.h"
+#include "core/log.h"
 
 #include "build_config.h"
 
@@ -64,7 +65,7 @@ AppConfigResult resolveAppConfig(const QProcessEnvironment& env) {
     config.updateFeedUrl = feedOverride.isEmpty() ? QString::fromUtf8(build::updateFeedUrl) : feedOverride;
     // A refused feed turns updates off for this run; it does not stop the program.
     if (const QString problem = serviceUrlProblem(feedName, config.updateFeedUrl); !problem.isEmpty()) {
-        qWarning().noquote() << "[appConfig] Updates are off:" << problem;
+        qCWarning(lcAppConfig).noquote() << "Updates are off:" << problem;
         config.updatesDisabledReason = QStringLiteral("Updates are turned off: ") + problem;
         config.updateFeedUrl.clear();
     }
@@ -76,7 +77,7 @@ AppConfigResult resolveAppConfig(const QProcessEnvironment& env) {
         return {std::nullopt, QStringLiteral("No folder for the application data could be determined")};
     // The stores fall back to memory when the folder stays unusable; that is theirs to report.
     if (!QDir().mkpath(config.dataDir))
-        qWarning().noquote() << "[appConfig] could not create the data folder" << config.dataDir;
+        qCWarning(lcAppConfig).noquote() << "could not create the data folder" << config.dataDir;
 
     return {std::move(config), {}};
 }

@@ -1,4 +1,5 @@
 #include "core/auth_store.h"
+#include "core/log.h"
 
 #include "core/api_client.h"
 #include "core/json_util.h"
@@ -201,8 +202,8 @@ QCoro::Task<> AuthStore::initAuth() {
             if (error.error != QJsonParseError::NoError || !doc.isObject())
                 throw std::runtime_error("the stored profile is not a valid JSON record");
             if (boundToAnotherService()) {
-                qWarning().noquote() << "[authStore] The stored session was issued for another service "
-                                        "address; not restored";
+                qCWarning(lcAuthStore).noquote() << "The stored session was issued for another service "
+                                                    "address; not restored";
                 m_state.notice = serviceChangedText();
             } else {
                 beginSession();
@@ -218,7 +219,7 @@ QCoro::Task<> AuthStore::initAuth() {
             }
         }
     } catch (const std::exception& e) {
-        qWarning().noquote() << "[authStore] Failed to restore session from secure storage:" << e.what();
+        qCWarning(lcAuthStore).noquote() << "Failed to restore session from secure storage:" << e.what();
     }
     if (!self)
         co_return;
@@ -239,7 +240,7 @@ QCoro::Task<> AuthStore::backgroundSettings(bool logFailure) {
         co_await m_school.fetchSettings();
     } catch (const std::exception& e) {
         if (logFailure)
-            qWarning().noquote() << "[authStore] Background settings fetch error:" << e.what();
+            qCWarning(lcAuthStore).noquote() << "Background settings fetch error:" << e.what();
     }
 }
 
@@ -308,16 +309,16 @@ QCoro::Task<QJsonValue> AuthStore::login(QString email, QString password) {
         const QJsonValue noOfCa = resolveNoOfCa(payload, staff);
         if (json::present(noOfCa)) {
             m_school.setNoOfCa(noOfCa);
-            qInfo().noquote() << QStringLiteral("[authStore] Resolved noOfCa = %1 from login response")
-                                     .arg(m_school.state().noOfCa);
+            qCInfo(lcAuthStore).noquote()
+                << QStringLiteral("Resolved noOfCa = %1 from login response").arg(m_school.state().noOfCa);
         } else {
-            qInfo().noquote() << "[authStore] noOfCa not present on login response; fetching from "
-                                 "/school-settings & /exam-settings API...";
+            qCInfo(lcAuthStore).noquote() << "noOfCa not present on login response; fetching from "
+                                             "/school-settings & /exam-settings API...";
             backgroundSettings(true);
         }
-        qInfo().noquote() << "[authStore] Successfully logged in as:"
-                          << profile.value(QLatin1String("name")).toString()
-                          << profile.value(QLatin1String("staffType")).toString();
+        qCInfo(lcAuthStore).noquote()
+            << "Successfully logged in as:" << profile.value(QLatin1String("name")).toString()
+            << profile.value(QLatin1String("staffType")).toString();
         co_return unwrapped;
     } catch (const ApiError& e) {
         failure = e;
@@ -367,7 +368,7 @@ QCoro::Task<bool> AuthStore::logout() {
         try {
             co_await m_queue.replay();
         } catch (const std::exception& e) {
-            qWarning().noquote() << "[authStore] Queue replay before sign-out failed:" << e.what();
+            qCWarning(lcAuthStore).noquote() << "Queue replay before sign-out failed:" << e.what();
         }
         if (!self)
             co_return false;
@@ -416,12 +417,12 @@ QCoro::Task<> AuthStore::endSession(bool keepQueue) {
     if (keepQueue)
         notice = sessionExpiredText();
     if (!keepQueue && m_queue.clear && !m_queue.clear(leaving)) {
-        qWarning().noquote() << "[authStore] Could not remove the unsent changes of the signed-out session";
+        qCWarning(lcAuthStore).noquote() << "Could not remove the unsent changes of the signed-out session";
         notice = queueNotClearedText();
     }
     if (!(deletedA && deletedR && deletedP))
-        qWarning().noquote() << "[authStore] The credential store did not delete the session; it will be "
-                                "deleted at the next start";
+        qCWarning(lcAuthStore).noquote() << "The credential store did not delete the session; it will be "
+                                            "deleted at the next start";
     m_school.removePersisted();
 
     m_state.user.reset();

@@ -1,4 +1,5 @@
 #include "core/local_settings.h"
+#include "core/log.h"
 
 #include "core/sqlite_file.h"
 
@@ -15,8 +16,6 @@ namespace zentrova {
 
 namespace {
 
-const QString kLog = QStringLiteral("[localSettings]");
-
 QList<QStringList> schema() {
     return {
         // 1: string key-value pairs.
@@ -31,7 +30,7 @@ QString nonNull(const QString& text) {
 }
 
 void warn(const QString& text) {
-    qWarning().noquote() << kLog << text;
+    qCWarning(lcLocalSettings).noquote() << text;
 }
 
 } // namespace
@@ -106,7 +105,7 @@ LocalSettings::LocalSettings(QString databasePath)
     SqliteOpenOptions options;
     options.path = d->path;
     options.connectionName = d->connection;
-    options.logPrefix = kLog;
+    options.log = &lcLocalSettings;
     options.fullSync = true; // queued offline writes must be on disk before the screen says "pending"
     options.quickCheck = true;
     options.migrations = schema();

@@ -1,4 +1,5 @@
 #include "core/mutation_queue.h"
+#include "core/log.h"
 
 #include "core/local_settings.h"
 #include "core/mutation_store.h"
@@ -17,8 +18,6 @@
 namespace zentrova {
 
 namespace {
-
-const QString kLog = QStringLiteral("[mutationQueue]");
 
 const QString kNotConnected = QStringLiteral("No client to send through");
 
@@ -104,7 +103,7 @@ bool MutationQueue::dropDiscarded(const QStringList& ids) {
     m_state.mutations.removeIf([&ids](const QueuedMutation& m) { return ids.contains(m.localId); });
     if (m_memoryOnly || !m_store->isOpen() || m_store->removeMany(ids))
         return true;
-    qWarning().noquote() << kLog << "Could not remove discarded writes from the queue file";
+    qCWarning(lcMutationQueue).noquote() << "Could not remove discarded writes from the queue file";
     if (m_settings) {
         QJsonArray list =
             QJsonDocument::fromJson(
@@ -164,8 +163,8 @@ void MutationQueue::migrateLegacy(LocalSettings& settings) {
         if (!m) {
             const QString text =
                 QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
-            qWarning().noquote() << kLog
-                                 << "A stored queued write cannot be read (" + problem + "); kept aside";
+            qCWarning(lcMutationQueue).noquote()
+                << "A stored queued write cannot be read (" + problem + "); kept aside";
             keptAll = m_store->keepAside(text, problem) && keptAll;
             continue;
         }
@@ -179,16 +178,16 @@ void MutationQueue::migrateLegacy(LocalSettings& settings) {
         migrated.append(std::move(*m));
     }
     if (!m_store->appendAll(migrated) || !keptAll) {
-        qWarning().noquote()
-            << kLog << "Could not move the stored queue into its table; will try again at next start";
+        qCWarning(lcMutationQueue).noquote()
+            << "Could not move the stored queue into its table; will try again at next start";
         m_state.mutations.append(migrated);
         return;
     }
     m_state.mutations.append(migrated);
     settings.remove(key);
     if (!migrated.isEmpty())
-        qInfo().noquote()
-            << kLog << QStringLiteral("Moved %1 queued writes into the queue table").arg(migrated.size());
+        qCInfo(lcMutationQueue).noquote()
+            << QStringLiteral("Moved %1 queued writes into the queue table").arg(migrated.size());
 }
 
 int MutationQueue::indexOf(const QString& localId) const {
@@ -263,7 +262,7 @@ QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor, Call ca
     m.inDoubt = mayHaveArrived(*failure);
     m.owner = owner;
     if (!m_memoryOnly && !m_store->append(m)) {
-        qWarning().noquote() << kLog << "Could not store a write made offline; it was not queued";
+        qCWarning(lcMutationQueue).noquote() << "Could not store a write made offline; it was not queued";
         throw *failure;
     }
     m_state.mutations.append(m);
@@ -437,8 +436,8 @@ QCoro::Task<QSet<QString>> MutationQueue::checkInDoubt(QPointer<ApiClient> clien
         if (!self)
             co_return notApplied;
         if (!body)
-            qWarning().noquote() << kLog << "Could not check writes left in doubt against" << probe.path
-                                 << "; they wait for the next sync";
+            qCWarning(lcMutationQueue).noquote() << "Could not check writes left in doubt against"
+                                                 << probe.path << "; they wait for the next sync";
         for (const QString& id : waiting.value(key)) {
             const int index = indexOf(id);
             if (index < 0)
@@ -451,9 +450,9 @@ QCoro::Task<QSet<QString>> MutationQueue::checkInDoubt(QPointer<ApiClient> clien
             switch (findWrite(*m_state.mutations.at(index).probe, *body)) {
             case ProbeFinding::Applied: {
                 const QueuedMutation applied = m_state.mutations.at(index);
-                qInfo().noquote() << kLog
-                                  << QStringLiteral("%1 %2 %3 from an earlier run was applied; synced")
-                                         .arg(applied.feature, applied.operation, applied.path);
+                qCInfo(lcMutationQueue).noquote()
+                    << QStringLiteral("%1 %2 %3 from an earlier run was applied; synced")
+                           .arg(applied.feature, applied.operation, applied.path);
                 m_store->remove(id, MutationStore::Sync::Relaxed);
                 m_state.mutations.removeAt(index);
                 ++counts->success;

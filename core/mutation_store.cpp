@@ -1,4 +1,5 @@
 #include "core/mutation_store.h"
+#include "core/log.h"
 
 #include "core/sqlite_file.h"
 
@@ -17,10 +18,8 @@ namespace zentrova {
 
 namespace {
 
-const QString kLog = QStringLiteral("[mutationQueue]");
-
 void warn(const QString& text) {
-    qWarning().noquote() << kLog << text;
+    qCWarning(lcMutationQueue).noquote() << text;
 }
 
 QList<QStringList> schema() {
@@ -190,7 +189,7 @@ MutationStore::MutationStore(QString databasePath)
     SqliteOpenOptions options;
     options.path = d->path;
     options.connectionName = d->connection;
-    options.logPrefix = kLog;
+    options.log = &lcMutationQueue;
     options.fullSync = true;
     options.quickCheck = true;
     options.migrations = schema();

@@ -1,4 +1,5 @@
 #include "core/offline_cache.h"
+#include "core/log.h"
 
 #include "core/cache_sqlite.h"
 #include "core/local_settings.h"
@@ -27,7 +28,6 @@ namespace zentrova {
 
 namespace {
 
-const QString kLog = QStringLiteral("[offlineCache]");
 const QString kLegacyPrefix = QStringLiteral("zentrova-cache:");
 
 QList<QStringList> schema() {
@@ -81,7 +81,7 @@ QString endpointOf(const QString& path) {
 }
 
 void warnTransactionFailed(const QString& error) {
-    qWarning().noquote() << kLog << QStringLiteral("Transaction failed: %1").arg(error);
+    qCWarning(lcOfflineCache).noquote() << QStringLiteral("Transaction failed: %1").arg(error);
 }
 
 void warnTransactionFailed(const QSqlError& error) {
@@ -292,19 +292,19 @@ struct OfflineCache::Impl {
         const CacheBodyReader::Result read = reader->read(key);
         switch (read.status) {
         case CacheBodyReader::Result::Missing:
-            qWarning().noquote() << kLog
-                                 << QStringLiteral("Entry \"%1\" is no longer in the database").arg(key);
+            qCWarning(lcOfflineCache).noquote()
+                << QStringLiteral("Entry \"%1\" is no longer in the database").arg(key);
             return std::nullopt;
         case CacheBodyReader::Result::Failed:
-            qWarning().noquote() << kLog
-                                 << QStringLiteral("Could not read entry \"%1\" (%2)").arg(key, read.error);
+            qCWarning(lcOfflineCache).noquote()
+                << QStringLiteral("Could not read entry \"%1\" (%2)").arg(key, read.error);
             return std::nullopt;
         case CacheBodyReader::Result::Found:
             break;
         }
         std::optional<QJsonValue> data = fromStoredText(read.body);
         if (!data) {
-            qWarning().noquote() << kLog << QStringLiteral("Ignoring damaged entry \"%1\"").arg(key);
+            qCWarning(lcOfflineCache).noquote() << QStringLiteral("Ignoring damaged entry \"%1\"").arg(key);
             return std::nullopt;
         }
         memo.insert(key, new QJsonValue(*data),
@@ -365,13 +365,13 @@ OfflineCache::OfflineCache(QString databasePath, LocalSettings& settings, QObjec
     SqliteOpenOptions options;
     options.path = std::move(databasePath);
     options.connectionName = uniqueSqliteConnectionName(QStringLiteral("zentrova-offline"));
-    options.logPrefix = kLog;
+    options.log = &lcOfflineCache;
     options.migrations = schema();
     // No memory map: start-up reads only the small index, and mapped pages would count as resident memory.
     options.mmapBytes = 0;
     d->worker = std::make_unique<SqliteWorker>(std::move(options), [](const QString& error) {
-        qWarning().noquote() << kLog
-                             << QStringLiteral("Database unavailable (%1); using memory only").arg(error);
+        qCWarning(lcOfflineCache).noquote()
+            << QStringLiteral("Database unavailable (%1); using memory only").arg(error);
     });
     // Reading starts now, so that it overlaps whatever the program does before it calls loadCache.
     d->prefetched = d->worker->submit(&Impl::readIndex);

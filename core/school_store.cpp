@@ -1,4 +1,5 @@
 #include "core/school_store.h"
+#include "core/log.h"
 
 #include "core/api_client.h"
 #include "core/json_util.h"
@@ -141,7 +142,7 @@ SchoolStore::State SchoolStore::fromJson(const QJsonObject& stored, State s) {
 
 void SchoolStore::commit() {
     if (m_persist && !m_settings.writeRecord(QString::fromLatin1(kStorageKey), toJson(m_state)))
-        qWarning().noquote() << "[schoolStore] Could not persist the school context";
+        qCWarning(lcSchoolStore).noquote() << "Could not persist the school context";
     emit changed();
 }
 
@@ -217,8 +218,8 @@ QCoro::Task<int> SchoolStore::fetchSettings() {
         const ApiResponse response = co_await m_api->get(QStringLiteral("/school-settings"));
         payload = json::unwrap(response.data);
     } catch (const std::exception& e) {
-        qWarning().noquote() << "[schoolStore] Could not load /school-settings, trying /exam-settings:"
-                             << describe(e);
+        qCWarning(lcSchoolStore).noquote()
+            << "Could not load /school-settings, trying /exam-settings:" << describe(e);
     }
     if (!self)
         co_return current;
@@ -227,8 +228,8 @@ QCoro::Task<int> SchoolStore::fetchSettings() {
         m_state.schoolSettings = settings;
         m_state.noOfCa = noOfCaRule(settings.value(QLatin1String("noOfCa")));
         commit();
-        qInfo().noquote()
-            << QStringLiteral("[schoolStore] Loaded school settings: noOfCa = %1").arg(m_state.noOfCa);
+        qCInfo(lcSchoolStore).noquote()
+            << QStringLiteral("Loaded school settings: noOfCa = %1").arg(m_state.noOfCa);
         co_return m_state.noOfCa;
     }
 
@@ -242,7 +243,7 @@ QCoro::Task<int> SchoolStore::fetchSettings() {
             commit();
         }
     } catch (const std::exception& e) {
-        qWarning().noquote() << "[schoolStore] Could not load /exam-settings:" << describe(e);
+        qCWarning(lcSchoolStore).noquote() << "Could not load /exam-settings:" << describe(e);
     }
     co_return current;
 }

@@ -1,4 +1,5 @@
 #include "core/secure_storage.h"
+#include "core/log.h"
 
 #include "core/host_commands.h"
 #include "core/local_settings.h"
@@ -34,9 +35,9 @@ QString legacyKey(const QString& name) {
 
 // Warnings name the item, never its value.
 void warnFailure(const char* what, const QString& name, const QString& error) {
-    qWarning().noquote() << QStringLiteral("[secureStorage] Failed to %1 native OS keychain:")
-                                .arg(QString::fromLatin1(what).arg(name))
-                         << error;
+    qCWarning(lcSecureStorage).noquote()
+        << QStringLiteral("Failed to %1 native OS keychain:").arg(QString::fromLatin1(what).arg(name))
+        << error;
 }
 
 QStringList pendingNames(const LocalSettings& settings) {

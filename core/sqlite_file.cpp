@@ -78,8 +78,7 @@ Attempt migrate(QSqlDatabase& db, const SqliteOpenOptions& options) {
     if (!execScalar(db, QStringLiteral("PRAGMA user_version"), &value, &error))
         return failure(error);
     if (value.toInt() > options.migrations.size())
-        qWarning().noquote()
-            << options.logPrefix
+        qCWarning(options.log).noquote()
             << QStringLiteral("Database %1 has schema version %2 from a newer release; using it as it is")
                    .arg(options.path)
                    .arg(value.toInt());
@@ -94,10 +93,9 @@ Attempt configure(QSqlDatabase& db, const SqliteOpenOptions& options) {
     if (!execScalar(db, QStringLiteral("PRAGMA journal_mode = WAL"), &value, &error))
         return failure(error);
     if (value.toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        qWarning().noquote() << options.logPrefix
-                             << QStringLiteral(
-                                    "Database %1 cannot use write-ahead logging; journal mode is %2")
-                                    .arg(options.path, value.toString());
+        qCWarning(options.log).noquote()
+            << QStringLiteral("Database %1 cannot use write-ahead logging; journal mode is %2")
+                   .arg(options.path, value.toString());
     const QString sync = options.fullSync ? QStringLiteral("FULL") : QStringLiteral("NORMAL");
     if (!execScalar(db, QStringLiteral("PRAGMA synchronous = ") + sync, nullptr, &error))
         return failure(error);
@@ -196,10 +194,9 @@ SqliteOpenResult openSqliteFile(const SqliteOpenOptions& options) {
                                .arg(options.path, attempt.error);
             return result;
         }
-        qWarning().noquote() << options.logPrefix
-                             << QStringLiteral(
-                                    "Database %1 is damaged (%2); moved it to %3 and started a new one")
-                                    .arg(options.path, attempt.error, aside);
+        qCWarning(options.log).noquote()
+            << QStringLiteral("Database %1 is damaged (%2); moved it to %3 and started a new one")
+                   .arg(options.path, attempt.error, aside);
         result.movedAsidePath = aside;
         attempt = tryOpen(options);
     }

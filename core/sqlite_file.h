@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 
@@ -8,8 +9,8 @@ namespace zentrova {
 
 struct SqliteOpenOptions {
     QString path;
-    QString connectionName;  // unique per connection; the connection belongs to the opening thread
-    QString logPrefix;       // e.g. "[localSettings]"
+    QString connectionName; // unique per connection; the connection belongs to the opening thread
+    QMessageLogger::CategoryFunction log = nullptr; // the owner's category; required
     bool fullSync = false;   // synchronous=FULL: a commit is on disk before exec returns
     bool quickCheck = false; // verify every page at open; only for small files
     qint64 mmapBytes = 0;    // read through a memory map of up to this size (large files read whole at start)

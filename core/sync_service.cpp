@@ -1,4 +1,5 @@
 #include "core/sync_service.h"
+#include "core/log.h"
 
 #include "core/formatting.h"
 
@@ -19,11 +20,7 @@
 
 namespace zentrova {
 
-namespace {
-
-const QString kLog = QStringLiteral("[SyncService]");
-
-} // namespace
+namespace {} // namespace
 
 const QStringList& SyncService::leadershipRoles() {
     static const QStringList roles{QStringLiteral("director"), QStringLiteral("principal"),
@@ -245,8 +242,8 @@ QCoro::Task<bool> SyncService::syncDown() {
                 m_school.setDashboardOverview(body);
         } catch (const std::exception& e) {
             if (self)
-                qWarning().noquote() << kLog << "Sync down encountered network/offline issue:"
-                                     << QString::fromUtf8(e.what());
+                qCWarning(lcSyncService).noquote()
+                    << "Sync down encountered network/offline issue:" << QString::fromUtf8(e.what());
             co_return false;
         }
     }

@@ -1,4 +1,5 @@
 #include "core/updater_store.h"
+#include "core/log.h"
 
 #include <QDate>
 #include <QLocale>
@@ -117,7 +118,7 @@ QCoro::Task<bool> UpdaterStore::checkForUpdates(bool silent) {
         co_return false;
 
     if (failed) {
-        qWarning().noquote() << "[Zentrova Updater] Check error:" << failure;
+        qCWarning(lcUpdater).noquote() << "Check error:" << failure;
         m_state.status = Status::Error;
         m_state.errorMessage = failure.isEmpty() ? kCheckFallback : failure;
         m_state.lastCheckedAt = QDateTime::currentDateTime();
@@ -192,7 +193,7 @@ QCoro::Task<> UpdaterStore::startUpdate() {
     }
     if (!self)
         co_return;
-    qCritical().noquote() << "[Zentrova Updater] Installation failed:" << failure;
+    qCCritical(lcUpdater).noquote() << "Installation failed:" << failure;
     m_state.status = Status::Error;
     m_state.errorMessage = failure.isEmpty() ? kInstallFallback : failure;
     emit changed();

@@ -1,4 +1,5 @@
 #include "host/host_app.h"
+#include "core/log.h"
 
 #include "build_config.h"
 
@@ -81,6 +82,7 @@ static void showFatalError(const QString& text) {
 }
 
 int runHostApplication(int argc, char** argv, HostHooks hooks) {
+    log::installFormat();
     try {
 #ifdef ZENTROVA_HAS_FONTCONFIG
         // Reading the system's font configuration takes milliseconds; it goes on while the host and the

@@ -1,4 +1,5 @@
 #include "shell/save_file.h"
+#include "core/log.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -35,7 +36,7 @@ void finish(const QString& path, const FileWriter& writer, const SaveDone& done)
     if (outcome.status == SaveOutcome::Status::Saved)
         lastFolder() = QFileInfo(path).absolutePath();
     else
-        qWarning().noquote() << "[saveFile] Could not save" << QFileInfo(path).fileName() << outcome.error;
+        qCWarning(lcSaveFile).noquote() << "Could not save" << QFileInfo(path).fileName() << outcome.error;
     if (done)
         done(outcome);
 }

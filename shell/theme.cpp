@@ -1,4 +1,5 @@
 #include "shell/theme.h"
+#include "core/log.h"
 
 #include "shell/theme_icon_engine.h"
 #include "shell/widgets/hover_row_delegate.h"
@@ -68,7 +69,7 @@ void loadFonts() {
     for (const char* f : files) {
         const QString path = QStringLiteral(":/fonts/%1.ttf").arg(QLatin1String(f));
         if (QFontDatabase::addApplicationFont(path) < 0)
-            qWarning("[theme] could not load font %s", qPrintable(path));
+            qCWarning(lcTheme, "could not load font %s", qPrintable(path));
     }
 }
 
@@ -85,7 +86,7 @@ QString tintedIconFile(const QString& name, const QColor& colour) {
     QFile in(QStringLiteral(":/icons/%1.svg").arg(name));
     QFile out(path);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
-        qWarning("[theme] could not prepare the %s icon for the stylesheet", qPrintable(name));
+        qCWarning(lcTheme, "could not prepare the %s icon for the stylesheet", qPrintable(name));
         return {};
     }
     out.write(in.readAll().replace("currentColor", colour.name(QColor::HexRgb).toLatin1()));
@@ -100,7 +101,7 @@ QStringList& registeredRules() {
 QString loadTemplate() {
     QFile f(QStringLiteral(":/theme/theme.qss"));
     if (!f.open(QIODevice::ReadOnly)) {
-        qWarning("[theme] stylesheet template missing");
+        qCWarning(lcTheme, "stylesheet template missing");
         return {};
     }
     return QString::fromUtf8(f.readAll());
@@ -240,7 +241,7 @@ QString Theme::styleSheet(const ThemeTokens& t, qreal fontScale) {
         out += QStringView(tpl).mid(last, m.capturedStart() - last);
         const auto v = values.constFind(m.captured(1));
         if (v == values.constEnd()) {
-            qWarning("[theme] unknown token %s in the stylesheet", qPrintable(m.captured(1)));
+            qCWarning(lcTheme, "unknown token %s in the stylesheet", qPrintable(m.captured(1)));
             out += m.captured(0);
         } else {
             out += *v;
@@ -291,7 +292,7 @@ QIcon Theme::icon(const QString& name, const QColor& colour) {
         return *it;
     QFile f(QStringLiteral(":/icons/%1.svg").arg(name));
     if (!f.open(QIODevice::ReadOnly)) {
-        qWarning("[theme] no icon named %s", qPrintable(name));
+        qCWarning(lcTheme, "no icon named %s", qPrintable(name));
         return {};
     }
     QIcon icon(new ThemeIconEngine(f.readAll(), colour));

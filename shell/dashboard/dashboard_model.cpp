@@ -1,4 +1,5 @@
 #include "shell/dashboard/dashboard_model.h"
+#include "core/log.h"
 
 #include "core/app_services.h"
 #include "core/auth_store.h"
@@ -266,7 +267,7 @@ QCoro::Task<bool> DashboardModel::syncNow() {
         co_await services->school().fetchDashboardOverview();
     } catch (const std::exception& e) {
         // Each step handles its own failures; anything else ends the sequence here.
-        qWarning().noquote() << "[dashboard] Sync Now stopped:" << e.what();
+        qCWarning(lcDashboard).noquote() << "Sync Now stopped:" << e.what();
     }
     if (self)
         self->setSyncing(false);

@@ -1,4 +1,5 @@
 #include "shell/print/print_dialog.h"
+#include "core/log.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -18,7 +19,7 @@ PrintOutcome printOn(QPrinter& printer, const PrintDocument& document) {
     printer.setPageLayout(PrintDocument::pageLayout());
     if (document.paint(printer) && printer.printerState() != QPrinter::Error)
         return PrintOutcome::Printed;
-    qWarning().noquote() << "[print] Printing failed on" << printer.printerName();
+    qCWarning(lcPrint).noquote() << "Printing failed on" << printer.printerName();
     return PrintOutcome::Failed;
 }
 

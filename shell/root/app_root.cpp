@@ -1,4 +1,5 @@
 #include "shell/root/app_root.h"
+#include "core/log.h"
 
 #include "core/app_services.h"
 #include "core/auth_store.h"
@@ -28,8 +29,6 @@
 namespace zentrova {
 
 namespace {
-
-const char* const kLog = "[appRoot]";
 
 bool passwordUpdateRequired(const AuthStore::State& auth) {
     return auth.user && json::truthy(auth.user->value(QLatin1String("passwordUpdateRequired")));
@@ -82,7 +81,7 @@ QCoro::Task<> AppRootModel::start() {
     try {
         co_await m_services.offlineCache().loadCache();
     } catch (const std::exception& e) {
-        qWarning().noquote() << kLog << "The offline cache could not be loaded:" << e.what();
+        qCWarning(lcAppRoot).noquote() << "The offline cache could not be loaded:" << e.what();
     }
     if (!self)
         co_return;
@@ -101,14 +100,14 @@ QCoro::Task<> AppRootModel::syncAll() {
     try {
         co_await sync.pushQueue();
     } catch (const std::exception& e) {
-        qWarning().noquote() << kLog << "Replaying the offline queue failed:" << e.what();
+        qCWarning(lcAppRoot).noquote() << "Replaying the offline queue failed:" << e.what();
     }
     if (!self)
         co_return;
     try {
         co_await sync.syncDown();
     } catch (const std::exception& e) {
-        qWarning().noquote() << kLog << "Sync down failed:" << e.what();
+        qCWarning(lcAppRoot).noquote() << "Sync down failed:" << e.what();
     }
 }
 
@@ -116,7 +115,7 @@ QCoro::Task<> AppRootModel::syncDown() {
     try {
         co_await m_services.sync().syncDown();
     } catch (const std::exception& e) {
-        qWarning().noquote() << kLog << "Sync down failed:" << e.what();
+        qCWarning(lcAppRoot).noquote() << "Sync down failed:" << e.what();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "shell/workspace/screen_registry.h"
+#include "core/log.h"
 
 #include "core/navigation.h"
 
@@ -10,7 +11,7 @@ void ScreenRegistry::add(const QString& tabId, Factory factory) {
     const QString key = tabId == QLatin1String(nav::kScoreSheetScreen) ? tabId : nav::screenKeyForTab(tabId);
     // Unknown ids fall back to the dashboard's key: refuse them rather than replace the dashboard.
     if (key == QLatin1String(nav::kDashboard) && tabId != QLatin1String(nav::kDashboard)) {
-        qWarning().noquote() << "[workspace] No screen is shown for the tab id" << tabId;
+        qCWarning(lcWorkspace).noquote() << "No screen is shown for the tab id" << tabId;
         return;
     }
     m_factories.insert(key, std::move(factory));

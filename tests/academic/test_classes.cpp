@@ -17,6 +17,7 @@
 #include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
+#include "support/screen_checks.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -37,6 +38,7 @@
 using namespace zentrova;
 using zentrova::test::academicOutput;
 using zentrova::test::awaitTask;
+using zentrova::test::closeWhileHeld;
 using zentrova::test::compareQueued;
 using zentrova::test::CoreHarness;
 using zentrova::test::QueuedWrite;
@@ -621,14 +623,7 @@ void TestClasses::screenClosedWhileLoading() {
                             ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{}}}).held());
     h.transport().setAnswer("GET", "/staff",
                             ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{}}}).held());
-    QPointer<ClassesScreen> screen = new ClassesScreen(h.services(), "classes");
-    QTRY_COMPARE(h.transport().heldCount(), 2);
-    delete screen;
-    h.transport().releaseAll();
-    // The late answers arrive and must not touch the deleted screen.
-    QTRY_COMPARE(h.transport().heldCount(), 0);
-    QCoreApplication::processEvents();
-    QVERIFY(!screen);
+    closeWhileHeld(h.transport(), new ClassesScreen(h.services(), "classes"), 2);
 }
 
 QTEST_MAIN(TestClasses)

@@ -21,8 +21,10 @@
 #include "shell/widgets/page_header.h"
 #include "shell/widgets/status_chip.h"
 #include "support/academic_checks.h"
+#include "support/accessible_tree.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
+#include "support/screen_checks.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -47,8 +49,10 @@
 using namespace zentrova;
 using zentrova::test::academicOutput;
 using zentrova::test::awaitTask;
+using zentrova::test::closeWhileHeld;
 using zentrova::test::compareQueued;
 using zentrova::test::CoreHarness;
+using zentrova::test::findAccessible;
 using zentrova::test::QueuedWrite;
 using zentrova::test::ScriptedAnswer;
 using zentrova::test::ServiceClient;
@@ -72,14 +76,6 @@ const TermRecord* termOf(const PeriodsModel& model, const QString& session, cons
     return nullptr;
 }
 
-QJsonArray requestsTo(ServiceProcess& service, const QString& method, const QString& path) {
-    QJsonArray out;
-    for (const QJsonValue& r : service.requests())
-        if (r["method"].toString() == method && r["path"].toString() == path)
-            out.append(r);
-    return out;
-}
-
 // Scripted answers for the three lists, as the service gives them.
 void scriptLists(CoreHarness& h, const QJsonArray& sessions, const QJsonArray& terms,
                  const QJsonArray& sections) {
@@ -91,18 +87,6 @@ void scriptLists(CoreHarness& h, const QJsonArray& sessions, const QJsonArray& t
 }
 
 // Depth-first search of the accessible tree for an element of that name, as a screen reader finds it.
-QAccessibleInterface* findAccessible(QAccessibleInterface* node, const QString& name, int depth = 0) {
-    if (!node || depth > 6)
-        return nullptr;
-    if (node->text(QAccessible::Name) == name)
-        return node;
-    for (int i = 0; i < node->childCount(); ++i) {
-        if (QAccessibleInterface* found = findAccessible(node->child(i), name, depth + 1))
-            return found;
-    }
-    return nullptr;
-}
-
 PeriodsModel::SessionForm sessionForm(const QString& title) {
     return {title, QDate(2030, 9, 9), QDate(2031, 7, 18)};
 }
@@ -280,7 +264,7 @@ void TestPeriods::loadsListsWithStartingSession() {
     QCOMPARE(activeLast.first().session, QString("2024/2025"));
     QCOMPARE(PeriodsModel::startingSessionTitle(activeLast), QString("2025/2026"));
     for (const char* path : {"/api/v1/session", "/api/v1/term", "/api/v1/section"}) {
-        const QJsonArray calls = requestsTo(service, "GET", path);
+        const QJsonArray calls = service.requestsTo("GET", path);
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.first()["queryString"].toString(), QString("limit=100"));
     }
@@ -406,7 +390,7 @@ void TestPeriods::activationSetsCurrentPeriod() {
     // The reloaded list shows what the service made of it.
     QVERIFY(termOf(model, "2025/2026", "2nd")->isActive());
     QVERIFY(!termOf(model, "2025/2026", "1st")->isActive());
-    const QJsonArray patches = requestsTo(service, "PATCH", "/api/v1/term/" + second);
+    const QJsonArray patches = service.requestsTo("PATCH", "/api/v1/term/" + second);
     QCOMPARE(patches.size(), 1);
     QCOMPARE(patches.first()["queryString"].toString(), QString("status=active"));
 
@@ -510,7 +494,7 @@ void TestPeriods::offlineWritesQueueAndReplay() {
     // for a body, so the replayed activations get no answer there (reported; remove once fixed).
     QCOMPARE(client->services().queue().state().mutations.size(), 0);
     // The activations were replayed with the status only in the query.
-    const QJsonArray patches = requestsTo(service, "PATCH", "/api/v1/term/" + secondTerm);
+    const QJsonArray patches = service.requestsTo("PATCH", "/api/v1/term/" + secondTerm);
     QCOMPARE(patches.size(), 1);
     QCOMPARE(patches.first()["queryString"].toString(), QString("status=active"));
     QCOMPARE(patches.first()["body"].toString(), QString());
@@ -734,14 +718,7 @@ void TestPeriods::screenClosedWhileLoading() {
     scriptLists(h, {}, {}, {});
     h.transport().setAnswer("GET", "/session",
                             ScriptedAnswer::json(200, QJsonObject{{"sessions", QJsonArray{}}}).held());
-    QPointer<PeriodsScreen> screen = new PeriodsScreen(h.services(), "session");
-    QTRY_COMPARE(h.transport().heldCount(), 1);
-    delete screen;
-    h.transport().releaseAll();
-    // The late answer arrives and must not touch the deleted screen.
-    QTRY_COMPARE(h.transport().heldCount(), 0);
-    QCoreApplication::processEvents();
-    QVERIFY(!screen);
+    closeWhileHeld(h.transport(), new PeriodsScreen(h.services(), "session"), 1);
 }
 
 QTEST_MAIN(TestPeriods)

@@ -23,8 +23,10 @@
 #include "shell/widgets/modal.h"
 #include "shell/widgets/page_header.h"
 #include "support/academic_checks.h"
+#include "support/accessible_tree.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
+#include "support/screen_checks.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -50,8 +52,10 @@
 
 using namespace zentrova;
 using zentrova::test::awaitTask;
+using zentrova::test::closeWhileHeld;
 using zentrova::test::compareQueued;
 using zentrova::test::CoreHarness;
+using zentrova::test::findAccessible;
 using zentrova::test::QueuedWrite;
 using zentrova::test::ScriptedAnswer;
 using zentrova::test::ServiceClient;
@@ -87,27 +91,8 @@ QString sessionId(const QList<SessionRecord>& sessions, const QString& title) {
 }
 
 // Depth-first search of the accessible tree for an element of that name.
-QAccessibleInterface* findAccessible(QAccessibleInterface* node, const QString& name, int depth = 0) {
-    if (!node || depth > 8)
-        return nullptr;
-    if (node->text(QAccessible::Name) == name)
-        return node;
-    for (int i = 0; i < node->childCount(); ++i)
-        if (QAccessibleInterface* found = findAccessible(node->child(i), name, depth + 1))
-            return found;
-    return nullptr;
-}
-
 QString cellText(kit::RecordTable* table, int row, int column) {
     return table->model()->index(row, column).data().toString();
-}
-
-QJsonArray requestsTo(ServiceProcess& service, const QString& method, const QString& path) {
-    QJsonArray out;
-    for (const QJsonValue& r : service.requests())
-        if (r["method"].toString() == method && r["path"].toString() == path)
-            out.append(r);
-    return out;
 }
 
 QJsonObject bodyOf(const QJsonValue& logged) {
@@ -379,10 +364,13 @@ void TestSubjects::importFromFiles_data() {
 }
 
 void TestSubjects::importFromFiles() {
+    ServiceProcess service; // its writes stay with this test
+    const std::unique_ptr<ServiceClient> client = test::startSignedIn(service);
+    QVERIFY(client);
     QFETCH(QString, file);
     QFETCH(int, sent);
     QFETCH(QJsonObject, sample);
-    SubjectsModel model(m_client->services());
+    SubjectsModel model(client->services());
     awaitTask(model.load());
     QCOMPARE(model.state().sections.first().name, QString("Nursery School"));
     const int before = int(model.state().subjects.size());
@@ -392,9 +380,9 @@ void TestSubjects::importFromFiles() {
     QCOMPARE(model.state().dialog.error, QString());
     QTEST(model.importSubmitText(), "buttonText");
 
-    m_service->resetRequests();
+    service.resetRequests();
     QVERIFY(awaitTask(model.submitImport()));
-    const QJsonArray posts = requestsTo(*m_service, "POST", "/api/v1/subject/bulk");
+    const QJsonArray posts = service.requestsTo("POST", "/api/v1/subject/bulk");
     QCOMPARE(posts.size(), 1);
     const QJsonArray rows = bodyOf(posts[0])["subjects"].toArray();
     QCOMPARE(rows.size(), sent);
@@ -516,11 +504,11 @@ void TestSubjects::loadsListsAndStartingValues() {
          {std::pair{"/api/v1/subject", "200"}, std::pair{"/api/v1/class", "200"},
           std::pair{"/api/v1/section", "100"}, std::pair{"/api/v1/session", "100"},
           std::pair{"/api/v1/term", "100"}}) {
-        const QJsonArray got = requestsTo(*m_service, "GET", path);
+        const QJsonArray got = m_service->requestsTo("GET", path);
         QCOMPARE(got.size(), 1);
         QCOMPARE(got[0]["query"]["limit"].toString(), QString(limit));
     }
-    const QJsonArray assignments = requestsTo(*m_service, "GET", "/api/v1/subject-class/get");
+    const QJsonArray assignments = m_service->requestsTo("GET", "/api/v1/subject-class/get");
     QCOMPARE(assignments.size(), 2);
     QStringList teachers;
     for (const QJsonValue& r : assignments)
@@ -616,7 +604,10 @@ void TestSubjects::ownAssignmentsNeedAnId() {
 }
 
 void TestSubjects::writesReachTheService() {
-    SubjectsModel model(m_client->services());
+    ServiceProcess service; // its writes stay with this test
+    const std::unique_ptr<ServiceClient> client = test::startSignedIn(service);
+    QVERIFY(client);
+    SubjectsModel model(client->services());
     awaitTask(model.load());
 
     // Create: title and code trimmed, the code sent as typed (not in capitals).
@@ -626,9 +617,9 @@ void TestSubjects::writesReachTheService() {
     model.setSubjectTitle("  Music Theory ");
     model.setSubjectCode(" mth2 ");
     model.setSubjectSection("Senior Secondary School");
-    m_service->resetRequests();
+    service.resetRequests();
     QVERIFY(awaitTask(model.submitSubject()));
-    QCOMPARE(bodyOf(requestsTo(*m_service, "POST", "/api/v1/subject").first()),
+    QCOMPARE(bodyOf(service.requestsTo("POST", "/api/v1/subject").first()),
              (QJsonObject{{"subjectName", "Music Theory"},
                           {"subjectCode", "mth2"},
                           {"section", "Senior Secondary School"}}));
@@ -648,9 +639,9 @@ void TestSubjects::writesReachTheService() {
     QCOMPARE(model.state().subjectForm.code, QString("mth2"));
     model.setSubjectCode("   ");
     model.setSubjectSection("Junior Secondary School");
-    m_service->resetRequests();
+    service.resetRequests();
     QVERIFY(awaitTask(model.submitSubject()));
-    QCOMPARE(bodyOf(requestsTo(*m_service, "PUT", "/api/v1/subject/update/" + id).first()),
+    QCOMPARE(bodyOf(service.requestsTo("PUT", "/api/v1/subject/update/" + id).first()),
              (QJsonObject{{"subjectName", "Music Theory"}, {"section", "Junior Secondary School"}}));
     QVERIFY(!model.state().editing);
     const subjects::Subject edited = named(model.state().subjects, "subjectName", "Music Theory");
@@ -659,9 +650,9 @@ void TestSubjects::writesReachTheService() {
     QCOMPARE(subjects::sectionName(edited), QString("Junior Secondary School"));
 
     // Status: sent at once with the status in the query and an empty body, then back again.
-    m_service->resetRequests();
+    service.resetRequests();
     QVERIFY(awaitTask(model.toggleStatus(id)));
-    const QJsonArray patches = requestsTo(*m_service, "PATCH", "/api/v1/subject/" + id + "/deactivate");
+    const QJsonArray patches = service.requestsTo("PATCH", "/api/v1/subject/" + id + "/deactivate");
     QCOMPARE(patches.size(), 1);
     QCOMPARE(patches[0]["query"]["status"].toString(), QString("inactive"));
     QCOMPARE(bodyOf(patches[0]), QJsonObject());
@@ -679,10 +670,9 @@ void TestSubjects::writesReachTheService() {
     QVERIFY(model.canSubmitAssignment());
     // The first session is the older one; its terms are not the current ones.
     model.setAssignSession(sessionId(model.state().sessions, "2025/2026"));
-    m_service->resetRequests();
+    service.resetRequests();
     QVERIFY2(awaitTask(model.submitAssignment()), qPrintable(model.state().dialog.error));
-    const QJsonObject assignBody =
-        bodyOf(requestsTo(*m_service, "POST", "/api/v1/subject-class/create").first());
+    const QJsonObject assignBody = bodyOf(service.requestsTo("POST", "/api/v1/subject-class/create").first());
     QCOMPARE(assignBody["teacherEmail"].toString(), QString("teacher@zentrova-academy.test"));
     QCOMPARE(assignBody["classCode"].toString(), QString("JSS 2"));
     QCOMPARE(assignBody["session"].toString(), model.state().assignForm.session);
@@ -691,8 +681,8 @@ void TestSubjects::writesReachTheService() {
     QCOMPARE(model.state().assignForm.email, QString());
     QCOMPARE(model.state().assignForm.subject, QString("Basic Technology")); // kept between openings
     QVERIFY(model.state().assignments.size() > before);
-    QCOMPARE(requestsTo(*m_service, "GET", "/api/v1/subject-class/get").size(), 2);
-    QCOMPARE(requestsTo(*m_service, "GET", "/api/v1/subject").size(), 0);
+    QCOMPARE(service.requestsTo("GET", "/api/v1/subject-class/get").size(), 2);
+    QCOMPARE(service.requestsTo("GET", "/api/v1/subject").size(), 0);
 }
 
 void TestSubjects::refusedWrites_data() {
@@ -865,7 +855,7 @@ void TestSubjects::offlineWritesQueueAndReplay() {
     QCOMPARE(client->services().queue().state().mutations.size(), 0);
     QCOMPARE(named(after, "_id", frenchId).status, QString("active"));
     // The status change was replayed with the status in the query only.
-    const QJsonArray patches = requestsTo(service, "PATCH", "/api/v1/subject/" + frenchId + "/deactivate");
+    const QJsonArray patches = service.requestsTo("PATCH", "/api/v1/subject/" + frenchId + "/deactivate");
     QCOMPARE(patches.size(), 1);
     QCOMPARE(patches.first()["queryString"].toString(), QString("status=active"));
     QCOMPARE(patches.first()["body"].toString(), QString());
@@ -907,12 +897,7 @@ void TestSubjects::lateAnswerAfterModelGone() {
     screen->model().setSubjectTitle("Drama");
     screen->model().setSubjectSection("Primary");
     screen->model().submitSubject();
-    QTRY_COMPARE(h.transport().heldCount(), 2);
-    delete screen;
-    h.transport().releaseAll();
-    // The late answers arrive; nothing may touch the screen.
-    QTRY_COMPARE(h.transport().heldCount(), 0);
-    QCoreApplication::processEvents();
+    closeWhileHeld(h.transport(), screen, 2);
 }
 
 void TestSubjects::supersededLoadIsDropped() {

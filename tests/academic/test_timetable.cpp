@@ -22,8 +22,10 @@
 #include "shell/widgets/offline_notice.h"
 #include "shell/widgets/page_header.h"
 #include "support/academic_checks.h"
+#include "support/accessible_tree.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
+#include "support/screen_checks.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -49,7 +51,9 @@
 using namespace zentrova;
 using zentrova::test::academicOutput;
 using zentrova::test::awaitTask;
+using zentrova::test::closeWhileHeld;
 using zentrova::test::CoreHarness;
+using zentrova::test::findAccessible;
 using zentrova::test::ScriptedAnswer;
 using zentrova::test::ServiceClient;
 using zentrova::test::ServiceProcess;
@@ -102,28 +106,8 @@ QJsonArray arrayOf(const QList<QJsonObject>& objects) {
 }
 
 // Depth-first search of the accessible tree for an element of that name.
-QAccessibleInterface* findAccessible(QAccessibleInterface* node, const QString& name, int depth = 0) {
-    if (!node || depth > 24)
-        return nullptr;
-    if (node->text(QAccessible::Name) == name)
-        return node;
-    for (int i = 0; i < node->childCount(); ++i) {
-        if (QAccessibleInterface* found = findAccessible(node->child(i), name, depth + 1))
-            return found;
-    }
-    return nullptr;
-}
-
 TimeSlot slot(const QString& day, const QString& start, const QString& end, const QString& subject) {
     return timetable::newSlot(day, start, end, subject);
-}
-
-QJsonArray requestsTo(ServiceProcess& service, const QString& method, const QString& path) {
-    QJsonArray out;
-    for (const QJsonValue& r : service.requests())
-        if (r["method"].toString() == method && r["path"].toString() == path)
-            out.append(r);
-    return out;
 }
 
 QString run(const QString& program, const QStringList& args) {
@@ -368,17 +352,19 @@ void TestTimetable::startingChoicesFromService() {
 }
 
 void TestTimetable::sectionWithoutArms() {
-    const QString token = m_service->login(m_service->account("director"));
-    QCOMPARE(
-        m_service->call("POST", "/section/create", QJsonObject{{"name", "Evening Classes"}}, token).status,
-        201);
-    TimetableModel model(m_client->services());
+    ServiceProcess service; // its writes stay with this test
+    const std::unique_ptr<ServiceClient> client = test::startSignedIn(service);
+    QVERIFY(client);
+    const QString token = service.login(service.account("director"));
+    QCOMPARE(service.call("POST", "/section/create", QJsonObject{{"name", "Evening Classes"}}, token).status,
+             201);
+    TimetableModel model(client->services());
     awaitTask(model.start());
     QTRY_VERIFY(!model.state().loading);
     QVERIFY(model.canAddSlot());
     const QString evening = sectionId(model, "Evening Classes");
     QVERIFY(!evening.isEmpty());
-    m_service->resetRequests();
+    service.resetRequests();
     model.setSection(evening);
     QCOMPARE(model.state().choice.classArm, QString());
     QVERIFY(model.offeredArms().isEmpty());
@@ -388,10 +374,10 @@ void TestTimetable::sectionWithoutArms() {
     QVERIFY(!awaitTask(model.save()));
     model.openSlotDialog();
     QVERIFY(!model.state().slotDialogOpen);
-    QTRY_COMPARE(requestsTo(*m_service, "GET", "/api/v1/subject").size(),
+    QTRY_COMPARE(service.requestsTo("GET", "/api/v1/subject").size(),
                  1); // its subjects are still asked for
-    QCOMPARE(requestsTo(*m_service, "GET", "/api/v1/timetable/get").size(), 0);
-    QCOMPARE(requestsTo(*m_service, "POST", "/api/v1/timetable/manage").size(), 0);
+    QCOMPARE(service.requestsTo("GET", "/api/v1/timetable/get").size(), 0);
+    QCOMPARE(service.requestsTo("POST", "/api/v1/timetable/manage").size(), 0);
 }
 
 void TestTimetable::showGold(TimetableModel& model) {
@@ -439,7 +425,7 @@ void TestTimetable::editSaveAndReload() {
     QCOMPARE(timetable::saveText(model.state().saved), QString("Saved!"));
     QCOMPARE(model.notice(), kit::savedText());
     QTRY_VERIFY(!model.state().saved);
-    const QJsonArray posts = requestsTo(*m_service, "POST", "/api/v1/timetable/manage");
+    const QJsonArray posts = m_service->requestsTo("POST", "/api/v1/timetable/manage");
     QCOMPARE(posts.size(), 1);
     const QJsonObject body = QJsonDocument::fromJson(posts[0]["body"].toString().toUtf8()).object();
     const timetable::Choice& c = model.state().choice;
@@ -860,12 +846,7 @@ void TestTimetable::screenClosedWhileLoading() {
     QTRY_COMPARE(h.transport().heldCount(), 2);
     QVERIFY(qobject_cast<LoadingState*>(screen->shownArea()));
     QVERIFY(screen->refreshSpinning());
-    delete screen;
-    h.transport().releaseAll();
-    // The late answers arrive and must not touch the deleted screen.
-    QTRY_COMPARE(h.transport().heldCount(), 0);
-    QCoreApplication::processEvents();
-    QVERIFY(!screen);
+    closeWhileHeld(h.transport(), screen, 2);
 }
 
 QTEST_MAIN(TestTimetable)

@@ -1,6 +1,7 @@
 #include "core/auth_store.h"
 #include "core/json_util.h"
 #include "core/local_settings.h"
+#include "core/log.h"
 #include "core/offline_cache.h"
 #include "core/school_store.h"
 #include "support/core_harness.h"
@@ -39,7 +40,9 @@ public:
     static QStringList lines() { return s_lines; }
 
 private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& text) { s_lines << text; }
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString& text) {
+        s_lines << log::line(context, text);
+    }
     static inline QStringList s_lines;
     QtMessageHandler m_previous = nullptr;
 };

@@ -211,12 +211,16 @@ void TestConnectivity::timersCheckAndSyncDownWhileOnline() {
     QTRY_VERIFY(h->transport().count("GET", "/test") >= 3);
     QTRY_VERIFY(h->transport().count("GET", "/session") >= 2);
 
-    // While offline the periodic sync-down does not run (and the OS says there is no network, so no probe).
+    // While offline the periodic sync-down does not start (and the OS says there is no network, so no probe).
+    // A sync-down already running may still fetch its lists, so count the starts: each opens with the
+    // overview. Four monitor periods cover at least two sync intervals.
     network.goAway();
     QCoreApplication::processEvents();
+    QVERIFY(school().state().isOfflineMode);
     h->transport().clearRecords();
-    QTest::qWait(200);
-    QCOMPARE(h->transport().count("GET", "/session"), 0);
+    QSignalSpy checks(&monitor(), &ConnectivityMonitor::checkFinished);
+    QTRY_VERIFY(checks.size() >= 4);
+    QCOMPARE(h->transport().count("GET", "/schools/dashboard/overview"), 0);
     QCOMPARE(h->transport().count("GET", "/test"), 0);
 }
 

@@ -1,5 +1,6 @@
 #include "core/local_settings.h"
 
+#include "support/log_lines.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -92,7 +93,10 @@ class TestLocalSettings : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        zentrova::test::seeLogLinesAsPrinted();
+    }
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("."))); }
 
     void persistsAcrossRestart() {

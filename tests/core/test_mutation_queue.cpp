@@ -6,6 +6,7 @@
 #include "core/school_store.h"
 #include "support/core_harness.h"
 #include "support/fake_network_status.h"
+#include "support/log_lines.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -73,7 +74,10 @@ QStringList pathsOf(const MutationQueue& queue) {
 class TestMutationQueue : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        zentrova::test::seeLogLinesAsPrinted();
+    }
     void init() {
         AppServicesOptions options;
         options.networkStatus = &network;

@@ -1,6 +1,7 @@
 #include "core/local_settings.h"
 #include "core/offline_cache.h"
 
+#include "support/log_lines.h"
 #include <QCoroTask>
 #include <QDateTime>
 #include <QDir>
@@ -79,7 +80,10 @@ class TestOfflineCache : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        zentrova::test::seeLogLinesAsPrinted();
+    }
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("."))); }
 
     void restartServesPreviousRun_data() {
@@ -438,7 +442,7 @@ private slots:
             run.cache->putCached(kStudentKey, json(R"({"n":1})"), QStringLiteral("/student"));
             waitForNextMillisecond();
             run.cache->putCached(newKey, json("[2]"), QStringLiteral("/student?new=1"));
-            QTest::qWait(20);
+            // The lock keeps the file at the older body whether or not the worker has reached it yet.
             QCOMPARE(run.cache->getCached(kStudentKey)->data, json(R"({"n":1})"));
             QCOMPARE(run.cache->getCached(newKey)->data, json("[2]"));
             QCOMPARE(run.cache->findApproximate(QStringLiteral("/student"))->data, json("[2]"));

@@ -1,6 +1,7 @@
 #include "core/local_settings.h"
 #include "core/secure_storage.h"
 #include "support/fake_host_commands.h"
+#include "support/log_lines.h"
 
 #include <QCoroTask>
 #include <QRegularExpression>
@@ -50,7 +51,10 @@ class TestSecureStorage : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        zentrova::test::seeLogLinesAsPrinted();
+    }
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("."))); }
 
     void workingStoreKeepsNothingInSettings() {

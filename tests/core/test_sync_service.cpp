@@ -5,6 +5,7 @@
 #include "core/sync_service.h"
 #include "support/core_harness.h"
 #include "support/fake_network_status.h"
+#include "support/log_lines.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -45,7 +46,10 @@ QStringList prefetchPathsOf(const QString& role) {
 class TestSyncService : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        zentrova::test::seeLogLinesAsPrinted();
+    }
     void init() {
         AppServicesOptions options;
         options.networkStatus = &network;

@@ -1,5 +1,6 @@
 #include "core/updater_store.h"
 
+#include "support/log_lines.h"
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
@@ -111,6 +112,7 @@ class TestUpdaterStore : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { zentrova::test::seeLogLinesAsPrinted(); }
     void init() {
         // Only a failed check or installation may log anything.
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));

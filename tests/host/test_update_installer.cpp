@@ -1,6 +1,7 @@
 #include "core/updater_store.h"
 #include "host/update_installer_impl.h"
 #include "support/await_task.h"
+#include "support/log_lines.h"
 #include "support/minisign_tool.h"
 #include "support/release_server.h"
 
@@ -134,6 +135,7 @@ private:
 
 private slots:
     void initTestCase() {
+        zentrova::test::seeLogLinesAsPrinted();
         auto key = minisignGenerate(m_keys.path(), QStringLiteral("release"));
         auto other = minisignGenerate(m_keys.path(), QStringLiteral("other"));
         QVERIFY(key && other);

@@ -20,6 +20,7 @@
 #include "shell/widgets/modal.h"
 #include "shell/widgets/offline_notice.h"
 #include "shell/widgets/page_header.h"
+#include "support/accessible_tree.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
 
@@ -40,6 +41,7 @@
 using namespace zentrova;
 using zentrova::test::awaitTask;
 using zentrova::test::CoreHarness;
+using zentrova::test::findAccessible;
 using zentrova::test::ScriptedAnswer;
 
 Q_DECLARE_METATYPE(zentrova::ApiError)
@@ -67,10 +69,10 @@ public:
     bool saving = false;
     QCoro::Task<> loadFrom(QCoro::Task<kit::Fetched<int>> call) {
         return fetch<int>(QStringLiteral("number"), std::move(call),
-                         kit::MessagePolicy::load(QStringLiteral("x")), [this](kit::Loaded<int> r) {
-                             ++answers;
-                             value = r.value.value_or(-1);
-                         });
+                          kit::MessagePolicy::load(QStringLiteral("x")), [this](kit::Loaded<int> r) {
+                              ++answers;
+                              value = r.value.value_or(-1);
+                          });
     }
     QCoro::Task<kit::WriteResult> save(MutationDescriptor d) {
         return write({std::move(d), kit::MessagePolicy::write(QStringLiteral("Could not save.")), &saving},
@@ -123,18 +125,6 @@ QList<Session> sessions(std::initializer_list<const char*> titles) {
 }
 
 // Depth-first search of the accessible tree for an element of that name.
-QAccessibleInterface* findAccessible(QAccessibleInterface* node, const QString& name, int depth = 0) {
-    if (!node || depth > 6)
-        return nullptr;
-    if (node->text(QAccessible::Name) == name)
-        return node;
-    for (int i = 0; i < node->childCount(); ++i) {
-        if (QAccessibleInterface* found = findAccessible(node->child(i), name, depth + 1))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TestKit : public QObject {

@@ -19,7 +19,11 @@ QString academicOutput(const QString& fileName) {
 }
 
 void snap(QWidget& window, const QString& name) {
-    QTest::qWait(100); // several levels of queued layout requests, not a time limit
+    // Layout requests post further layout requests; drain them level by level before grabbing.
+    for (int level = 0; level < 10; ++level) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
     const QString file = academicOutput(name.endsWith(QLatin1String(".png")) ? name : name + ".png");
     QVERIFY2(window.grab().save(file), qPrintable(file));
 }

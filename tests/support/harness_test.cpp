@@ -1,5 +1,7 @@
 #include "support/harness_test.h"
 
+#include "support/log_lines.h"
+
 #include <QStandardPaths>
 #include <QTest>
 
@@ -7,6 +9,7 @@ namespace zentrova::test {
 
 void HarnessTest::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
+    seeLogLinesAsPrinted();
 }
 
 void HarnessTest::init() {

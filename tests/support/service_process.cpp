@@ -156,6 +156,14 @@ QJsonArray ServiceProcess::requests() {
     return call("GET", QStringLiteral("/__test/requests")).data().toArray();
 }
 
+QJsonArray ServiceProcess::requestsTo(const QString& method, const QString& path) {
+    QJsonArray out;
+    for (const QJsonValue& r : requests())
+        if (r["method"].toString() == method && r["path"].toString() == path)
+            out.append(r);
+    return out;
+}
+
 void ServiceProcess::resetRequests() {
     call("POST", QStringLiteral("/__test/requests/reset"));
 }

@@ -69,6 +69,8 @@ public:
 
     // Test hooks.
     QJsonArray requests();
+    // The logged requests with this method and path (with the /api/v1 prefix, no query).
+    QJsonArray requestsTo(const QString& method, const QString& path);
     void resetRequests();
     void fault(const QJsonObject& spec); // { method, path, mode, status, delayMs, count }
     void clearFaults();
