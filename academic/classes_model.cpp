@@ -197,37 +197,32 @@ void ClassesModel::closeDialog(Dialog dialog) {
     commit();
 }
 
-void ClassesModel::edited(bool changed, const char* field) {
-    if (changed)
-        m_state.dialog.problems.remove(QLatin1String(field));
-}
-
 void ClassesModel::setAddForm(const AddForm& f) {
-    edited(f.sectionId != m_state.addForm.sectionId, kSectionField);
-    edited(f.code != m_state.addForm.code, kCodeField);
+    m_state.dialog.edited(f.sectionId != m_state.addForm.sectionId, kSectionField);
+    m_state.dialog.edited(f.code != m_state.addForm.code, kCodeField);
     m_state.addForm = f;
     commit();
 }
 
 void ClassesModel::setBulkForm(const BulkForm& f) {
-    edited(f.sectionName != m_state.bulkForm.sectionName, kSectionField);
-    edited(f.level != m_state.bulkForm.level, kCodeField);
-    edited(f.names != m_state.bulkForm.names, kNamesField);
+    m_state.dialog.edited(f.sectionName != m_state.bulkForm.sectionName, kSectionField);
+    m_state.dialog.edited(f.level != m_state.bulkForm.level, kCodeField);
+    m_state.dialog.edited(f.names != m_state.bulkForm.names, kNamesField);
     m_state.bulkForm = f;
     commit();
 }
 
 void ClassesModel::setEditForm(const EditForm& f) {
-    edited(f.sectionId != m_state.editForm.sectionId, kSectionField);
-    edited(f.code != m_state.editForm.code, kCodeField);
+    m_state.dialog.edited(f.sectionId != m_state.editForm.sectionId, kSectionField);
+    m_state.dialog.edited(f.code != m_state.editForm.code, kCodeField);
     m_state.editForm = f;
     commit();
 }
 
 void ClassesModel::setMasterForm(const MasterForm& f) {
-    edited(f.teacherId != m_state.masterForm.teacherId, kTeacherField);
-    edited(f.sessionId != m_state.masterForm.sessionId, kSessionField);
-    edited(f.termId != m_state.masterForm.termId, kTermField);
+    m_state.dialog.edited(f.teacherId != m_state.masterForm.teacherId, kTeacherField);
+    m_state.dialog.edited(f.sessionId != m_state.masterForm.sessionId, kSessionField);
+    m_state.dialog.edited(f.termId != m_state.masterForm.termId, kTermField);
     m_state.masterForm = f;
     commit();
 }

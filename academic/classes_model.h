@@ -133,7 +133,6 @@ private:
     const ClassArm* arm(const QString& id) const;
     void applyStartingValues();
     // Changing a field clears its problem.
-    void edited(bool changed, const char* field);
     QCoro::Task<bool> submit(Dialog dialog, QHash<QString, QString> problems, MutationDescriptor write);
     void afterWrite(Dialog dialog, const kit::WriteResult& result);
 

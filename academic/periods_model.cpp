@@ -207,29 +207,24 @@ void PeriodsModel::closeDialog(Dialog dialog) {
         commit();
 }
 
-void PeriodsModel::edited(bool changed, const char* field) {
-    if (changed)
-        m_state.dialog.problems.remove(QLatin1String(field));
-}
-
 void PeriodsModel::setSessionForm(const SessionForm& f) {
-    edited(f.title != m_state.sessionForm.title, kTitleField);
-    edited(f.startDate != m_state.sessionForm.startDate, kStartField);
-    edited(f.endDate != m_state.sessionForm.endDate, kEndField);
+    m_state.dialog.edited(f.title != m_state.sessionForm.title, kTitleField);
+    m_state.dialog.edited(f.startDate != m_state.sessionForm.startDate, kStartField);
+    m_state.dialog.edited(f.endDate != m_state.sessionForm.endDate, kEndField);
     m_state.sessionForm = f;
     commit();
 }
 
 void PeriodsModel::setTermForm(const TermForm& f) {
-    edited(f.session != m_state.termForm.session, kSessionField);
-    edited(f.openDate != m_state.termForm.openDate, kStartField);
-    edited(f.closeDate != m_state.termForm.closeDate, kEndField);
+    m_state.dialog.edited(f.session != m_state.termForm.session, kSessionField);
+    m_state.dialog.edited(f.openDate != m_state.termForm.openDate, kStartField);
+    m_state.dialog.edited(f.closeDate != m_state.termForm.closeDate, kEndField);
     m_state.termForm = f;
     commit();
 }
 
 void PeriodsModel::setSectionForm(const SectionForm& f) {
-    edited(f.name != m_state.sectionForm.name, kNameField);
+    m_state.dialog.edited(f.name != m_state.sectionForm.name, kNameField);
     m_state.sectionForm = f;
     commit();
 }

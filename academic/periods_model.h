@@ -133,7 +133,6 @@ public:
 private:
     kit::ClientPager& pagerOf(View list);
     // Changing a field clears its problem.
-    void edited(bool changed, const char* field);
     // A list's answer into its state; a failure's text also goes to the screen's banner.
     template <typename T>
     void took(kit::ListState<T>& list, kit::Loaded<QList<T>> answer, bool notFoundIsEmpty = false);

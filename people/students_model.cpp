@@ -190,29 +190,24 @@ void StudentsModel::closeDialog(Dialog dialog) {
     commit();
 }
 
-void StudentsModel::edited(bool changed, const char* field) {
-    if (changed)
-        m_state.dialog.problems.remove(QLatin1String(field));
-}
-
 void StudentsModel::setEnrolForm(const EnrolForm& f) {
     const EnrolForm& o = m_state.enrolForm;
-    edited(f.firstName != o.firstName, kFirstNameField);
-    edited(f.lastName != o.lastName, kLastNameField);
-    edited(f.registrationNumber != o.registrationNumber, kRegistrationField);
-    edited(f.classId != o.classId, kClassField);
-    edited(f.address != o.address, kAddressField);
-    edited(f.city != o.city, kCityField);
-    edited(f.state != o.state, kStateField);
-    edited(f.guardianName != o.guardianName, kGuardianField);
-    edited(f.relationship != o.relationship, kRelationshipField);
+    m_state.dialog.edited(f.firstName != o.firstName, kFirstNameField);
+    m_state.dialog.edited(f.lastName != o.lastName, kLastNameField);
+    m_state.dialog.edited(f.registrationNumber != o.registrationNumber, kRegistrationField);
+    m_state.dialog.edited(f.classId != o.classId, kClassField);
+    m_state.dialog.edited(f.address != o.address, kAddressField);
+    m_state.dialog.edited(f.city != o.city, kCityField);
+    m_state.dialog.edited(f.state != o.state, kStateField);
+    m_state.dialog.edited(f.guardianName != o.guardianName, kGuardianField);
+    m_state.dialog.edited(f.relationship != o.relationship, kRelationshipField);
     m_state.enrolForm = f;
     commit();
 }
 
 void StudentsModel::setEditForm(const EditForm& f) {
-    edited(f.firstName != m_state.editForm.firstName, kFirstNameField);
-    edited(f.lastName != m_state.editForm.lastName, kLastNameField);
+    m_state.dialog.edited(f.firstName != m_state.editForm.firstName, kFirstNameField);
+    m_state.dialog.edited(f.lastName != m_state.editForm.lastName, kLastNameField);
     m_state.editForm = f;
     commit();
 }

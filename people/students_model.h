@@ -141,7 +141,6 @@ public:
     static MutationDescriptor resetWrite(const QString& studentId);
 
 private:
-    void edited(bool changed, const char* field);
     void showAlert(const QString& title, const QString& text);
 
     State m_state;

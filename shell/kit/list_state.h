@@ -73,6 +73,11 @@ template <typename E> struct DialogState {
     QString problem(E dialog, const QString& field) const {
         return isOpen(dialog) ? problems.value(field) : QString();
     }
+    // A field the person changed loses its problem at once.
+    void edited(bool changed, const char* field) {
+        if (changed)
+            problems.remove(QLatin1String(field));
+    }
 };
 
 // An irreversible action that asks first: the record asked about, the action running, and the text of
