@@ -1,6 +1,7 @@
 // The classes screen with 200 class arms and 200 teachers loaded: one keystroke in the search box, from the
 // key press until the window has re-filtered and repainted. Prints "name value" lines (median and worst).
 #include "academic/classes_screen.h"
+#include "bench/answer_transport.h"
 #include "bench/bench_support.h"
 #include "core/app_services.h"
 #include "core/host_commands.h"
@@ -27,12 +28,14 @@ using bench::print;
 
 namespace {
 
+using bench::press;
+
 constexpr int kArms = 200;
 constexpr int kTeachers = 200;
 constexpr int kKeystrokes = 240;
 
 // Answers the screen's reads from generated lists, as the service shapes them.
-class SchoolTransport : public HttpTransport {
+class SchoolTransport : public bench::AnswerTransport {
 public:
     SchoolTransport() {
         const QStringList sections{QStringLiteral("Nursery School"), QStringLiteral("Primary School"),
@@ -87,34 +90,11 @@ public:
         m_answers.insert(QStringLiteral("/session"), QJsonObject{{QStringLiteral("sessions"), QJsonArray{}}});
         m_answers.insert(QStringLiteral("/term"), QJsonObject{{QStringLiteral("terms"), QJsonArray{}}});
     }
-
-    QCoro::Task<HttpResponse> send(HttpRequest request, CancelToken* cancel) override {
-        Q_UNUSED(cancel);
-        HttpResponse response;
-        QString path = request.url.path();
-        path.remove(0, path.indexOf(QLatin1String("/api/v1")) + 7);
-        const auto it = m_answers.constFind(path);
-        response.status = it == m_answers.cend() ? 404 : 200;
-        response.headers = {{"Content-Type", "application/json"}};
-        response.body =
-            QJsonDocument(it == m_answers.cend() ? QJsonObject() : *it).toJson(QJsonDocument::Compact);
-        co_return response;
-    }
-
-private:
-    QHash<QString, QJsonObject> m_answers;
 };
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void press(QWidget* target, int key, const QString& text) {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(target, &up);
 }
 
 } // namespace

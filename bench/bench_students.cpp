@@ -1,6 +1,7 @@
 // The students directory with 500 (the service's limit) and 5,000 students loaded: one keystroke in the
 // search box, from the key press until the window has re-filtered and repainted. Prints "name value" lines
 // (median and worst for each size).
+#include "bench/answer_transport.h"
 #include "bench/bench_support.h"
 #include "core/app_services.h"
 #include "core/host_commands.h"
@@ -28,10 +29,12 @@ using bench::print;
 
 namespace {
 
+using bench::press;
+
 constexpr int kKeystrokes = 240;
 
 // Answers the screen's reads from a generated roll, as the service shapes it.
-class RollTransport : public HttpTransport {
+class RollTransport : public bench::AnswerTransport {
 public:
     explicit RollTransport(int count) {
         const QStringList first{QStringLiteral("Chukwuemeka"), QStringLiteral("Adaobi"),
@@ -70,34 +73,11 @@ public:
                                       QJsonArray{QJsonObject{{QStringLiteral("classes"), classes}}}}});
         m_answers.insert(QStringLiteral("/session"), QJsonObject{{QStringLiteral("sessions"), QJsonArray{}}});
     }
-
-    QCoro::Task<HttpResponse> send(HttpRequest request, CancelToken* cancel) override {
-        Q_UNUSED(cancel);
-        HttpResponse response;
-        QString path = request.url.path();
-        path.remove(0, path.indexOf(QLatin1String("/api/v1")) + 7);
-        const auto it = m_answers.constFind(path);
-        response.status = it == m_answers.cend() ? 404 : 200;
-        response.headers = {{"Content-Type", "application/json"}};
-        response.body =
-            QJsonDocument(it == m_answers.cend() ? QJsonObject() : *it).toJson(QJsonDocument::Compact);
-        co_return response;
-    }
-
-private:
-    QHash<QString, QJsonObject> m_answers;
 };
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void press(QWidget* target, int key, const QString& text) {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(target, &up);
 }
 
 bool measure(int count, const char* name) {
