@@ -2,6 +2,7 @@
 #include "core/log.h"
 
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include <memory>
@@ -13,6 +14,19 @@ namespace {
 PrintDialogStandIn& standInOverride() {
     static PrintDialogStandIn standIn;
     return standIn;
+}
+
+PrintDialogStandIn& previewStandInOverride() {
+    static PrintDialogStandIn standIn;
+    return standIn;
+}
+
+std::shared_ptr<QPrinter> documentPrinter(const QString& title) {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(title);
+    printer->setCreator(QStringLiteral("Zentrova"));
+    printer->setPageLayout(PrintDocument::pageLayout());
+    return printer;
 }
 
 PrintOutcome printOn(QPrinter& printer, const PrintDocument& document) {
@@ -29,13 +43,14 @@ void setPrintDialogStandIn(PrintDialogStandIn standIn) {
     standInOverride() = std::move(standIn);
 }
 
+void setPrintPreviewStandIn(PrintDialogStandIn standIn) {
+    previewStandInOverride() = std::move(standIn);
+}
+
 void printDocument(QWidget* parent, PrintDocument document, const QString& title,
                    std::function<void(PrintOutcome)> done) {
     // Shared with the dialog's connection, so it lives exactly as long as the dialog.
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(title);
-    printer->setCreator(QStringLiteral("Zentrova"));
-    printer->setPageLayout(PrintDocument::pageLayout());
+    auto printer = documentPrinter(title);
 
     if (const PrintDialogStandIn& standIn = standInOverride()) {
         const PrintOutcome outcome =
@@ -55,6 +70,44 @@ void printDocument(QWidget* parent, PrintDocument document, const QString& title
             done(outcome);
     });
     dialog->open();
+}
+
+void previewDocument(QWidget* parent, PrintDocument document, const QString& title,
+                     std::function<void(PrintOutcome)> done) {
+    auto printer = documentPrinter(title);
+    if (const PrintDialogStandIn& standIn = previewStandInOverride()) {
+        const PrintOutcome outcome =
+            standIn(*printer) ? printOn(*printer, document) : PrintOutcome::Cancelled;
+        if (done)
+            done(outcome);
+        return;
+    }
+    auto* dialog = new QPrintPreviewDialog(printer.get(), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title.isEmpty() ? QStringLiteral("Print preview")
+                                           : QStringLiteral("Print preview — %1").arg(title));
+    dialog->resize(900, 1000);
+    // The preview paints once to show the pages and again when the person prints from it; the page
+    // set-up goes back to A4 portrait each time, as on paper.
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [document](QPrinter* target) {
+        target->setPageLayout(PrintDocument::pageLayout());
+        document.paint(*target);
+    });
+    QObject::connect(dialog, &QDialog::finished, dialog, [printer, done](int result) {
+        if (done)
+            done(result == QDialog::Accepted ? PrintOutcome::Printed : PrintOutcome::Cancelled);
+    });
+    dialog->open();
+}
+
+void saveDocumentAsPdf(QWidget* parent, PrintDocument document, const QString& suggestedName,
+                       const QString& title, SaveDone done) {
+    QString name = suggestedName;
+    if (!name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        name += QStringLiteral(".pdf");
+    saveFileAs(
+        parent, safeFileName(name), QStringLiteral("PDF document (*.pdf)"),
+        [document, title](const QString& path) { return document.writePdf(path, title); }, std::move(done));
 }
 
 void printHtml(QWidget* parent, const QString& html, const QString& title,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/print/print_document.h"
+#include "shell/save_file.h"
 
 #include <QString>
 
@@ -25,10 +26,24 @@ void printDocument(QWidget* parent, PrintDocument document, const QString& title
 void printHtml(QWidget* parent, const QString& html, const QString& title,
                std::function<void(PrintOutcome)> done = {});
 
+// Opens the print preview of the document: the person pages through it and zooms, and prints from there
+// through the system print dialog (A4 portrait, 10 mm margins, whatever page set-up the preview offered).
+// Returns at once; `done` runs when the preview closes: Printed when it printed, else Cancelled.
+void previewDocument(QWidget* parent, PrintDocument document, const QString& title,
+                     std::function<void(PrintOutcome)> done = {});
+
+// Asks where to save the document as a PDF file ("<suggestedName>.pdf", made safe) and writes it there
+// whole or not at all. Returns at once; `done` as for saveFileAs.
+void saveDocumentAsPdf(QWidget* parent, PrintDocument document, const QString& suggestedName,
+                       const QString& title, SaveDone done = {});
+
 // Tests (which have no printer to show a dialog for) stand in for the dialog: the function gets the
 // printer, set up as the dialog would get it, may send its output to a PDF file, and returns whether
 // to print. An empty function brings the dialog back.
 using PrintDialogStandIn = std::function<bool(QPrinter& printer)>;
 void setPrintDialogStandIn(PrintDialogStandIn standIn);
+// The same for the preview: the function gets the printer the preview would print on and returns whether
+// the person printed from it.
+void setPrintPreviewStandIn(PrintDialogStandIn standIn);
 
 } // namespace zentrova

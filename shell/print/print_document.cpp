@@ -5,6 +5,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -111,13 +112,22 @@ bool PrintDocument::paint(QPagedPaintDevice& device) const {
 }
 
 QString PrintDocument::writePdf(const QString& path, const QString& title) const {
-    QPdfWriter writer(path);
-    writer.setResolution(kPdfResolution);
-    writer.setPageLayout(pageLayout());
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Zentrova"));
-    if (!paint(writer))
-        return QStringLiteral("Could not write %1.").arg(QFileInfo(path).fileName());
+    const QString failed = QStringLiteral("Could not write %1.").arg(QFileInfo(path).fileName());
+    // Whole or not at all: a file already there stays as it was when painting fails half way.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed;
+    bool painted = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(kPdfResolution);
+        writer.setPageLayout(pageLayout());
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Zentrova"));
+        painted = paint(writer);
+    } // the writer finishes the file when it goes
+    if (!painted || !file.commit())
+        return failed;
     return {};
 }
 

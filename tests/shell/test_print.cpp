@@ -1,12 +1,13 @@
 #include "shell/print/print_dialog.h"
 #include "shell/print/print_document.h"
+#include "shell/save_file.h"
+#include "support/pdf_checks.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,55 +15,14 @@ using namespace zentrova;
 
 namespace {
 
-constexpr double kA4Width = 595.276; // points
-constexpr double kA4Height = 841.89;
-constexpr double kMargin = 28.3465; // 10 mm in points
+constexpr double kA4Width = test::kA4WidthPoints;
+constexpr double kA4Height = test::kA4HeightPoints;
+constexpr double kMargin = test::kTenMillimetresPoints;
 
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>")
-            .arg(program, QString::fromUtf8(process.readAllStandardError()));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-struct PdfPages {
-    int count = 0;
-    QList<QSizeF> sizes; // points
-};
-
-PdfPages pdfPages(const QString& path) {
-    PdfPages pages;
-    const QString info = run(QStringLiteral("pdfinfo"), {path});
-    pages.count = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
-    const QString sizes =
-        run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                        QString::number(std::max(1, pages.count)), path});
-    const QRegularExpression size(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"));
-    for (auto it = size.globalMatch(sizes); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        pages.sizes.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
-    }
-    return pages;
-}
-
-QString pageText(const QString& path, int page) {
-    const QString n = QString::number(page);
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n,
-                                             QStringLiteral("-layout"), path, QStringLiteral("-")})
-        .simplified();
-}
-
-// Top left corner of the first word on page 1, in points.
-QPointF firstWordCorner(const QString& path) {
-    const QString boxes = run(QStringLiteral("pdftotext"),
-                              {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                               QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")});
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"")).match(boxes);
-    return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
-}
+using test::PdfPages;
+using test::pdfPages;
+const auto& pageText = test::pdfPageText;
+const auto& firstWordCorner = test::pdfFirstWordCorner;
 
 QString paragraphs(int count, const QString& word) {
     QString html;
@@ -196,6 +156,53 @@ private slots:
                   [&outcome](PrintOutcome result) { outcome = result; });
         setPrintDialogStandIn({});
         QCOMPARE(outcome, std::optional(PrintOutcome::Cancelled));
+    }
+
+    void previewPrintsTheSamePages() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("previewed.pdf"));
+        setPrintPreviewStandIn([path](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            printer.setPageOrientation(QPageLayout::Landscape);
+            return true;
+        });
+        std::optional<PrintOutcome> outcome;
+        previewDocument(nullptr, paintedPages(3), QStringLiteral("Class"),
+                        [&outcome](PrintOutcome result) { outcome = result; });
+        setPrintPreviewStandIn({});
+        QCOMPARE(outcome, std::optional(PrintOutcome::Printed));
+        const PdfPages pages = pdfPages(path);
+        QCOMPARE(pages.count, 3);
+        QVERIFY(qAbs(pages.sizes.last().height() - kA4Height) < 0.5);
+    }
+
+    void saveAsPdf() {
+        QTemporaryDir dir;
+        QString offered;
+        setSavePathChooser([&](const QString& suggested, const QString&) {
+            offered = QFileInfo(suggested).fileName();
+            return dir.filePath(QStringLiteral("JSS1_A.pdf"));
+        });
+        std::optional<SaveOutcome> outcome;
+        saveDocumentAsPdf(nullptr, paintedPages(2), QStringLiteral("JSS1/A"), QStringLiteral("Class"),
+                          [&outcome](const SaveOutcome& result) { outcome = result; });
+        QTRY_VERIFY(outcome.has_value());
+        QCOMPARE(int(outcome->status), int(SaveOutcome::Status::Saved));
+        QCOMPARE(offered, QStringLiteral("JSS1_A.pdf"));
+        QCOMPARE(pdfPages(outcome->path).count, 2);
+
+        // A document that fails half way leaves the earlier file as it was.
+        const QByteArray before = [&] {
+            QFile f(outcome->path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        const PrintDocument failing = PrintDocument::fromPainter([](QPagedPaintDevice&) { return false; });
+        QVERIFY(!failing.writePdf(outcome->path).isEmpty());
+        QFile after(outcome->path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
+        setSavePathChooser({});
     }
 
     void unwritablePdf() {
