@@ -22,6 +22,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace zentrova {
@@ -172,6 +173,14 @@ struct OfflineCache::Impl {
     QCache<QString, QJsonValue> memo{kMemoCost};
     Map map;
     std::optional<QFuture<Loaded>> prefetched; // the read started at construction, until loadCache takes it
+    // How opening the file went, written once on the worker before its first job; read after that job.
+    struct Opened {
+        std::mutex mutex;
+        std::optional<SqliteOpenResult> result;
+    };
+    std::shared_ptr<Opened> opened = std::make_shared<Opened>();
+    bool persistent = true;
+    QString movedAside;
     quint64 clears = 0;
 
     // Runs on the worker: the whole map is built there, so the caller's thread only swaps it in.
@@ -369,10 +378,14 @@ OfflineCache::OfflineCache(QString databasePath, LocalSettings& settings, QObjec
     options.migrations = schema();
     // No memory map: start-up reads only the small index, and mapped pages would count as resident memory.
     options.mmapBytes = 0;
-    d->worker = std::make_unique<SqliteWorker>(std::move(options), [](const QString& error) {
-        qCWarning(lcOfflineCache).noquote()
-            << QStringLiteral("Database unavailable (%1); using memory only").arg(error);
-    });
+    d->worker = std::make_unique<SqliteWorker>(
+        std::move(options), [opened = d->opened](const SqliteOpenResult& result) {
+            if (!result.ok)
+                qCWarning(lcOfflineCache).noquote()
+                    << QStringLiteral("Database unavailable (%1); using memory only").arg(result.error);
+            std::lock_guard lock(opened->mutex);
+            opened->result = result;
+        });
     // Reading starts now, so that it overlaps whatever the program does before it calls loadCache.
     d->prefetched = d->worker->submit(&Impl::readIndex);
 }
@@ -390,6 +403,19 @@ QCoro::Task<> OfflineCache::loadCache() {
             co_return;
         if (d->clears == clears) // what was read before a clear is gone
             d->merge(std::move(*loaded));
+        std::optional<SqliteOpenResult> opened;
+        {
+            std::lock_guard lock(d->opened->mutex);
+            opened = d->opened->result;
+        }
+        if (opened && (opened->ok != d->persistent || opened->movedAsidePath != d->movedAside)) {
+            d->persistent = opened->ok;
+            d->movedAside = opened->movedAsidePath;
+            emit storageChanged();
+        }
+    } else if (d->persistent) {
+        d->persistent = false;
+        emit storageChanged();
     }
     d->migrateLegacy();
 }
@@ -442,6 +468,14 @@ QCoro::Task<> OfflineCache::clearCache() {
     }
     for (const QString& key : d->settings.keysWithPrefix(kLegacyPrefix))
         d->settings.remove(key);
+}
+
+bool OfflineCache::isPersistent() const {
+    return d->persistent;
+}
+
+QString OfflineCache::damagedFilePath() const {
+    return d->movedAside;
 }
 
 int OfflineCache::size() const {

@@ -39,8 +39,17 @@ public:
     QCoro::Task<> clearCache();
 
     int size() const;
+    // Known once loadCache has finished. False when entries live in memory only (no file, or it could not
+    // be opened): nothing read in this run is there for the next one.
+    bool isPersistent() const;
+    // Where a damaged cache file found at start was moved (empty when none was); its entries are gone.
+    QString damagedFilePath() const;
     // Completes when every database write started so far has finished (tests, orderly shut-down).
     QCoro::Task<> flush();
+
+signals:
+    // isPersistent or damagedFilePath changed.
+    void storageChanged();
 
 private:
     struct Impl;

@@ -11,9 +11,9 @@ namespace zentrova {
 
 class SqliteWorker::Thread : public QThread {
 public:
-    Thread(SqliteOpenOptions options, std::function<void(const QString&)> onUnavailable)
+    Thread(SqliteOpenOptions options, std::function<void(const SqliteOpenResult&)> onOpened)
         : m_options(std::move(options))
-        , m_onUnavailable(std::move(onUnavailable)) {}
+        , m_onOpened(std::move(onOpened)) {}
 
     void post(Job job) {
         {
@@ -50,8 +50,8 @@ protected:
                 opened = true;
                 const SqliteOpenResult result = openSqliteFile(m_options);
                 available = result.ok;
-                if (!available && m_onUnavailable)
-                    m_onUnavailable(result.error);
+                if (m_onOpened)
+                    m_onOpened(result);
             }
             if (available) {
                 QSqlDatabase db = QSqlDatabase::database(m_options.connectionName, false);
@@ -68,15 +68,15 @@ protected:
 
 private:
     SqliteOpenOptions m_options;
-    std::function<void(const QString&)> m_onUnavailable;
+    std::function<void(const SqliteOpenResult&)> m_onOpened;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;
     bool m_stopping = false;
 };
 
-SqliteWorker::SqliteWorker(SqliteOpenOptions options, std::function<void(const QString&)> onUnavailable)
-    : m_thread(std::make_unique<Thread>(std::move(options), std::move(onUnavailable))) {
+SqliteWorker::SqliteWorker(SqliteOpenOptions options, std::function<void(const SqliteOpenResult&)> onOpened)
+    : m_thread(std::make_unique<Thread>(std::move(options), std::move(onOpened))) {
     m_thread->setObjectName(QStringLiteral("sqlite-worker"));
     m_thread->start();
 }

@@ -19,8 +19,9 @@ namespace zentrova {
 class SqliteWorker {
 public:
     using Job = std::function<void(QSqlDatabase*)>;
-    // onUnavailable runs once on the worker thread when opening fails, with the reason.
-    SqliteWorker(SqliteOpenOptions options, std::function<void(const QString&)> onUnavailable);
+    // onOpened runs once on the worker thread after the first job opened the file (or failed to), before
+    // that job runs.
+    SqliteWorker(SqliteOpenOptions options, std::function<void(const SqliteOpenResult&)> onOpened);
     ~SqliteWorker();
     SqliteWorker(const SqliteWorker&) = delete;
     SqliteWorker& operator=(const SqliteWorker&) = delete;

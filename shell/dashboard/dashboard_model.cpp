@@ -92,6 +92,13 @@ QString offlineTextBefore() {
         "stored locally and will sync with");
 }
 
+QString offlineTextBeforeInMemory() {
+    return QStringLiteral(
+        "The application is currently operating offline. You can continue reviewing student "
+        "records, taking attendance, and recording payments. Changes are kept in memory only until "
+        "the program closes (this computer's data folder cannot be used) and will sync with");
+}
+
 QString offlineTextAfter() {
     return QStringLiteral("once your internet reconnects.");
 }
@@ -197,6 +204,7 @@ DashboardView view(const DashboardInputs& in) {
 
     v.offline = in.isOfflineMode;
     v.apiHost = QUrl(in.baseUrl).host();
+    v.offlineTextBefore = in.changesInMemoryOnly ? offlineTextBeforeInMemory() : offlineTextBefore();
     if (v.offline) {
         v.pendingChip = pendingChipText(in.queuedCount);
         if (in.queuedCount > 0)
@@ -241,6 +249,7 @@ DashboardInputs DashboardModel::inputs() const {
     in.currentTerm = school.currentTerm;
     in.lastSyncTime = school.lastSyncTime;
     in.isOfflineMode = school.isOfflineMode;
+    in.changesInMemoryOnly = !m_services.options().dataDir.isEmpty() && !m_services.queue().isPersistent();
     in.isDashboardLoading = school.isDashboardLoading;
     in.dashboardLoadError = school.dashboardLoadError;
     in.overview = school.dashboardOverview;

@@ -20,6 +20,7 @@ struct DashboardInputs {
     std::optional<QString> currentTerm;
     std::optional<QString> lastSyncTime;
     bool isOfflineMode = false;
+    bool changesInMemoryOnly = false; // the queue could not be kept on disk
     bool isDashboardLoading = false;
     std::optional<QString> dashboardLoadError;
     QJsonObject overview;
@@ -71,10 +72,11 @@ struct DashboardView {
 
     bool offline = false;
     QString apiHost;
-    QString pendingChip;     // offline only; empty when nothing is queued
-    QString lastSyncedLine;  // offline, next to the chip
-    QString onlineBaseUrl;   // online: the full base address
-    QString lastUpdatedLine; // online
+    QString offlineTextBefore; // the sentence before the host name
+    QString pendingChip;       // offline only; empty when nothing is queued
+    QString lastSyncedLine;    // offline, next to the chip
+    QString onlineBaseUrl;     // online: the full base address
+    QString lastUpdatedLine;   // online
 
     QString errorText; // empty: no error panel
     bool showLoadingPanel = false;
@@ -102,8 +104,10 @@ QString lastUpdatedLine(const std::optional<QString>& lastSyncTime);
 
 QString offlineHeading();
 QString offlineTextBefore(); // the sentence before the host name
-QString offlineTextAfter();  // after it
-QString onlineText();        // before the base address
+// The same when the queue lives in memory only: it must not promise that changes are stored.
+QString offlineTextBeforeInMemory();
+QString offlineTextAfter(); // after it
+QString onlineText();       // before the base address
 QString loadingText();
 QString emptyDistributionTitle();
 QString emptyDistributionText();

@@ -320,9 +320,9 @@ void DashboardScreen::render() {
         const QString mono = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
         m_offlineText->setText(
             QStringLiteral("%1 <span style=\"font-family: '%2'; font-weight: 600;\">%3</span> %4")
-                .arg(dashboard::offlineTextBefore().toHtmlEscaped(), mono.toHtmlEscaped(),
-                     v.apiHost.toHtmlEscaped(), dashboard::offlineTextAfter().toHtmlEscaped()));
-        m_offlineText->setAccessibleName(dashboard::offlineTextBefore() + u' ' + v.apiHost + u' ' +
+                .arg(v.offlineTextBefore.toHtmlEscaped(), mono.toHtmlEscaped(), v.apiHost.toHtmlEscaped(),
+                     dashboard::offlineTextAfter().toHtmlEscaped()));
+        m_offlineText->setAccessibleName(v.offlineTextBefore + u' ' + v.apiHost + u' ' +
                                          dashboard::offlineTextAfter());
         setShown(m_offlineQueueRow, !v.pendingChip.isEmpty());
         m_pendingChip->setText(v.pendingChip);

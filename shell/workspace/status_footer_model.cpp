@@ -4,6 +4,7 @@
 #include "core/app_services.h"
 #include "core/auth_store.h"
 #include "core/mutation_queue.h"
+#include "core/offline_cache.h"
 #include "core/school_store.h"
 #include "core/sync_service.h"
 
@@ -112,6 +113,13 @@ QStringList riskTexts(const FooterInputs& in) {
     }
     if (in.memoryOnly)
         texts << QStringLiteral("Changes are kept in memory only until the program closes");
+    if (in.cacheMemoryOnly)
+        texts << QStringLiteral(
+            "Copies of your school's data for offline use are kept in memory only until the program closes");
+    if (!in.cacheDamagedFile.isEmpty())
+        texts << QStringLiteral("Copies of your school's data for offline use could not be read and are "
+                                "fetched again; the damaged file was kept at ") +
+                     in.cacheDamagedFile;
     if (in.ownersKnown) {
         const auto others = std::count_if(in.mutations.cbegin(), in.mutations.cend(),
                                           [&in](const QueuedMutation& m) { return !isOwn(in, m); });
@@ -135,7 +143,7 @@ ChangesButtonView changesButton(const FooterInputs& in) {
         v.text = risks.first();
         const bool damaged = in.damagedCount > 0 || in.damagedFileIncomplete;
         v.tone = damaged ? Tone::Bad : Tone::Waiting;
-        if (damaged && v.text.contains(QLatin1String("; the damaged file")))
+        if (v.text.contains(QLatin1String("; the damaged file")))
             v.text = v.text.section(QLatin1Char(';'), 0, 0);
     }
     return v;
@@ -316,6 +324,7 @@ StatusFooterModel::StatusFooterModel(AppServices& services, UpdaterStore* update
     , m_updater(updater) {
     connect(&services.school(), &SchoolStore::changed, this, &StatusFooterModel::changed);
     connect(&services.queue(), &MutationQueue::changed, this, &StatusFooterModel::changed);
+    connect(&services.offlineCache(), &OfflineCache::storageChanged, this, &StatusFooterModel::changed);
     connect(&services.auth(), &AuthStore::changed, this, &StatusFooterModel::changed);
     if (updater)
         connect(updater, &UpdaterStore::changed, this, &StatusFooterModel::changed);
@@ -338,6 +347,8 @@ FooterInputs StatusFooterModel::inputs() const {
         in.damagedFile = m_services.queue().filePath();
     in.damagedFileIncomplete = m_services.queue().damagedFileIncomplete();
     in.memoryOnly = !m_services.options().dataDir.isEmpty() && !m_services.queue().isPersistent();
+    in.cacheMemoryOnly = !m_services.options().dataDir.isEmpty() && !m_services.offlineCache().isPersistent();
+    in.cacheDamagedFile = m_services.offlineCache().damagedFilePath();
     in.filter = m_filter;
     if (m_updater) {
         const UpdaterStore::State& u = m_updater->state();

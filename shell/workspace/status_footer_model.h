@@ -35,6 +35,8 @@ struct FooterInputs {
     QString damagedFile;                // where they are kept
     bool damagedFileIncomplete = false; // a damaged file some of whose rows could not be recovered
     bool memoryOnly = false;            // the queue could not be kept on disk
+    bool cacheMemoryOnly = false;       // saved copies of reads could not be kept on disk
+    QString cacheDamagedFile;           // the cache file found damaged at start was moved here
     ChangeFilter filter;                // the panel shows these writes only
 };
 

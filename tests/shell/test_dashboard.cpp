@@ -111,6 +111,7 @@ class TestDashboard : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void offlineTextPromisesOnlyWhatIsKept();
 
     void greetingAndSchoolLine_data();
     void greetingAndSchoolLine();
@@ -215,6 +216,17 @@ void TestDashboard::greetingAndSchoolLine() {
     QTEST(v.greeting, "greeting");
     QTEST(v.roleBadge, "badge");
     QTEST(v.schoolLine, "line");
+}
+
+void TestDashboard::offlineTextPromisesOnlyWhatIsKept() {
+    DashboardInputs in;
+    in.isOfflineMode = true;
+    in.baseUrl = QStringLiteral("https://api.example.test/api/v1");
+    QVERIFY(dashboard::view(in).offlineTextBefore.contains(QStringLiteral("securely stored locally")));
+    in.changesInMemoryOnly = true;
+    const QString memory = dashboard::view(in).offlineTextBefore;
+    QVERIFY(!memory.contains(QStringLiteral("stored locally")));
+    QVERIFY(memory.contains(QStringLiteral("kept in memory only until the program closes")));
 }
 
 void TestDashboard::summaryFallbacks_data() {

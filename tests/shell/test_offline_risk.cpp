@@ -2,6 +2,7 @@
 #include "core/auth_store.h"
 #include "core/mutation_queue.h"
 #include "core/mutation_store.h"
+#include "core/offline_cache.h"
 #include "core/school_store.h"
 #include "shell/kit/pending_strip.h"
 #include "shell/signin/sign_in_screen.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -90,6 +92,7 @@ private slots:
     void sentAgainIsShownUntilDismissed();
     void damagedQueueIsShownInTheWindow();
     void unusableDataFolderIsShownInTheWindow();
+    void damagedCacheIsShownInTheWindow();
     void lockedKeyringIsShownOnTheSignInScreen();
 };
 
@@ -139,6 +142,27 @@ void TestOfflineRisk::riskTexts_data() {
     QTest::newRow("memory only") << memory
                                  << QStringList{"Changes are kept in memory only until the program closes"}
                                  << "Changes are kept in memory only until the program closes";
+
+    FooterInputs cacheMemory = clean;
+    cacheMemory.cacheMemoryOnly = true;
+    const QString cacheMemoryText = QStringLiteral(
+        "Copies of your school's data for offline use are kept in memory only until the program closes");
+    QTest::newRow("cache in memory only") << cacheMemory << QStringList{cacheMemoryText} << cacheMemoryText;
+
+    FooterInputs cacheDamaged = clean;
+    cacheDamaged.cacheDamagedFile = QStringLiteral("/data/zentrova-offline.sqlite.damaged-1");
+    QTest::newRow("damaged cache")
+        << cacheDamaged
+        << QStringList{"Copies of your school's data for offline use could not be read and are fetched "
+                       "again; the damaged file was kept at /data/zentrova-offline.sqlite.damaged-1"}
+        << "Copies of your school's data for offline use could not be read and are fetched again";
+
+    FooterInputs folder = clean;
+    folder.memoryOnly = true;
+    folder.cacheMemoryOnly = true;
+    QTest::newRow("unusable folder")
+        << folder << QStringList{"Changes are kept in memory only until the program closes", cacheMemoryText}
+        << "Changes are kept in memory only until the program closes";
 
     FooterInputs others = clean;
     others.mutations = {mutation("CREATE", "/subject", {}, kB), mutation("CREATE", "/class", {}, kB)};
@@ -337,7 +361,32 @@ void TestOfflineRisk::unusableDataFolderIsShownInTheWindow() {
     QTest::mouseClick(footer->changesButton(), Qt::LeftButton);
     QTRY_VERIFY(footer->panel() && footer->panel()->isVisible());
     QCOMPARE(footer->panel()->riskLabel()->text(),
-             QStringLiteral("Changes are kept in memory only until the program closes"));
+             QStringLiteral("Changes are kept in memory only until the program closes\n"
+                            "Copies of your school's data for offline use are kept in memory only until "
+                            "the program closes"));
+}
+
+void TestOfflineRisk::damagedCacheIsShownInTheWindow() {
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QString::fromLatin1(AppServices::kOfflineCacheFile));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("SQLite format 3") + QByteArray(1, '\0') + QByteArray(20000, 'x'));
+    }
+    AppServicesOptions options;
+    options.dataDir = dir.path();
+    CoreHarness h(options);
+    signInAs(h, "a");
+    StatusFooter footer(h.services(), nullptr);
+    QTRY_VERIFY(!h.services().offlineCache().damagedFilePath().isEmpty());
+    QVERIFY(QFileInfo::exists(h.services().offlineCache().damagedFilePath()));
+    QVERIFY(h.services().offlineCache().isPersistent()); // a fresh file took its place
+    const FooterView v = footer.model().view();
+    QCOMPARE(v.riskTexts.size(), 1);
+    QVERIFY2(v.riskTexts.first().endsWith(h.services().offlineCache().damagedFilePath()),
+             qPrintable(v.riskTexts.first()));
+    QVERIFY(footer.changesButton()->text() != QStringLiteral("All changes synced"));
 }
 
 void TestOfflineRisk::lockedKeyringIsShownOnTheSignInScreen() {
