@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #ifdef ZENTROVA_HAS_FONTCONFIG
@@ -83,6 +84,8 @@ static void showFatalError(const QString& text) {
 
 int runHostApplication(int argc, char** argv, HostHooks hooks) {
     log::installFormat();
+    std::optional<QApplication> app;
+    QString fatal;
     try {
 #ifdef ZENTROVA_HAS_FONTCONFIG
         // Reading the system's font configuration takes milliseconds; it goes on while the host and the
@@ -90,13 +93,10 @@ int runHostApplication(int argc, char** argv, HostHooks hooks) {
         std::jthread fontConfig([] { FcInit(); });
 #endif
         applyApplicationIdentity();
-        QApplication app(argc, argv);
+        app.emplace(argc, argv);
         AppConfigResult resolved = resolveAppConfig();
-        if (!resolved.config) {
-            // Someone who started the program from a menu sees no console: say it in a window too.
-            showFatalError(resolved.error);
+        if (!resolved.config)
             throw StartupError(resolved.error.toStdString());
-        }
 
         // Nothing is shown or styled before the theme: widgets built meanwhile are styled once, when shown.
         HostApp host(std::move(*resolved.config));
@@ -107,7 +107,7 @@ int runHostApplication(int argc, char** argv, HostHooks hooks) {
 #endif
         loadApplicationFonts();
         if (hooks.beforeWindow)
-            hooks.beforeWindow(app);
+            hooks.beforeWindow(*app);
         if (hooks.content)
             host.window().setContent(hooks.content(host));
         host.window().present();
@@ -115,8 +115,13 @@ int runHostApplication(int argc, char** argv, HostHooks hooks) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error while running Zentrova desktop application: %s\n", e.what());
         std::fflush(stderr);
-        return 101;
+        fatal = QString::fromLocal8Bit(e.what());
     }
+    // Whatever went wrong, and the host built so far is gone: someone who started the program from a menu
+    // sees no console, so it is said in a window too.
+    if (app)
+        showFatalError(fatal);
+    return 101;
 }
 
 } // namespace zentrova

@@ -62,6 +62,33 @@ private slots:
                  qPrintable(err));
     }
 
+    // Started from a menu there is no console: on a display the reason shows in a window.
+    void refusedConfigurationIsShownInAWindow() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X display (the test command provides one)");
+        QTemporaryDir dir;
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("ZENTROVA_DATA_DIR", dir.path());
+        env.insert("ZENTROVA_API_BASE_URL", "http://example.com/api/v1");
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(ZENTROVA_APP_BIN), {});
+        QVERIFY(app.waitForStarted());
+        const auto windows = [] {
+            QProcess tree;
+            tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+            tree.waitForFinished(10000);
+            return QString::fromUtf8(tree.readAllStandardOutput());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(windows().contains(QLatin1String("Zentrova could not start")), 30000);
+        QCOMPARE(app.state(), QProcess::Running); // waits for the person to read it
+        app.kill();
+        QVERIFY(app.waitForFinished(30000));
+        QVERIFY(
+            QString::fromUtf8(app.readAllStandardError()).contains(QLatin1String("ZENTROVA_API_BASE_URL")));
+    }
+
     void relaunchStartsTheSameCommandAndQuits() {
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("relaunched.txt"));
