@@ -134,9 +134,10 @@ std::optional<std::pair<QString, TokenPair>> Accounts::renew(const QString& refr
     return std::make_pair(staffId, issueTokens(staffId));
 }
 
-void Accounts::expireAccessTokens() {
+void Accounts::expireAccessTokens(bool refreshToo) {
     auto guard = db_.lock();
-    Statement st = db_.prepare("UPDATE tokens SET expires_at = ? WHERE kind = 'access'");
+    Statement st = db_.prepare(refreshToo ? "UPDATE tokens SET expires_at = ?"
+                                          : "UPDATE tokens SET expires_at = ? WHERE kind = 'access'");
     st.bind(1, nowSeconds() - 1);
     st.run();
 }

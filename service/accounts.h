@@ -48,7 +48,8 @@ public:
     TokenCheck checkAccess(const QString& token);
     // Trades a valid refresh token for a new pair; the old refresh token stops working.
     std::optional<std::pair<QString, TokenPair>> renew(const QString& refreshToken);
-    void expireAccessTokens();
+    // refreshToo: the sessions cannot be renewed either.
+    void expireAccessTokens(bool refreshToo = false);
 
     // Demo accounts whose password nobody has changed get `password` again (the demo password may differ
     // from the one of an earlier run on the same data file).

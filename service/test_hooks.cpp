@@ -137,8 +137,14 @@ Reply TestHooks::handle(const httplib::Request& request) {
         return Reply::ok(QJsonValue::Null, QStringLiteral("Request log cleared."));
     }
     if (post && path == QLatin1String("/__test/expire-tokens")) {
-        accounts_.expireAccessTokens();
-        return Reply::ok(QJsonValue::Null, QStringLiteral("All access tokens have expired."));
+        // { "refresh": true } ends the sessions too: renewals are refused.
+        const bool refresh = QJsonDocument::fromJson(QByteArray::fromStdString(request.body))
+                                 .object()
+                                 .value(QLatin1String("refresh"))
+                                 .toBool();
+        accounts_.expireAccessTokens(refresh);
+        return Reply::ok(QJsonValue::Null, refresh ? QStringLiteral("Every token has expired.")
+                                                   : QStringLiteral("All access tokens have expired."));
     }
     if (post && path == QLatin1String("/__test/fault")) {
         QJsonParseError error{};

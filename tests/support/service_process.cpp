@@ -178,8 +178,8 @@ void ServiceProcess::clearFaults() {
     call("POST", QStringLiteral("/__test/fault/clear"));
 }
 
-void ServiceProcess::expireTokens() {
-    call("POST", QStringLiteral("/__test/expire-tokens"));
+void ServiceProcess::expireTokens(bool refreshToo) {
+    call("POST", QStringLiteral("/__test/expire-tokens"), QJsonObject{{"refresh", refreshToo}});
 }
 
 ServiceReply ServiceProcess::call(const QByteArray& method, const QString& path, const QJsonValue& body,

@@ -74,7 +74,7 @@ public:
     void resetRequests();
     void fault(const QJsonObject& spec); // { method, path, mode, status, delayMs, count }
     void clearFaults();
-    void expireTokens();
+    void expireTokens(bool refreshToo = false); // refreshToo: renewals are refused as well
 
     // A request with a JSON body (none when `body` is undefined or null). A path starting with "/__test"
     // or "/updates" is taken from the root; any other below /api/v1; a full URL as it is.
