@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QTimer>
@@ -107,10 +108,11 @@ QCoro::Task<QString> TestAutomation::runStep(QJsonObject step) {
         co_return QStringLiteral("the window went away");
 
     // The remaining steps act on a widget, which may take a moment to be built and enabled.
-    const QString target = step.contains(QLatin1String("fill")) ? step.value(QLatin1String("fill")).toString()
-                           : step.contains(QLatin1String("click"))
-                               ? step.value(QLatin1String("click")).toString()
-                               : step.value(QLatin1String("on")).toString();
+    const QString target =
+        step.contains(QLatin1String("fill"))       ? step.value(QLatin1String("fill")).toString()
+        : step.contains(QLatin1String("click"))    ? step.value(QLatin1String("click")).toString()
+        : step.contains(QLatin1String("waitText")) ? step.value(QLatin1String("waitText")).toString()
+                                                   : step.value(QLatin1String("on")).toString();
     QWidget* widget = nullptr;
     if (!target.isEmpty()) {
         for (int waited = 0;; waited += int(kPoll.count())) {
@@ -125,6 +127,27 @@ QCoro::Task<QString> TestAutomation::runStep(QJsonObject step) {
         }
     }
 
+    if (step.contains(QLatin1String("waitText"))) {
+        // What a person reads on a button or label, the report records it.
+        const QString wanted = step.value(QLatin1String("contains")).toString();
+        const auto shown = [&widget] {
+            if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                return button->text();
+            if (auto* label = qobject_cast<QLabel*>(widget))
+                return label->text();
+            return QString();
+        };
+        for (int waited = 0; !shown().contains(wanted); waited += int(kPoll.count())) {
+            if (waited >= waitMs)
+                co_return QStringLiteral("%1 reads \"%2\"").arg(target, shown());
+            co_await QCoro::sleepFor(kPoll);
+            if (!self || !m_root)
+                co_return QStringLiteral("the window went away");
+            widget = find(target);
+        }
+        m_seenTexts.insert(target, shown());
+        co_return QString();
+    }
     if (step.contains(QLatin1String("fill"))) {
         auto* field = qobject_cast<QLineEdit*>(widget);
         if (!field)
@@ -199,6 +222,7 @@ void TestAutomation::writeReport() {
         return;
     QJsonObject report = snapshot();
     report.insert(QStringLiteral("stepsDone"), m_done);
+    report.insert(QStringLiteral("texts"), m_seenTexts);
     report.insert(QStringLiteral("steps"), m_steps.size());
     report.insert(QStringLiteral("failure"), m_failure.isEmpty() ? QJsonValue() : QJsonValue(m_failure));
     report.insert(QStringLiteral("history"), m_history);

@@ -15,10 +15,11 @@ class AppRoot;
 // variable ZENTROVA_TEST_AUTOMATION names a script file:
 //   { "report": "<file>", "steps": [ { "waitView": "sign-in" }, { "fill": "<objectName>", "text": "..." },
 //     { "click": "<objectName>" }, { "key": "Return", "on": "<objectName>" }, { "openTab": "<tab id>" },
-//     { "waitFile": "<file>" }, { "close": true } ] }
+//     { "waitFile": "<file>" }, { "waitText": "<objectName>", "contains": "..." }, { "close": true } ] }
 // After every step, and when the shown screen changes, it writes the report: the view, the open tab ids,
-// the active tab, the class of the tab's screen, how many steps are done, the failure if any, and the same
-// snapshot after each finished step. Typed texts never reach a log or the report.
+// the active tab, the class of the tab's screen, how many steps are done, the failure if any, the texts
+// that waitText steps found ("texts"), and the same snapshot after each finished step. Typed texts never
+// reach a log or the report.
 class TestAutomation : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +44,8 @@ private:
     QString m_reportPath;
     int m_done = 0;
     QString m_failure;
-    QJsonArray m_history; // one snapshot per finished step
+    QJsonArray m_history;    // one snapshot per finished step
+    QJsonObject m_seenTexts; // objectName -> the text a waitText step found
 };
 
 } // namespace zentrova

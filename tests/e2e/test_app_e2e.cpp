@@ -1,7 +1,15 @@
 // The real program in a real window (xcb, under the test command's Xvfb) against the substitute service:
-// sign in, land on the dashboard, close; start again and still be signed in with the same tabs.
+// sign in, land on the dashboard, close; start again and still be signed in with the same tabs; storage at
+// risk shown in the window.
 // It runs its own private D-Bus session with an unlocked throw-away keyring, so the credential store it
 // writes to is never the one of the person running the tests.
+#include "core/app_services.h"
+#include "core/auth_store.h"
+#include "core/mutation_queue.h"
+#include "host/network_transport.h"
+#include "support/await_task.h"
+#include "support/fake_host_commands.h"
+#include "support/fake_network_status.h"
 #include "support/service_process.h"
 
 #include <QDir>
@@ -14,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace zentrova;
+using zentrova::test::awaitTask;
 using zentrova::test::DemoAccount;
 using zentrova::test::ServiceProcess;
 
@@ -194,6 +204,74 @@ private slots:
         const QStringList secondRequests = requestLines(m_service);
         QVERIFY(!secondRequests.contains(QStringLiteral("POST /api/v1/staff/login")));
         QVERIFY2(anyBearer(m_service), qPrintable(secondRequests.join(u'\n')));
+    }
+
+    // What is at risk shows in the window of the real program: a data folder it cannot use, and a queue
+    // file that was damaged while three changes waited in it.
+    void storageAtRiskIsShownInTheWindow() {
+        const DemoAccount director = m_service.account(QStringLiteral("director"));
+        // The director's session from the test before is restored from the credential store.
+        const auto signIn = [] {
+            return QJsonArray{QJsonObject{{"waitView", "workspace"}}};
+        };
+        QTemporaryDir root;
+        const QString blocked = root.filePath(QStringLiteral("data"));
+        {
+            QFile block(blocked); // a file where the folder should be
+            QVERIFY(block.open(QIODevice::WriteOnly));
+        }
+        QJsonArray steps = signIn();
+        steps.append(QJsonObject{{"waitText", "zentrovaFooterChanges"},
+                                 {"contains", "Changes are kept in memory only until the program closes"}});
+        steps.append(QJsonObject{{"close", true}});
+        const QJsonObject unusable = runProgram(blocked, steps, QStringLiteral("unusable-folder"));
+        QVERIFY2(unusable.value("failure").isNull(), qPrintable(unusable.value("failure").toString()));
+        QCOMPARE(unusable.value("exitCode").toInt(), 0);
+
+        // Three changes wait in the queue; then its file is damaged and the program starts again.
+        QTemporaryDir data;
+        const QString queueFile = QDir(data.path()).filePath(QStringLiteral("zentrova-queue.sqlite"));
+        {
+            AppServicesOptions options;
+            options.baseUrl = m_service.baseUrl();
+            options.dataDir = data.path();
+            test::FakeHostCommands commands;
+            test::FakeNetworkStatus network;
+            options.networkStatus = &network;
+            NetworkTransport transport;
+            AppServices services(options, transport, commands);
+            awaitTask(services.start());
+            awaitTask(services.auth().login(director.email, director.password));
+            m_service.stop();
+            for (int i = 1; i <= 3; ++i) {
+                MutationDescriptor d;
+                d.feature = QStringLiteral("general");
+                d.operation = QStringLiteral("CREATE");
+                d.method = "POST";
+                d.path = QStringLiteral("/calendar");
+                d.payload =
+                    QJsonObject{{"title", QStringLiteral("risk-%1").arg(i)}, {"startDate", "2027-02-01"}};
+                QVERIFY(awaitTask(services.queue().run(d)).pending);
+            }
+            QVERIFY(m_service.start({QStringLiteral("--seed"), QStringLiteral("demo")}));
+        }
+        {
+            QFile f(queueFile);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 size = std::max<qint64>(f.size(), 16384);
+            f.seek(100);
+            f.write(QByteArray(int(size - 100), 'x'));
+        }
+        QFile::remove(queueFile + QStringLiteral("-wal"));
+        QFile::remove(queueFile + QStringLiteral("-shm"));
+        steps = signIn();
+        steps.append(QJsonObject{{"waitText", "zentrovaFooterChanges"}, {"contains", "could not be read"}});
+        steps.append(QJsonObject{{"close", true}});
+        const QJsonObject damaged = runProgram(data.path(), steps, QStringLiteral("damaged-queue"));
+        QVERIFY2(damaged.value("failure").isNull(), qPrintable(damaged.value("failure").toString()));
+        const QString shown = damaged.value("texts").toObject().value("zentrovaFooterChanges").toString();
+        QVERIFY2(shown.contains(QLatin1String("could not be read")), qPrintable(shown));
+        QVERIFY(!shown.contains(QLatin1String("All changes synced")));
     }
 };
 
