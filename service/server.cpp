@@ -281,6 +281,9 @@ void Server::dispatch(const httplib::Request& request, httplib::Response& respon
         fault = hooks_->takeFault(QString::fromStdString(request.method), path);
     }
     if (fault && fault->mode == FaultMode::Status) {
+        // A slow refusal, when a delay is given too.
+        if (fault->delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
         writeReply(response,
                    Reply::refuse(fault->status, QStringLiteral("Injected failure (%1).").arg(fault->status)));
         return;

@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -256,6 +257,85 @@ private slots:
         const QStringList titles = eventTitles(m_service, m_people[0]);
         for (const char* title : {"a-1", "a-2", "b-1"})
             QCOMPARE(titles.count(QString::fromLatin1(title)), 1);
+    }
+
+    void signOutDuringAReplaySendsTheRestFirst() {
+        Computer pc(m_service.baseUrl());
+        QVERIFY(pc.signIn(m_people[0]));
+        offline(pc);
+        for (const char* title : {"replay-1", "replay-2", "replay-3"})
+            QVERIFY(pc.queueOffline(QString::fromLatin1(title)));
+        online(pc);
+        m_service.fault(
+            QJsonObject{{"method", "POST"}, {"path", "/calendar"}, {"mode", "delay"}, {"delayMs", 800}});
+        auto replay = pc.queue().processQueue(pc.services().api());
+        QTRY_COMPARE(eventWrites(m_service).size(), 1); // the first write is under way
+        QVERIFY(awaitTask(pc.auth().logout()));
+        awaitTask(std::move(replay));
+        QVERIFY(pc.queue().state().mutations.isEmpty());
+        const QStringList titles = eventTitles(m_service, m_people[0]);
+        for (const char* title : {"replay-1", "replay-2", "replay-3"})
+            QCOMPARE(titles.count(QString::fromLatin1(title)), 1);
+    }
+
+    void writeInFlightAtSignOutIsNeverSentByTheNextUser() {
+        Computer pc(m_service.baseUrl());
+        QVERIFY(pc.signIn(m_people[0]));
+        const QString tokenA = pc.auth().state().accessToken.value_or(QString());
+        // Applied by the service, its answer lost on the way back.
+        m_service.fault(
+            QJsonObject{{"method", "POST"}, {"path", "/calendar"}, {"mode", "drop"}, {"delayMs", 800}});
+        auto writing = pc.queue().run(createEvent("in-flight"));
+        QTRY_COMPARE(eventWrites(m_service).size(), 1);
+        pc.goOffline(); // nothing to replay at sign-out
+        QVERIFY(awaitTask(pc.auth().logout()));
+        pc.goOnline();
+        QVERIFY(pc.signIn(m_people[1]));
+        awaitTask(std::move(writing));
+        pc.replayUntilEmpty();
+        // Kept for its owner, never sent with the next person's token.
+        QCOMPARE(pc.queue().unsentCountOf(pc.auth().owner()), 0);
+        // The transport may resend a request whose connection closed before any answer; the key makes
+        // that harmless. Every send went with the first person's token and one key.
+        const QStringList sent = eventWrites(m_service);
+        QVERIFY(!sent.isEmpty());
+        for (const QString& line : sent)
+            QCOMPARE(line, QStringLiteral("in-flight Bearer ") + tokenA);
+        QSet<QString> keys;
+        for (const QJsonValue& r :
+             m_service.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/calendar")))
+            keys.insert(r.toObject().value("headers").toObject().value("idempotency-key").toString());
+        QCOMPARE(keys.size(), 1);
+        QCOMPARE(eventTitles(m_service, m_people[0]).count(QStringLiteral("in-flight")), 1);
+    }
+
+    void lateRenewalFailureLeavesTheNextUserSignedIn() {
+        Computer pc(m_service.baseUrl());
+        QVERIFY(pc.signIn(m_people[0]));
+        m_service.expireTokens();
+        m_service.fault(QJsonObject{{"method", "GET"},
+                                    {"path", "/staff/refresh-access-token"},
+                                    {"mode", "status"},
+                                    {"status", 401},
+                                    {"delayMs", 1500}});
+        auto read = pc.services().api().get(QStringLiteral("/calendar"));
+        QTRY_VERIFY(
+            !m_service.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/staff/refresh-access-token"))
+                 .isEmpty());
+        pc.goOffline();
+        QVERIFY(awaitTask(pc.auth().logout()));
+        pc.goOnline();
+        QVERIFY(pc.signIn(m_people[1]));
+        const QString tokenB = pc.auth().state().accessToken.value_or(QString());
+        try {
+            awaitTask(std::move(read));
+        } catch (const std::exception&) {
+        }
+        QVERIFY(pc.auth().state().isAuthenticated);
+        QCOMPARE(pc.auth().state().accessToken.value_or(QString()), tokenB);
+        pc.restart(); // and the credential store still holds the second person's session
+        QVERIFY(pc.auth().state().isAuthenticated);
+        QCOMPARE(pc.auth().state().accessToken.value_or(QString()), tokenB);
     }
 
     void sessionNeverReachesAnotherService() {
