@@ -143,7 +143,14 @@ ChangesButtonView changesButton(const FooterInputs& in) {
         v.text = risks.first();
         const bool damaged = in.damagedCount > 0 || in.damagedFileIncomplete;
         v.tone = damaged ? Tone::Bad : Tone::Waiting;
-        if (v.text.contains(QLatin1String("; the damaged file")))
+        // The footer has room for a short line; the panel holds the whole text.
+        const bool aboutCache =
+            !damaged && !in.memoryOnly && (in.cacheMemoryOnly || !in.cacheDamagedFile.isEmpty());
+        if (aboutCache && in.cacheMemoryOnly)
+            v.text = QStringLiteral("Offline copies kept in memory only");
+        else if (aboutCache)
+            v.text = QStringLiteral("Offline copies could not be read");
+        else if (v.text.contains(QLatin1String("; the damaged file")))
             v.text = v.text.section(QLatin1Char(';'), 0, 0);
     }
     return v;

@@ -147,7 +147,8 @@ void TestOfflineRisk::riskTexts_data() {
     cacheMemory.cacheMemoryOnly = true;
     const QString cacheMemoryText = QStringLiteral(
         "Copies of your school's data for offline use are kept in memory only until the program closes");
-    QTest::newRow("cache in memory only") << cacheMemory << QStringList{cacheMemoryText} << cacheMemoryText;
+    QTest::newRow("cache in memory only")
+        << cacheMemory << QStringList{cacheMemoryText} << "Offline copies kept in memory only";
 
     FooterInputs cacheDamaged = clean;
     cacheDamaged.cacheDamagedFile = QStringLiteral("/data/zentrova-offline.sqlite.damaged-1");
@@ -155,7 +156,7 @@ void TestOfflineRisk::riskTexts_data() {
         << cacheDamaged
         << QStringList{"Copies of your school's data for offline use could not be read and are fetched "
                        "again; the damaged file was kept at /data/zentrova-offline.sqlite.damaged-1"}
-        << "Copies of your school's data for offline use could not be read and are fetched again";
+        << "Offline copies could not be read";
 
     FooterInputs folder = clean;
     folder.memoryOnly = true;
@@ -358,6 +359,7 @@ void TestOfflineRisk::unusableDataFolderIsShownInTheWindow() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(footer->changesButton()->text(),
              QStringLiteral("Changes are kept in memory only until the program closes"));
+    window.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/footer_memory_only.png"));
     QTest::mouseClick(footer->changesButton(), Qt::LeftButton);
     QTRY_VERIFY(footer->panel() && footer->panel()->isVisible());
     QCOMPARE(footer->panel()->riskLabel()->text(),
