@@ -14,6 +14,7 @@
 #include "shell/kit/message_policy.h"
 #include "shell/kit/record_table.h"
 #include "shell/kit/screen_frame.h"
+#include "shell/theme.h"
 #include "shell/widgets/banner.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/empty_state.h"
@@ -203,7 +204,10 @@ struct Program {
 class TestAttendance : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        Theme::applyScheme(*qApp, Theme::Scheme::Light);
+    }
 
     void offlineRosterTakesActiveEnrolmentsOfTheArm_data();
     void offlineRosterTakesActiveEnrolmentsOfTheArm();
@@ -809,6 +813,20 @@ void TestAttendance::screenRegisterAndSummary() {
     QCOMPARE(screen->frame()->shown(), kit::ScreenFrame::Shown::Empty);
     QCOMPARE(screen->frame()->emptyState()->title(), attendance::noSummaryTitle());
     snap(window, "attendance-summary-empty");
+
+    // Offline on a day never opened: the roster from the cached student list, under the offline notice.
+    awaitTask(client->services().api().request(requests::students()));
+    service.stop();
+    QTest::mouseClick(screen->registerButton(), Qt::LeftButton);
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClicks(date, attendance::isoDate(screen->model().today().addDays(-100)));
+    QTRY_VERIFY(!st.registerLoading && st.offline);
+    QVERIFY(screen->frame()->offlineNotice()->isVisible());
+    QCOMPARE(screen->frame()->offlineNotice()->text(), offlineNoticeText(QDateTime()));
+    QVERIFY(screen->statusLine()->text().startsWith("Register not taken yet for this day. \u00b7 0 present"));
+    QCOMPARE(screen->registerTable()->rowCount(), st.roster.size());
+    snap(window, "attendance-register-offline");
 }
 
 void TestAttendance::screenClosedWhileLoading() {
