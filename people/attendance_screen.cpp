@@ -65,11 +65,15 @@ public:
     }
 };
 
+// The same four buttons on every row: built once, shared by every call (painting asks for them often).
 QList<kit::RowAction> statusActions(const RegisterRow&) {
-    QList<kit::RowAction> out;
-    for (const QString& status : attendance::statuses())
-        out.append({status, attendance::statusLabel(status)});
-    return out;
+    static const QList<kit::RowAction> buttons = [] {
+        QList<kit::RowAction> out;
+        for (const QString& status : attendance::statuses())
+            out.append({status, attendance::statusLabel(status)});
+        return out;
+    }();
+    return buttons;
 }
 
 QVariant registerCell(const RegisterRow& r, int column, int role) {
@@ -149,13 +153,21 @@ void RegisterTableModel::show(const QList<RegisterRow>& next) {
     for (const RegisterRow& r : rows())
         before.insert(r.student.studentId, r.status);
     setRows(next);
-    // The buttons' words never change, so the base sees no change in the status cell: say it here.
+    // The buttons' words never change, so the base sees no change in the status cell: say it here, once
+    // for the rows from the first to the last changed one ("Mark all present" changes them all at once).
+    int first = -1;
+    int last = -1;
     for (int i = 0; i < rowCount(); ++i) {
         const RegisterRow& r = at(i);
         const auto was = before.constFind(r.student.studentId);
-        if (was != before.cend() && *was != r.status)
-            emit dataChanged(index(i, StatusColumn), index(i, StatusColumn), {ChosenRole});
+        if (was == before.cend() || *was == r.status)
+            continue;
+        if (first < 0)
+            first = i;
+        last = i;
     }
+    if (first >= 0)
+        emit dataChanged(index(first, StatusColumn), index(last, StatusColumn), {ChosenRole});
 }
 
 AttendanceScreen::AttendanceScreen(AppServices& services, const QString& tabId, QWidget* parent,
@@ -362,9 +374,13 @@ void AttendanceScreen::render() {
     m_dateBox->setVisible(registerMode);
     m_rangeBox->setVisible(!registerMode);
     const QDate today = m_model->today();
-    m_date->calendar()->setMaximumDate(today);
-    m_from->calendar()->setMaximumDate(s.to);
-    m_to->calendar()->setDateRange(s.from, today);
+    // The calendars re-lay themselves out on every limit set: only when a limit moved.
+    if (m_date->calendar()->maximumDate() != today)
+        m_date->calendar()->setMaximumDate(today);
+    if (m_from->calendar()->maximumDate() != s.to)
+        m_from->calendar()->setMaximumDate(s.to);
+    if (m_to->calendar()->minimumDate() != s.from || m_to->calendar()->maximumDate() != today)
+        m_to->calendar()->setDateRange(s.from, today);
     showDate(m_date, s.date);
     showDate(m_from, s.from);
     showDate(m_to, s.to);
