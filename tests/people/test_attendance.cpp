@@ -176,8 +176,13 @@ QDateTime fixedClock() {
 std::unique_ptr<AttendanceModel> scriptedModel(Scripted& s, bool withStudents = true) {
     auto model = std::make_unique<AttendanceModel>(s.services(), nullptr, fixedClock);
     awaitTask(model->load());
-    if (withStudents) // what the sync-down keeps for the offline roster
+    if (withStudents) { // what the sync-down keeps for the offline roster
         awaitTask(s.services().api().request(requests::students()));
+        // The students screen's own copy, newer and of another shape, is never taken for it.
+        s.services().offlineCache().putCached(
+            "students_list", QJsonArray{student("sX", "Stale", "", "Copy", {enrolment("c1", "active")})},
+            "students_list");
+    }
     return model;
 }
 
