@@ -301,14 +301,19 @@ QCoro::Task<bool> AttendanceModel::save() {
     m_state.error.clear();
     kit::Write w{saveWrite(m_state.classId, m_state.date, m_state.roster, m_state.marks),
                  kit::MessagePolicy::write(attendance::saveFailureText()), &m_state.saving};
-    QCoro::Task<kit::WriteResult> sending = write(std::move(w), [this](const kit::WriteResult& r) {
-        if (r.ok()) {
-            m_state.taken = true;
-            m_state.success = r.sent() ? attendance::savedText() : attendance::queuedText();
-        } else if (r.refused()) {
-            m_state.error = r.error;
-        }
-    });
+    QCoro::Task<kit::WriteResult> sending =
+        write(std::move(w), [this, classId = m_state.classId, day = m_state.date](const kit::WriteResult& r) {
+            // An answer that comes after the person moved to another class or day says nothing about the one
+            // shown.
+            if (m_state.classId != classId || m_state.date != day)
+                return;
+            if (r.ok()) {
+                m_state.taken = true;
+                m_state.success = r.sent() ? attendance::savedText() : attendance::queuedText();
+            } else if (r.refused()) {
+                m_state.error = r.error;
+            }
+        });
     const kit::WriteResult result = co_await sending;
     co_return result.ok();
 }

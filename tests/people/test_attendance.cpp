@@ -32,12 +32,12 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTimeZone>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QUrlQuery>
 
 #include <ctime>
@@ -225,6 +225,7 @@ private slots:
     void unmarkedStudentsStopTheSave();
     void markAllPresentReplacesOtherMarks();
     void refusedSaveKeepsTheMarks();
+    void saveAnsweredAfterTheDayChanged();
     void rangeAndDateLimits();
     void summaryNeverViewedOnlineIsEmpty();
     void midnightAheadOfUtc();
@@ -433,6 +434,23 @@ void TestAttendance::refusedSaveKeepsTheMarks() {
     QCOMPARE(model->state().marks.size(), 3);
     QVERIFY(!model->state().taken);
     QVERIFY(s.services().queue().state().mutations.isEmpty());
+}
+
+void TestAttendance::saveAnsweredAfterTheDayChanged() {
+    Scripted s;
+    s.putAnswer = s.putAnswer.held();
+    const auto model = scriptedModel(s);
+    awaitTask(model->selectClass("c1"));
+    model->markAllPresent();
+    QCoro::Task<bool> saving = model->save();
+    QTRY_COMPARE(s.harness.transport().heldCount(), 1);
+    awaitTask(model->setDate(QDate(2026, 3, 3)));
+    s.harness.transport().releaseAll();
+    QVERIFY(awaitTask(std::move(saving)));
+    // The register shown is another day's: not taken, no notice.
+    QVERIFY(!model->state().taken);
+    QCOMPARE(model->state().success, QString());
+    QVERIFY(!model->state().saving);
 }
 
 void TestAttendance::rangeAndDateLimits() {
