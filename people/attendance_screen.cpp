@@ -373,6 +373,8 @@ void AttendanceScreen::render() {
     kit::showViewButton(m_summaryMode, QStringLiteral("Summary"), !registerMode);
     m_dateBox->setVisible(registerMode);
     m_rangeBox->setVisible(!registerMode);
+    // The UTC day: the service files registers under it, so no field may go past it even after local
+    // midnight.
     const QDate today = m_model->today();
     // The calendars re-lay themselves out on every limit set: only when a limit moved.
     if (m_date->calendar()->maximumDate() != today)
