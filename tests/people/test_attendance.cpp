@@ -219,6 +219,8 @@ private slots:
     void classEntriesAndTexts();
     void registerWriteIsAReplaceByArmAndDay();
 
+    void nonManagerClasses_data();
+    void nonManagerClasses();
     void offlineRegister_data();
     void offlineRegister();
     void offlineWithNoRegisterCached();
@@ -315,6 +317,44 @@ void TestAttendance::registerWriteIsAReplaceByArmAndDay() {
                                                  QJsonObject{{"studentId", "s1"}, {"status", "late"}}}}}));
     // A resend after a lost answer writes the same register again.
     QVERIFY(resendIsHarmless(d.method, d.path));
+}
+
+void TestAttendance::nonManagerClasses_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("none") << 0 << "";
+    QTest::newRow("one: its register at once") << 1 << "a0";
+    QTest::newRow("two: the teacher chooses") << 2 << "";
+}
+
+void TestAttendance::nonManagerClasses() {
+    QFETCH(int, count);
+    QFETCH(QString, chosen);
+    CoreHarness harness;
+    auto& t = harness.transport();
+    const QJsonObject teacher{{"_id", "t1"}, {"staffType", "Teacher"}};
+    t.enqueue("POST", "/staff/login",
+              ScriptedAnswer::json(200, QJsonObject{{"data", QJsonObject{{"token", "a"},
+                                                                         {"refresh_token", "r"},
+                                                                         {"noOfCa", 2},
+                                                                         {"staffMember", teacher}}}}));
+    awaitTask(harness.services().auth().login("t@school.test", "pw"));
+    QJsonArray arms;
+    for (int i = 0; i < count; ++i)
+        arms.append(QJsonObject{{"_id", QString("a%1").arg(i)}, {"code", "JSS 2"}});
+    t.setAnswer("GET", "/attendance/my-classes", ScriptedAnswer::json(200, QJsonObject{{"data", arms}}));
+    t.setHandler("GET", "/attendance/register", [](const HttpRequest& r) {
+        return ScriptedAnswer::json(
+            200, QJsonObject{{"data", registerJson(query(r, "classId"), query(r, "date"), {})}});
+    });
+    AttendanceModel model(harness.services(), nullptr, fixedClock);
+    awaitTask(model.load());
+    QVERIFY(!model.state().manager);
+    QCOMPARE(t.count("GET", "/class"), 0);
+    QCOMPARE(model.state().classes.items.size(), count);
+    QCOMPARE(model.state().classId, chosen);
+    QCOMPARE(t.count("GET", "/attendance/register"), chosen.isEmpty() ? 0 : 1);
+    QCOMPARE(model.state().roster.isEmpty(), chosen.isEmpty());
 }
 
 void TestAttendance::offlineRegister_data() {
