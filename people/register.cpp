@@ -1,5 +1,6 @@
 #include "people/register.h"
 
+#include "people/attendance_screen.h"
 #include "people/students_screen.h"
 #include "shell/workspace/screen_registry.h"
 
@@ -9,6 +10,9 @@ void registerPeopleScreens(ScreenRegistry& registry, AppServices& services) {
     AppServices* s = &services;
     registry.add(QStringLiteral("students"), [s](const ScreenContext& context) -> QWidget* {
         return new StudentsScreen(*s, context.tabId, context.parent);
+    });
+    registry.add(QStringLiteral("attendance"), [s](const ScreenContext& c) -> QWidget* {
+        return new AttendanceScreen(*s, c.tabId, c.parent);
     });
 }
 

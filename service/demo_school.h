@@ -46,4 +46,7 @@ void seedDemoTimetables(DemoSchool& demo);
 // Exam windows, first-term results, fees and payments, expenses, inventory, calendar, notices, complaints.
 void seedDemoRecords(DemoSchool& demo);
 
+// Registers of the last three school weeks for a few arms, the demo teacher's among them.
+void seedDemoAttendance(DemoSchool& demo);
+
 } // namespace zentrova::service
