@@ -46,4 +46,7 @@ void seedDemoTimetables(DemoSchool& demo);
 // Exam windows, first-term results, fees and payments, expenses, inventory, calendar, notices, complaints.
 void seedDemoRecords(DemoSchool& demo);
 
+// Expenses of the later terms in every state.
+void seedDemoExpenses(DemoSchool& demo);
+
 } // namespace zentrova::service
