@@ -1,5 +1,7 @@
 #include "finance/expense_screen.h"
 
+#include "core/app_services.h"
+#include "core/school_store.h"
 #include "finance/expense_dialogs.h"
 #include "shell/dashboard/dashboard_model.h"
 #include "shell/dashboard/summary_card.h"
@@ -77,7 +79,11 @@ QList<kit::RowAction> rowActions(const Expense&) {
     return {{kEdit, QStringLiteral("Edit Expense")}, {kDetails, QStringLiteral("Details")}};
 }
 
-const StyleRules kStyle(QStringLiteral("QPushButton[expenseStatus=\"true\"] { min-width: 84px; }"));
+const StyleRules kStyle(QStringLiteral("QPushButton[expenseStatus=\"true\"] { min-width: 84px; }"
+                                       "QPushButton#expensesPrint { padding-right: 28px; }"
+                                       "QPushButton#expensesPrint::menu-indicator { subcontrol-origin: "
+                                       "padding; subcontrol-position: center right;"
+                                       " right: 10px; }"));
 
 } // namespace
 
@@ -152,6 +158,8 @@ ExpenseScreen::ExpenseScreen(AppServices& services, const QString& tabId, QWidge
 
     m_dialogs = new ExpenseDialogs(*m_model, this);
     connect(m_model, &ExpenseModel::changed, this, &ExpenseScreen::render);
+    // The active period comes with the sync-down.
+    connect(&services.school(), &SchoolStore::changed, this, &ExpenseScreen::render);
     render();
     m_model->load();
 }
