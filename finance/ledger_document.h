@@ -25,9 +25,9 @@ namespace ledger {
 QString title(); // "Expenses Ledger"
 // The document name a saved copy is offered under (without ".pdf").
 QString fileName();
-// The ledger as HTML for A4 pages: the header, the four figures, the filters, then a table whose header
-// row repeats on every page and a closing total of the listed expenses.
-QString html(const LedgerContent& content);
+// The ledger on A4 pages: the school and title, the four figures and the filters, then the table of every
+// row with its column heads on each page (a row never splits over a page break), the total of the listed
+// expenses, and "page i of n" at the foot.
 PrintDocument document(const LedgerContent& content);
 
 } // namespace ledger

@@ -518,6 +518,16 @@ void TestExpenses::ledgerPrintsEveryFilteredExpense() {
     QVERIFY(text.contains("Status: Pending"));
     QVERIFY(text.contains("Req by: Bola Ade"));
     QVERIFY(::test::pdfPageToPng(path, 1, output("expenses-ledger-page1"), 80));
+
+    // Filters that keep nothing: one page that says so, with the figures still over everything.
+    model.setSearch("nothing like this");
+    const QString empty = dir.filePath("empty.pdf");
+    QCOMPARE(ledger::document(model.ledgerContent()).writePdf(empty), QString());
+    QCOMPARE(::test::pdfPages(empty).count, 1);
+    const QString emptyText = ::test::pdfPageText(empty, 1);
+    QVERIFY(emptyText.contains("No expense records found"));
+    QVERIFY(emptyText.contains("0 listed"));
+    QVERIFY(emptyText.contains("60 expense entries"));
 }
 
 void TestExpenses::offlineWritesSurviveRestartAndApplyOnce() {
