@@ -25,6 +25,7 @@
 #include "support/core_harness.h"
 #include "support/fake_network_status.h"
 #include "support/pdf_checks.h"
+#include "support/screen_checks.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -156,6 +157,7 @@ private slots:
     void figuresOverEveryExpense();
     void filters_data();
     void filters();
+    void loadFailures();
     void writeBodies();
     void formChecks_data();
     void formChecks();
@@ -165,6 +167,7 @@ private slots:
     void ledgerPrintsEveryFilteredExpense();
     void offlineWritesSurviveRestartAndApplyOnce();
     void screenFiguresTableAndDialogs();
+    void screenClosedWhileLoading();
 };
 
 void TestExpenses::amountFormat_data() {
@@ -272,6 +275,32 @@ void TestExpenses::filters() {
     QFETCH(QString, status);
     QFETCH(QString, section);
     QTEST(ids(expenses::filtered(expenses::expensesFrom(kFixture), search, status, section)), "shown");
+}
+
+void TestExpenses::loadFailures() {
+    CoreHarness h;
+    h.signIn();
+    scriptLists(h, kFixture);
+    // A failed section list leaves it empty; the others still fill.
+    h.transport().setAnswer("GET", "/section", ScriptedAnswer::json(500, QJsonObject{{"message", "No."}}));
+    ExpenseModel model(h.services());
+    awaitTask(model.load());
+    const auto& s = model.state();
+    QVERIFY(s.sections.isEmpty());
+    QCOMPARE(s.sessions.size(), 1);
+    QCOMPARE(s.expenses.items.size(), 5);
+    QCOMPARE(s.expenses.error, QString());
+    QCOMPARE(s.recordForm.sectionId, QString());
+    QCOMPARE(s.recordForm.termId, QString("t1"));
+
+    // The expenses fail: the banner with the service's words, an empty list and zero figures.
+    h.transport().setAnswer("GET", "/expenses", ScriptedAnswer::json(500, QJsonObject{{"message", "Down."}}));
+    awaitTask(model.loadExpenses());
+    QVERIFY(!s.expenses.loading);
+    QCOMPARE(s.expenses.error, QString("Down."));
+    QVERIFY(s.expenses.items.isEmpty());
+    QCOMPARE(expenses::amountText(model.figures().total), QString("\u20A60"));
+    QCOMPARE(expenses::entriesText(model.figures().count), QString("0 expense entries"));
 }
 
 void TestExpenses::writeBodies() {
@@ -714,6 +743,16 @@ void TestExpenses::screenFiguresTableAndDialogs() {
     setPrintDialogStandIn({});
     QTRY_VERIFY(::test::pdfPageText(pdf, 1).contains("Library books"));
     QVERIFY(::test::pdfPageText(pdf, 1).contains("Expenses Ledger"));
+}
+
+void TestExpenses::screenClosedWhileLoading() {
+    CoreHarness h;
+    h.signIn();
+    scriptLists(h, kFixture);
+    h.transport().setAnswer("GET", "/expenses", ScriptedAnswer::json(200, listAnswer(kFixture)).held());
+    h.transport().setAnswer("GET", "/section",
+                            ScriptedAnswer::json(200, QJsonObject{{"sections", QJsonArray{}}}).held());
+    zentrova::test::closeWhileHeld(h.transport(), new ExpenseScreen(h.services(), "expenses"), 2);
 }
 
 QTEST_MAIN(TestExpenses)
