@@ -54,6 +54,7 @@ using zentrova::test::compareQueued;
 using zentrova::test::CoreHarness;
 using zentrova::test::ScriptedAnswer;
 using zentrova::test::ServiceProcess;
+using zentrova::test::ServiceReply;
 using zentrova::test::settle;
 using Dialog = ExpenseModel::Dialog;
 
@@ -162,6 +163,7 @@ private slots:
     void formChecks_data();
     void formChecks();
     void decisionsAgainstService();
+    void serviceKeepsLedgerToItsRoles();
     void refusedWrites_data();
     void refusedWrites();
     void ledgerPrintsEveryFilteredExpense();
@@ -440,6 +442,32 @@ void TestExpenses::decisionsAgainstService() {
     QCOMPARE(model.expense(id)->note, QString("Over the term budget."));
     QCOMPARE(expenses::decidedBy(*model.expense(id)), model.expense(id)->rejectedBy);
     QVERIFY(services.queue().state().mutations.isEmpty());
+}
+
+void TestExpenses::serviceKeepsLedgerToItsRoles() {
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "demo"}));
+    const QString bursar = service.login(service.account("finance-officer"));
+    const QJsonArray list =
+        service.call("GET", "/expenses", QJsonValue::Undefined, bursar).object()["expenses"].toArray();
+    QVERIFY(!list.isEmpty());
+    QString pendingId;
+    for (const QJsonValue& e : list)
+        if (e["status"].toString() == "pending")
+            pendingId = e["_id"].toString();
+    QVERIFY(!pendingId.isEmpty());
+    // A teacher reaches neither the list nor a decision, even by calling the service directly.
+    const QString teacher = service.login(service.account("teacher"));
+    const ServiceReply read = service.call("GET", "/expenses", QJsonValue::Undefined, teacher);
+    QCOMPARE(read.status, 403);
+    QCOMPARE(read.message(), QString("You do not have permission to manage expenses."));
+    QCOMPARE(service.call("PATCH", "/expenses/approve/" + pendingId, QJsonObject(), teacher).status, 403);
+    const ServiceReply after = service.call("GET", "/expenses", QJsonValue::Undefined, bursar);
+    for (const QJsonValue& e : after.object()["expenses"].toArray())
+        if (e["_id"].toString() == pendingId)
+            QCOMPARE(e["status"].toString(), QString("pending"));
+    // The bursar decides.
+    QCOMPARE(service.call("PATCH", "/expenses/approve/" + pendingId, QJsonObject(), bursar).status, 200);
 }
 
 void TestExpenses::refusedWrites_data() {
