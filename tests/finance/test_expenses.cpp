@@ -771,6 +771,19 @@ void TestExpenses::screenFiguresTableAndDialogs() {
     setPrintDialogStandIn({});
     QTRY_VERIFY(::test::pdfPageText(pdf, 1).contains("Library books"));
     QVERIFY(::test::pdfPageText(pdf, 1).contains("Expenses Ledger"));
+
+    // Save as PDF through the save question, answered here.
+    const QString saved = dir.filePath("saved.pdf");
+    QString suggested;
+    setSavePathChooser([&](const QString& name, const QString&) {
+        suggested = name;
+        return saved;
+    });
+    screen->saveLedgerPdf();
+    QTRY_VERIFY(QFile::exists(saved));
+    setSavePathChooser({});
+    QVERIFY(suggested.endsWith("Zentrova_Expenses_Ledger.pdf"));
+    QVERIFY(::test::pdfPageText(saved, 1).contains("Staff training"));
 }
 
 void TestExpenses::screenClosedWhileLoading() {
