@@ -1,5 +1,7 @@
 #include "core/formatting.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -39,6 +41,19 @@ QString formatNaira(double amount) {
         return naira + u'0';
     const QString digits = groupedDigits(magnitude(whole));
     return whole < 0 ? u'-' + naira + digits : naira + digits;
+}
+
+double moneyValue(const QJsonValue& value) {
+    double number = 0;
+    if (value.isDouble()) {
+        number = value.toDouble();
+    } else if (value.isString()) {
+        bool ok = false;
+        number = QLocale::c().toDouble(value.toString().trimmed(), &ok);
+        if (!ok)
+            number = 0;
+    }
+    return std::isfinite(number) ? number : 0;
 }
 
 QString formatCount(qint64 count) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QString>
 
 namespace zentrova {
@@ -8,6 +9,10 @@ namespace zentrova {
 // 1234567 -> "₦1,234,567", 1234.5 -> "₦1,235", -2500 -> "-₦2,500". Not-a-number and values that round to
 // zero show as "₦0".
 QString formatNaira(double amount);
+
+// An amount from a service answer: a finite number as it is, a text that reads wholly as a finite number
+// (blanks around it allowed) as that number, anything else 0, never NaN.
+double moneyValue(const QJsonValue& value);
 
 // A whole number with thousands separators: 1234567 -> "1,234,567".
 QString formatCount(qint64 count);

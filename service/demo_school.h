@@ -48,5 +48,7 @@ void seedDemoRecords(DemoSchool& demo);
 
 // Registers of the last three school weeks for a few arms, the demo teacher's among them.
 void seedDemoAttendance(DemoSchool& demo);
+// Expenses of the later terms in every state.
+void seedDemoExpenses(DemoSchool& demo);
 
 } // namespace zentrova::service

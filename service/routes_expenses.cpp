@@ -122,15 +122,42 @@ Reply deleteExpense(Call& call) {
                      QStringLiteral("Expense deleted successfully."));
 }
 
+// The ledger is the leadership's and the bursar's: the roles the expenses screen is offered to, or the
+// finance officer's role held as a delegated permission.
+bool mayManageExpenses(const QJsonObject& staff) {
+    if (staff.value(QLatin1String("isUniversalDirector")).toBool())
+        return true;
+    static const QStringList roles{QStringLiteral("director"), QStringLiteral("principal"),
+                                   QStringLiteral("head-master"), QStringLiteral("head-mistress"),
+                                   QStringLiteral("finance-officer")};
+    if (roles.contains(str(staff, "staffType").toLower()))
+        return true;
+    for (const QJsonValue& p : staff.value(QLatin1String("permissions")).toArray()) {
+        if (p.toString().toLower() == QLatin1String("finance-officer"))
+            return true;
+    }
+    return false;
+}
+
+Handler guarded(Handler handler) {
+    return [handler](Call& call) -> Reply {
+        if (!mayManageExpenses(call.staff()))
+            return Reply::refuse(403, QStringLiteral("You do not have permission to manage expenses."));
+        return handler(call);
+    };
+}
+
 } // namespace
 
 void registerExpenseRoutes(Server& server) {
-    server.get(QStringLiteral("/expenses"), listExpenses);
-    server.post(QStringLiteral("/expenses"), createExpense);
-    server.put(QStringLiteral("/expenses/:id"), updateExpense);
-    server.patch(QStringLiteral("/expenses/approve/:id"), [](Call& call) { return decide(call, true); });
-    server.patch(QStringLiteral("/expenses/reject/:id"), [](Call& call) { return decide(call, false); });
-    server.del(QStringLiteral("/expenses/:id"), deleteExpense);
+    server.get(QStringLiteral("/expenses"), guarded(listExpenses));
+    server.post(QStringLiteral("/expenses"), guarded(createExpense));
+    server.put(QStringLiteral("/expenses/:id"), guarded(updateExpense));
+    server.patch(QStringLiteral("/expenses/approve/:id"),
+                 guarded([](Call& call) { return decide(call, true); }));
+    server.patch(QStringLiteral("/expenses/reject/:id"),
+                 guarded([](Call& call) { return decide(call, false); }));
+    server.del(QStringLiteral("/expenses/:id"), guarded(deleteExpense));
 }
 
 } // namespace zentrova::service

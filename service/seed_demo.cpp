@@ -49,6 +49,7 @@ public:
         students();
         seedDemoRecords(demo_);
         seedDemoAttendance(demo_);
+        seedDemoExpenses(demo_);
     }
 
 private:

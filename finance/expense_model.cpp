@@ -1,0 +1,448 @@
+#include "finance/expense_model.h"
+
+#include "core/api_client.h"
+#include "core/app_services.h"
+#include "core/requests.h"
+#include "core/school_store.h"
+#include "shell/kit/reference_lists.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zentrova {
+
+namespace {
+
+using Dialog = ExpenseModel::Dialog;
+using Form = ExpenseModel::Form;
+
+MutationDescriptor expensesWrite(const char* operation, QByteArray method, QString path) {
+    MutationDescriptor d;
+    d.feature = QStringLiteral("expenses");
+    d.operation = QString::fromLatin1(operation);
+    d.method = std::move(method);
+    d.path = std::move(path);
+    return d;
+}
+
+QString idPart(const QString& id) {
+    return ApiRequest::encodeComponent(id);
+}
+
+QJsonObject expenseBody(const Form& f) {
+    return {{QStringLiteral("session"), f.sessionId},
+            {QStringLiteral("section"), f.sectionId},
+            {QStringLiteral("term"), f.termId},
+            {QStringLiteral("amountSpent"), expenses::typedAmount(f.amount).value_or(0)},
+            {QStringLiteral("reason"), f.reason.trimmed()}};
+}
+
+// The list in the body's `expenses`, else none.
+QCoro::Task<kit::Fetched<QList<Expense>>> expenseList(ApiClient* api) {
+    QCoro::Task<ApiResponse> call = api->request(requests::expenses());
+    const ApiResponse response = co_await call;
+    const QJsonValue list = response.data.toObject().value(QLatin1String("expenses"));
+    co_return kit::Fetched<QList<Expense>>{expenses::expensesFrom(list.toArray()), lists::originOf(response)};
+}
+
+void need(QHash<QString, QString>& p, bool ok, const char* field, const char* problem) {
+    if (!ok)
+        p.insert(QLatin1String(field), QString::fromLatin1(problem));
+}
+
+} // namespace
+
+ExpenseModel::ExpenseModel(AppServices& services, QObject* parent)
+    : ScreenModel(services, parent) {}
+
+QCoro::Task<> ExpenseModel::load() {
+    ApiClient* api = &services().api();
+    const kit::MessagePolicy quiet; // a failed picker list stays empty, without a word
+    auto starting = [this] {
+        applyStartingValues();
+    };
+    QCoro::Task<> list = loadExpenses(false);
+    QCoro::Task<> sessions =
+        fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(api), quiet,
+                                    kit::replaceWhenLoaded(&m_state.sessions, starting));
+    QCoro::Task<> terms = fetch<QList<TermRecord>>(QString::fromLatin1("terms"), lists::terms(api), quiet,
+                                                   kit::replaceWhenLoaded(&m_state.terms, starting));
+    QCoro::Task<> sections =
+        fetch<QList<SectionRecord>>(QString::fromLatin1("sections"), lists::sections(api), quiet,
+                                    kit::replaceWhenLoaded(&m_state.sections, starting));
+    co_await list;
+    co_await sessions;
+    co_await terms;
+    co_await sections;
+}
+
+QCoro::Task<> ExpenseModel::loadExpenses(bool silent) {
+    if (!silent)
+        m_state.expenses.loading = true;
+    m_state.expenses.error.clear();
+    commit();
+    return fetch<QList<Expense>>(QStringLiteral("expenses"), expenseList(&services().api()),
+                                 kit::MessagePolicy::load(QStringLiteral("Failed to load expenses.")),
+                                 [this](kit::Loaded<QList<Expense>> r) {
+                                     kit::take(m_state.expenses, std::move(r));
+                                     // The details follow the reloaded record.
+                                     if (m_state.details) {
+                                         if (const Expense* e = expense(m_state.details->id))
+                                             m_state.details = *e;
+                                     }
+                                 });
+}
+
+void ExpenseModel::applyStartingValues() {
+    Form& f = m_state.recordForm;
+    if (f.sessionId.isEmpty() && !m_state.sessions.isEmpty())
+        f.sessionId = m_state.sessions.first().id;
+    if (f.termId.isEmpty() && !m_state.terms.isEmpty())
+        f.termId = m_state.terms.first().id;
+    if (f.sectionId.isEmpty() && !m_state.sections.isEmpty())
+        f.sectionId = m_state.sections.first().id;
+}
+
+void ExpenseModel::setSearch(const QString& search) {
+    if (m_state.search == search)
+        return;
+    m_state.search = search;
+    m_state.pager.page = 1;
+    commit();
+}
+
+void ExpenseModel::setStatusFilter(const QString& status) {
+    if (m_state.statusFilter == status)
+        return;
+    m_state.statusFilter = status;
+    m_state.pager.page = 1;
+    commit();
+}
+
+void ExpenseModel::setSectionFilter(const QString& sectionName) {
+    if (m_state.sectionFilter == sectionName)
+        return;
+    m_state.sectionFilter = sectionName;
+    m_state.pager.page = 1;
+    commit();
+}
+
+void ExpenseModel::setPage(int page) {
+    if (m_state.pager.setPage(page))
+        commit();
+}
+
+void ExpenseModel::setPageSize(int pageSize) {
+    if (m_state.pager.setPageSize(pageSize))
+        commit();
+}
+
+QList<Expense> ExpenseModel::filteredExpenses() const {
+    return expenses::filtered(m_state.expenses.items, m_state.search, m_state.statusFilter,
+                              m_state.sectionFilter);
+}
+
+QStringList ExpenseModel::sectionNames() const {
+    QStringList names;
+    for (const SectionRecord& s : m_state.sections) {
+        if (!s.name.isEmpty() && !names.contains(s.name))
+            names << s.name;
+    }
+    return names;
+}
+
+const Expense* ExpenseModel::expense(const QString& id) const {
+    const QList<Expense>& list = m_state.expenses.items;
+    const auto it = std::find_if(list.cbegin(), list.cend(), [&id](const Expense& e) { return e.id == id; });
+    return it == list.cend() ? nullptr : &*it;
+}
+
+QString ExpenseModel::filterSummary() const {
+    QStringList parts;
+    if (!m_state.search.isEmpty())
+        parts << QStringLiteral("Search: \u201C%1\u201D").arg(m_state.search);
+    if (m_state.statusFilter != QLatin1String(expenses::kAllStatuses))
+        parts << QStringLiteral("Status: %1").arg(expenses::statusWord(m_state.statusFilter));
+    if (m_state.sectionFilter != QLatin1String(expenses::kAllSections))
+        parts << QStringLiteral("Section: %1").arg(m_state.sectionFilter);
+    return parts.isEmpty() ? QStringLiteral("All expenses") : parts.join(QStringLiteral(" \u00B7 "));
+}
+
+QString ExpenseModel::activeSessionText() const {
+    return expenses::activeSessionText(services().school().state().currentSession);
+}
+
+QString ExpenseModel::activeTermText() const {
+    return expenses::activeTermText(services().school().state().currentTerm);
+}
+
+LedgerContent ExpenseModel::ledgerContent() const {
+    LedgerContent c;
+    const std::optional<QJsonObject>& school = services().school().state().school;
+    if (school)
+        c.schoolName = school->value(QLatin1String("schoolName")).toString();
+    c.figures = figures();
+    c.activeSession = activeSessionText();
+    c.activeTerm = activeTermText();
+    c.filters = filterSummary();
+    c.rows = filteredExpenses();
+    c.printedOn = QDate::currentDate().toString(Qt::ISODate);
+    return c;
+}
+
+void ExpenseModel::openRecord() {
+    m_state.dialog.show(Dialog::Record);
+    commit();
+}
+
+void ExpenseModel::openEdit(const QString& expenseId) {
+    const Expense* e = expense(expenseId);
+    if (!e)
+        return;
+    m_state.editingId = e->id;
+    m_state.editForm = {e->reason, expenses::amountInput(e->amount), e->sectionId, e->sessionId, e->termId};
+    m_state.dialog.show(Dialog::Edit);
+    commit();
+}
+
+void ExpenseModel::closeDialog(Dialog dialog) {
+    if (m_state.dialog.close(dialog))
+        commit();
+}
+
+namespace {
+
+void noteEdits(kit::DialogState<Dialog>& dialog, const Form& was, const Form& now) {
+    dialog.edited(was.reason != now.reason, ExpenseModel::kReasonField);
+    dialog.edited(was.amount != now.amount, ExpenseModel::kAmountField);
+    dialog.edited(was.sectionId != now.sectionId, ExpenseModel::kSectionField);
+    dialog.edited(was.sessionId != now.sessionId, ExpenseModel::kSessionField);
+    dialog.edited(was.termId != now.termId, ExpenseModel::kTermField);
+}
+
+} // namespace
+
+void ExpenseModel::setRecordForm(const Form& form) {
+    noteEdits(m_state.dialog, m_state.recordForm, form);
+    m_state.recordForm = form;
+    commit();
+}
+
+void ExpenseModel::setEditForm(const Form& form) {
+    noteEdits(m_state.dialog, m_state.editForm, form);
+    m_state.editForm = form;
+    commit();
+}
+
+QHash<QString, QString> ExpenseModel::formProblems(const Form& f) const {
+    QHash<QString, QString> p;
+    need(p, !f.reason.trimmed().isEmpty(), kReasonField, "Enter the purpose of the expense.");
+    const std::optional<double> amount = expenses::typedAmount(f.amount);
+    need(p, amount && *amount >= 1, kAmountField, "Enter an amount of at least 1.");
+    need(p, !f.sectionId.isEmpty(), kSectionField, "Choose a section.");
+    need(p, !f.sessionId.isEmpty(), kSessionField, "Choose a session.");
+    need(p, !f.termId.isEmpty(), kTermField, "Choose a term.");
+    return p;
+}
+
+QCoro::Task<bool> ExpenseModel::submitRecord() {
+    return submit(Dialog::Record, m_state.recordForm, QString());
+}
+
+QCoro::Task<bool> ExpenseModel::submitEdit() {
+    return submit(Dialog::Edit, m_state.editForm, m_state.editingId);
+}
+
+QCoro::Task<bool> ExpenseModel::submit(Dialog dialog, Form form, QString expenseId) {
+    if (m_state.saving || !m_state.dialog.isOpen(dialog) || (dialog == Dialog::Edit && expenseId.isEmpty()))
+        co_return false;
+    QHash<QString, QString> problems = formProblems(form);
+    if (!problems.isEmpty()) {
+        m_state.dialog.problems = std::move(problems);
+        commit();
+        co_return false;
+    }
+    m_state.dialog.error.clear();
+    MutationDescriptor descriptor = dialog == Dialog::Record ? recordWrite(form) : editWrite(expenseId, form);
+    QCoro::Task<kit::WriteResult> sending = this->write(
+        {std::move(descriptor), kit::MessagePolicy::write(expenses::failureText(dialog)), &m_state.saving},
+        [this, dialog](const kit::WriteResult& r) { afterWrite(dialog, r); },
+        [this] { return loadExpenses(true); });
+    const kit::WriteResult result = co_await sending;
+    co_return result.ok();
+}
+
+void ExpenseModel::afterWrite(Dialog dialog, const kit::WriteResult& result) {
+    if (result.refused()) {
+        m_state.dialog.error = result.error;
+        return;
+    }
+    m_state.dialog.close(dialog);
+    if (dialog == Dialog::Record) {
+        // The choices stay for the next entry.
+        m_state.recordForm.reason.clear();
+        m_state.recordForm.amount.clear();
+    } else {
+        m_state.editingId.clear();
+    }
+}
+
+void ExpenseModel::openDetails(const QString& expenseId) {
+    const Expense* e = expense(expenseId);
+    if (!e)
+        return;
+    m_state.details = *e;
+    m_state.decisionNote.clear();
+    commit();
+}
+
+void ExpenseModel::closeDetails() {
+    if (!m_state.details)
+        return;
+    m_state.details.reset();
+    commit();
+}
+
+void ExpenseModel::editFromDetails() {
+    if (!m_state.details)
+        return;
+    const QString id = m_state.details->id;
+    m_state.details.reset();
+    openEdit(id);
+}
+
+void ExpenseModel::setDecisionNote(const QString& note) {
+    if (m_state.decisionNote == note)
+        return;
+    m_state.decisionNote = note;
+    commit();
+}
+
+QCoro::Task<bool> ExpenseModel::approve() {
+    return decide(true);
+}
+
+QCoro::Task<bool> ExpenseModel::reject() {
+    return decide(false);
+}
+
+QCoro::Task<bool> ExpenseModel::decide(bool approving) {
+    if (!m_state.details || !m_state.details->isPending() || m_state.saving)
+        co_return false;
+    const QString id = m_state.details->id;
+    if (!approving && m_state.decisionNote.trimmed().isEmpty()) {
+        m_state.alert = expenses::rejectionNoteRequiredText();
+        commit();
+        co_return false;
+    }
+    MutationDescriptor descriptor =
+        approving ? approveWrite(id, m_state.decisionNote) : rejectWrite(id, m_state.decisionNote);
+    const QString failure = approving ? QString::fromLatin1("Could not approve expense.")
+                                      : QString::fromLatin1("Could not reject expense.");
+    QCoro::Task<kit::WriteResult> sending = this->write(
+        {std::move(descriptor), kit::MessagePolicy::write(failure), &m_state.saving},
+        [this](const kit::WriteResult& r) { afterDecision(r); }, [this] { return loadExpenses(true); });
+    const kit::WriteResult result = co_await sending;
+    co_return result.ok();
+}
+
+void ExpenseModel::afterDecision(const kit::WriteResult& result) {
+    if (result.refused()) {
+        m_state.alert = result.error;
+        return;
+    }
+    m_state.details.reset();
+    m_state.decisionNote.clear();
+}
+
+void ExpenseModel::dismissAlert() {
+    if (m_state.alert.isEmpty())
+        return;
+    m_state.alert.clear();
+    commit();
+}
+
+MutationDescriptor ExpenseModel::recordWrite(const Form& form) {
+    MutationDescriptor d = expensesWrite("CREATE", "POST", QStringLiteral("/expenses"));
+    d.payload = expenseBody(form);
+    return d;
+}
+
+MutationDescriptor ExpenseModel::editWrite(const QString& expenseId, const Form& form) {
+    MutationDescriptor d = expensesWrite("UPDATE", "PUT", QStringLiteral("/expenses/") + idPart(expenseId));
+    d.payload = expenseBody(form);
+    d.entityId = expenseId;
+    return d;
+}
+
+MutationDescriptor ExpenseModel::approveWrite(const QString& expenseId, const QString& note) {
+    MutationDescriptor d =
+        expensesWrite("UPDATE", "PATCH", QStringLiteral("/expenses/approve/") + idPart(expenseId));
+    const QString trimmed = note.trimmed();
+    d.payload = trimmed.isEmpty() ? QJsonObject() : QJsonObject{{QStringLiteral("note"), trimmed}};
+    d.entityId = expenseId;
+    return d;
+}
+
+MutationDescriptor ExpenseModel::rejectWrite(const QString& expenseId, const QString& note) {
+    MutationDescriptor d =
+        expensesWrite("UPDATE", "PATCH", QStringLiteral("/expenses/reject/") + idPart(expenseId));
+    d.payload = QJsonObject{{QStringLiteral("note"), note.trimmed()}};
+    d.entityId = expenseId;
+    return d;
+}
+
+namespace expenses {
+
+QString title() {
+    return QStringLiteral("School Expenses");
+}
+
+QString subtitle() {
+    return QStringLiteral(
+        "Monitor operational expenditure, maintenance funds, and administrative disbursements.");
+}
+
+QString loadingText() {
+    return QStringLiteral("Loading expense records\u2026");
+}
+
+QString emptyTitle() {
+    return QStringLiteral("No expense records found");
+}
+
+QString emptyText() {
+    return QStringLiteral("Adjust your filter or click \"New Expense\" to record expenditure.");
+}
+
+QString searchPlaceholder() {
+    return QStringLiteral("Search by expense reason, requester or notes...");
+}
+
+QString failureText(ExpenseModel::Dialog dialog) {
+    return dialog == ExpenseModel::Dialog::Record ? QStringLiteral("Could not record expense.")
+                                                  : QStringLiteral("Could not update expense.");
+}
+
+QString rejectionNoteRequiredText() {
+    return QStringLiteral("A rejection note is required.");
+}
+
+std::optional<double> typedAmount(const QString& text) {
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString amountInput(double amount) {
+    return QString::number(amount, 'g', 15);
+}
+
+} // namespace expenses
+
+} // namespace zentrova

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "core/queued_mutation.h"
+#include "finance/expense_records.h"
+#include "finance/ledger_document.h"
+#include "shell/kit/list_state.h"
+#include "shell/kit/records.h"
+#include "shell/kit/screen_model.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace zentrova {
+
+// The expenses screen: the ledger with its four figures, search, status and section filters and pager; the
+// record and edit dialogs, the details with approval and rejection, and what the printed ledger holds.
+class ExpenseModel : public kit::ScreenModel {
+    Q_OBJECT
+public:
+    enum class Dialog { Record, Edit };
+
+    struct Form {
+        QString reason;
+        QString amount; // as typed
+        QString sectionId;
+        QString sessionId;
+        QString termId;
+    };
+
+    struct State {
+        kit::ListState<Expense> expenses;
+        QList<SessionRecord> sessions;
+        QList<TermRecord> terms;
+        QList<SectionRecord> sections;
+        QString search;
+        QString statusFilter = QString::fromLatin1(expenses::kAllStatuses);
+        QString sectionFilter = QString::fromLatin1(expenses::kAllSections);
+        kit::ClientPager pager{1, 10};
+
+        kit::DialogState<Dialog> dialog;
+        Form recordForm;
+        Form editForm;
+        QString editingId;
+        std::optional<Expense> details; // the expense in the details dialog
+        QString decisionNote;
+        bool saving = false; // every write of the screen
+        QString alert;       // a refused decision, or the missing rejection note
+    };
+
+    static constexpr const char* kReasonField = "reason";
+    static constexpr const char* kAmountField = "amount";
+    static constexpr const char* kSectionField = "section";
+    static constexpr const char* kSessionField = "session";
+    static constexpr const char* kTermField = "term";
+
+    explicit ExpenseModel(AppServices& services, QObject* parent = nullptr);
+
+    const State& state() const { return m_state; }
+
+    // Opening: the expenses, and at once the sessions, terms and sections.
+    QCoro::Task<> load();
+    // `silent` keeps the list on screen (no loading placeholder).
+    QCoro::Task<> loadExpenses(bool silent = false);
+
+    void setSearch(const QString& search);
+    void setStatusFilter(const QString& status);
+    void setSectionFilter(const QString& sectionName);
+    void setPage(int page);
+    void setPageSize(int pageSize);
+
+    expenses::Figures figures() const { return expenses::figuresOf(m_state.expenses.items); }
+    // Every expense the filters keep, all pages, in the service's order.
+    QList<Expense> filteredExpenses() const;
+    QList<Expense> pageExpenses() const { return m_state.pager.slice(filteredExpenses()); }
+    // The section names of the filter, each once, in list order.
+    QStringList sectionNames() const;
+    const Expense* expense(const QString& id) const;
+    // "Search: "lab" · Status: Pending · Section: Primary"; "All expenses" when nothing narrows the list.
+    QString filterSummary() const;
+    // The printed ledger: the figures, the filters and every expense they keep.
+    LedgerContent ledgerContent() const;
+    QString activeSessionText() const;
+    QString activeTermText() const;
+
+    void openRecord();
+    void openEdit(const QString& expenseId);
+    void closeDialog(Dialog dialog);
+    void setRecordForm(const Form& form);
+    void setEditForm(const Form& form);
+    // True when the write was sent or queued.
+    QCoro::Task<bool> submitRecord();
+    QCoro::Task<bool> submitEdit();
+
+    void openDetails(const QString& expenseId);
+    void closeDetails();
+    // "Edit" in the details: the edit dialog for that expense instead.
+    void editFromDetails();
+    void setDecisionNote(const QString& note);
+    QCoro::Task<bool> approve();
+    QCoro::Task<bool> reject();
+    void dismissAlert();
+
+    QHash<QString, QString> formProblems(const Form& form) const;
+
+    static MutationDescriptor recordWrite(const Form& form);
+    static MutationDescriptor editWrite(const QString& expenseId, const Form& form);
+    static MutationDescriptor approveWrite(const QString& expenseId, const QString& note);
+    // The trimmed note; reject() never sends a blank one.
+    static MutationDescriptor rejectWrite(const QString& expenseId, const QString& note);
+
+private:
+    void applyStartingValues();
+    QCoro::Task<bool> submit(Dialog dialog, Form form, QString expenseId);
+    QCoro::Task<bool> decide(bool approving);
+    void afterWrite(Dialog dialog, const kit::WriteResult& result);
+    void afterDecision(const kit::WriteResult& result);
+
+    State m_state;
+};
+
+namespace expenses {
+
+QString title();
+QString subtitle();
+QString loadingText();
+QString emptyTitle();
+QString emptyText();
+QString searchPlaceholder();
+QString failureText(ExpenseModel::Dialog dialog); // "Could not record expense." ...
+QString rejectionNoteRequiredText();
+// The amount as typed read as a number; nullopt when it is none.
+std::optional<double> typedAmount(const QString& text);
+// The amount of an expense as the edit form shows it: 1500 -> "1500", 12.5 -> "12.5".
+QString amountInput(double amount);
+
+} // namespace expenses
+
+} // namespace zentrova
