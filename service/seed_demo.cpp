@@ -5,6 +5,7 @@
 #include "db.h"
 #include "demo_school.h"
 #include "records.h"
+#include "result_generation.h"
 #include "secrets.h"
 
 #include <QDate>
@@ -48,6 +49,7 @@ public:
         seedDemoTimetables(demo_);
         students();
         seedDemoRecords(demo_);
+        seedDemoResults(demo_);
     }
 
 private:
