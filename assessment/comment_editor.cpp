@@ -73,6 +73,7 @@ CommentEditor::CommentEditor(AppServices& services, const QJsonObject& record, b
     row->addWidget(m_status, 1);
     m_save = new BusyButton(QStringLiteral("Save comments"), this);
     m_save->setObjectName(QStringLiteral("commentSave"));
+    m_save->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Theme::setStyleClass(m_save, QStringLiteral("primary"));
     row->addWidget(m_save);
     layout->addLayout(row);

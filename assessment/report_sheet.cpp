@@ -49,6 +49,23 @@ QString escaped(const QString& value) {
     return value.toHtmlEscaped();
 }
 
+// A comment of one long unbroken word would otherwise run past the box and off the page.
+QString breakable(const QString& value) {
+    constexpr int kRun = 30;
+    QString out;
+    out.reserve(value.size() + value.size() / kRun);
+    int run = 0;
+    for (const QChar c : value) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kRun) {
+            out.append(QChar(0x200B));
+            run = 1;
+        }
+        out.append(c);
+    }
+    return out;
+}
+
 QString classSize(const QJsonObject& record) {
     const int size = member(record, "classInfo").value(QLatin1String("totalStudents")).toInt();
     return size > 0 ? QString::number(size) : kDash;
@@ -156,7 +173,7 @@ QString commentsHtml(const QJsonObject& record) {
         return QStringLiteral("<td width=\"50%\" valign=\"top\"><span class=\"boxtitle\">%1</span><br>"
                               "<span class=\"comment\">%2</span></td>")
             .arg(escaped(title.toUpper()),
-                 escaped(comment).replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+                 escaped(breakable(comment)).replace(QLatin1Char('\n'), QStringLiteral("<br>")));
     };
     return QStringLiteral("<table width=\"100%\" cellspacing=\"8\" cellpadding=\"6\" border=\"1\" "
                           "style=\"border-color: #9ca3af; margin-top: 6px;\"><tr>%1%2</tr></table>")
