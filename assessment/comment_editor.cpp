@@ -101,7 +101,6 @@ void CommentEditor::render() {
     m_save->setBusy(s.saving, QStringLiteral("Saving…"));
     m_save->setEnabled(m_model->canSave());
     m_status->setText(s.status);
-    m_status->setVisible(!s.status.isEmpty());
     Theme::setStyleClass(m_status, s.failed ? QStringLiteral("error") : QStringLiteral("muted"));
 }
 

@@ -5,9 +5,11 @@
 #include "assessment/print_service.h"
 #include "assessment/report_card_dialogs.h"
 #include "assessment/report_sheet.h"
+#include "assessment/report_sheet_view.h"
 #include "core/app_services.h"
 #include "core/mutation_queue.h"
 #include "shell/print/print_dialog.h"
+#include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/modal.h"
@@ -20,6 +22,7 @@
 #include "support/service_process.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -113,6 +116,7 @@ private slots:
         Theme::applyScheme(*qApp, Theme::Scheme::Light);
     }
     void cleanup() {
+        setSavePathChooser({});
         setPrintDialogStandIn({});
         setPrintPreviewStandIn({});
     }
@@ -345,6 +349,7 @@ private slots:
     void printServiceHoldsOnlyTheNewestJob();
     void printServiceNeedsTheWorkspace();
     void classDialog();
+    void singleDialog();
 };
 
 void TestReportSheets::teacherSavesOnlyTheirComment() {
@@ -526,6 +531,18 @@ void TestReportSheets::classDialog() {
     QVERIFY(pageText(path, 2).contains("3RD CA"));
     QVERIFY(!pageText(path, 1).contains("3RD CA"));
 
+    // "Save as PDF": the whole class in one file named after class, session and term.
+    QString suggested;
+    setSavePathChooser([&](const QString& suggestedPath, const QString&) {
+        suggested = QFileInfo(suggestedPath).fileName();
+        return dir.filePath("class.pdf");
+    });
+    modal->findChild<QPushButton*>("reportCardsSavePdf")->click();
+    QTRY_VERIFY(QFileInfo::exists(dir.filePath("class.pdf")));
+    QCOMPARE(suggested, QString("JSS 1 Gold - 2025-2026 - First Term - Report Cards.pdf"));
+    QCOMPARE(::test::pdfPages(dir.filePath("class.pdf")).count, 3);
+    QVERIFY(pageText(dir.filePath("class.pdf"), 3).contains("Pupil AC"));
+
     // A save rebuilds that student's editor from the saved record, without a status line.
     h.transport().enqueue("PATCH", "/result/r-pupil-ab/primary-details",
                           zt::ScriptedAnswer::json(200, QJsonObject{{"message", "Comments saved."}}));
@@ -544,6 +561,59 @@ void TestReportSheets::classDialog() {
     QCOMPARE(rebuilt->teacherBox()->toPlainText(), QString("Much improved."));
     QVERIFY(rebuilt->model()->state().status.isEmpty());
     QVERIFY(!rebuilt->saveButton()->isEnabled());
+}
+
+void TestReportSheets::singleDialog() {
+    zt::CoreHarness h;
+    h.signIn();
+    Workspace workspace(h.services().workspace(), ScreenRegistry(), {});
+    workspace.resize(1280, 1000);
+    auto* screen = new QWidget(&workspace);
+    workspace.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&workspace));
+
+    QList<QJsonObject> savedRecords;
+    openReportCard(screen, h.services(), record("Ada Obi", 11, 40), {"", false},
+                   [&savedRecords](const QJsonObject& r) { savedRecords.append(r); });
+    auto* modal = workspace.window()->findChild<Modal*>("reportCardDialog");
+    QVERIFY(modal);
+    QTRY_VERIFY(modal->isOpen());
+    QCOMPARE(modal->title(), QString("Report card"));
+    auto* sheet = modal->findChild<ReportSheetView*>();
+    QVERIFY(sheet->toPlainText().contains("11th of 40"));
+    zt::settle();
+    QVERIFY(workspace.window()->grab().save(output("report-card.png")));
+
+    // "Save as PDF": the one sheet, named after the student, class, session and term.
+    QTemporaryDir dir;
+    QString suggested;
+    setSavePathChooser([&](const QString& suggestedPath, const QString&) {
+        suggested = QFileInfo(suggestedPath).fileName();
+        return dir.filePath("card.pdf");
+    });
+    modal->findChild<QPushButton*>("reportCardsSavePdf")->click();
+    QTRY_VERIFY(QFileInfo::exists(dir.filePath("card.pdf")));
+    QCOMPARE(suggested, QString("Ada Obi - JSS 1 Gold - 2025-2026 - First Term - Report Card.pdf"));
+    QCOMPARE(::test::pdfPages(dir.filePath("card.pdf")).count, 1);
+
+    // A teacher's save: the sheet shows the new comment and the editor keeps its status line.
+    h.transport().enqueue("PATCH", "/result/r-ada-obi/primary-details",
+                          zt::ScriptedAnswer::json(200, QJsonObject{{"message", "Comments saved."}}));
+    auto* editor = modal->findChild<CommentEditor*>();
+    QVERIFY(!editor->headBox());
+    editor->teacherBox()->setPlainText("Shows real promise.");
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(savedRecords.size(), 1);
+    QCOMPARE(editor->statusLabel()->text(), CommentModel::savedText());
+    QVERIFY(sheet->toPlainText().contains("Shows real promise."));
+    QCOMPARE(savedRecords.first()["headTeacherComment"].toString(), QString("Keep it up."));
+    const QJsonObject body =
+        QJsonDocument::fromJson(h.transport()
+                                    .requestsTo("PATCH", "/result/r-ada-obi/primary-details")
+                                    .first()
+                                    .body.value_or(QByteArray()))
+            .object();
+    QCOMPARE(body, QJsonObject({{"teacherFeedback", "Shows real promise."}}));
 }
 
 QTEST_MAIN(TestReportSheets)
