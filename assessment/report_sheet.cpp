@@ -119,7 +119,7 @@ QString entriesHtml(const QJsonObject& record) {
     const QList<SheetEntry> entries = studentEntries(record);
     QString html =
         QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"5\" border=\"1\" "
-                       "style=\"border-collapse: collapse; border-color: #9ca3af; margin-top: 8px;\">");
+                       "style=\"border-color: #9ca3af; margin-top: 8px;\">");
     constexpr int kColumns = 4;
     for (qsizetype i = 0; i < entries.size(); i += kColumns) {
         html += QStringLiteral("<tr>");
@@ -142,7 +142,7 @@ QString subjectsHtml(const QJsonObject& record) {
     const QStringList columns = subjectColumns(record);
     QString html =
         QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"4\" border=\"1\" "
-                       "style=\"border-collapse: collapse; border-color: #9ca3af; margin-top: 10px;\">"
+                       "style=\"border-color: #9ca3af; margin-top: 10px;\">"
                        "<tr bgcolor=\"#e5e7eb\">");
     for (qsizetype c = 0; c < columns.size(); ++c)
         html += QStringLiteral("<td align=\"%1\"><span class=\"head\">%2</span></td>")
