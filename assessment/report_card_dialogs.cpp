@@ -85,7 +85,7 @@ public:
         barLayout->addWidget(print);
         layout->addWidget(bar);
         m_sheet = new ReportSheetView(record, context.schoolName, this);
-        layout->addWidget(m_sheet);
+        layout->addWidget(m_sheet, 0, Qt::AlignHCenter);
         m_layout = layout;
         buildEditor(record);
         connect(print, &QPushButton::clicked, this,
@@ -151,7 +151,7 @@ void openReportCard(QWidget* parent, AppServices& services, const QJsonObject& r
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
     auto* sheet = new ReportSheetView(record, context.schoolName, body);
-    layout->addWidget(sheet);
+    layout->addWidget(sheet, 0, Qt::AlignHCenter);
     if (!text(record, "resultId").isEmpty()) {
         QPointer<ReportSheetView> view(sheet);
         layout->addWidget(new CommentEditor(

@@ -4,7 +4,6 @@
 #include "shell/theme.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QResizeEvent>
 
 #include <cmath>
 
@@ -28,7 +27,8 @@ ReportSheetView::ReportSheetView(const QJsonObject& record, const QString& schoo
     setOpenLinks(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A fixed width: the sheet is laid out once, not again for every width the dialog passes through.
+    setFixedWidth(kSheetWidth + 2 * frameWidth());
     document()->setDocumentMargin(kPaperPadding);
     QFont font(QStringLiteral("Poppins"));
     font.setPointSizeF(10);
@@ -51,15 +51,8 @@ QSize ReportSheetView::sizeHint() const {
     return {kSheetWidth, height()};
 }
 
-void ReportSheetView::resizeEvent(QResizeEvent* event) {
-    QTextBrowser::resizeEvent(event);
-    if (event->size().width() != event->oldSize().width())
-        fitHeight();
-}
-
 void ReportSheetView::fitHeight() {
-    const int width = viewport()->width();
-    document()->setTextWidth(width > 200 ? width : kSheetWidth);
+    document()->setTextWidth(kSheetWidth);
     const int height = int(std::ceil(document()->size().height())) + 2 * frameWidth();
     if (height != this->height())
         setFixedHeight(height);

@@ -17,9 +17,6 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void fitHeight();
 

@@ -1,10 +1,14 @@
 // A 40-student class's report sheets written to one PDF, against a bare QPdfWriter writing the same number
 // of pages of plain text in the same run (the floor). Prints "name value" lines; the goal is at most 25 ms
 // per page and the whole class under one second.
+#include "assessment/report_card_dialogs.h"
 #include "assessment/report_sheet.h"
+#include "bench/answer_transport.h"
 #include "bench/bench_support.h"
+#include "core/app_services.h"
 #include "shell/print/print_document.h"
 #include "shell/theme.h"
+#include "shell/widgets/modal.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -113,5 +117,30 @@ int main(int argc, char** argv) {
     bench::print("reportcards.pdf_40.total_ms", whole);
     bench::print("reportcards.pdf_40.bare_ms_per_page", floor / kStudents);
     bench::print("reportcards.pdf_40.ratio_to_bare", floor > 0 ? whole / floor : 0);
+
+    // Opening the class dialog of the same class until it is painted: every sheet and editor built.
+    bench::AnswerTransport transport;
+    bench::MemoryCommands commands;
+    AppServicesOptions options;
+    options.baseUrl = QStringLiteral("https://bench.test/api/v1");
+    options.dataDir = dir.path();
+    options.initialOffline = false;
+    AppServices services(options, transport, commands);
+    QWidget window;
+    window.resize(1280, 900);
+    window.show();
+    std::vector<double> opens;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        reportcards::openClassReportCards(&window, services, QStringLiteral("JSS 2 Diamond"),
+                                          QStringLiteral("2025/2026"), QStringLiteral("First Term"), records,
+                                          {QString(), true}, {});
+        auto* modal = window.findChild<Modal*>(QStringLiteral("classReportCardsDialog"));
+        window.grab(); // lays out and paints what shows
+        opens.push_back(double(timer.nsecsElapsed()) / 1e6);
+        delete modal;
+    }
+    bench::print("reportcards.class_dialog_40.open_ms", bench::median(opens));
     return 0;
 }
