@@ -18,6 +18,7 @@
 #include "support/await_task.h"
 #include "support/core_harness.h"
 #include "support/pdf_checks.h"
+#include "support/screen_checks.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -350,6 +351,7 @@ private slots:
     void printServiceNeedsTheWorkspace();
     void classDialog();
     void singleDialog();
+    void dialogClosedWhileSaving();
 };
 
 void TestReportSheets::teacherSavesOnlyTheirComment() {
@@ -614,6 +616,27 @@ void TestReportSheets::singleDialog() {
                                     .body.value_or(QByteArray()))
             .object();
     QCOMPARE(body, QJsonObject({{"teacherFeedback", "Shows real promise."}}));
+}
+
+void TestReportSheets::dialogClosedWhileSaving() {
+    zt::CoreHarness h;
+    h.signIn();
+    Workspace workspace(h.services().workspace(), ScreenRegistry(), {});
+    auto* screen = new QWidget(&workspace);
+    workspace.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&workspace));
+    bool saved = false;
+    openClassReportCards(screen, h.services(), "JSS 1 Gold", "2025/2026", "First Term", classOf(2),
+                         {"", true}, [&saved](const QJsonObject&) { saved = true; });
+    auto* modal = workspace.window()->findChild<Modal*>("classReportCardsDialog");
+    QVERIFY(modal);
+    h.transport().enqueue("PATCH", "/result/r-pupil-aa/primary-details",
+                          zt::ScriptedAnswer::json(200, QJsonObject{{"message", "Comments saved."}}).held());
+    CommentEditor* editor = modal->findChildren<CommentEditor*>().first();
+    editor->teacherBox()->setPlainText("Late answer.");
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    zt::closeWhileHeld(h.transport(), modal, 1);
+    QVERIFY(!saved);
 }
 
 QTEST_MAIN(TestReportSheets)
