@@ -117,9 +117,8 @@ QString headerHtml(const QJsonObject& record, const QString& schoolName) {
 
 QString entriesHtml(const QJsonObject& record) {
     const QList<SheetEntry> entries = studentEntries(record);
-    QString html =
-        QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"5\" border=\"1\" "
-                       "style=\"border-color: #9ca3af; margin-top: 8px;\">");
+    QString html = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"5\" border=\"1\" "
+                                  "style=\"border-color: #9ca3af; margin-top: 8px;\">");
     constexpr int kColumns = 4;
     for (qsizetype i = 0; i < entries.size(); i += kColumns) {
         html += QStringLiteral("<tr>");
@@ -140,10 +139,9 @@ QString entriesHtml(const QJsonObject& record) {
 QString subjectsHtml(const QJsonObject& record) {
     const bool third = hasThirdAssessment(record);
     const QStringList columns = subjectColumns(record);
-    QString html =
-        QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"4\" border=\"1\" "
-                       "style=\"border-color: #9ca3af; margin-top: 10px;\">"
-                       "<tr bgcolor=\"#e5e7eb\">");
+    QString html = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"4\" border=\"1\" "
+                                  "style=\"border-color: #9ca3af; margin-top: 10px;\">"
+                                  "<tr bgcolor=\"#e5e7eb\">");
     for (qsizetype c = 0; c < columns.size(); ++c)
         html += QStringLiteral("<td align=\"%1\"><span class=\"head\">%2</span></td>")
                     .arg(c == 0 ? QStringLiteral("left") : QStringLiteral("center"),

@@ -203,6 +203,12 @@ private slots:
         // Names from the service are text, never markup.
         const QString html = sheetHtml(record("<b>Ada</b> & Co"), "");
         QVERIFY(html.contains("&lt;b&gt;Ada&lt;/b&gt; &amp; Co"));
+        // A logo is drawn from an embedded image only; an address is never fetched.
+        QJsonObject logo = record("Ada Obi");
+        logo.insert("schoolInfo", QJsonObject{{"schoolLogo", "https://cdn.example/logo.png"}});
+        QVERIFY(!sheetHtml(logo, "").contains("<img"));
+        logo.insert("schoolInfo", QJsonObject{{"schoolLogo", "data:image/png;base64,iVBORw0KGgo="}});
+        QVERIFY(sheetHtml(logo, "").contains("<img src=\"data:image/png;base64,iVBORw0KGgo=\""));
     }
 
     void commentPayloads_data() {
