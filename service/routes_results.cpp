@@ -2,10 +2,12 @@
 #include "collections.h"
 #include "embeds.h"
 #include "records.h"
+#include "result_generation.h"
 #include "routes.h"
 #include "server.h"
 
 #include <QJsonArray>
+#include <QStringList>
 
 namespace zentrova::service {
 
@@ -111,10 +113,102 @@ Reply listResults(Call& call) {
     return Reply::ok(groups).with(QStringLiteral("pagination"), page.pagination);
 }
 
+constexpr int kCommentChars = 500;
+
+QString role(const Call& call) {
+    if (call.staff().value(QLatin1String("isUniversalDirector")).toBool())
+        return QStringLiteral("director");
+    return call.staff().value(QLatin1String("staffType")).toString().toLower();
+}
+
+// Those who generate results and edit every comment.
+bool mayManageResults(const Call& call) {
+    static const QStringList roles{QStringLiteral("director"), QStringLiteral("principal"),
+                                   QStringLiteral("head-master"), QStringLiteral("head-mistress"),
+                                   QStringLiteral("exam-officer")};
+    return roles.contains(role(call));
+}
+
+// Those the results screen is for; a teacher writes the class teacher's comment.
+bool mayComment(const Call& call) {
+    return mayManageResults(call) || role(call) == QLatin1String("teacher") ||
+           role(call) == QLatin1String("admin-officer");
+}
+
+int classSizeOf(Call& call, const QJsonObject& result) {
+    int size = 0;
+    for (const QJsonObject& other : call.all(collections::Results)) {
+        if (str(other, "classId") == str(result, "classId") &&
+            str(other, "sessionId") == str(result, "sessionId") &&
+            str(other, "termId") == str(result, "termId"))
+            ++size;
+    }
+    return size;
+}
+
+Reply generateResult(Call& call) {
+    if (!mayManageResults(call))
+        return Reply::refuse(403,
+                             QStringLiteral("Only school leaders and exam officers may generate results."));
+    const QJsonObject& body = call.body();
+    const QString session = body.value(QLatin1String("session")).toString();
+    const QString term = body.value(QLatin1String("term")).toString();
+    const QString classId = body.value(QLatin1String("classId")).toString();
+    if (session.isEmpty() || term.isEmpty() || classId.isEmpty())
+        return Reply::refuse(400, QStringLiteral("Session, term and class are required."));
+    const Generated generated = generateClassResults(call.db(), call.schoolId(), classId, session, term);
+    if (!generated.error.isEmpty())
+        return Reply::refuse(generated.status, generated.error);
+    if (generated.results.isEmpty())
+        return Reply::refuse(422, QStringLiteral("No scores have been saved for this class and term yet."));
+    Embeds embeds(call);
+    const QJsonObject school = schoolInfo(embeds, call.schoolId());
+    QJsonArray records;
+    for (const QJsonObject& result : generated.results)
+        records.append(resultRecord(result, embeds, int(generated.results.size()), school));
+    return Reply::ok(records, QStringLiteral("Results generated successfully."));
+}
+
+// The two comments of a result. Each is at most 500 characters, kept trimmed; only those who may edit
+// every comment write the head teacher's.
+Reply primaryDetails(Call& call) {
+    if (!mayComment(call))
+        return Reply::refuse(403, QStringLiteral("You may not edit the comments of results."));
+    const std::optional<QJsonObject> result =
+        call.find(collections::Results, call.param(QStringLiteral("id")));
+    if (!result)
+        return Reply::refuse(404, QStringLiteral("Result not found."));
+    QJsonObject changes;
+    for (const char* key : {"teacherFeedback", "headTeacherComment"}) {
+        const QJsonValue value = call.body().value(QLatin1String(key));
+        if (value.isUndefined())
+            continue;
+        if (!value.isString() && !value.isNull())
+            return Reply::refuse(400, QStringLiteral("Comments must be text."));
+        const QString comment = value.toString().trimmed();
+        if (comment.size() > kCommentChars)
+            return Reply::refuse(400, QStringLiteral("A comment holds at most 500 characters."));
+        changes.insert(QLatin1String(key), comment);
+    }
+    if (changes.isEmpty())
+        return Reply::refuse(400, QStringLiteral("Nothing to change."));
+    if (changes.contains(QLatin1String("headTeacherComment")) && !mayManageResults(call))
+        return Reply::refuse(403, QStringLiteral("Only school leaders and exam officers may write the head "
+                                                 "teacher's comment."));
+    const std::optional<QJsonObject> updated =
+        call.update(collections::Results, str(*result, "_id"), changes);
+    Embeds embeds(call);
+    return Reply::ok(
+        resultRecord(*updated, embeds, classSizeOf(call, *updated), schoolInfo(embeds, call.schoolId())),
+        QStringLiteral("Comments saved."));
+}
+
 } // namespace
 
 void registerResultRoutes(Server& server) {
     server.get(QStringLiteral("/result/results"), listResults);
+    server.post(QStringLiteral("/result/generate-result"), generateResult);
+    server.patch(QStringLiteral("/result/:id/primary-details"), primaryDetails);
 }
 
 } // namespace zentrova::service

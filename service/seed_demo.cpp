@@ -5,6 +5,7 @@
 #include "db.h"
 #include "demo_school.h"
 #include "records.h"
+#include "result_generation.h"
 #include "secrets.h"
 
 #include <QDate>
@@ -50,6 +51,7 @@ public:
         seedDemoRecords(demo_);
         seedDemoAttendance(demo_);
         seedDemoExpenses(demo_);
+        seedDemoResults(demo_);
     }
 
 private:
