@@ -46,4 +46,7 @@ void seedDemoTimetables(DemoSchool& demo);
 // Exam windows, first-term results, fees and payments, expenses, inventory, calendar, notices, complaints.
 void seedDemoRecords(DemoSchool& demo);
 
+// Admission cycles of each status with their applicants.
+void seedDemoAdmissions(DemoSchool& demo);
+
 } // namespace zentrova::service
