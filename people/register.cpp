@@ -1,5 +1,6 @@
 #include "people/register.h"
 
+#include "people/admissions_screen.h"
 #include "people/students_screen.h"
 #include "shell/workspace/screen_registry.h"
 
@@ -9,6 +10,9 @@ void registerPeopleScreens(ScreenRegistry& registry, AppServices& services) {
     AppServices* s = &services;
     registry.add(QStringLiteral("students"), [s](const ScreenContext& context) -> QWidget* {
         return new StudentsScreen(*s, context.tabId, context.parent);
+    });
+    registry.add(QStringLiteral("admission"), [s](const ScreenContext& c) -> QWidget* {
+        return new AdmissionsScreen(*s, c.tabId, c.parent);
     });
 }
 
