@@ -342,7 +342,7 @@ void AdmissionDialogs::renderDossier(const AdmissionsModel::State& s) {
         const QString none = QStringLiteral("N/A");
         const QString dash = QStringLiteral("\u2014");
         const QStringList values{a.classToBeEnrolled.isEmpty() ? dash : a.classToBeEnrolled,
-                                 a.gender.isEmpty() ? dash : a.gender,
+                                 admissions::genderText(a),
                                  admissions::datePart(a.dateOfBirth, none),
                                  admissions::paymentText(a),
                                  a.previousSchool.isEmpty() ? none : a.previousSchool,

@@ -164,6 +164,12 @@ QString paymentText(const AdmissionApplication& a) {
     return a.paymentStatus.isEmpty() ? QStringLiteral("\u2014") : a.paymentStatus;
 }
 
+QString genderText(const AdmissionApplication& a) {
+    if (a.gender.isEmpty())
+        return QStringLiteral("\u2014");
+    return a.gender.left(1).toUpper() + a.gender.mid(1);
+}
+
 Tone paymentTone(const AdmissionApplication& a) {
     return a.paymentStatus == QLatin1String("paid") ? Tone::Good : Tone::Waiting;
 }

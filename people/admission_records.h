@@ -89,6 +89,7 @@ QString statusLabel(const QString& key); // the key itself when it is none of th
 Tone statusTone(const QString& key);
 QString statusMark(const QString& key);
 QString paymentText(const AdmissionApplication& a);
+QString genderText(const AdmissionApplication& a); // "female" -> "Female"; "—" when missing
 Tone paymentTone(const AdmissionApplication& a);
 
 // Listed when the lower-cased search is part of the candidate's name, tracking number or parent's name, and

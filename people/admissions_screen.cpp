@@ -70,7 +70,7 @@ QList<kit::RowAction> cycleActions(const AdmissionCycle& c) {
         if (key == QLatin1String(admissions::kViewAction))
             out.append({key, QStringLiteral("View Applicants")});
         else if (key == QLatin1String(admissions::kCloseAction))
-            out.append({key, QStringLiteral("Close"), true});
+            out.append({key, QStringLiteral("Close")});
         else
             out.append({key, QStringLiteral("Reopen")});
     }
@@ -90,7 +90,8 @@ QVariant applicantCell(const AdmissionApplication& a, int column, int role) {
     case TrackingColumn:
         return a.trackingId;
     case CandidateColumn:
-        return a.gender.isEmpty() ? a.childFullName : a.childFullName + QLatin1Char('\n') + a.gender;
+        return a.gender.isEmpty() ? a.childFullName
+                                  : a.childFullName + QLatin1Char('\n') + admissions::genderText(a);
     case ClassColumn:
         return a.classToBeEnrolled.isEmpty() ? QStringLiteral("\u2014") : a.classToBeEnrolled;
     case ParentColumn:
@@ -198,10 +199,10 @@ QWidget* AdmissionsScreen::buildCycles() {
     };
     spec.cell = cycleCell;
     spec.actions = cycleActions;
-    m_cycleRows = new CycleTable({{QStringLiteral("Cycle Title"), 180},
-                                  {QStringLiteral("Academic Session"), 110},
+    m_cycleRows = new CycleTable({{QStringLiteral("Cycle Title"), 230},
+                                  {QStringLiteral("Academic Session"), 100},
                                   {QStringLiteral("Application Fee"), 100, kit::TableColumn::Kind::Number},
-                                  {QStringLiteral("Active Period"), 170},
+                                  {QStringLiteral("Active Period"), 160},
                                   {QStringLiteral("Applications"), 90, kit::TableColumn::Kind::Number},
                                   {QStringLiteral("Portal Status"), 100, kit::TableColumn::Kind::Chip},
                                   {QStringLiteral("Action"), 200, kit::TableColumn::Kind::Actions}},
@@ -313,8 +314,10 @@ void AdmissionsScreen::render() {
 
     kit::showViewButton(m_viewButtons[0], admissions::cyclesButtonText(int(s.cycles.items.size())),
                         s.view == View::Cycles);
-    kit::showViewButton(m_viewButtons[1], admissions::applicantsButtonText(int(s.applications.items.size())),
-                        s.view == View::Applicants);
+    // "&" would otherwise mark a shortcut letter.
+    QString applicants = admissions::applicantsButtonText(int(s.applications.items.size()));
+    applicants.replace(QLatin1Char('&'), QLatin1String("&&"));
+    kit::showViewButton(m_viewButtons[1], applicants, s.view == View::Applicants);
     m_viewButtons[1]->setEnabled(s.selected.has_value());
     m_views->setCurrentIndex(s.view == View::Cycles ? 0 : 1);
 
