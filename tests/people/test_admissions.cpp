@@ -13,6 +13,7 @@
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/print/print_dialog.h"
+#include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
@@ -21,6 +22,7 @@
 #include "support/await_task.h"
 #include "support/core_harness.h"
 #include "support/pdf_checks.h"
+#include "support/screen_checks.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -167,6 +169,7 @@ private slots:
     void offlineCycleReplayedOnce();
     void printedLetterIsOneA4Page();
     void screenViewsAndDialogs();
+    void screenClosedWhileLoading();
 };
 
 void TestAdmissions::cycleStatusRules_data() {
@@ -760,6 +763,41 @@ void TestAdmissions::screenViewsAndDialogs() {
     QCOMPARE(::test::pdfPages(printed).count, 1);
     QVERIFY(::test::pdfPageText(printed, 1).contains(submitted.childFullName));
     QVERIFY(::test::pdfPageText(printed, 1).contains(model.letterSchoolName()));
+
+    // The preview prints the same page; Save as PDF writes it under the tracking number's name.
+    const QString previewed = dir.filePath("previewed.pdf");
+    setPrintPreviewStandIn([&previewed](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(previewed);
+        return true;
+    });
+    QTest::mouseClick(d.previewButton(), Qt::LeftButton);
+    QTRY_VERIFY(QFileInfo(previewed).size() > 0);
+    setPrintPreviewStandIn({});
+    QCOMPARE(::test::pdfPages(previewed).count, 1);
+    const QString saved = dir.filePath("saved.pdf");
+    QString suggested;
+    setSavePathChooser([&](const QString& name, const QString&) {
+        suggested = name;
+        return saved;
+    });
+    QTest::mouseClick(d.pdfButton(), Qt::LeftButton);
+    QTRY_VERIFY(QFileInfo(saved).size() > 0);
+    setSavePathChooser({});
+    QVERIFY2(suggested.endsWith("Offer_Letter_" + submitted.trackingId + ".pdf"), qPrintable(suggested));
+    QVERIFY(::test::pdfPageText(saved, 1).contains("Ref: " + submitted.trackingId + "/OFFER"));
+    QTest::mouseClick(d.letter()->closeButton(), Qt::LeftButton);
+    QVERIFY(!s.letter);
+}
+
+void TestAdmissions::screenClosedWhileLoading() {
+    CoreHarness h;
+    h.signIn();
+    h.transport().setAnswer("GET", "/application",
+                            ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{kCycle}}}).held());
+    h.transport().setAnswer("GET", "/session",
+                            ScriptedAnswer::json(200, QJsonObject{{"sessions", QJsonArray{}}}).held());
+    zentrova::test::closeWhileHeld(h.transport(), new AdmissionsScreen(h.services(), "admission"), 2);
 }
 
 QTEST_MAIN(TestAdmissions)
