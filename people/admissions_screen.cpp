@@ -42,8 +42,9 @@ const QString kLetter = QStringLiteral("letter");
 QVariant cycleCell(const AdmissionCycle& c, int column, int role) {
     if (role == kit::TableModel::ToneRole && column == PortalColumn)
         return int(admissions::portalTone(c));
+    // The title is often cut short at its column's width: the whole of it, with the description.
     if (role == Qt::ToolTipRole && column == TitleColumn)
-        return c.description;
+        return c.description.isEmpty() ? c.title : c.title + QLatin1Char('\n') + c.description;
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
     switch (column) {
@@ -199,13 +200,13 @@ QWidget* AdmissionsScreen::buildCycles() {
     };
     spec.cell = cycleCell;
     spec.actions = cycleActions;
-    m_cycleRows = new CycleTable({{QStringLiteral("Cycle Title"), 230},
-                                  {QStringLiteral("Academic Session"), 100},
-                                  {QStringLiteral("Application Fee"), 100, kit::TableColumn::Kind::Number},
-                                  {QStringLiteral("Active Period"), 160},
-                                  {QStringLiteral("Applications"), 90, kit::TableColumn::Kind::Number},
-                                  {QStringLiteral("Portal Status"), 100, kit::TableColumn::Kind::Chip},
-                                  {QStringLiteral("Action"), 200, kit::TableColumn::Kind::Actions}},
+    m_cycleRows = new CycleTable({{QStringLiteral("Cycle Title"), 135},
+                                  {QStringLiteral("Academic Session"), 90},
+                                  {QStringLiteral("Application Fee"), 105, kit::TableColumn::Kind::Number},
+                                  {QStringLiteral("Active Period"), 200},
+                                  {QStringLiteral("Applications"), 95, kit::TableColumn::Kind::Number},
+                                  {QStringLiteral("Portal Status"), 90, kit::TableColumn::Kind::Chip},
+                                  {QStringLiteral("Action"), 195, kit::TableColumn::Kind::Actions}},
                                  spec, this);
     m_cycleTable = new kit::RecordTable(m_cycleRows);
     m_cycleTable->setObjectName(QStringLiteral("admissionsCyclesTable"));
@@ -266,9 +267,9 @@ QWidget* AdmissionsScreen::buildApplicants() {
     spec.cell = applicantCell;
     spec.actions = applicantActions;
     m_applicantRows = new ApplicantTable({{QStringLiteral("Tracking ID"), 120},
-                                          {QStringLiteral("Candidate Full Name"), 160},
+                                          {QStringLiteral("Candidate Full Name"), 150},
                                           {QStringLiteral("Applied Class"), 90},
-                                          {QStringLiteral("Parent / Guardian"), 160},
+                                          {QStringLiteral("Parent / Guardian"), 150},
                                           {QStringLiteral("Payment"), 80, kit::TableColumn::Kind::Chip},
                                           {QStringLiteral("Status"), 110, kit::TableColumn::Kind::Chip},
                                           {QStringLiteral("Actions"), 190, kit::TableColumn::Kind::Actions}},
