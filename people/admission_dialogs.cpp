@@ -367,8 +367,6 @@ void AdmissionDialogs::renderDossier(const AdmissionsModel::State& s) {
     }
     m_dossier->setOpen(s.dossier.has_value());
 
-    if (!s.declineOpen && !s.declineReason.isEmpty())
-        return;
     setPlainIfChanged(m_reason, s.declineReason);
     m_confirmDecline->setBusy(s.saving && s.declineOpen, QStringLiteral("Declining\u2026"));
     if (!s.saving)

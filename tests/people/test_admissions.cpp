@@ -739,6 +739,8 @@ void TestAdmissions::screenViewsAndDialogs() {
     snap(window, "admissions-decline");
     d.declineDialog()->requestClose();
     QVERIFY(!s.declineOpen);
+    QVERIFY(!d.declineDialog()->isOpen());
+    QVERIFY(d.dossier()->isOpen());
 
     // Approve from the dossier; the letter opens from it and prints through the system dialog.
     QTest::mouseClick(d.approveButton(), Qt::LeftButton);
