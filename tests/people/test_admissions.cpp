@@ -373,6 +373,12 @@ void TestAdmissions::applicantsViewNeedsACycle() {
     const auto sent = h.transport().requestsTo("GET", "/admission");
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().url.query(), QString("applicationId=c1&limit=200"));
+    // Only an accepted candidate has a letter to open.
+    model.openLetter("a1");
+    QVERIFY(!model.state().letter);
+    model.openLetter("a3");
+    QCOMPARE(model.state().letter->id, QString("a3"));
+    model.closeLetter();
     // Refresh reloads the selected cycle's applicants, not the cycles.
     const int cycleLoads = h.transport().count("GET", "/application");
     awaitTask(model.refresh());
