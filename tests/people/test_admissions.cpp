@@ -165,6 +165,7 @@ private slots:
     void declineNeedsAReason();
     void refusals_data();
     void refusals();
+    void serviceRefusesBadCycles();
     void intakeAgainstService();
     void offlineCycleReplayedOnce();
     void printedLetterIsOneA4Page();
@@ -496,6 +497,51 @@ void TestAdmissions::refusals() {
     QVERIFY(!s.saving);
     QCOMPARE(h.transport().count(method, path), 1);
     QVERIFY(h.services().queue().state().mutations.isEmpty());
+}
+
+void TestAdmissions::serviceRefusesBadCycles() {
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "demo"}));
+    const QString token = service.login(service.account("admin-officer"));
+    QVERIFY(!token.isEmpty());
+    const auto sessions = service.call("GET", "/session", QJsonValue::Undefined, token);
+    const QString session = sessions.object().value("sessions").toArray().first()["_id"].toString();
+    const QJsonObject good{{"title", "Intake"},   {"description", "JSS 1"},    {"sessionId", session},
+                           {"applicationFee", 0}, {"startDate", "2027-01-04"}, {"endDate", "2027-02-26"},
+                           {"status", "open"}};
+    struct Case {
+        const char* name;
+        const char* key;
+        QJsonValue value; // undefined: left out
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"blank title", "title", "  ", "title is required."},
+        {"no session", "sessionId", QJsonValue::Undefined, "sessionId is required."},
+        {"unknown session", "sessionId", "nope", "The session was not found."},
+        {"negative fee", "applicationFee", -5, "applicationFee must be a number of 0 or more."},
+        {"no date", "endDate", QJsonValue::Undefined, "startDate and endDate must be dates (YYYY-MM-DD)."},
+        {"closes before it opens", "endDate", "2027-01-03", "The portal cannot close before it opens."},
+        {"cap of 0", "maxApplications", 0, "maxApplications must be a whole number of 1 or more."},
+        {"broken cap", "maxApplications", QJsonValue::Null,
+         "maxApplications must be a whole number of 1 or more."},
+        {"unknown status", "status", "archived", "status must be open or draft."},
+    };
+    for (const Case& c : cases) {
+        QJsonObject body = good;
+        if (c.value.isUndefined())
+            body.remove(c.key);
+        else
+            body[c.key] = c.value;
+        const auto reply = service.call("POST", "/application", body, token);
+        QVERIFY2(reply.status == 400, c.name);
+        QCOMPARE(reply.message(), QString(c.refusal));
+    }
+    QCOMPARE(service.call("POST", "/application", good, token).status, 201);
+    QCOMPARE(service.call("PATCH", "/application/nope/close", QJsonValue::Undefined, token).status, 404);
+    const auto unknown = service.call("PATCH", "/admission/nope/status",
+                                      QJsonObject{{"applicationStatus", "approved"}}, token);
+    QCOMPARE(unknown.status, 404);
 }
 
 void TestAdmissions::intakeAgainstService() {
