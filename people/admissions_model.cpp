@@ -27,8 +27,8 @@ MutationDescriptor generalWrite(const char* operation, QByteArray method, QStrin
 }
 
 QCoro::Task<kit::Fetched<QList<AdmissionCycle>>> cycleList(ApiClient* api) {
-    QCoro::Task<ApiResponse> call =
-        api->request(ApiRequest::get(QStringLiteral("/application"), {{QStringLiteral("limit"), 100}}));
+    QCoro::Task<ApiResponse> call = api->request(
+        ApiRequest::get(QString::fromLatin1("/application"), {{QString::fromLatin1("limit"), 100}}));
     const ApiResponse response = co_await call;
     co_return kit::Fetched<QList<AdmissionCycle>>{
         admissions::cyclesFrom(records::topLevelList(response.data, QString::fromLatin1("data"))),
