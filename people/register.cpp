@@ -1,5 +1,6 @@
 #include "people/register.h"
 
+#include "people/admissions_screen.h"
 #include "people/attendance_screen.h"
 #include "people/students_screen.h"
 #include "shell/workspace/screen_registry.h"
@@ -13,6 +14,9 @@ void registerPeopleScreens(ScreenRegistry& registry, AppServices& services) {
     });
     registry.add(QStringLiteral("attendance"), [s](const ScreenContext& c) -> QWidget* {
         return new AttendanceScreen(*s, c.tabId, c.parent);
+    });
+    registry.add(QStringLiteral("admission"), [s](const ScreenContext& c) -> QWidget* {
+        return new AdmissionsScreen(*s, c.tabId, c.parent);
     });
 }
 

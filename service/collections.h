@@ -27,5 +27,7 @@ inline const QString Inventory = QStringLiteral("inventory");
 inline const QString Calendar = QStringLiteral("calendar");
 inline const QString Notifications = QStringLiteral("notifications");
 inline const QString Complaints = QStringLiteral("complaints");
+inline const QString Applications = QStringLiteral("applications"); // admission cycles
+inline const QString Admissions = QStringLiteral("admissions");     // applications to a cycle
 
 } // namespace zentrova::service::collections

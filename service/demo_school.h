@@ -50,5 +50,7 @@ void seedDemoRecords(DemoSchool& demo);
 void seedDemoAttendance(DemoSchool& demo);
 // Expenses of the later terms in every state.
 void seedDemoExpenses(DemoSchool& demo);
+// Admission cycles of each status with their applicants.
+void seedDemoAdmissions(DemoSchool& demo);
 
 } // namespace zentrova::service

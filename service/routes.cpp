@@ -19,6 +19,7 @@ void registerAllRoutes(Server& server) {
     registerCalendarRoutes(server);
     registerNotificationRoutes(server);
     registerComplaintRoutes(server);
+    registerAdmissionRoutes(server);
 }
 
 } // namespace zentrova::service

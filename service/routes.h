@@ -23,6 +23,7 @@ void registerInventoryRoutes(Server& server);    // /inventory
 void registerCalendarRoutes(Server& server);     // /calendar
 void registerNotificationRoutes(Server& server); // /notification
 void registerComplaintRoutes(Server& server);    // /complain
+void registerAdmissionRoutes(Server& server);    // /application, /admission
 
 void registerAllRoutes(Server& server);
 

@@ -52,6 +52,7 @@ public:
         seedDemoAttendance(demo_);
         seedDemoExpenses(demo_);
         seedDemoResults(demo_);
+        seedDemoAdmissions(demo_);
     }
 
 private:

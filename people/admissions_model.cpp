@@ -1,0 +1,469 @@
+#include "people/admissions_model.h"
+
+#include "core/api_client.h"
+#include "core/app_services.h"
+#include "core/auth_store.h"
+#include "core/school_store.h"
+#include "shell/kit/reference_lists.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zentrova {
+
+namespace {
+
+QString idPath(const char* prefix, const QString& id, const char* suffix) {
+    return QString::fromLatin1(prefix) + ApiRequest::encodeComponent(id) + QString::fromLatin1(suffix);
+}
+
+MutationDescriptor generalWrite(const char* operation, QByteArray method, QString path) {
+    MutationDescriptor d;
+    d.feature = QStringLiteral("general");
+    d.operation = QString::fromLatin1(operation);
+    d.method = std::move(method);
+    d.path = std::move(path);
+    return d;
+}
+
+QCoro::Task<kit::Fetched<QList<AdmissionCycle>>> cycleList(ApiClient* api) {
+    QCoro::Task<ApiResponse> call = api->request(
+        ApiRequest::get(QString::fromLatin1("/application"), {{QString::fromLatin1("limit"), 100}}));
+    const ApiResponse response = co_await call;
+    co_return kit::Fetched<QList<AdmissionCycle>>{
+        admissions::cyclesFrom(records::topLevelList(response.data, QString::fromLatin1("data"))),
+        lists::originOf(response)};
+}
+
+QCoro::Task<kit::Fetched<QList<AdmissionApplication>>> applicationList(ApiClient* api, QString cycleId) {
+    QCoro::Task<ApiResponse> call = api->request(
+        ApiRequest::get(QString::fromLatin1("/admission"), {{QString::fromLatin1("applicationId"), cycleId},
+                                                            {QString::fromLatin1("limit"), 200}}));
+    const ApiResponse response = co_await call;
+    co_return kit::Fetched<QList<AdmissionApplication>>{
+        admissions::applicationsFrom(records::topLevelList(response.data, QString::fromLatin1("data"))),
+        lists::originOf(response)};
+}
+
+QCoro::Task<> nothing() {
+    co_return;
+}
+
+void need(QHash<QString, QString>& p, bool ok, const char* field, const char* problem) {
+    if (!ok)
+        p.insert(QLatin1String(field), QString::fromLatin1(problem));
+}
+
+} // namespace
+
+AdmissionsModel::AdmissionsModel(AppServices& services, QObject* parent)
+    : ScreenModel(services, parent) {}
+
+QCoro::Task<> AdmissionsModel::load() {
+    QCoro::Task<> cycles = loadCycles(false);
+    // A failed session list leaves the picker empty; nothing is shown.
+    QCoro::Task<> sessions = fetch<QList<SessionRecord>>(
+        QString::fromLatin1("sessions"), lists::sessions(&services().api()), kit::MessagePolicy(),
+        kit::replaceWhenLoaded(&m_state.sessions, [this] {
+            if (m_state.cycleForm.sessionId.isEmpty() && !m_state.sessions.isEmpty())
+                m_state.cycleForm.sessionId = m_state.sessions.first().id;
+        }));
+    co_await cycles;
+    co_await sessions;
+}
+
+QCoro::Task<> AdmissionsModel::loadCycles(bool silent) {
+    if (!silent)
+        m_state.cycles.loading = true;
+    m_state.cycles.error.clear();
+    commit();
+    return fetch<QList<AdmissionCycle>>(
+        QStringLiteral("cycles"), cycleList(&services().api()),
+        kit::MessagePolicy::load(QStringLiteral("Failed to load admission cycles.")),
+        [this](kit::Loaded<QList<AdmissionCycle>> r) {
+            kit::take(m_state.cycles, std::move(r));
+            if (m_state.selected) {
+                // The selected cycle's counts follow the list.
+                if (const AdmissionCycle* c = cycle(m_state.selected->id))
+                    m_state.selected = *c;
+            }
+        });
+}
+
+QCoro::Task<> AdmissionsModel::loadApplications(bool silent) {
+    if (!m_state.selected)
+        return nothing();
+    if (!silent)
+        m_state.applications.loading = true;
+    commit();
+    // A failed load shows nothing but an empty list.
+    return fetch<QList<AdmissionApplication>>(
+        QStringLiteral("applications"), applicationList(&services().api(), m_state.selected->id),
+        kit::MessagePolicy(), [this](kit::Loaded<QList<AdmissionApplication>> r) {
+            kit::take(m_state.applications, std::move(r));
+            m_state.applications.error.clear();
+        });
+}
+
+QCoro::Task<> AdmissionsModel::refresh() {
+    m_state.refreshing = true;
+    commit();
+    return after(m_state.selected ? loadApplications(true) : loadCycles(true),
+                 [this] { m_state.refreshing = false; });
+}
+
+void AdmissionsModel::setView(View view) {
+    if (view == m_state.view || (view == View::Applicants && !m_state.selected))
+        return;
+    m_state.view = view;
+    commit();
+}
+
+QCoro::Task<> AdmissionsModel::selectCycle(QString cycleId) {
+    const AdmissionCycle* c = cycle(cycleId);
+    if (!c)
+        return nothing();
+    const bool other = !m_state.selected || m_state.selected->id != cycleId;
+    m_state.selected = *c;
+    m_state.view = View::Applicants;
+    if (other) {
+        m_state.applications.items.clear();
+        m_state.applicantPager.page = 1;
+    }
+    return loadApplications(false);
+}
+
+QCoro::Task<bool> AdmissionsModel::toggleCycle(QString cycleId) {
+    const AdmissionCycle* c = cycle(cycleId);
+    if (!c || c->isDraft())
+        co_return false;
+    MutationDescriptor d = c->isOpen() ? closeWrite(cycleId) : reopenWrite(cycleId);
+    QCoro::Task<kit::WriteResult> sending = write(
+        {std::move(d), kit::MessagePolicy::write(QString::fromLatin1("Could not update cycle status.")),
+         &m_state.toggling},
+        [this](const kit::WriteResult& r) {
+            if (r.refused()) {
+                m_state.alertTitle = QString::fromLatin1("Cycle not changed");
+                m_state.alert = r.error;
+            }
+        },
+        [this] { return loadCycles(true); });
+    const kit::WriteResult result = co_await sending;
+    co_return result.ok();
+}
+
+void AdmissionsModel::setSearch(const QString& search) {
+    if (m_state.search == search)
+        return;
+    m_state.search = search;
+    m_state.applicantPager.page = 1;
+    commit();
+}
+
+void AdmissionsModel::setStatusFilter(const QString& status) {
+    if (m_state.statusFilter == status)
+        return;
+    m_state.statusFilter = status;
+    m_state.applicantPager.page = 1;
+    commit();
+}
+
+void AdmissionsModel::setCyclePage(int page) {
+    if (m_state.cyclePager.setPage(page))
+        commit();
+}
+
+void AdmissionsModel::setCyclePageSize(int size) {
+    if (m_state.cyclePager.setPageSize(size))
+        commit();
+}
+
+void AdmissionsModel::setApplicantPage(int page) {
+    if (m_state.applicantPager.setPage(page))
+        commit();
+}
+
+void AdmissionsModel::setApplicantPageSize(int size) {
+    if (m_state.applicantPager.setPageSize(size))
+        commit();
+}
+
+QList<AdmissionApplication> AdmissionsModel::filteredApplications() const {
+    return admissions::filtered(m_state.applications.items, m_state.search, m_state.statusFilter);
+}
+
+const AdmissionCycle* AdmissionsModel::cycle(const QString& id) const {
+    const QList<AdmissionCycle>& list = m_state.cycles.items;
+    const auto it =
+        std::find_if(list.cbegin(), list.cend(), [&id](const AdmissionCycle& c) { return c.id == id; });
+    return it == list.cend() ? nullptr : &*it;
+}
+
+const AdmissionApplication* AdmissionsModel::application(const QString& id) const {
+    const QList<AdmissionApplication>& list = m_state.applications.items;
+    const auto it =
+        std::find_if(list.cbegin(), list.cend(), [&id](const AdmissionApplication& a) { return a.id == id; });
+    return it == list.cend() ? nullptr : &*it;
+}
+
+void AdmissionsModel::openDossier(const QString& applicationId) {
+    const AdmissionApplication* a = application(applicationId);
+    if (!a)
+        return;
+    m_state.dossier = *a;
+    commit();
+}
+
+void AdmissionsModel::closeDossier() {
+    if (!m_state.dossier)
+        return;
+    m_state.dossier.reset();
+    m_state.declineOpen = false;
+    commit();
+}
+
+QCoro::Task<bool> AdmissionsModel::approve() {
+    if (!m_state.dossier || m_state.dossier->isApproved())
+        co_return false;
+    QCoro::Task<bool> sending =
+        setStatus(QString::fromLatin1(admissions::kApproved), admissions::approvalNote());
+    co_return co_await sending;
+}
+
+void AdmissionsModel::openDecline() {
+    if (!m_state.dossier || m_state.dossier->isRejected())
+        return;
+    m_state.declineOpen = true;
+    m_state.declineReason.clear();
+    commit();
+}
+
+void AdmissionsModel::setDeclineReason(const QString& reason) {
+    if (m_state.declineReason == reason)
+        return;
+    m_state.declineReason = reason;
+    commit();
+}
+
+void AdmissionsModel::cancelDecline() {
+    if (!m_state.declineOpen)
+        return;
+    m_state.declineOpen = false;
+    commit();
+}
+
+QCoro::Task<bool> AdmissionsModel::confirmDecline() {
+    if (!m_state.declineOpen || !m_state.dossier || m_state.saving ||
+        !admissions::reasonGiven(m_state.declineReason))
+        co_return false;
+    const QString reason = m_state.declineReason.trimmed();
+    QCoro::Task<bool> sending = setStatus(QString::fromLatin1(admissions::kRejected), reason);
+    co_return co_await sending;
+}
+
+QCoro::Task<bool> AdmissionsModel::setStatus(QString status, QString note) {
+    const QString id = m_state.dossier->id;
+    QCoro::Task<kit::WriteResult> sending = write(
+        {statusWrite(id, status, note),
+         kit::MessagePolicy::write(QString::fromLatin1("Could not update application status.")),
+         &m_state.saving},
+        [this, id, status, note](const kit::WriteResult& r) {
+            // The decline dialog closes whatever the answer.
+            if (m_state.declineOpen) {
+                m_state.declineOpen = false;
+                m_state.declineReason.clear();
+            }
+            if (r.refused()) {
+                m_state.alertTitle = QString::fromLatin1("Status not changed");
+                m_state.alert = r.error;
+                return;
+            }
+            if (m_state.dossier && m_state.dossier->id == id) {
+                m_state.dossier->applicationStatus = status;
+                m_state.dossier->reviewNotes = note;
+            }
+        },
+        [this] { return loadApplications(true); });
+    const kit::WriteResult result = co_await sending;
+    co_return result.ok();
+}
+
+void AdmissionsModel::openLetter(const QString& applicationId) {
+    std::optional<AdmissionApplication> a;
+    if (m_state.dossier && m_state.dossier->id == applicationId)
+        a = m_state.dossier;
+    else if (const AdmissionApplication* listed = application(applicationId))
+        a = *listed;
+    // Only an accepted candidate has an offer to print.
+    if (!a || !a->isApproved())
+        return;
+    m_state.dossier.reset();
+    m_state.declineOpen = false;
+    m_state.letter = a;
+    commit();
+}
+
+void AdmissionsModel::closeLetter() {
+    if (!m_state.letter)
+        return;
+    m_state.letter.reset();
+    commit();
+}
+
+void AdmissionsModel::openNewCycle() {
+    m_state.cycleDialogOpen = true;
+    m_state.cycleError.clear();
+    m_state.cycleProblems.clear();
+    if (m_state.cycleForm.sessionId.isEmpty() && !m_state.sessions.isEmpty())
+        m_state.cycleForm.sessionId = m_state.sessions.first().id;
+    commit();
+}
+
+void AdmissionsModel::closeNewCycle() {
+    if (!m_state.cycleDialogOpen)
+        return;
+    m_state.cycleDialogOpen = false;
+    commit();
+}
+
+void AdmissionsModel::setCycleForm(const CycleForm& f) {
+    const CycleForm& o = m_state.cycleForm;
+    const auto edited = [this](bool changed, const char* field) {
+        if (changed)
+            m_state.cycleProblems.remove(QLatin1String(field));
+    };
+    edited(f.title != o.title, kTitleField);
+    edited(f.description != o.description, kDescriptionField);
+    edited(f.sessionId != o.sessionId, kSessionField);
+    edited(f.startDate != o.startDate, kStartField);
+    edited(f.endDate != o.endDate, kEndField);
+    m_state.cycleForm = f;
+    commit();
+}
+
+QHash<QString, QString> AdmissionsModel::cycleProblems(const CycleForm& f) const {
+    QHash<QString, QString> p;
+    need(p, !f.title.trimmed().isEmpty(), kTitleField, "Enter the cycle title.");
+    need(p, !f.description.trimmed().isEmpty(), kDescriptionField, "Enter a description.");
+    const bool known = std::any_of(m_state.sessions.cbegin(), m_state.sessions.cend(),
+                                   [&f](const SessionRecord& s) { return s.id == f.sessionId; });
+    need(p, !f.sessionId.isEmpty() && known, kSessionField, "Choose a session.");
+    need(p, f.startDate.isValid(), kStartField, "Pick the opening date.");
+    need(p, f.endDate.isValid(), kEndField, "Pick the closing date.");
+    return p;
+}
+
+QCoro::Task<bool> AdmissionsModel::submitCycle() {
+    if (m_state.saving || !m_state.cycleDialogOpen)
+        co_return false;
+    // Nothing is sent while a required field is missing; the fields say what.
+    QHash<QString, QString> problems = cycleProblems(m_state.cycleForm);
+    if (!problems.isEmpty()) {
+        m_state.cycleProblems = std::move(problems);
+        commit();
+        co_return false;
+    }
+    m_state.cycleError.clear();
+    QCoro::Task<kit::WriteResult> sending = write(
+        {cycleWrite(m_state.cycleForm),
+         kit::MessagePolicy::write(QString::fromLatin1("Could not create admission cycle.")),
+         &m_state.saving},
+        [this](const kit::WriteResult& r) {
+            if (r.refused()) {
+                m_state.cycleError = r.error;
+                return;
+            }
+            m_state.cycleDialogOpen = false;
+            // Session and dates stay for the next cycle.
+            m_state.cycleForm.title.clear();
+            m_state.cycleForm.description.clear();
+            m_state.cycleForm.fee.clear();
+            m_state.cycleForm.cap.clear();
+        },
+        [this] { return loadCycles(true); });
+    const kit::WriteResult result = co_await sending;
+    co_return result.ok();
+}
+
+void AdmissionsModel::dismissAlert() {
+    if (m_state.alert.isEmpty())
+        return;
+    m_state.alert.clear();
+    commit();
+}
+
+QString AdmissionsModel::letterSchoolName() const {
+    return admissions::letterSchoolName(services().auth().state().user, services().school().state().school);
+}
+
+MutationDescriptor AdmissionsModel::cycleWrite(const CycleForm& f) {
+    MutationDescriptor d = generalWrite("CREATE", "POST", QStringLiteral("/application"));
+    bool ok = false;
+    double fee = f.fee.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(fee))
+        fee = 0;
+    QJsonObject body{{QStringLiteral("title"), f.title.trimmed()},
+                     {QStringLiteral("description"), f.description.trimmed()},
+                     {QStringLiteral("sessionId"), f.sessionId},
+                     {QStringLiteral("applicationFee"), fee},
+                     {QStringLiteral("startDate"), f.startDate.toString(Qt::ISODate)},
+                     {QStringLiteral("endDate"), f.endDate.toString(Qt::ISODate)},
+                     {QStringLiteral("status"), QStringLiteral("open")}};
+    const QString cap = f.cap.trimmed();
+    if (!cap.isEmpty()) {
+        const qint64 n = cap.toLongLong(&ok, 10);
+        // Digits only reach here (the field takes nothing else); an unreadable cap is left out, never sent
+        // as a broken number.
+        if (ok)
+            body.insert(QStringLiteral("maxApplications"), double(n));
+    }
+    d.payload = body;
+    return d;
+}
+
+MutationDescriptor AdmissionsModel::closeWrite(const QString& cycleId) {
+    MutationDescriptor d = generalWrite("UPDATE", "PATCH", idPath("/application/", cycleId, "/close"));
+    d.entityId = cycleId;
+    return d;
+}
+
+MutationDescriptor AdmissionsModel::reopenWrite(const QString& cycleId) {
+    MutationDescriptor d = generalWrite("UPDATE", "PATCH", idPath("/application/", cycleId, "/reopen"));
+    d.entityId = cycleId;
+    return d;
+}
+
+MutationDescriptor AdmissionsModel::statusWrite(const QString& applicationId, const QString& status,
+                                                const QString& note) {
+    MutationDescriptor d = generalWrite("UPDATE", "PATCH", idPath("/admission/", applicationId, "/status"));
+    d.payload =
+        QJsonObject{{QStringLiteral("applicationStatus"), status}, {QStringLiteral("reviewNotes"), note}};
+    d.entityId = applicationId;
+    return d;
+}
+
+namespace admissions {
+
+QString title() {
+    return QStringLiteral("Admissions");
+}
+
+QString subtitle() {
+    return QStringLiteral("Online admission portals, applicant review and offer letters");
+}
+
+QString cyclesLoadingText() {
+    return QStringLiteral("Loading admission cycles\u2026");
+}
+
+QString applicantsLoadingText() {
+    return QStringLiteral("Loading applicants\u2026");
+}
+
+QString searchPlaceholder() {
+    return QStringLiteral("Search candidate name, tracking no, or parent...");
+}
+
+} // namespace admissions
+
+} // namespace zentrova
