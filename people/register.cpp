@@ -1,5 +1,6 @@
 #include "people/register.h"
 
+#include "people/staff_screen.h"
 #include "people/students_screen.h"
 #include "shell/workspace/screen_registry.h"
 
@@ -10,6 +11,8 @@ void registerPeopleScreens(ScreenRegistry& registry, AppServices& services) {
     registry.add(QStringLiteral("students"), [s](const ScreenContext& context) -> QWidget* {
         return new StudentsScreen(*s, context.tabId, context.parent);
     });
+    registry.add(QStringLiteral("staffs"),
+                 [s](const ScreenContext& c) -> QWidget* { return new StaffScreen(*s, c.tabId, c.parent); });
 }
 
 } // namespace zentrova
