@@ -172,13 +172,18 @@ QSet<QString> takenKeys(Call& call) {
     return taken;
 }
 
+// The name the member signs in with: the e-mail address, else the staff ID.
+QString signInName(const QJsonObject& member) {
+    return str(member, "email").isEmpty() ? str(member, "staffId") : str(member, "email");
+}
+
 // A new temporary password for the member's sign-in; only its hash is kept.
 QString issuePassword(Call& call, const QJsonObject& member) {
     const QString password = temporaryPassword();
     const QString hash = hashPassword(password);
     if (hash.isEmpty())
         throw DbError("password hashing failed");
-    call.accounts().setPasswordHash(str(member, "_id"), call.schoolId(), str(member, "email"), hash);
+    call.accounts().setPasswordHash(str(member, "_id"), call.schoolId(), signInName(member), hash);
     return password;
 }
 
@@ -318,7 +323,7 @@ Reply updateStaff(Call& call) {
     const QJsonObject updated = *call.update(collections::Staff, id, fields);
     if (fields.contains(QLatin1String("email"))) {
         Statement st = call.db().prepare("UPDATE accounts SET email = ? WHERE staff_id = ?");
-        st.bind(1, str(updated, "email")).bind(2, id);
+        st.bind(1, signInName(updated)).bind(2, id);
         st.run();
     }
     return Reply::ok(show(call, updated), QStringLiteral("Staff member updated successfully."));
