@@ -189,17 +189,19 @@ void StaffDialogs::buildProfile() {
         grid->addWidget(name, r, 0);
         grid->addWidget(value, r, 1, Qt::AlignLeft);
     };
-    const auto plain = [body] {
+    // Only the lists wrap: an address broken at its hyphen reads as two.
+    const auto plain = [body](bool wrap) {
         auto* v = new QLabel(body);
         v->setTextFormat(Qt::PlainText);
-        v->setWordWrap(true);
+        v->setWordWrap(wrap);
+        v->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return v;
     };
-    m_profileStaffId = plain();
-    m_profileEmail = plain();
-    m_profilePhone = plain();
-    m_profileSubjects = plain();
-    m_profileClasses = plain();
+    m_profileStaffId = plain(false);
+    m_profileEmail = plain(false);
+    m_profilePhone = plain(false);
+    m_profileSubjects = plain(true);
+    m_profileClasses = plain(true);
     m_profileStatus = new StatusChip(QString(), Tone::Good, body);
     row(0, QStringLiteral("Staff ID:"), m_profileStaffId);
     row(1, QStringLiteral("Email:"), m_profileEmail);
