@@ -45,12 +45,27 @@ bool isRestricted(const QJsonObject& caller) {
            !kLeadership.contains(roleOf(caller));
 }
 
+// Staff accounts are managed by the leadership and by admin officers, by role or by delegation.
+bool isStaffManager(const QJsonObject& caller) {
+    if (!isRestricted(caller))
+        return true;
+    if (roleOf(caller) == QLatin1String("admin-officer"))
+        return true;
+    for (const QJsonValue& p : caller.value(QLatin1String("permissions")).toArray()) {
+        if (p.toString().toLower() == QLatin1String("admin-officer"))
+            return true;
+    }
+    return false;
+}
+
 bool holdsPermission(const QJsonObject& staff) {
     return !staff.value(QLatin1String("permissions")).toArray().isEmpty();
 }
 
 // Whether the caller may edit, reset or switch this member.
 bool mayManage(const QJsonObject& caller, const QJsonObject& member) {
+    if (!isStaffManager(caller))
+        return false;
     if (!isRestricted(caller))
         return true;
     return kAcademicSupport.contains(roleOf(member)) && !holdsPermission(member);
@@ -93,6 +108,11 @@ struct NewStaff {
 NewStaff readNewStaff(const QJsonObject& caller, const QJsonObject& body, const QSet<QString>& taken) {
     NewStaff out;
     QJsonObject& f = out.fields;
+    if (!isStaffManager(caller)) {
+        out.status = 403;
+        out.refusal = QStringLiteral("Only school administrators can add staff accounts.");
+        return out;
+    }
     for (const char* key : {"firstName", "surname", "staffId", "phoneNumber"}) {
         const QString value = text(body, QLatin1String(key));
         if (value.isEmpty()) {

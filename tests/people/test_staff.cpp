@@ -1,6 +1,6 @@
 // The staff directory: the role rules, search and filter, the import rows, the write bodies, the model
 // against the substitute service as a director and as an admin officer (and offline), the service's own
-// guard against an admin officer, and the screen.
+// guard of who may manage whom, and the screen.
 #include "core/auth_store.h"
 #include "core/mutation_queue.h"
 #include "core/school_store.h"
@@ -167,8 +167,8 @@ private slots:
     void templateAndExport();
     void directorAgainstService();
     void adminOfficerIsKeptToItsReach();
-    void serviceRefusesAdminOfficer_data();
-    void serviceRefusesAdminOfficer();
+    void serviceGuardsManagerReach_data();
+    void serviceGuardsManagerReach();
     void offlineCreateReplayedOnce();
     void screenCardsAndDialogs();
 };
@@ -579,11 +579,12 @@ void TestStaff::adminOfficerIsKeptToItsReach() {
     QCOMPARE(s.handover.first().login, QString("kemi.a@school.test"));
 }
 
-void TestStaff::serviceRefusesAdminOfficer_data() {
+void TestStaff::serviceGuardsManagerReach_data() {
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QJsonObject>("body");
     QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("caller");
     const QJsonObject teacher{{"firstName", "Ola"},
                               {"surname", "Ade"},
                               {"staffId", "X/1"},
@@ -595,29 +596,38 @@ void TestStaff::serviceRefusesAdminOfficer_data() {
     officer.insert("staffType", "exam-officer");
     officer.insert("staffId", "X/2");
     QTest::newRow("create with a permission")
-        << QByteArray("POST") << "/staff/create" << withPermission << 403;
-    QTest::newRow("create of an officer") << QByteArray("POST") << "/staff/create" << officer << 403;
-    QTest::newRow("import of an officer") << QByteArray("POST") << "/staff/bulk-create"
-                                          << QJsonObject{{"staffArray", QJsonArray{teacher, officer}}} << 403;
+        << QByteArray("POST") << "/staff/create" << withPermission << 403 << "admin-officer";
+    QTest::newRow("create of an officer")
+        << QByteArray("POST") << "/staff/create" << officer << 403 << "admin-officer";
+    QTest::newRow("import of an officer")
+        << QByteArray("POST") << "/staff/bulk-create"
+        << QJsonObject{{"staffArray", QJsonArray{teacher, officer}}} << 403 << "admin-officer";
     QTest::newRow("reset of a member holding a permission")
-        << QByteArray("POST") << "/staff/{delegated}/reset-password" << QJsonObject() << 403;
+        << QByteArray("POST") << "/staff/{delegated}/reset-password" << QJsonObject() << 403
+        << "admin-officer";
     QTest::newRow("edit of a member holding a permission")
-        << QByteArray("PUT") << "/staff/{delegated}" << QJsonObject{{"firstName", "Ada"}} << 403;
+        << QByteArray("PUT") << "/staff/{delegated}" << QJsonObject{{"firstName", "Ada"}} << 403
+        << "admin-officer";
     QTest::newRow("status of a member holding a permission")
-        << QByteArray("PATCH") << "/staff/deactivate/{delegated}?status=inactive" << QJsonObject() << 403;
-    QTest::newRow("plain teacher is fine") << QByteArray("POST") << "/staff/create" << teacher << 201;
+        << QByteArray("PATCH") << "/staff/deactivate/{delegated}?status=inactive" << QJsonObject() << 403
+        << "admin-officer";
+    QTest::newRow("a teacher adds no staff")
+        << QByteArray("POST") << "/staff/create" << teacher << 403 << "teacher";
+    QTest::newRow("plain teacher is fine")
+        << QByteArray("POST") << "/staff/create" << teacher << 201 << "admin-officer";
 }
 
-void TestStaff::serviceRefusesAdminOfficer() {
+void TestStaff::serviceGuardsManagerReach() {
     QFETCH(QByteArray, method);
     QFETCH(QString, path);
     QFETCH(QJsonObject, body);
     QFETCH(int, status);
+    QFETCH(QString, caller);
     ServiceProcess service;
     QVERIFY(service.start({"--seed", "demo"}));
     const QString director = service.login(service.account("director"));
-    const QString admin = service.login(service.account("admin-officer"));
-    QVERIFY(!director.isEmpty() && !admin.isEmpty());
+    const QString token = service.login(service.account(caller));
+    QVERIFY(!director.isEmpty() && !token.isEmpty());
     QString delegated;
     for (const QJsonValue& m :
          service.call("GET", "/staff?limit=300", {}, director).object()["staffMembers"].toArray())
@@ -625,12 +635,12 @@ void TestStaff::serviceRefusesAdminOfficer() {
             delegated = m["_id"].toString();
     QVERIFY(!delegated.isEmpty());
     path.replace("{delegated}", delegated);
-    const test::ServiceReply reply = service.call(method, path, body, admin);
+    const test::ServiceReply reply = service.call(method, path, body, token);
     QCOMPARE(reply.status, status);
     if (status == 403) {
         QVERIFY(!reply.message().isEmpty());
         QVERIFY(!reply.object().contains("temporaryPassword"));
-        // The director may do what the admin officer was refused.
+        // The director may do what the caller was refused.
         QVERIFY(service.call(method, path, body, director).status < 300);
     }
 }
