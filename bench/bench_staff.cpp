@@ -1,6 +1,7 @@
 // The staff directory with 300 members (the service's limit) loaded: one keystroke in the search box, from
-// the key press until the window has re-filtered and repainted its cards. Prints "name value" lines (median
-// and worst).
+// the key press until the window has re-filtered and repainted its cards. Prints "name value" lines: the
+// median and the worst of all keystrokes, and, apart, the worst after the first one (the first pays once for
+// what the search field and the fonts set up on first use).
 #include "bench/answer_transport.h"
 #include "bench/bench_support.h"
 #include "core/app_services.h"
@@ -138,5 +139,8 @@ int main(int argc, char** argv) {
     }
     print("staff.search_keystroke.ms", median(samples));
     print("staff.search_keystroke.worst_ms", *std::max_element(samples.begin(), samples.end()));
+    print("staff.search_keystroke.first_ms", samples.front());
+    print("staff.search_keystroke.worst_after_first_ms",
+          *std::max_element(samples.begin() + 1, samples.end()));
     return 0;
 }

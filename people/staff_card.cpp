@@ -50,12 +50,15 @@ StaffCard::StaffCard(QWidget* parent)
     title.setWeight(QFont::DemiBold);
     m_name->setFont(title);
     m_name->setObjectName(QStringLiteral("staffName"));
-    m_name->setWordWrap(true);
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_email->setObjectName(QStringLiteral("staffEmail"));
     m_subjects->setObjectName(QStringLiteral("staffSubjects"));
-    m_subjects->setWordWrap(true);
-    for (QLabel* l : {m_email, m_phone})
+    m_subjects->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Texts that change with every page do not resize the card: a long one is cut at the card's edge.
+    for (QLabel* l : {m_email, m_phone}) {
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
 
     auto* chips = new QHBoxLayout;
     chips->setSpacing(metrics::space1);
@@ -102,6 +105,10 @@ StaffCard::StaffCard(QWidget* parent)
 }
 
 void StaffCard::setMember(const StaffMember& m, bool manageable) {
+    // A keystroke that leaves this card's member as it was costs nothing here.
+    if (m_shown && m_shown->second == manageable && m_shown->first == m)
+        return;
+    m_shown = std::make_pair(m, manageable);
     m_id = m.id;
     m_avatar->setText(staff::avatarText(m));
     m_name->setText(m.name);

@@ -3,6 +3,9 @@
 #include "people/staff_records.h"
 #include "shell/widgets/card.h"
 
+#include <optional>
+#include <utility>
+
 class QLabel;
 class QPushButton;
 
@@ -39,6 +42,7 @@ signals:
 
 private:
     QString m_id;
+    std::optional<std::pair<StaffMember, bool>> m_shown;
     QLabel* m_avatar;
     QLabel* m_name;
     StatusChip* m_role;

@@ -31,6 +31,7 @@ struct StaffMember {
     QString searchKey; // full name, e-mail, staff ID and subject names in lower case, one per line
 
     bool isActive() const { return status == QLatin1String("active"); }
+    friend bool operator==(const StaffMember&, const StaffMember&) = default;
 };
 
 // One row of a staff import as it is sent.

@@ -132,7 +132,12 @@ void StaffScreen::render() {
     choices::select(m_roleFilter, s.roleFilter);
 
     const QList<StaffMember> shown = m_model->filteredStaff();
-    m_frame->pager()->setState(s.pager.page, int(shown.size()), s.pager.pageSize);
+    // The pager rebuilds its choices on every call: only when what it shows changed.
+    const std::array<int, 3> pagerState{s.pager.page, int(shown.size()), s.pager.pageSize};
+    if (pagerState != m_pagerState) {
+        m_pagerState = pagerState;
+        m_frame->pager()->setState(s.pager.page, int(shown.size()), s.pager.pageSize);
+    }
     if (s.staff.loading) {
         m_frame->showState(kit::ScreenFrame::Shown::Loading);
     } else if (shown.isEmpty()) {

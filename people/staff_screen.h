@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <array>
 
 class QComboBox;
 class QGridLayout;
@@ -59,6 +60,7 @@ private:
     QList<StaffCard*> m_cards;
     qsizetype m_shown = 0;
     int m_columns = 0;
+    std::array<int, 3> m_pagerState{0, -1, 0};
     QLineEdit* m_search = nullptr;
     QComboBox* m_roleFilter = nullptr;
     QPushButton* m_add = nullptr;
