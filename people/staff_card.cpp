@@ -117,6 +117,7 @@ void StaffCard::setMember(const StaffMember& m, bool manageable) {
     m_status->setTone(m.isActive() ? Tone::Good : Tone::Bad);
     m_email->setText(m.email.isEmpty() ? QStringLiteral("No email") : m.email);
     m_phone->setText(m.phoneNumber);
+    m_subjects->setToolTip(m.subjects.join(QStringLiteral(", ")));
     m_subjects->setText(QStringLiteral("Subjects: ") + (m.subjects.isEmpty()
                                                             ? QStringLiteral("General")
                                                             : m.subjects.join(QStringLiteral(", "))));
