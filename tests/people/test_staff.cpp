@@ -23,6 +23,7 @@
 #include "shell/widgets/status_chip.h"
 #include "support/academic_checks.h"
 #include "support/await_task.h"
+#include "support/core_harness.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -45,6 +46,8 @@
 using namespace zentrova;
 using zentrova::test::awaitTask;
 using zentrova::test::compareQueued;
+using zentrova::test::CoreHarness;
+using zentrova::test::ScriptedAnswer;
 using zentrova::test::ServiceClient;
 using zentrova::test::ServiceProcess;
 using zentrova::test::settle;
@@ -165,6 +168,8 @@ private slots:
     void importRows();
     void writeBodies();
     void templateAndExport();
+    void answersOfTheService_data();
+    void answersOfTheService();
     void directorAgainstService();
     void adminOfficerIsKeptToItsReach();
     void serviceGuardsManagerReach_data();
@@ -396,6 +401,105 @@ void TestStaff::templateAndExport() {
     QFile raw(path);
     QVERIFY(raw.open(QIODevice::ReadOnly));
     QVERIFY(!raw.readAll().contains("<f>"));
+}
+
+void TestStaff::answersOfTheService_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<ScriptedAnswer>("answer");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("error");
+    const auto plain = ScriptedAnswer::text(500, "oops");
+    QTest::newRow("create answered without a password")
+        << "create" << QByteArray("POST") << "/staff/create"
+        << ScriptedAnswer::json(201, QJsonObject{{"message", "Created."}}) << ""
+        << "";
+    QTest::newRow("create refused") << "create" << QByteArray("POST") << "/staff/create" << plain << ""
+                                    << "Could not save staff member.";
+    QTest::newRow("update refused with words")
+        << "update" << QByteArray("PUT") << "/staff/s1"
+        << ScriptedAnswer::json(409, QJsonObject{{"message", "Not now."}}) << ""
+        << "Not now.";
+    QTest::newRow("reset answered with words only")
+        << "reset" << QByteArray("POST") << "/staff/s1/reset-password"
+        << ScriptedAnswer::json(200, QJsonObject{{"message", "Reset link e-mailed."}})
+        << "Reset link e-mailed."
+        << "";
+    QTest::newRow("reset answered with nothing")
+        << "reset" << QByteArray("POST") << "/staff/s1/reset-password"
+        << ScriptedAnswer::json(200, QJsonObject()) << "Password reset."
+        << "";
+    QTest::newRow("reset refused") << "reset" << QByteArray("POST") << "/staff/s1/reset-password" << plain
+                                   << ""
+                                   << "Could not reset the password.";
+    QTest::newRow("toggle refused") << "toggle" << QByteArray("PATCH") << "/staff/deactivate/s1" << plain
+                                    << ""
+                                    << "Could not update staff status.";
+    QTest::newRow("import refused") << "import" << QByteArray("POST") << "/staff/bulk-create" << plain << ""
+                                    << "Bulk staff import failed.";
+    QTest::newRow("import answered without a count") << "import" << QByteArray("POST") << "/staff/bulk-create"
+                                                     << ScriptedAnswer::json(201, QJsonObject()) << ""
+                                                     << "";
+}
+
+void TestStaff::answersOfTheService() {
+    QFETCH(QString, action);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(ScriptedAnswer, answer);
+    QFETCH(QString, notice);
+    QFETCH(QString, error);
+    CoreHarness h;
+    h.signIn();
+    const QJsonObject s1{{"_id", "s1"},         {"firstName", "Ada"},   {"surname", "Obi"},
+                         {"staffId", "STF/1"},  {"phoneNumber", "080"}, {"staffType", "teacher"},
+                         {"status", "inactive"}};
+    h.transport().setAnswer("GET", "/staff",
+                            ScriptedAnswer::json(200, QJsonObject{{"staffMembers", QJsonArray{s1}}}));
+    h.transport().setAnswer(method, path, answer);
+    StaffModel model(h.services());
+    awaitTask(model.load());
+    const auto& s = model.state();
+    QCOMPARE(s.staff.items.size(), 1);
+    bool sent = false;
+    QString shownError;
+    if (action == "create" || action == "update") {
+        if (action == "create") {
+            model.openAdd();
+            model.setForm(filledForm("STF/2", ""));
+        } else {
+            model.openEdit("s1");
+        }
+        sent = awaitTask(model.submitEditor());
+        QCOMPARE(s.dialog.isOpen(Dialog::Editor), !sent);
+        shownError = s.dialog.error;
+    } else if (action == "reset") {
+        model.askReset("s1");
+        sent = awaitTask(model.confirmReset());
+        shownError = s.alert;
+    } else if (action == "toggle") {
+        model.askToggle("s1");
+        sent = awaitTask(model.confirmToggle());
+        shownError = s.alert;
+    } else {
+        const QTemporaryDir dir;
+        model.openImport();
+        model.readImportFile(
+            sheet(dir, "one.xlsx", {"Full Name", "Staff ID", "Phone"}, {{"Ola Ade", "STF/3", "0801"}}));
+        sent = awaitTask(model.submitImport());
+        QCOMPARE(s.importRows.isEmpty(), sent); // a refused import keeps its rows
+        shownError = s.dialog.error;
+    }
+    QCOMPARE(sent, error.isEmpty());
+    QCOMPARE(shownError, error);
+    QCOMPARE(s.notice, notice);
+    // Nothing to hand over in any of these answers: no dialog opens.
+    QVERIFY(s.handover.isEmpty());
+    QCOMPARE(h.transport().count(method, path), 1);
+    if (action == "toggle")
+        QCOMPARE(h.transport().requestsTo(method, path).first().url.query(), QString("status=active"));
+    QCOMPARE(h.services().queue().state().mutations.size(), 0);
 }
 
 void TestStaff::directorAgainstService() {
