@@ -3,6 +3,7 @@
 // guard of who may manage whom, and the screen.
 #include "core/auth_store.h"
 #include "core/mutation_queue.h"
+#include "core/offline_cache.h"
 #include "core/school_store.h"
 #include "core/spreadsheet_reader.h"
 #include "core/spreadsheet_writer.h"
@@ -541,6 +542,7 @@ void TestStaff::directorAgainstService() {
     const StaffMember* created = byStaffId(model, "STF/900");
     QVERIFY(created);
     QCOMPARE(created->permissions, (QStringList{"finance-officer", "exam-officer"}));
+    awaitTask(services.offlineCache().flush());
     qInstallMessageHandler(previous);
     for (const QString& line : std::as_const(logged))
         QVERIFY2(!line.contains(password), qPrintable(line));
