@@ -25,6 +25,7 @@
 #include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
+#include "support/screen_checks.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -177,6 +178,7 @@ private slots:
     void serviceGuardsManagerReach();
     void offlineCreateReplayedOnce();
     void screenCardsAndDialogs();
+    void screenClosedWhileAnswersAreHeld();
 };
 
 void TestStaff::roleLabels_data() {
@@ -906,6 +908,28 @@ void TestStaff::screenCardsAndDialogs() {
     window.resize(784, 900);
     leader->resize(window.size());
     snap(window, "staff-narrow");
+}
+
+void TestStaff::screenClosedWhileAnswersAreHeld() {
+    CoreHarness h;
+    h.signIn();
+    h.transport().setAnswer("GET", "/staff",
+                            ScriptedAnswer::json(200, QJsonObject{{"staffMembers", QJsonArray{}}}).held());
+    test::closeWhileHeld(h.transport(), new StaffScreen(h.services(), "staffs"), 1);
+
+    // A create whose answer (with its password) arrives after the screen is gone touches nothing.
+    h.transport().setAnswer("GET", "/staff",
+                            ScriptedAnswer::json(200, QJsonObject{{"staffMembers", QJsonArray{}}}));
+    h.transport().setAnswer(
+        "POST", "/staff/create",
+        ScriptedAnswer::json(201, QJsonObject{{"temporaryPassword", "Secret-123"}, {"emailSent", false}})
+            .held());
+    auto* screen = new StaffScreen(h.services(), "staffs");
+    QTRY_VERIFY(!screen->model().state().staff.loading);
+    screen->model().openAdd();
+    screen->model().setForm(filledForm("STF/5", ""));
+    screen->model().submitEditor();
+    test::closeWhileHeld(h.transport(), screen, 1);
 }
 
 QTEST_MAIN(TestStaff)
