@@ -168,6 +168,7 @@ private slots:
     void searchAndRoleFilter();
     void importRows_data();
     void importRows();
+    void importFromAnotherProducer();
     void writeBodies();
     void templateAndExport();
     void answersOfTheService_data();
@@ -335,6 +336,21 @@ void TestStaff::importRows() {
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first(), row);
     QCOMPARE(rows.first().isComplete(), complete);
+}
+
+void TestStaff::importFromAnotherProducer() {
+    const SpreadsheetReadResult read =
+        readSpreadsheet(QStringLiteral(ZENTROVA_TEST_DATA "/staff/openpyxl_staff.xlsx"));
+    QVERIFY(read.ok());
+    const QList<StaffImportRow> rows = staff::importRows(read.sheet);
+    const QList<StaffImportRow> expected{
+        {"Chinedu", "Ike Okafor", "ZDA/STF/201", "Male", "08031234567", "chinedu@example.com", "teacher"},
+        {"Grace", "Udo", "ZDA/STF/202", "Female", "8039876543", "", "librarian"},
+        {"Musa", "Bala", "ZDA/STF/203", "Male", "", "", "teacher"},
+        {"Halima", "Sani", "ZDA/STF/204", "Female", "0805 111 2222", "halima@example.com", "counselor"},
+        {"Peter", "Okon", "ZDA/STF/205", "Male", "08060000000", "", "non-academic"}};
+    QCOMPARE(rows, expected);
+    QCOMPARE(staff::completeRows(rows).size(), 4);
 }
 
 void TestStaff::writeBodies() {
