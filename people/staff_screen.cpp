@@ -11,6 +11,7 @@
 #include "shell/widgets/banner.h"
 #include "shell/widgets/card.h"
 #include "shell/widgets/pagination.h"
+#include "shell/workspace/icon_spin.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -57,11 +58,14 @@ StaffScreen::StaffScreen(AppServices& services, const QString& tabId, QWidget* p
     connect(m_frame, &kit::ScreenFrame::refreshRequested, this, [this] { m_model->refresh(); });
 
     // The green notice stays until it is closed or replaced.
-    m_noticeClose = new QPushButton(QStringLiteral("\u00d7"), m_frame->noticeBanner());
+    m_noticeClose = new QPushButton(m_frame->noticeBanner());
     m_noticeClose->setObjectName(QStringLiteral("staffNoticeClose"));
     m_noticeClose->setAccessibleName(QStringLiteral("Dismiss notice"));
     m_noticeClose->setToolTip(QStringLiteral("Dismiss"));
     Theme::setStyleClass(m_noticeClose, QStringLiteral("icon"));
+    m_noticeClose->setCursor(Qt::PointingHandCursor);
+    new IconSpin(m_noticeClose, QStringLiteral("x"), metrics::iconSmall,
+                 [](const ThemeTokens& t) { return t.good.text; });
     if (auto* row = qobject_cast<QBoxLayout*>(m_frame->noticeBanner()->layout()))
         row->addWidget(m_noticeClose);
     connect(m_noticeClose, &QPushButton::clicked, m_model, &StaffModel::dismissNotice);

@@ -886,6 +886,7 @@ void TestStaff::screenCardsAndDialogs() {
     snap(window, "staff-handover");
     QTest::mouseClick(dialogs.handover()->doneButton(), Qt::LeftButton);
     QCOMPARE(screen->frame()->noticeBanner()->text(), QString("1 staff imported."));
+    snap(window, "staff-notice");
     QTest::mouseClick(screen->noticeClose(), Qt::LeftButton);
     QVERIFY(screen->model().state().notice.isEmpty());
 
