@@ -2,6 +2,7 @@
 
 #include "people/admissions_screen.h"
 #include "people/attendance_screen.h"
+#include "people/staff_screen.h"
 #include "people/students_screen.h"
 #include "shell/workspace/screen_registry.h"
 
@@ -18,6 +19,8 @@ void registerPeopleScreens(ScreenRegistry& registry, AppServices& services) {
     registry.add(QStringLiteral("admission"), [s](const ScreenContext& c) -> QWidget* {
         return new AdmissionsScreen(*s, c.tabId, c.parent);
     });
+    registry.add(QStringLiteral("staffs"),
+                 [s](const ScreenContext& c) -> QWidget* { return new StaffScreen(*s, c.tabId, c.parent); });
 }
 
 } // namespace zentrova

@@ -12,6 +12,8 @@
 
 namespace zentrova::service {
 
+class Accounts;
+
 // What the demo seed has made so far, for the parts that build on it. Random choices come from a fixed
 // seed, so every run makes the same school (ids aside).
 struct DemoSchool {
@@ -39,6 +41,9 @@ struct DemoSchool {
         return list.at(uniform(0, int(list.size()) - 1));
     }
 };
+
+// Leadership and board members and teachers holding delegated officer roles.
+void seedDemoStaff(DemoSchool& demo, Accounts& accounts);
 
 // Weekly timetables of a few arms for the first term.
 void seedDemoTimetables(DemoSchool& demo);

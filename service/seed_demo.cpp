@@ -44,6 +44,7 @@ public:
         demo_.director = findDirector();
         academicStructure();
         staff();
+        seedDemoStaff(demo_, accounts_);
         formMasters();
         curriculum();
         seedDemoTimetables(demo_);

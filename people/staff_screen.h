@@ -1,0 +1,72 @@
+#pragma once
+
+#include "people/staff_model.h"
+
+#include <QList>
+#include <QWidget>
+#include <array>
+
+class QComboBox;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+
+namespace zentrova {
+
+class AppServices;
+class StaffCard;
+class StaffDialogs;
+
+namespace kit {
+class ScreenFrame;
+} // namespace kit
+
+// The `staffs` tab: the card grid of staff members with search, role filter and pager, the editor,
+// profile, import, status and reset dialogs, and the directory export. Loads when built.
+class StaffScreen : public QWidget {
+    Q_OBJECT
+public:
+    StaffScreen(AppServices& services, const QString& tabId, QWidget* parent = nullptr);
+
+    StaffModel& model() const { return *m_model; }
+    StaffDialogs& dialogs() const { return *m_dialogs; }
+    kit::ScreenFrame* frame() const { return m_frame; }
+    QLineEdit* searchInput() const { return m_search; }
+    QComboBox* roleFilter() const { return m_roleFilter; }
+    QPushButton* addButton() const { return m_add; }
+    QPushButton* exportButton() const { return m_export; }
+    QPushButton* importButton() const { return m_import; }
+    QPushButton* noticeClose() const { return m_noticeClose; }
+    // The cards of the current page, in order.
+    QList<StaffCard*> cards() const;
+
+    // Writes the filtered list (all pages) where the person chooses.
+    void exportDirectory();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildFilterBar();
+    void render();
+    void renderCards(const QList<StaffMember>& page);
+    void layoutCards();
+
+    StaffModel* m_model;
+    kit::ScreenFrame* m_frame;
+    StaffDialogs* m_dialogs = nullptr;
+    QWidget* m_grid = nullptr;
+    QGridLayout* m_gridLayout = nullptr;
+    QList<StaffCard*> m_cards;
+    qsizetype m_shown = 0;
+    int m_columns = 0;
+    std::array<int, 3> m_pagerState{0, -1, 0};
+    QLineEdit* m_search = nullptr;
+    QComboBox* m_roleFilter = nullptr;
+    QPushButton* m_add = nullptr;
+    QPushButton* m_export = nullptr;
+    QPushButton* m_import = nullptr;
+    QPushButton* m_noticeClose = nullptr;
+};
+
+} // namespace zentrova
