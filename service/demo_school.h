@@ -45,5 +45,7 @@ void seedDemoTimetables(DemoSchool& demo);
 
 // Exam windows, first-term results, fees and payments, expenses, inventory, calendar, notices, complaints.
 void seedDemoRecords(DemoSchool& demo);
+// Saved scores of a few arms' score sheets for the first term.
+void seedDemoScoreSheets(DemoSchool& demo);
 
 } // namespace zentrova::service
