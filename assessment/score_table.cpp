@@ -273,7 +273,7 @@ void ScoreDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const {
     const QVariant tone = index.data(ScoreTableModel::ToneRole);
     if (!tone.isValid()) {
-        QStyledItemDelegate::paint(painter, option, index);
+        HoverRowDelegate::paint(painter, option, index);
         return;
     }
     QStyleOptionViewItem plain = option;

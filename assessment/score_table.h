@@ -2,10 +2,10 @@
 
 #include "assessment/scoresheet_rules.h"
 #include "core/grading.h"
+#include "shell/widgets/hover_row_delegate.h"
 
 #include <QAbstractTableModel>
 #include <QDoubleSpinBox>
-#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace zentrova {
@@ -72,10 +72,10 @@ private:
 };
 
 // Opens a ScoreField on a score cell; every change is handed to the model at once.
-class ScoreDelegate : public QStyledItemDelegate {
+class ScoreDelegate : public HoverRowDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using HoverRowDelegate::HoverRowDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;

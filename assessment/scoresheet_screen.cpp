@@ -110,7 +110,6 @@ ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const QString& subject
     m_table->setAccessibleName(QStringLiteral("Score sheet"));
     m_tableModel = new ScoreTableModel(m_table);
     m_table->setModel(m_tableModel);
-    m_table->setItemDelegate(new ScoreDelegate(m_table));
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                              QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -120,6 +119,7 @@ ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const QString& subject
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     Theme::styleTable(m_table);
+    m_table->setItemDelegate(new ScoreDelegate(m_table)); // after the theme's, which it replaces
     connect(m_tableModel, &ScoreTableModel::scoreEdited, m_model, &ScoreSheetModel::setScore);
     column->addWidget(m_grid);
     column->addWidget(m_table);
