@@ -31,6 +31,7 @@ ScoreSheetDialogs::ScoreSheetDialogs(ScoreSheetModel* model, QWidget* anchor)
 void ScoreSheetDialogs::buildScore(QWidget* anchor) {
     m_score = new Modal(anchor);
     m_score->setObjectName(QStringLiteral("scoreDialog"));
+    m_score->setWide(true); // four fields in one row
     QVBoxLayout* layout = nullptr;
     QWidget* body = kit::formBody(&layout);
     m_reg = new QLabel(body);
@@ -128,9 +129,11 @@ void ScoreSheetDialogs::render() {
         for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
             const bool shown = used.contains(it.key());
             m_formFields.value(it.key())->setVisible(shown);
-            if (shown && fresh) {
+            // Typed text already matches; only a change from elsewhere is written into the field.
+            const QString text = s.dialog->text.value(it.key());
+            if (shown && it.value()->edit()->text() != text) {
                 const QSignalBlocker block(it.value()->edit());
-                it.value()->edit()->setText(s.dialog->text.value(it.key()));
+                it.value()->edit()->setText(text);
             }
             m_formFields.value(it.key())->setProblem(s.dialog->problems.value(it.key()));
         }
