@@ -32,13 +32,27 @@ QCoro::Task<kit::Fetched<QList<QJsonObject>>> rawTerms(ApiClient* api) {
     co_return kit::Fetched<QList<QJsonObject>>{out, lists::originOf(response)};
 }
 
-// The assignments as the subjects screen reads them: groups per arm, flattened.
-QCoro::Task<kit::Fetched<QList<subjects::Assignment>>> assignments(ApiClient* api, ApiRequest request) {
+// The assignments as the subjects screen reads them: groups per arm, flattened. Offline, the cache may answer
+// a teacher's own list with another query's (every assignment of the school): only the teacher's are kept.
+QCoro::Task<kit::Fetched<QList<subjects::Assignment>>> assignments(ApiClient* api, ApiRequest request,
+                                                                   QString onlyTeacher) {
     QCoro::Task<ApiResponse> call = api->request(std::move(request));
     const ApiResponse response = co_await call;
-    co_return kit::Fetched<QList<subjects::Assignment>>{
-        subjects::assignmentsFrom(subjects::flattenGroups(json::unwrap(response.data))),
-        lists::originOf(response)};
+    QList<QJsonObject> records = subjects::flattenGroups(json::unwrap(response.data));
+    if (!onlyTeacher.isEmpty() &&
+        response.data.toObject().value(QLatin1String("_offlineApproximate")).toBool()) {
+        QList<QJsonObject> own;
+        for (const QJsonObject& r : records) {
+            const QJsonValue teacher = r.value(QLatin1String("teacher"));
+            const QString id = teacher.isObject() ? teacher.toObject().value(QLatin1String("_id")).toString()
+                                                  : teacher.toString();
+            if (id == onlyTeacher)
+                own.append(r);
+        }
+        records = own;
+    }
+    co_return kit::Fetched<QList<subjects::Assignment>>{subjects::assignmentsFrom(records),
+                                                        lists::originOf(response)};
 }
 
 QCoro::Task<> nothing() {
@@ -108,7 +122,8 @@ QCoro::Task<> ResultsModel::loadSheets() {
         return nothing();
     }
     return fetch<QList<subjects::Assignment>>(
-        QStringLiteral("sheets"), assignments(&services().api(), std::move(request)),
+        QStringLiteral("sheets"),
+        assignments(&services().api(), std::move(request), everyone ? QString() : teacherId),
         kit::MessagePolicy::load(QStringLiteral("Failed to load your score sheets.")),
         [this](kit::Loaded<QList<subjects::Assignment>> r) {
             const bool none = r.failure && r.failure->status() == 404; // no assignment yet

@@ -2,12 +2,15 @@
 // sheets a teacher or exam officer keeps, opened from here and saved.
 #include "academic/subject_rules.h"
 #include "academic/subjects_model.h"
+#include "assessment/register.h"
 #include "assessment/results_dialogs.h"
 #include "assessment/results_model.h"
 #include "assessment/results_screen.h"
 #include "assessment/scoresheet_model.h"
+#include "assessment/scoresheet_screen.h"
 #include "core/auth_store.h"
 #include "core/navigation.h"
+#include "core/requests.h"
 #include "core/school_store.h"
 #include "core/workspace_store.h"
 #include "shell/kit/record_table.h"
@@ -16,6 +19,8 @@
 #include "shell/theme.h"
 #include "shell/widgets/empty_state.h"
 #include "shell/widgets/page_header.h"
+#include "shell/workspace/screen_registry.h"
+#include "shell/workspace/tab_content.h"
 #include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/service_client.h"
@@ -90,6 +95,8 @@ private slots:
     void examOfficerSavesAnySheet();
     void directorStillUsesSubjects();
     void teacherCannotSaveAnotherTeachersSheet();
+    void teacherOfflineSeesOnlyOwnSheets();
+    void openSheetIsReplacedInItsTab();
 
 private:
     std::unique_ptr<ServiceProcess> m_service;
@@ -331,6 +338,68 @@ void TestResults::teacherCannotSaveAnotherTeachersSheet() {
         "POST", "/result/add-assignment/" + foreign, QJsonObject{{"assignments", QJsonArray{}}},
         m_service->login(m_service->account("teacher@zentrova-academy.test")));
     QCOMPARE(refused.status, 403);
+}
+
+void TestResults::teacherOfflineSeesOnlyOwnSheets() {
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "demo"}));
+    ServiceClient client(service.baseUrl());
+    QVERIFY(client.signIn(service.account("teacher@zentrova-academy.test")));
+    AppServices& services = client.services();
+    // The sync-down keeps the school's whole list; the teacher's own list was never read online.
+    awaitTask(services.api().request(requests::subjectClasses()));
+    service.stop();
+    ResultsModel model(services, "results");
+    awaitTask(model.load());
+    const ResultsModel::State& s = model.state();
+    QVERIFY(!s.sheets.items.isEmpty());
+    QVERIFY(s.sheets.origin.fromCache);
+    const QString me = services.auth().state().user->value("_id").toString();
+    for (const subjects::Assignment& a : s.sheets.items)
+        QCOMPARE(a.teacher.toObject()["_id"].toString(), me);
+}
+
+void TestResults::openSheetIsReplacedInItsTab() {
+    ServiceClient client(m_service->baseUrl());
+    QVERIFY(client.signIn(m_service->account("exam-officer")));
+    AppServices& services = client.services();
+    ResultsModel list(services, "results");
+    awaitTask(list.load());
+    QVERIFY(list.state().sheets.items.size() > 2);
+    const QString first = list.state().sheets.items[0].id;
+    const QString second = list.state().sheets.items[1].id;
+
+    ScreenRegistry registry;
+    registerAssessmentScreens(registry, services);
+    QWidget window;
+    window.resize(1280, 860);
+    auto* content = new TabContent(services.workspace(), std::move(registry), &window);
+    content->resize(window.size());
+    window.show();
+    services.workspace().openTab("results");
+    QVERIFY(qobject_cast<ResultsScreen*>(content->currentScreen()));
+    list.openScoreSheet(first);
+    auto* sheet = qobject_cast<ScoreSheetScreen*>(content->currentScreen());
+    QVERIFY(sheet);
+    QCOMPARE(sheet->model().state().subjectClassId, first);
+
+    // The subjects screen's road does the same: the open sheet follows the newly chosen one.
+    WorkspaceStore::OpenTabOptions options;
+    options.title = "Another Sheet";
+    options.params = QJsonObject{{"subjectClassId", second}};
+    options.replace = true;
+    services.workspace().openTab("results", options);
+    QCOMPARE(content->currentScreen(), sheet);
+    QCOMPARE(sheet->model().state().subjectClassId, second);
+    QTRY_VERIFY(!sheet->model().state().loading);
+    QVERIFY(sheet->model().state().loadError.isEmpty());
+    QCOMPARE(services.workspace().tab("results")->title, QString("Another Sheet"));
+
+    // Without asking to replace, an open tab keeps what it shows.
+    options.params = QJsonObject{{"subjectClassId", first}};
+    options.replace = false;
+    services.workspace().openTab("results", options);
+    QCOMPARE(sheet->model().state().subjectClassId, second);
 }
 
 QTEST_MAIN(TestResults)
