@@ -15,6 +15,7 @@
 #include "shell/widgets/pagination.h"
 #include "shell/workspace/screen_registry.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -47,6 +48,11 @@ QLabel* figure(const QString& name, const QString& objectName, QHBoxLayout* row,
     auto* value = new QLabel(parent);
     value->setObjectName(objectName);
     value->setFont(Theme::font(TextRole::Figure));
+    // A fixed size keeps a new figure from laying out the whole page again on every keystroke.
+    const QFontMetrics metrics(value->font());
+    value->setFixedSize(
+        std::max(metrics.horizontalAdvance(QStringLiteral("100.0%")), metrics.horizontalAdvance(name)) + 8,
+        metrics.height());
     value->setAccessibleDescription(name);
     box->addWidget(title);
     box->addWidget(value);
@@ -207,7 +213,12 @@ void ScoreSheetScreen::render() {
 
     const QList<scoresheet::Row> kept = m_model->keptRows();
     const QList<scoresheet::Row> page = s.pager.slice(kept);
-    m_frame->pager()->setState(s.pager.page, int(kept.size()), s.pager.pageSize);
+    // The pager refills its choices on every call: only when what it shows changed (not on a keystroke).
+    const std::array<int, 3> pagerState{s.pager.page, int(kept.size()), s.pager.pageSize};
+    if (pagerState != m_pagerState) {
+        m_pagerState = pagerState;
+        m_frame->pager()->setState(s.pager.page, int(kept.size()), s.pager.pageSize);
+    }
     m_grid->setVisible(cards);
     m_table->setVisible(!cards);
     if (s.loading) {

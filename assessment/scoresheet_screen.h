@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <array>
+
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -79,6 +81,7 @@ private:
     ScoreTableModel* m_tableModel = nullptr;
     ScoreSheetDialogs* m_dialogs = nullptr;
     bool m_savedShown = false;
+    std::array<int, 3> m_pagerState{-1, -1, -1};
 };
 
 } // namespace zentrova
