@@ -13,6 +13,7 @@
 #include "core/spreadsheet_reader.h"
 #include "core/spreadsheet_writer.h"
 #include "shell/kit/form_field.h"
+#include "shell/kit/notice_dialog.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
@@ -496,6 +497,28 @@ void TestScoreSheet::screen() {
     QCOMPARE(screen->frame()->emptyState()->title(), QString("No students enrolled in this class yet."));
     QCOMPARE(screen->averageLabel()->text(), average);
     model.setSearch({});
+
+    // The import dialog, and a file that is no workbook: a message, and nothing changes.
+    QTest::mouseClick(screen->importButton(), Qt::LeftButton);
+    QVERIFY(dialogs->importModal()->isOpen());
+    QCOMPARE(
+        dialogs->importText()->text(),
+        QString(
+            "Upload an Excel file exported from this score sheet (matching reg numbers). Expected columns: "
+            "Reg No, 1st CA Test, 2nd CA Test, 3rd CA Test, Exam."));
+    test::snap(window, "scoresheet-import");
+    QTemporaryDir dir;
+    QFile junk(dir.filePath("scores.xlsx"));
+    QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("not a workbook") > 0);
+    junk.close();
+    const QList<Row> before = model.state().rows;
+    QVERIFY(!model.importFile(junk.fileName()));
+    QVERIFY(dialogs->alert()->isOpen());
+    QCOMPARE(model.state().importAlert,
+             QString("Failed to parse Excel file. Please use the exported score sheet template."));
+    QCOMPARE(model.state().rows, before);
+    model.dismissImportAlert();
+    model.closeImport();
 
     // Saved for four seconds.
     QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
