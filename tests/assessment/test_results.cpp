@@ -23,6 +23,9 @@
 #include "shell/workspace/tab_content.h"
 #include "support/academic_checks.h"
 #include "support/await_task.h"
+#include "support/core_harness.h"
+#include "support/screen_checks.h"
+#include "support/scripted_transport.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -97,6 +100,8 @@ private slots:
     void teacherCannotSaveAnotherTeachersSheet();
     void teacherOfflineSeesOnlyOwnSheets();
     void openSheetIsReplacedInItsTab();
+
+    void screenClosedWhileLoading();
 
 private:
     std::unique_ptr<ServiceProcess> m_service;
@@ -400,6 +405,16 @@ void TestResults::openSheetIsReplacedInItsTab() {
     options.replace = false;
     services.workspace().openTab("results", options);
     QCOMPARE(sheet->model().state().subjectClassId, second);
+}
+
+void TestResults::screenClosedWhileLoading() {
+    test::CoreHarness h;
+    h.signIn();
+    h.transport().setAnswer("GET", "/school-settings",
+                            test::ScriptedAnswer::json(200, QJsonObject{{"data", QJsonObject{}}}));
+    h.transport().setAnswer("GET", "/result/results",
+                            test::ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{}}}).held());
+    test::closeWhileHeld(h.transport(), new ResultsScreen(h.services(), "results"), 1);
 }
 
 QTEST_MAIN(TestResults)

@@ -22,7 +22,10 @@
 #include "shell/widgets/modal.h"
 #include "support/academic_checks.h"
 #include "support/await_task.h"
+#include "support/core_harness.h"
 #include "support/live_services.h"
+#include "support/screen_checks.h"
+#include "support/scripted_transport.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -107,6 +110,7 @@ private slots:
     void anotherSheetsCacheIsRefused();
     void offlineSaveReplaysOnceAfterRestart();
     void screen();
+    void screenClosedWhileLoading();
 };
 
 void TestScoreSheet::rowsFromTheAnswer() {
@@ -524,6 +528,14 @@ void TestScoreSheet::screen() {
     QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(screen->saveButton()->text(), QString("Saved!"));
     QTRY_COMPARE_WITH_TIMEOUT(screen->saveButton()->text(), QString("Save Sheet"), 8000);
+}
+
+void TestScoreSheet::screenClosedWhileLoading() {
+    test::CoreHarness h;
+    h.signIn();
+    h.transport().setAnswer("GET", "/result/get-assignment",
+                            test::ScriptedAnswer::json(200, QJsonObject{{"data", QJsonObject{}}}).held());
+    test::closeWhileHeld(h.transport(), new ScoreSheetScreen(h.services(), "sc-1"), 1);
 }
 
 QTEST_MAIN(TestScoreSheet)
