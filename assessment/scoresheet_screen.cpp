@@ -3,7 +3,9 @@
 #include "assessment/score_card.h"
 #include "assessment/score_table.h"
 #include "assessment/scoresheet_dialogs.h"
+#include "core/app_services.h"
 #include "core/navigation.h"
+#include "core/school_store.h"
 #include "shell/kit/pending_strip.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/kit/screen_parts.h"
@@ -136,6 +138,8 @@ ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const QString& subject
 
     m_dialogs = new ScoreSheetDialogs(m_model, this);
     connect(m_model, &ScoreSheetModel::changed, this, &ScoreSheetScreen::render);
+    // The number of assessments and the grade bands are the school's: a change shows at once.
+    connect(&services.school(), &SchoolStore::changed, this, &ScoreSheetScreen::render);
     render();
     m_model->load();
 }

@@ -502,6 +502,13 @@ void TestScoreSheet::screen() {
     QCOMPARE(screen->averageLabel()->text(), average);
     model.setSearch({});
 
+    // The school keeps two assessments from now on: the third column goes at once.
+    model.setView(ScoreSheetModel::View::Table);
+    services.school().setNoOfCa(2);
+    QCOMPARE(rows->columnCount(), 8);
+    QCOMPARE(rows->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Total CA"));
+    services.school().setNoOfCa(3);
+
     // The import dialog, and a file that is no workbook: a message, and nothing changes.
     QTest::mouseClick(screen->importButton(), Qt::LeftButton);
     QVERIFY(dialogs->importModal()->isOpen());
