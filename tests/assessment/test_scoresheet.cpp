@@ -107,6 +107,8 @@ private slots:
     void dialogChecks();
 
     void loadsAndSavesTheSheet();
+    void refusedSheetsChangeNothing_data();
+    void refusedSheetsChangeNothing();
     void anotherSheetsCacheIsRefused();
     void offlineSaveReplaysOnceAfterRestart();
     void screen();
@@ -355,6 +357,45 @@ void TestScoreSheet::loadsAndSavesTheSheet() {
     QVERIFY(!awaitTask(again.save()));
     QVERIFY(!again.state().saveError.isEmpty());
     QCOMPARE(again.state().rows, s.rows);
+}
+
+void TestScoreSheet::refusedSheetsChangeNothing_data() {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QJsonValue>("exam");
+    QTest::newRow("a student of another class") << "ZDA/2025/9999" << QJsonValue(10);
+    QTest::newRow("a negative score") << "" << QJsonValue(-1);
+    QTest::newRow("a score that is text") << "" << QJsonValue("ten");
+}
+
+void TestScoreSheet::refusedSheetsChangeNothing() {
+    QFETCH(QString, number);
+    QFETCH(QJsonValue, exam);
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "demo"}));
+    const QString token = service.login(service.account("director"));
+    const subjects::Assignment sheet = sheetOf(service, token, "Mathematics", "JSS 2 Gold");
+    const auto before =
+        service.call("GET", "/result/get-assignment?subjectClass=" + sheet.id, QJsonValue::Undefined, token);
+    const QJsonArray students = before.data()["students"].toArray();
+    QVERIFY(students.size() > 1);
+    // The first entry is sound; the second is refused, and with it the whole sheet.
+    const QJsonArray entries{
+        QJsonObject{{"registrationNumber", students[0]["registrationNumber"]},
+                    {"firstCA", 20},
+                    {"secondCA", 20},
+                    {"exam", 60}},
+        QJsonObject{
+            {"registrationNumber", number.isEmpty() ? students[1]["registrationNumber"] : QJsonValue(number)},
+            {"firstCA", 1},
+            {"secondCA", 1},
+            {"exam", exam}}};
+    const auto refused = service.call("POST", "/result/add-assignment/" + sheet.id,
+                                      QJsonObject{{"assignments", entries}}, token);
+    QCOMPARE(refused.status, 400);
+    QVERIFY(!refused.message().isEmpty());
+    const auto after =
+        service.call("GET", "/result/get-assignment?subjectClass=" + sheet.id, QJsonValue::Undefined, token);
+    QCOMPARE(after.data()["assignments"], before.data()["assignments"]);
 }
 
 void TestScoreSheet::anotherSheetsCacheIsRefused() {
