@@ -411,6 +411,7 @@ void SubjectsModel::openScoreSheet(const subjects::Assignment& assignment) {
     WorkspaceStore::OpenTabOptions options;
     options.title = subjects::scoreSheetTitle(assignment);
     options.params = QJsonObject{{QStringLiteral("subjectClassId"), assignment.id}};
+    options.replace = true;
     services().workspace().openTab(QStringLiteral("results"), options);
 }
 

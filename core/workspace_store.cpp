@@ -34,15 +34,29 @@ const WorkspaceStore::Tab* WorkspaceStore::tab(const QString& id) const {
     return nullptr;
 }
 
+void WorkspaceStore::openTab(const QString& id) {
+    openTab(id, OpenTabOptions());
+}
+
 void WorkspaceStore::openTab(const QString& id, const OpenTabOptions& options) {
     if (id.isEmpty() || !nav::isTabOpenTo(profile(), id))
         return;
     if (tab(id)) {
-        // An open tab keeps the title and params it was first opened with.
-        if (m_state.activeTabId != id) {
-            m_state.activeTabId = id;
-            commit(true);
+        // An open tab keeps the title and params it was first opened with, unless asked to replace them.
+        bool changed = m_state.activeTabId != id;
+        m_state.activeTabId = id;
+        if (options.replace) {
+            for (Tab& t : m_state.openTabs) {
+                if (t.id != id)
+                    continue;
+                const QString title = options.title.isEmpty() ? nav::defaultTabTitle(id) : options.title;
+                changed = changed || t.title != title || t.params != options.params;
+                t.title = title;
+                t.params = options.params;
+            }
         }
+        if (changed)
+            commit(true);
         return;
     }
     Tab t;

@@ -37,6 +37,9 @@ public:
     struct OpenTabOptions {
         QString title; // empty: the default title of the id
         std::optional<QJsonObject> params;
+        // An open tab takes this title and these params instead of keeping its own (a score sheet chosen
+        // while another one, or the results list, is shown in that tab).
+        bool replace = false;
     };
 
     // The signed-in profile (empty when nobody is signed in); the access rule is applied to it.
@@ -49,7 +52,8 @@ public:
     const Tab* tab(const QString& id) const;
     const Tab* activeTab() const { return tab(m_state.activeTabId); }
 
-    void openTab(const QString& id, const OpenTabOptions& options = {});
+    void openTab(const QString& id);
+    void openTab(const QString& id, const OpenTabOptions& options);
     void closeTab(const QString& id);
     void setActiveTab(const QString& id);
     void toggleSidebar();

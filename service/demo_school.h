@@ -50,6 +50,8 @@ void seedDemoTimetables(DemoSchool& demo);
 
 // Exam windows, first-term results, fees and payments, expenses, inventory, calendar, notices, complaints.
 void seedDemoRecords(DemoSchool& demo);
+// Saved scores of a few arms' score sheets for the first term.
+void seedDemoScoreSheets(DemoSchool& demo);
 
 // Registers of the last three school weeks for a few arms, the demo teacher's among them.
 void seedDemoAttendance(DemoSchool& demo);

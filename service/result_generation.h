@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scoresheets.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -9,10 +11,8 @@ namespace zentrova::service {
 class Db;
 struct DemoSchool;
 
-// The saved scores results are generated from: one document per student and subject-class assignment,
-// { subjectClassId, studentId, firstCA, secondCA, thirdCA (absent or null without a third assessment),
-// exam }.
-inline const QString kScoreCollection = QStringLiteral("assessments");
+// The saved scores results are generated from: the score sheets' own documents.
+inline const QString& kScoreCollection = collections::Assessments;
 
 struct Generated {
     QString error; // empty on success

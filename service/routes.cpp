@@ -13,6 +13,7 @@ void registerAllRoutes(Server& server) {
     registerStaffRoutes(server);
     registerAttendanceRoutes(server);
     registerResultRoutes(server);
+    registerScoreSheetRoutes(server);
     registerFeeRoutes(server);
     registerExpenseRoutes(server);
     registerInventoryRoutes(server);

@@ -17,6 +17,7 @@ void registerStudentRoutes(Server& server);      // /student
 void registerStaffRoutes(Server& server);        // /staff
 void registerAttendanceRoutes(Server& server);   // /attendance
 void registerResultRoutes(Server& server);       // /result
+void registerScoreSheetRoutes(Server& server);   // /result/get-assignment, /result/add-assignment
 void registerFeeRoutes(Server& server);          // /schoolfees, /payment
 void registerExpenseRoutes(Server& server);      // /expenses
 void registerInventoryRoutes(Server& server);    // /inventory

@@ -4,6 +4,7 @@
 #include "result_generation.h"
 
 #include <QJsonObject>
+#include <QSet>
 
 namespace zentrova::service {
 
@@ -26,8 +27,13 @@ void seedDemoResults(DemoSchool& demo) {
         QHash<QString, QString> subjectCodes;
         for (const QJsonObject& subject : demo.db.all(collections::Subjects, demo.school))
             subjectCodes.insert(str(subject, "_id"), str(subject, "subjectCode"));
+        // Sheets the score sheets' demo already filled stay as they are.
+        QSet<QString> saved;
+        for (const QJsonObject& score : demo.db.all(kScoreCollection, demo.school))
+            saved.insert(str(score, "subjectClassId"));
         for (const QJsonObject& assignment : demo.db.all(collections::SubjectClasses, demo.school)) {
-            if (str(assignment, "classId") != classId || str(assignment, "termId") != term)
+            if (str(assignment, "classId") != classId || str(assignment, "termId") != term ||
+                saved.contains(str(assignment, "_id")))
                 continue;
             const QString code = subjectCodes.value(str(assignment, "subjectId"));
             const bool third = code == QLatin1String("PHY") || code == QLatin1String("CHM");

@@ -20,6 +20,10 @@
 #include "academic/register.h"
 #define ZENTROVA_HAS_ACADEMIC 1
 #endif
+#if __has_include("assessment/register.h")
+#include "assessment/register.h"
+#define ZENTROVA_HAS_ASSESSMENT 1
+#endif
 #if __has_include("people/register.h")
 #include "people/register.h"
 #define ZENTROVA_HAS_PEOPLE 1
@@ -77,6 +81,9 @@ QWidget* buildInterface(HostApp& host, AppServices* services, const ProgramHooks
 #endif
 #ifdef ZENTROVA_HAS_FINANCE
     registerFinanceScreens(screens, *services);
+#endif
+#ifdef ZENTROVA_HAS_ASSESSMENT
+    registerAssessmentScreens(screens, *services);
 #endif
     auto* root = new AppRoot(*services, updater, std::move(screens));
     services->setParent(root);

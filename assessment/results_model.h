@@ -1,0 +1,64 @@
+#pragma once
+
+#include "academic/subject_rules.h"
+#include "assessment/results_rules.h"
+#include "shell/kit/records.h"
+#include "shell/kit/screen_model.h"
+
+namespace zentrova {
+
+// The results list, its report-card sets, the generate dialog, and the score sheets kept by a user who
+// cannot open Subjects.
+class ResultsModel : public kit::ScreenModel {
+    Q_OBJECT
+public:
+    struct Generate {
+        bool open = false;
+        QList<SessionRecord> sessions;
+        QList<QJsonObject> terms; // as the service sends them: a term names its session in more than one way
+        QList<ClassArm> classes;
+        QString session; // _id
+        QString term;    // _id
+        QString classId;
+        bool generating = false;
+        QString error;
+        QString success;
+    };
+    struct State {
+        kit::ListState<results::ResultRow> rows;
+        bool pickerOpen = false;
+        Generate generate;
+        bool keepsSheets = false; // the user cannot open Subjects: their sheets are listed here
+        kit::ListState<subjects::Assignment> sheets;
+    };
+
+    ResultsModel(AppServices& services, QString tabId, QObject* parent = nullptr);
+    const State& state() const { return m_state; }
+    QList<results::CardSet> sets() const;
+    QList<QJsonObject> offeredTerms() const;
+    QJsonObject profile() const;
+
+    QCoro::Task<> load();
+    QCoro::Task<> loadResults();
+
+    void openPicker();
+    void closePicker();
+
+    QCoro::Task<> openGenerate();
+    void closeGenerate();
+    void setGenerateSession(const QString& id);
+    void setGenerateTerm(const QString& id);
+    void setGenerateClass(const QString& id);
+    QCoro::Task<bool> generate();
+
+    // Opens the sheet in this tab, replacing what it shows.
+    void openScoreSheet(const QString& assignmentId);
+
+private:
+    QCoro::Task<> loadSheets();
+
+    QString m_tabId;
+    State m_state;
+};
+
+} // namespace zentrova

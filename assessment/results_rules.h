@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/queued_mutation.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace zentrova::results {
+
+// One generated result as the list shows it, in the order received (sections, classes, results).
+struct ResultRow {
+    QString section;
+    QString resultReference;
+    QString studentName;
+    QString registrationNumber;
+    QString classCode; // code and arm
+    QString session;
+    QString term;
+    double average = 0;
+    std::optional<int> position; // only when the school ranked by position
+    QJsonObject record;
+    QString key() const; // the record's id, else its reference
+};
+QList<ResultRow> rowsFrom(const QJsonValue& groups);
+
+// "{classCode}|{session}|{term}".
+QString setKey(const ResultRow& row);
+
+// The report cards of one class, session and term, across section groups.
+struct CardSet {
+    QString key;
+    QString classCode;
+    QString session;
+    QString term;
+    QList<QJsonObject> records; // by position (none as 9999), then name
+};
+// In the order of each set's first row.
+QList<CardSet> cardSets(const QList<ResultRow>& rows);
+const CardSet* setFor(const QList<CardSet>& sets, const ResultRow& row);
+QString setButtonClass(const CardSet& set);  // the class code, "Class" when empty
+QString setButtonPeriod(const CardSet& set); // "{session} · {term}"
+QString setButtonCount(const CardSet& set);  // "{n} cards"
+QString setTitle(const CardSet& set);        // "{classCode} · {session} · {term}"
+
+QString averageText(double average);               // 67.25 → "67.3%"
+QString positionText(std::optional<int> position); // "—" without one
+QString periodText(const ResultRow& row);          // "{session} / {term}"
+
+// Who may generate results and edit every comment: the leadership and the exam officer.
+bool isResultsOfficer(const QJsonObject& profile);
+// The signed-in user's school name (the school embedded as an object), else empty.
+QString schoolName(const QJsonObject& profile);
+
+// The generate dialog's term choice: offered when no session is chosen, when the term names none, or when
+// it names the chosen one by id, by the id of its embedded object, or by label.
+bool termOffered(const QJsonObject& term, const QString& sessionId, const QString& sessionLabel);
+// The session's id as a term carries it (an id, an object with `_id`, or the label), for matching.
+QJsonObject generateBody(const QString& sessionId, const QString& termId, const QString& classId);
+MutationDescriptor generateWrite(const QJsonObject& body);
+
+// Texts.
+QString title();
+QString subjectsLine(); // for users who can open Subjects
+QString keepersLine();  // for the others
+QString loadingText();
+QString emptyTitle();
+QString emptyText();
+QString keepersTitle();
+QString keepersEmptyTitle();
+QString keepersEmptyText();
+QString generateIntro();
+QString chooseAllText();
+QString offlineGenerateText();
+QString generatedText();
+QString generateFailedText();
+QString pickerText();
+
+} // namespace zentrova::results

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "assessment/results_model.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace zentrova {
+
+class Card;
+class EmptyState;
+class ResultsDialogs;
+class ScreenRegistry;
+namespace kit {
+class RecordTable;
+class ScreenFrame;
+class TableModel;
+} // namespace kit
+
+// The results tabs without a score sheet: the generated results and, for users who cannot open Subjects,
+// the score sheets they keep.
+class ResultsScreen : public QWidget {
+    Q_OBJECT
+public:
+    ResultsScreen(AppServices& services, const QString& tabId, QWidget* parent = nullptr);
+    static void registerIn(ScreenRegistry& registry, AppServices& services);
+
+    ResultsModel& model() const { return *m_model; }
+    kit::ScreenFrame* frame() const { return m_frame; }
+    QPushButton* generateButton() const { return m_generate; }
+    QPushButton* cardsButton() const { return m_cards; }
+    kit::RecordTable* table() const { return m_table; }
+    Card* sheetsCard() const { return m_sheetsCard; }
+    kit::RecordTable* sheetsTable() const { return m_sheetsTable; }
+    EmptyState* sheetsEmpty() const { return m_sheetsEmpty; }
+    ResultsDialogs* dialogs() const { return m_dialogs; }
+
+private:
+    QWidget* buildSheets();
+    void render();
+    void openRecord(const QString& key);
+    void openSet(const QString& key);
+    void applyRecord(const QJsonObject& record);
+
+    ResultsModel* m_model;
+    AppServices& m_services;
+    kit::ScreenFrame* m_frame;
+    QPushButton* m_cards = nullptr;
+    QPushButton* m_generate = nullptr;
+    kit::RecordTable* m_table = nullptr;
+    kit::TableModel* m_rows = nullptr;
+    Card* m_sheetsCard = nullptr;
+    kit::RecordTable* m_sheetsTable = nullptr;
+    kit::TableModel* m_sheetRows = nullptr;
+    EmptyState* m_sheetsEmpty = nullptr;
+    QLabel* m_sheetsError = nullptr;
+    ResultsDialogs* m_dialogs = nullptr;
+};
+
+} // namespace zentrova

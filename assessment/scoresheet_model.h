@@ -1,0 +1,91 @@
+#pragma once
+
+#include "assessment/scoresheet_rules.h"
+#include "core/grading.h"
+#include "shell/kit/screen_model.h"
+
+#include <QTimer>
+
+namespace zentrova {
+
+// One subject-class assignment's score sheet: its students with their scores, graded live, saved whole.
+class ScoreSheetModel : public kit::ScreenModel {
+    Q_OBJECT
+public:
+    enum class View { Cards, Table };
+    static constexpr int kSavedMs = 4000;
+
+    // The score dialog: one student's fields as typed and their problems after a refused submit.
+    struct ScoreDialog {
+        QString studentId;
+        QMap<scoresheet::Field, QString> text;
+        QMap<scoresheet::Field, QString> problems;
+    };
+
+    struct State {
+        QString subjectClassId;
+        bool loading = true;
+        QString loadError;
+        kit::Origin origin;
+        QString subjectName;
+        QString classLabel;
+        QList<scoresheet::Row> rows;
+        View view = View::Cards;
+        QString search;
+        kit::ClientPager pager{1, 12};
+        bool saving = false;
+        bool saved = false; // "Saved!" for four seconds after a save that was sent or queued
+        QString saveError;
+        std::optional<ScoreDialog> dialog;
+        bool importOpen = false;
+        QString importAlert; // the unreadable-file message while shown
+    };
+
+    ScoreSheetModel(AppServices& services, QString subjectClassId, QObject* parent = nullptr);
+
+    const State& state() const { return m_state; }
+    // Read afresh each time, so a change of the school setting shows at once.
+    int noOfCa() const;
+    grading::Scale scale() const;
+
+    QList<scoresheet::Row> keptRows() const;
+    QList<scoresheet::Row> pageRows() const;
+    scoresheet::Figures figures() const;
+    const scoresheet::Row* row(const QString& studentId) const;
+
+    QCoro::Task<> load();
+    // Another sheet in the same tab: what is shown is replaced by it.
+    QCoro::Task<> showSheet(QString subjectClassId);
+    QCoro::Task<bool> save();
+
+    void setView(View view);
+    void setSearch(const QString& search);
+    void setPage(int page);
+    void setPageSize(int size);
+    // An edit in the table: the text read as a number, what is not one (an empty field too) as 0.
+    void setScore(const QString& studentId, scoresheet::Field field, const QString& text);
+
+    void openScoreDialog(const QString& studentId);
+    void setDialogText(scoresheet::Field field, const QString& text);
+    // "Calculated Total": the fields in use, rounded to one decimal; graded as rounded.
+    double dialogTotal() const;
+    // False (with the problems marked) while a field is empty, out of range or off the 0.5 step.
+    bool submitScoreDialog();
+    void closeScoreDialog();
+
+    SpreadsheetTable exportTable() const;
+    QString exportFileName() const;
+    void openImport();
+    void closeImport();
+    // Reads the chosen file; false (with the alert) when it cannot be parsed, and the rows stay.
+    bool importFile(const QString& path);
+    void dismissImportAlert();
+
+private:
+    void takeSheet(kit::Loaded<scoresheet::Sheet> answer);
+
+    State m_state;
+    QTimer m_savedTimer;
+};
+
+} // namespace zentrova

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "assessment/scoresheet_model.h"
+#include "shell/workspace/screen_actions.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace zentrova {
+
+class BusyButton;
+class ScoreCard;
+class ScoreSheetDialogs;
+class ScoreTableModel;
+class ScreenRegistry;
+namespace kit {
+class ScreenFrame;
+}
+
+// The results tabs' second form: the score sheet of the tab's subjectClassId.
+class ScoreSheetScreen : public QWidget, public ScreenActions {
+    Q_OBJECT
+public:
+    ScoreSheetScreen(AppServices& services, const QString& subjectClassId, QWidget* parent = nullptr);
+    static void registerIn(ScreenRegistry& registry, AppServices& services);
+
+    // Another score sheet chosen while this one is shown replaces it.
+    void showTab(const QString& tabId, const QJsonObject& params) override;
+
+    ScoreSheetModel& model() const { return *m_model; }
+    kit::ScreenFrame* frame() const { return m_frame; }
+    QPushButton* cardsButton() const { return m_cardsButton; }
+    QPushButton* tableButton() const { return m_tableButton; }
+    QPushButton* exportButton() const { return m_export; }
+    QPushButton* importButton() const { return m_import; }
+    BusyButton* saveButton() const { return m_save; }
+    QLineEdit* searchEdit() const { return m_search; }
+    QLabel* averageLabel() const { return m_average; }
+    QLabel* highestLabel() const { return m_highest; }
+    QLabel* passRateLabel() const { return m_passRate; }
+    QTableView* table() const { return m_table; }
+    ScoreTableModel* tableModel() const { return m_tableModel; }
+    QList<ScoreCard*> shownCards() const;
+    ScoreSheetDialogs* dialogs() const { return m_dialogs; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* buildToolbar();
+    void render();
+    void renderCards(const QList<scoresheet::Row>& rows);
+    void layoutCards();
+    void exportSheet();
+
+    ScoreSheetModel* m_model;
+    kit::ScreenFrame* m_frame;
+    QPushButton* m_cardsButton = nullptr;
+    QPushButton* m_tableButton = nullptr;
+    QPushButton* m_export = nullptr;
+    QPushButton* m_import = nullptr;
+    BusyButton* m_save = nullptr;
+    QLineEdit* m_search = nullptr;
+    QLabel* m_average = nullptr;
+    QLabel* m_highest = nullptr;
+    QLabel* m_passRate = nullptr;
+    QWidget* m_content = nullptr;
+    QWidget* m_grid = nullptr;
+    QGridLayout* m_gridLayout = nullptr;
+    QList<ScoreCard*> m_cards;
+    int m_shown = 0;
+    int m_columns = 0;
+    QTableView* m_table = nullptr;
+    ScoreTableModel* m_tableModel = nullptr;
+    ScoreSheetDialogs* m_dialogs = nullptr;
+    bool m_savedShown = false;
+    std::array<int, 3> m_pagerState{-1, -1, -1};
+};
+
+} // namespace zentrova
