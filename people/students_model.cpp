@@ -208,6 +208,7 @@ void StudentsModel::setEnrolForm(const EnrolForm& f) {
 void StudentsModel::setEditForm(const EditForm& f) {
     m_state.dialog.edited(f.firstName != m_state.editForm.firstName, kFirstNameField);
     m_state.dialog.edited(f.lastName != m_state.editForm.lastName, kLastNameField);
+    m_state.dialog.edited(f.classId != m_state.editForm.classId, kClassField);
     m_state.editForm = f;
     commit();
 }
@@ -230,6 +231,8 @@ QHash<QString, QString> StudentsModel::editProblems(const EditForm& f) const {
     QHash<QString, QString> p;
     need(p, filled(f.firstName), kFirstNameField, "Enter the first name.");
     need(p, filled(f.lastName), kLastNameField, "Enter the last name.");
+    // A placement is required here as at enrolment; an arm that is no longer listed cannot be kept.
+    need(p, armOf(m_state.classes, f.classId) != nullptr, kClassField, "Choose a class arm.");
     return p;
 }
 

@@ -563,14 +563,21 @@ void TestStudents::screenTableAndDialogs() {
     QCOMPARE(screen->classFilter()->itemText(0), QString("All Classes"));
     QCOMPARE(screen->genderFilter()->itemText(0), QString("All Genders"));
     QCOMPARE(screen->frame()->refreshButton()->toolTip(), QString("Refresh Directory"));
-    QVERIFY(!screen->bulkButton()->isEnabled());
-    QCOMPARE(screen->availableScreenActions(), (QStringList{"add-student", "export-students"}));
+    for (QPushButton* b : {screen->bulkButton(), screen->promoteButton(), screen->graduateButton()})
+        QVERIFY(b->isEnabled());
+    QCOMPARE(screen->availableScreenActions(),
+             (QStringList{"add-student", "import-students", "export-students"}));
     // The row's actions are named with the student.
     const StudentRecord first = screen->tableModel()->at(0);
     const QStringList names =
         screen->tableModel()->index(0, 6).data(kit::TableModel::ActionNamesRole).toStringList();
     QVERIFY(names.contains("View " + students::fullName(first)));
-    QVERIFY(names.contains((first.isActive() ? "Deactivate " : "Activate ") + students::fullName(first)));
+    QVERIFY(names.contains((first.isActive() ? "Deactivate Student " : "Activate Student ") +
+                           students::fullName(first)));
+    QVERIFY(names.contains("Reset Portal Password " + students::fullName(first)));
+    // Two buttons and "More" on the row; the rest is under "More".
+    QCOMPARE(screen->tableModel()->index(0, 6).data(kit::TableModel::ActionsRole).toStringList(),
+             (QStringList{"View", "Edit", "More"}));
     snap(window, "students-directory");
 
     // A keystroke filters at once; first and last name find a student without a middle name.
