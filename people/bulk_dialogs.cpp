@@ -1,6 +1,7 @@
 #include "people/bulk_dialogs.h"
 
 #include "core/spreadsheet_template.h"
+#include "people/import_preview_model.h"
 #include "shell/kit/choices.h"
 #include "shell/kit/file_drop_area.h"
 #include "shell/kit/form_field.h"
@@ -19,7 +20,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace zentrova {
@@ -27,12 +28,6 @@ namespace zentrova {
 namespace {
 
 using Dialog = StudentsModel::Dialog;
-
-QTableWidgetItem* cell(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled);
-    return item;
-}
 
 QString personLine(const StudentRecord& s) {
     return QStringLiteral("%1 %2  \u00b7  %3").arg(s.firstName, s.lastName, s.registrationNumber);
@@ -116,11 +111,13 @@ void BulkDialogs::buildBulk() {
         QStringLiteral(".xlsx or .xls files only"), {QStringLiteral("xlsx"), QStringLiteral("xls")}, body);
     m_drop->setObjectName(QStringLiteral("bulkDropArea"));
 
-    m_preview = new QTableWidget(0, 3, body);
+    m_previewRows = new ImportPreviewModel(this);
+    m_preview = new QTableView(body);
+    m_preview->setModel(m_previewRows);
     m_preview->setObjectName(QStringLiteral("bulkPreview"));
     m_preview->setAccessibleName(QStringLiteral("Students read from the file"));
-    m_preview->setHorizontalHeaderLabels(
-        {QStringLiteral("Name"), QStringLiteral("Reg No"), QStringLiteral("Class")});
+    m_preview->setTabKeyNavigation(false);
+    m_preview->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_preview->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_preview->verticalHeader()->hide();
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
@@ -270,10 +267,18 @@ void BulkDialogs::render() {
     renderGraduate(s);
 }
 
+// A closed dialog is left as it was: the directory re-renders on every keystroke, and a dialog is brought
+// up to date when it opens.
 void BulkDialogs::renderBulk(const StudentsModel::State& s) {
     const bool open = s.dialog.isOpen(Dialog::Bulk);
+    if (!open) {
+        m_bulk->setOpen(false);
+        if (m_chooser)
+            m_chooser->close();
+        return;
+    }
     const bool parsed = !s.importRows.isEmpty();
-    QString error = open ? s.dialog.error : QString();
+    QString error = s.dialog.error;
     for (const QString& e : s.importErrors)
         error += QStringLiteral("\n\u2022 ") + e;
     m_bulkError->setMessage(error);
@@ -281,38 +286,21 @@ void BulkDialogs::renderBulk(const StudentsModel::State& s) {
     m_preview->setVisible(parsed);
     m_clear->setVisible(parsed);
     m_import->setVisible(parsed);
-    if (s.importRows != m_shownRows) {
-        m_shownRows = s.importRows;
-        m_preview->setRowCount(int(m_shownRows.size()));
-        const QColor bad = Theme::tokens().tone(Tone::Bad).text;
-        for (int r = 0; r < int(m_shownRows.size()); ++r) {
-            const bulk::ImportRow& row = m_shownRows[r];
-            m_preview->setItem(r, 0,
-                               cell(QStringLiteral("%1 %2").arg(row.firstName, row.lastName).trimmed()));
-            m_preview->setItem(r, 1, cell(row.registrationNumber));
-            QTableWidgetItem* cls = cell(bulk::previewClass(row));
-            if (!row.sectionName) {
-                QFont f = cls->font();
-                f.setBold(true);
-                cls->setFont(f);
-                cls->setForeground(bad);
-                cls->setToolTip(QStringLiteral("No class of the school matches this"));
-            }
-            m_preview->setItem(r, 2, cls);
-        }
-    }
+    m_previewRows->setRows(s.importRows);
     const QString submit = bulk::submitText(int(s.importRows.size()));
     if (!m_import->isBusy())
         m_import->setText(submit);
     m_import->setAccessibleName(submit);
     m_import->setBusy(s.saving);
     m_clear->setEnabled(!s.saving);
-    m_bulk->setOpen(open);
-    if (!open && m_chooser)
-        m_chooser->close();
+    m_bulk->setOpen(true);
 }
 
 void BulkDialogs::renderPromote(const StudentsModel::State& s) {
+    if (!s.dialog.isOpen(Dialog::Promote)) {
+        m_promote->setOpen(false);
+        return;
+    }
     const promotion::Form& f = s.promotion;
     choices::setEntries(m_from, QStringLiteral("Select source class"),
                         promotion::sourceEntries(s.classes, s.students.items));
@@ -341,10 +329,15 @@ void BulkDialogs::renderPromote(const StudentsModel::State& s) {
     m_promoteButton->setBusy(s.promoting);
     if (!s.promoting)
         m_promoteButton->setEnabled(chosen && !f.toClassId.isEmpty());
-    m_promote->setOpen(s.dialog.isOpen(Dialog::Promote));
+    m_promote->setOpen(true);
 }
 
 void BulkDialogs::renderGraduate(const StudentsModel::State& s) {
+    if (!s.dialog.isOpen(Dialog::Graduate)) {
+        m_question->showQuestionWhile(false, QString(), QString(), QString());
+        m_graduate->setOpen(false);
+        return;
+    }
     const graduation::Form& f = s.graduation;
     choices::setEntries(m_gradClass, QStringLiteral("Select class"), promotion::targetEntries(s.classes),
                         choices::Prompt::Choosable);
@@ -364,7 +357,7 @@ void BulkDialogs::renderGraduate(const StudentsModel::State& s) {
     m_graduateButton->setBusy(s.graduating);
     if (!s.graduating)
         m_graduateButton->setEnabled(count > 0);
-    m_graduate->setOpen(s.dialog.isOpen(Dialog::Graduate));
+    m_graduate->setOpen(true);
     m_question->showQuestionWhile(s.graduationAsking, graduation::dialogTitle(), graduation::question(count),
                                   QStringLiteral("Graduate"));
 }

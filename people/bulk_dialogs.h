@@ -12,7 +12,7 @@ class QFileDialog;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QWidget;
 
 namespace zentrova {
@@ -20,6 +20,7 @@ namespace zentrova {
 class BusyButton;
 class ErrorBanner;
 class FileDropArea;
+class ImportPreviewModel;
 class Modal;
 class NoticeDialog;
 
@@ -38,7 +39,8 @@ public:
 
     Modal* bulkModal() const { return m_bulk; }
     FileDropArea* dropArea() const { return m_drop; }
-    QTableWidget* preview() const { return m_preview; }
+    QTableView* preview() const { return m_preview; }
+    ImportPreviewModel* previewModel() const { return m_previewRows; }
     ErrorBanner* bulkError() const { return m_bulkError; }
     QPushButton* templateButton() const { return m_template; }
     QPushButton* clearButton() const { return m_clear; }
@@ -72,8 +74,8 @@ private:
     Modal* m_bulk = nullptr;
     ErrorBanner* m_bulkError = nullptr;
     FileDropArea* m_drop = nullptr;
-    QTableWidget* m_preview = nullptr;
-    QList<bulk::ImportRow> m_shownRows;
+    QTableView* m_preview = nullptr;
+    ImportPreviewModel* m_previewRows = nullptr;
     QPushButton* m_template = nullptr;
     QPushButton* m_clear = nullptr;
     BusyButton* m_import = nullptr;

@@ -36,22 +36,35 @@ QString normalised(const QString& text) {
     return out;
 }
 
-const ClassArm* matchArm(const QList<ClassArm>& arms, const QString& classText) {
+ArmMatcher::ArmMatcher(const QList<ClassArm>& arms)
+    : m_arms(arms) {
+    for (const ClassArm& arm : arms) {
+        m_labels.append(normalised(students::armLabel(arm)));
+        m_codes.append(normalised(arm.code));
+    }
+}
+
+const ClassArm* ArmMatcher::match(const QString& classText) const {
     const QString wanted = normalised(classText);
     if (wanted.isEmpty())
         return nullptr;
-    for (const ClassArm& arm : arms) {
-        if (normalised(students::armLabel(arm)) == wanted)
-            return &arm;
-    }
-    for (const ClassArm& arm : arms) {
-        if (normalised(arm.code) == wanted)
-            return &arm;
-    }
+    // The label first, then the code, each time the first arm in the list's order.
+    if (const qsizetype i = m_labels.indexOf(wanted); i >= 0)
+        return &m_arms.at(i);
+    if (const qsizetype i = m_codes.indexOf(wanted); i >= 0)
+        return &m_arms.at(i);
     return nullptr;
 }
 
+const ClassArm* matchArm(const QList<ClassArm>& arms, const QString& classText) {
+    return ArmMatcher(arms).match(classText);
+}
+
 ImportRow rowFrom(const QMap<QString, QString>& cells, const QList<ClassArm>& arms) {
+    return rowFrom(cells, ArmMatcher(arms));
+}
+
+ImportRow rowFrom(const QMap<QString, QString>& cells, const ArmMatcher& arms) {
     ImportRow r;
     r.firstName = cellOf(cells, {"First Name"});
     r.lastName = cellOf(cells, {"Last Name"});
@@ -72,7 +85,7 @@ ImportRow rowFrom(const QMap<QString, QString>& cells, const QList<ClassArm>& ar
         r.nextOfKinRelationship = relationship;
 
     const QString classText = cellOf(cells, {"Class", "Class Code"});
-    if (const ClassArm* arm = matchArm(arms, classText)) {
+    if (const ClassArm* arm = arms.match(classText)) {
         r.classCode = arm->code;
         r.classId = arm->id;
         r.classLabel = students::armLabel(*arm);
@@ -86,10 +99,11 @@ ImportRow rowFrom(const QMap<QString, QString>& cells, const QList<ClassArm>& ar
 }
 
 QList<ImportRow> rowsFrom(const SpreadsheetRows& sheet, const QList<ClassArm>& arms) {
+    const ArmMatcher matcher(arms);
     QList<ImportRow> rows;
     rows.reserve(sheet.rows.size());
     for (const QMap<QString, QString>& cells : sheet.rows)
-        rows.append(rowFrom(cells, arms));
+        rows.append(rowFrom(cells, matcher));
     return rows;
 }
 

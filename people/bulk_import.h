@@ -42,7 +42,20 @@ QString normalised(const QString& text);
 // The first arm whose label reads as `classText`, else the first whose code does; none for a blank text.
 const ClassArm* matchArm(const QList<ClassArm>& arms, const QString& classText);
 
+// The arms with their label and code normalised once, for matching many rows.
+class ArmMatcher {
+public:
+    explicit ArmMatcher(const QList<ClassArm>& arms);
+    const ClassArm* match(const QString& classText) const;
+
+private:
+    const QList<ClassArm>& m_arms;
+    QStringList m_labels;
+    QStringList m_codes;
+};
+
 ImportRow rowFrom(const QMap<QString, QString>& cells, const QList<ClassArm>& arms);
+ImportRow rowFrom(const QMap<QString, QString>& cells, const ArmMatcher& arms);
 QList<ImportRow> rowsFrom(const SpreadsheetRows& sheet, const QList<ClassArm>& arms);
 
 // The rows with a first name, a last name and a registration number; the others are left out quietly.

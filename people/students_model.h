@@ -114,8 +114,10 @@ public:
     void setPage(int page);
     void setPageSize(int pageSize);
 
+    // The filter is applied once per change of the list or the filters, not on every read.
     QList<StudentRecord> filteredStudents() const;
-    QList<StudentRecord> pageStudents() const { return m_state.pager.slice(filteredStudents()); }
+    int filteredCount() const { return int(m_shown.size()); }
+    QList<StudentRecord> pageStudents() const;
     const StudentRecord* student(const QString& id) const;
 
     void openEnrol();
@@ -183,8 +185,11 @@ public:
 
 private:
     void showAlert(const QString& title, const QString& text);
+    // `narrowing`: only the search text grew, so only the students shown so far can still match.
+    void refilter(bool narrowing = false);
 
     State m_state;
+    QList<qsizetype> m_shown; // indexes into the list of the students the filters let through
 };
 
 namespace students {

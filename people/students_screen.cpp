@@ -235,15 +235,15 @@ void StudentsScreen::render() {
     choices::select(m_classFilter, s.classFilter);
     choices::select(m_genderFilter, s.genderFilter);
 
-    const QList<StudentRecord> shown = m_model->filteredStudents();
-    m_frame->pager()->setState(s.pager.page, int(shown.size()), s.pager.pageSize);
+    const int shown = m_model->filteredCount();
+    m_frame->pager()->setState(s.pager.page, shown, s.pager.pageSize);
     if (s.students.loading) {
         m_frame->showState(kit::ScreenFrame::Shown::Loading);
-    } else if (shown.isEmpty()) {
+    } else if (shown == 0) {
         m_rows->setRows({});
         m_frame->showState(kit::ScreenFrame::Shown::Empty);
     } else {
-        m_rows->setRows(s.pager.slice(shown));
+        m_rows->setRows(m_model->pageStudents());
         m_frame->showState(kit::ScreenFrame::Shown::Content);
     }
     m_dialogs->render();

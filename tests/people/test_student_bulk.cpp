@@ -9,6 +9,7 @@
 #include "host/network_transport.h"
 #include "people/bulk_dialogs.h"
 #include "people/bulk_import.h"
+#include "people/import_preview_model.h"
 #include "people/promotion_rules.h"
 #include "people/students_model.h"
 #include "people/students_screen.h"
@@ -38,7 +39,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -709,10 +710,14 @@ void TestStudentBulk::dialogsOnScreen() {
     model.takeImportSheet(read);
     QVERIFY(d.preview()->isVisible());
     QVERIFY(!d.dropArea()->isVisible());
-    QCOMPARE(d.preview()->rowCount(), 5);
-    QCOMPARE(d.preview()->item(0, 2)->text(), QString("JSS 1 Gold"));
-    QCOMPARE(d.preview()->item(2, 2)->text(), QString("Year 7 Blue"));
-    QVERIFY(d.preview()->item(2, 2)->font().bold());
+    const ImportPreviewModel* preview = d.previewModel();
+    QCOMPARE(preview->rowCount(), 5);
+    QCOMPARE(preview->index(0, 0).data().toString(), QString("Adaeze Okafor"));
+    QCOMPARE(preview->index(0, 2).data().toString(), QString("JSS 1 Gold"));
+    QVERIFY(!preview->index(0, 2).data(Qt::FontRole).isValid());
+    QCOMPARE(preview->index(2, 1).data().toString(), QString());
+    QCOMPARE(preview->index(2, 2).data().toString(), QString("Year 7 Blue"));
+    QVERIFY(preview->index(2, 2).data(Qt::FontRole).value<QFont>().bold());
     QCOMPARE(d.importButton()->text(), QString("Import 5 Students"));
     // Halima has no registration number, so the unmatched class stops nothing; an unmatched kept row does.
     model.takeImportSheet([&] {
