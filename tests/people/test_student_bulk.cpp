@@ -202,12 +202,18 @@ private slots:
     void stopMessages();
     void templateReadsBack();
     void promotionAndGraduationRules();
+    void serviceRefusesBadBodies_data();
+    void serviceRefusesBadBodies();
     void bulkAdmissionAgainstService();
     void lostAnswerAdmitsTheRollOnce();
     void promotionAgainstService();
     void graduationAgainstService();
     void offlineAcrossRestart();
     void dialogsOnScreen();
+    void cleanupTestCase() { m_refusing.reset(); }
+
+private:
+    std::unique_ptr<ServiceProcess> m_refusing;
 };
 
 void TestStudentBulk::classMatching_data() {
@@ -450,6 +456,75 @@ void TestStudentBulk::promotionAndGraduationRules() {
              (QJsonObject{{"studentIds", QJsonArray{"s4"}}}));
 }
 
+void TestStudentBulk::serviceRefusesBadBodies_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonValue>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message"); // the start of the refusal's message
+    QTest::addColumn<QStringList>("errors");
+
+    const QJsonObject complete{{"firstName", "Ada"},
+                               {"lastName", "Obi"},
+                               {"registrationNumber", "ZZ/1"},
+                               {"classCode", "JSS 1"},
+                               {"sectionName", "Junior Secondary School"}};
+    QJsonObject badGender = complete;
+    badGender["gender"] = "other";
+    badGender["registrationNumber"] = "ZZ/2";
+    QJsonObject unknownClass = complete;
+    unknownClass["classCode"] = "Year 9";
+    unknownClass["registrationNumber"] = "ZZ/3";
+    QTest::newRow("bulk: an object, not the array")
+        << "/student/bulk-create" << QJsonValue(complete) << 400 << "The request body must be a JSON array."
+        << QStringList{};
+    QTest::newRow("bulk: no rows") << "/student/bulk-create" << QJsonValue(QJsonArray{}) << 400
+                                   << "Send at least one student." << QStringList{};
+    QTest::newRow("bulk: every bad row named, nothing saved")
+        << "/student/bulk-create"
+        << QJsonValue(
+               QJsonArray{complete, QJsonObject{{"firstName", "B"}}, badGender, unknownClass, complete})
+        << 400 << "4 row(s) could not be admitted"
+        << QStringList{"Row 2: lastName, registrationNumber required.",
+                       "Row 3: gender must be male or female.", "Row 4: class Year 9 was not found.",
+                       "Row 5: registration number ZZ/1 already exists."};
+    QTest::newRow("promote: no arms") << "/student/promote" << QJsonValue(QJsonObject{}) << 400
+                                      << "fromClassId and toClassId are required." << QStringList{};
+    QTest::newRow("promote: same arm")
+        << "/student/promote" << QJsonValue(QJsonObject{{"fromClassId", "a"}, {"toClassId", "a"}}) << 400
+        << "The target class must differ" << QStringList{};
+    QTest::newRow("promote: unknown arm")
+        << "/student/promote" << QJsonValue(QJsonObject{{"fromClassId", "a"}, {"toClassId", "b"}}) << 404
+        << "The current class was not found." << QStringList{};
+    QTest::newRow("graduate: nobody")
+        << "/student/graduate" << QJsonValue(QJsonObject{{"studentIds", QJsonArray{}}}) << 400
+        << "studentIds must list at least one student." << QStringList{};
+    QTest::newRow("graduate: unknown student")
+        << "/student/graduate" << QJsonValue(QJsonObject{{"studentIds", QJsonArray{"nobody"}}}) << 404
+        << "Student nobody was not found." << QStringList{};
+}
+
+void TestStudentBulk::serviceRefusesBadBodies() {
+    QFETCH(QString, path);
+    QFETCH(QJsonValue, body);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(QStringList, errors);
+    if (!m_refusing) { // one service for the rows: a refusal changes nothing
+        m_refusing = std::make_unique<ServiceProcess>();
+        QVERIFY(m_refusing->start({"--seed", "demo"}));
+    }
+    ServiceProcess* service = m_refusing.get();
+    const QString token = service->login(service->account("director"));
+    const auto reply = service->call("POST", path, body, token);
+    QCOMPARE(reply.status, status);
+    QVERIFY2(reply.message().startsWith(message), qPrintable(reply.message()));
+    QStringList said;
+    for (const QJsonValue& e : reply.object().value("errors").toArray())
+        said << e.toString();
+    QCOMPARE(said, errors);
+    QVERIFY(serviceRegs(*service, "ZZ/").isEmpty());
+}
+
 void TestStudentBulk::bulkAdmissionAgainstService() {
     ServiceProcess service;
     const auto client = test::startSignedIn(service);
@@ -478,6 +553,14 @@ void TestStudentBulk::bulkAdmissionAgainstService() {
     for (const HandoverRow& r : s.handover)
         QVERIFY(r.temporaryPassword.size() >= 8);
     QCOMPARE(summary(services, "totalStudents"), before + 4);
+    // The service keeps only hashes of the passwords it handed out.
+    for (const QString& file : QDir(service.dataDir()).entryList(QDir::Files)) {
+        QFile f(QDir(service.dataDir()).filePath(file));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        for (const HandoverRow& r : s.handover)
+            QVERIFY2(!bytes.contains(r.temporaryPassword.toUtf8()), qPrintable(file));
+    }
     // The service placed each student in the arm the sheet named, not only a class of that code.
     const StudentRecord* tunde = findByReg(model, "BLK/2026/002");
     QVERIFY(tunde);
