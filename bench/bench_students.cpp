@@ -1,11 +1,15 @@
 // The students directory with 500 (the service's limit) and 5,000 students loaded: one keystroke in the
-// search box, from the key press until the window has re-filtered and repainted. Prints "name value" lines
-// (median and worst for each size).
+// search box, from the key press until the window has re-filtered and painted what changed (the events the
+// keystroke left, its paint included, all handled). And a 2,000-row import sheet read and matched into the
+// bulk dialog's preview, against reading the same file alone in the same run. Prints "name value" lines.
 #include "bench/answer_transport.h"
 #include "bench/bench_support.h"
 #include "core/app_services.h"
 #include "core/host_commands.h"
 #include "core/http_transport.h"
+#include "core/spreadsheet_reader.h"
+#include "core/spreadsheet_writer.h"
+#include "people/bulk_import.h"
 #include "people/students_screen.h"
 #include "shell/theme.h"
 
@@ -49,7 +53,10 @@ public:
         for (int c = 0; c < 20; ++c)
             classes.append(QJsonObject{{QStringLiteral("_id"), QStringLiteral("c%1").arg(c)},
                                        {QStringLiteral("code"), QStringLiteral("JSS %1").arg(c / 4 + 1)},
-                                       {QStringLiteral("subclass"), QStringLiteral("Arm %1").arg(c % 4)}});
+                                       {QStringLiteral("subclass"), QStringLiteral("Arm %1").arg(c % 4)},
+                                       {QStringLiteral("section"),
+                                        QJsonObject{{QStringLiteral("_id"), QStringLiteral("sec")},
+                                                    {QStringLiteral("name"), QStringLiteral("Junior")}}}});
         QJsonArray roll;
         for (int i = 0; i < count; ++i) {
             const QJsonObject arm = classes[i % classes.size()].toObject();
@@ -74,6 +81,12 @@ public:
         m_answers.insert(QStringLiteral("/session"), QJsonObject{{QStringLiteral("sessions"), QJsonArray{}}});
     }
 };
+
+// Handles what is posted, and what that posts in turn (the repaint of the widgets marked dirty).
+void settle() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -104,7 +117,8 @@ bool measure(int count, const char* name) {
     }
     QLineEdit* search = screen->searchInput();
     search->setFocus();
-    window.repaint();
+    // What the loaded list left to do (layout passes, the first paint) is not part of a keystroke.
+    settle();
 
     // Typing and erasing "okeke" moves the result between the whole roll and a ninth of it.
     const QString word = QStringLiteral("okeke");
@@ -118,8 +132,7 @@ bool measure(int count, const char* name) {
             press(search, Qt::Key_A, QString(word[step]));
         else
             press(search, Qt::Key_Backspace, QString());
-        QCoreApplication::processEvents();
-        window.repaint();
+        settle();
         samples.push_back(timer.nsecsElapsed() / 1e6);
     }
     print(QStringLiteral("students.search_keystroke.%1.ms").arg(QLatin1String(name)).toUtf8().constData(),
@@ -130,6 +143,100 @@ bool measure(int count, const char* name) {
     return true;
 }
 
+// A school's import sheet: class texts as people write them (spaced, squeezed, code only).
+QString writeImportSheet(const QString& path, int rows) {
+    SpreadsheetTable table;
+    table.sheetName = QStringLiteral("Roll");
+    table.columns = bulk::templateHeaders();
+    for (int i = 0; i < rows; ++i) {
+        const int year = i % 5 + 1;
+        const QString classText = i % 3 == 0   ? QStringLiteral("jss %1 arm %2").arg(year).arg(i % 4)
+                                  : i % 3 == 1 ? QStringLiteral("JSS%1 Arm%2").arg(year).arg(i % 4)
+                                               : QStringLiteral("JSS %1").arg(year);
+        const QStringList values{QStringLiteral("Adaeze%1").arg(i),
+                                 QStringLiteral("Okonkwo"),
+                                 QString(),
+                                 i % 2 ? QStringLiteral("Female") : QStringLiteral("Male"),
+                                 QStringLiteral("ZS/2026/%1").arg(i, 5, 10, QLatin1Char('0')),
+                                 classText,
+                                 QStringLiteral("Chinedu Okonkwo"),
+                                 QStringLiteral("0803%1").arg(i, 7, 10, QLatin1Char('0')),
+                                 QStringLiteral("Father"),
+                                 QStringLiteral("%1 Allen Avenue").arg(i % 200 + 1),
+                                 QStringLiteral("Ikeja"),
+                                 QStringLiteral("Lagos"),
+                                 QStringLiteral("student%1@school.example").arg(i),
+                                 QString()};
+        QVariantMap row;
+        for (qsizetype c = 0; c < values.size(); ++c) {
+            if (!values.at(c).isEmpty())
+                row.insert(table.columns.at(c), values.at(c));
+        }
+        table.rows.append(row);
+    }
+    return writeSpreadsheet(path, table);
+}
+
+// Reading and matching a 2,000-row sheet into the bulk dialog's preview, on screen.
+bool measureImport() {
+    constexpr int kRows = 2000;
+    constexpr int kRuns = 9;
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath(QStringLiteral("roll.xlsx"));
+    if (const QString error = writeImportSheet(sheet, kRows); !error.isEmpty()) {
+        std::fprintf(stderr, "bench_students: %s\n", qPrintable(error));
+        return false;
+    }
+    RollTransport transport(500);
+    MemoryCommands commands;
+    AppServicesOptions options;
+    options.baseUrl = QStringLiteral("https://bench.test/api/v1");
+    options.dataDir = dir.path();
+    options.initialOffline = false;
+    AppServices services(options, transport, commands);
+    QCoro::waitFor(services.start());
+    QWidget window;
+    window.resize(1280, 900);
+    auto* screen = new StudentsScreen(services, QStringLiteral("students"), &window);
+    screen->resize(window.size());
+    window.show();
+    StudentsModel& model = screen->model();
+    for (int i = 0; i < 400 && (model.state().students.loading || model.state().classes.isEmpty()); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    settle();
+
+    std::vector<double> reads;
+    std::vector<double> imports;
+    QElapsedTimer timer;
+    for (int run = 0; run < kRuns; ++run) {
+        timer.start();
+        const SpreadsheetReadResult read = readSpreadsheet(sheet);
+        reads.push_back(timer.nsecsElapsed() / 1e6);
+        if (read.sheet.rows.size() != kRows)
+            return false;
+
+        model.openBulk();
+        settle();
+        timer.start();
+        model.readImportFile(sheet);
+        settle();
+        imports.push_back(timer.nsecsElapsed() / 1e6);
+        if (model.state().importRows.size() != kRows ||
+            !bulk::stopMessage(model.state().importRows).isEmpty()) {
+            std::fprintf(stderr, "bench_students: the sheet was not matched\n");
+            return false;
+        }
+        model.closeDialog(StudentsModel::Dialog::Bulk);
+        settle();
+    }
+    const double read = median(reads);
+    const double import = median(imports);
+    print("spreadsheet.read_2000.ms", read);
+    print("students.import_2000.ms", import);
+    print("students.import_2000.vs_read", import / read);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -137,5 +244,5 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Theme::applyScheme(app, Theme::Scheme::Light);
-    return measure(500, "500") && measure(5000, "5000") ? 0 : 1;
+    return measure(500, "500") && measure(5000, "5000") && measureImport() ? 0 : 1;
 }

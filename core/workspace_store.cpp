@@ -69,6 +69,12 @@ void WorkspaceStore::openTab(const QString& id, const OpenTabOptions& options) {
     commit(true);
 }
 
+void WorkspaceStore::openTabAndRun(const QString& id, const QString& action) {
+    openTab(id);
+    if (m_state.activeTabId == id)
+        emit screenActionRequested(id, action);
+}
+
 void WorkspaceStore::closeTab(const QString& id) {
     if (id == kDashboard || m_state.openTabs.size() <= 1)
         return;

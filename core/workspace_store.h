@@ -54,6 +54,9 @@ public:
 
     void openTab(const QString& id);
     void openTab(const QString& id, const OpenTabOptions& options);
+    // Opens (or focuses) the tab, then asks its screen to run one of its named actions ("add-student").
+    // Not persisted: a restart never repeats it.
+    void openTabAndRun(const QString& id, const QString& action);
     void closeTab(const QString& id);
     void setActiveTab(const QString& id);
     void toggleSidebar();
@@ -71,6 +74,8 @@ public:
 
 signals:
     void changed();
+    // After openTabAndRun has made `tabId` the active tab.
+    void screenActionRequested(const QString& tabId, const QString& action);
 
 private:
     void commit(bool persist);

@@ -206,7 +206,8 @@ void StudentDialogs::buildEdit() {
     m_editClass = new QComboBox;
     m_editClass->setObjectName(QStringLiteral("classId"));
     kit::bindChoice(m_editClass, &EditForm::classId, get, set);
-    l->addWidget(field(Dialog::Edit, nullptr, QStringLiteral("Class && Arm *"), m_editClass, body));
+    l->addWidget(
+        field(Dialog::Edit, StudentsModel::kClassField, QStringLiteral("Class && Arm *"), m_editClass, body));
     l->addWidget(heading(QStringLiteral("Guardian / Next of Kin"), body));
     l->addWidget(text(&EditForm::guardianName, "guardianName", nullptr, QStringLiteral("Guardian Name")));
     l->addLayout(

@@ -40,6 +40,7 @@ StudentRecord studentFromJson(const QJsonObject& o) {
     s.guardianRelationship = member(kin, "relationship");
     s.name = fullName(s);
     s.searchKey = s.name.toLower();
+    s.regKey = s.registrationNumber.toLower();
     return s;
 }
 
@@ -81,22 +82,27 @@ QString embeddedSectionId(const ClassArm& arm) {
     return arm.section.isObject() ? member(arm.section.toObject(), "_id") : QString();
 }
 
+bool matches(const StudentRecord& s, const QString& lowerSearch, const QString& classId,
+             const QString& gender) {
+    if (classId != QLatin1String(kAll) && s.classId != classId)
+        return false;
+    if (gender != QLatin1String(kAll) && s.gender.compare(gender, Qt::CaseInsensitive) != 0)
+        return false;
+    if (lowerSearch.isEmpty())
+        return true;
+    // Records built elsewhere may lack the keys read with the record.
+    const QString name = s.searchKey.isEmpty() ? fullName(s).toLower() : s.searchKey;
+    const QString reg = s.regKey.isEmpty() ? s.registrationNumber.toLower() : s.regKey;
+    return name.contains(lowerSearch) || reg.contains(lowerSearch);
+}
+
 QList<StudentRecord> filtered(const QList<StudentRecord>& list, const QString& search, const QString& classId,
                               const QString& gender) {
     const QString needle = search.toLower();
-    const bool anyClass = classId == QLatin1String(kAll);
-    const bool anyGender = gender == QLatin1String(kAll);
     QList<StudentRecord> out;
     for (const StudentRecord& s : list) {
-        if (!anyClass && s.classId != classId)
-            continue;
-        if (!anyGender && s.gender.compare(gender, Qt::CaseInsensitive) != 0)
-            continue;
-        if (!needle.isEmpty() &&
-            !(s.searchKey.isEmpty() ? fullName(s).toLower() : s.searchKey).contains(needle) &&
-            !s.registrationNumber.toLower().contains(needle))
-            continue;
-        out.append(s);
+        if (matches(s, needle, classId, gender))
+            out.append(s);
     }
     return out;
 }

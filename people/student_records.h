@@ -30,6 +30,7 @@ struct StudentRecord {
     // Read once with the record: the directory shows and searches them on every keystroke.
     QString name;      // the full name
     QString searchKey; // the full name in lower case
+    QString regKey;    // the registration number in lower case
 
     bool isActive() const { return status == QLatin1String("active"); }
 };
@@ -59,6 +60,9 @@ QString genderText(const QString& gender);
 // The id of the arm's embedded section; empty when the section is only a name or missing.
 QString embeddedSectionId(const ClassArm& arm);
 
+// Whether the search (already in lower case), the class filter and the gender filter let the student through.
+bool matches(const StudentRecord& s, const QString& lowerSearch, const QString& classId,
+             const QString& gender);
 // The students the search (full name or registration number, any case), the class filter and the gender
 // filter let through, in the list's order.
 QList<StudentRecord> filtered(const QList<StudentRecord>& list, const QString& search, const QString& classId,

@@ -104,6 +104,7 @@ QCoro::Task<> StudentsModel::loadStudents(bool silent) {
         kit::MessagePolicy::load(QStringLiteral("Failed to load students.")),
         [this](kit::Loaded<QList<StudentRecord>> r) {
             kit::take(m_state.students, std::move(r));
+            refilter();
             if (m_state.profile) {
                 const StudentRecord* s = student(m_state.profile->id);
                 m_state.profile = s ? std::optional<StudentRecord>(*s) : std::nullopt;
@@ -120,8 +121,10 @@ QCoro::Task<> StudentsModel::refresh() {
 void StudentsModel::setSearch(const QString& search) {
     if (m_state.search == search)
         return;
+    const bool narrowing = search.toLower().startsWith(m_state.search.toLower());
     m_state.search = search;
     m_state.pager.page = 1;
+    refilter(narrowing);
     commit();
 }
 
@@ -130,6 +133,7 @@ void StudentsModel::setClassFilter(const QString& classId) {
         return;
     m_state.classFilter = classId;
     m_state.pager.page = 1;
+    refilter();
     commit();
 }
 
@@ -138,6 +142,7 @@ void StudentsModel::setGenderFilter(const QString& gender) {
         return;
     m_state.genderFilter = gender;
     m_state.pager.page = 1;
+    refilter();
     commit();
 }
 
@@ -151,9 +156,36 @@ void StudentsModel::setPageSize(int pageSize) {
         commit();
 }
 
+void StudentsModel::refilter(bool narrowing) {
+    const QString needle = m_state.search.toLower();
+    const QList<StudentRecord>& list = m_state.students.items;
+    const auto keep = [&](qsizetype i) {
+        return students::matches(list.at(i), needle, m_state.classFilter, m_state.genderFilter);
+    };
+    if (narrowing) {
+        m_shown.removeIf([&keep](qsizetype i) { return !keep(i); });
+        return;
+    }
+    m_shown.clear();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (keep(i))
+            m_shown.append(i);
+    }
+}
+
 QList<StudentRecord> StudentsModel::filteredStudents() const {
-    return students::filtered(m_state.students.items, m_state.search, m_state.classFilter,
-                              m_state.genderFilter);
+    QList<StudentRecord> out;
+    out.reserve(m_shown.size());
+    for (const qsizetype i : m_shown)
+        out.append(m_state.students.items.at(i));
+    return out;
+}
+
+QList<StudentRecord> StudentsModel::pageStudents() const {
+    QList<StudentRecord> out;
+    for (const qsizetype i : m_state.pager.slice(m_shown))
+        out.append(m_state.students.items.at(i));
+    return out;
 }
 
 const StudentRecord* StudentsModel::student(const QString& id) const {
@@ -208,6 +240,7 @@ void StudentsModel::setEnrolForm(const EnrolForm& f) {
 void StudentsModel::setEditForm(const EditForm& f) {
     m_state.dialog.edited(f.firstName != m_state.editForm.firstName, kFirstNameField);
     m_state.dialog.edited(f.lastName != m_state.editForm.lastName, kLastNameField);
+    m_state.dialog.edited(f.classId != m_state.editForm.classId, kClassField);
     m_state.editForm = f;
     commit();
 }
@@ -230,6 +263,8 @@ QHash<QString, QString> StudentsModel::editProblems(const EditForm& f) const {
     QHash<QString, QString> p;
     need(p, filled(f.firstName), kFirstNameField, "Enter the first name.");
     need(p, filled(f.lastName), kLastNameField, "Enter the last name.");
+    // A placement is required here as at enrolment; an arm that is no longer listed cannot be kept.
+    need(p, armOf(m_state.classes, f.classId) != nullptr, kClassField, "Choose a class arm.");
     return p;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/credentials.h"
+#include "core/spreadsheet_reader.h"
+#include "people/bulk_import.h"
+#include "people/promotion_rules.h"
 #include "people/student_records.h"
 #include "shell/kit/list_state.h"
 #include "shell/kit/screen_model.h"
@@ -15,11 +18,12 @@
 namespace zentrova {
 
 // The students directory: the loaded list with search, class and gender filters and pager; enrolment with
-// the hand-over of the new sign-in details, edits, status changes, portal password resets and the profile.
+// the hand-over of the new sign-in details, edits, status changes, portal password resets and the profile;
+// and the flows over many students: bulk admission from a spreadsheet, promotion and graduation.
 class StudentsModel : public kit::ScreenModel {
     Q_OBJECT
 public:
-    enum class Dialog { Enrol, Edit };
+    enum class Dialog { Enrol, Edit, Bulk, Promote, Graduate };
 
     struct EnrolForm {
         QString firstName;
@@ -59,7 +63,7 @@ public:
         kit::ClientPager pager{1, 10};
 
         kit::DialogState<Dialog> dialog;
-        bool saving = false; // enrolment and edit
+        bool saving = false; // enrolment, edit and bulk admission
         EnrolForm enrolForm;
         EditForm editForm;
         std::optional<StudentRecord> editing;
@@ -68,6 +72,15 @@ public:
         bool statusSaving = false;
         std::optional<StudentRecord> resetCandidate; // asked about in the confirmation
         bool resetting = false;
+
+        QList<bulk::ImportRow> importRows; // parsed from the chosen sheet
+        QStringList importErrors;          // the service's per-row problems of a refused admission
+
+        promotion::Form promotion; // kept when the dialog is cancelled
+        bool promoting = false;
+        graduation::Form graduation;
+        bool graduating = false;
+        bool graduationAsking = false; // the question is on screen
 
         QString notice;              // the green banner
         QList<HandoverRow> handover; // new sign-in details, until their dialog closes
@@ -101,8 +114,10 @@ public:
     void setPage(int page);
     void setPageSize(int pageSize);
 
+    // The filter is applied once per change of the list or the filters, not on every read.
     QList<StudentRecord> filteredStudents() const;
-    QList<StudentRecord> pageStudents() const { return m_state.pager.slice(filteredStudents()); }
+    int filteredCount() const { return int(m_shown.size()); }
+    QList<StudentRecord> pageStudents() const;
     const StudentRecord* student(const QString& id) const;
 
     void openEnrol();
@@ -121,6 +136,34 @@ public:
     void askReset(const QString& studentId);
     void cancelReset();
     QCoro::Task<bool> confirmReset();
+
+    // Bulk admission.
+    void openBulk();
+    void readImportFile(const QString& path);
+    void takeImportSheet(const SpreadsheetReadResult& result);
+    void clearImportRows();
+    // A problem of the dialog itself (the template could not be saved).
+    void setBulkError(const QString& text);
+    // Nothing when no row has the three names; a stop message when rows are incomplete or unmatched.
+    QCoro::Task<bool> submitBulk();
+
+    // Promotion: the source arm's students, less the excluded, move to the target arm.
+    void openPromote();
+    void setPromotionForm(const promotion::Form& form); // a new source arm empties the exclusions
+    void setExcluded(const QString& studentId, bool excluded);
+    QList<StudentRecord> promotionList() const;
+    int promotionCount() const;
+    QCoro::Task<bool> submitPromotion();
+
+    // Graduation of the chosen arm's ticked active students, after a question.
+    void openGraduate();
+    void setGraduationClass(const QString& classId);
+    void setTicked(const QString& studentId, bool ticked);
+    QList<StudentRecord> graduationCandidates() const;
+    int graduationCount() const;
+    void askGraduate();
+    void cancelGraduate();
+    QCoro::Task<bool> confirmGraduate();
 
     void openProfile(const QString& studentId);
     void closeProfile();
@@ -142,8 +185,11 @@ public:
 
 private:
     void showAlert(const QString& title, const QString& text);
+    // `narrowing`: only the search text grew, so only the students shown so far can still match.
+    void refilter(bool narrowing = false);
 
     State m_state;
+    QList<qsizetype> m_shown; // indexes into the list of the students the filters let through
 };
 
 namespace students {

@@ -1,5 +1,6 @@
 #include "people/students_screen.h"
 
+#include "people/bulk_dialogs.h"
 #include "people/student_dialogs.h"
 #include "shell/kit/choices.h"
 #include "shell/kit/pending_strip.h"
@@ -75,12 +76,14 @@ QVariant cell(const StudentRecord& s, int column, int role) {
     }
 }
 
+// Two buttons and "More" keep the table readable at 1280 px; every action is also in the row's menu.
 QList<kit::RowAction> rowActions(const StudentRecord& s) {
-    return {
-        {kView, QStringLiteral("View")},
-        {kEdit, QStringLiteral("Edit")},
-        {kReset, QStringLiteral("Reset Password")},
-        {kStatus, s.isActive() ? QStringLiteral("Deactivate") : QStringLiteral("Activate"), s.isActive()}};
+    return {{kView, QStringLiteral("View")},
+            {kEdit, QStringLiteral("Edit")},
+            {kReset, QStringLiteral("Reset Portal Password"), false, true},
+            {kStatus,
+             s.isActive() ? QStringLiteral("Deactivate Student") : QStringLiteral("Activate Student"),
+             s.isActive(), true}};
 }
 
 } // namespace
@@ -111,12 +114,10 @@ StudentsScreen::StudentsScreen(AppServices& services, const QString& tabId, QWid
     m_enrol = m_frame->addAction(QStringLiteral("Enroll New Student"), QStringLiteral("user-plus"),
                                  QStringLiteral("studentsEnrol"), true);
     m_frame->addRefresh(QStringLiteral("Refresh Directory"), QStringLiteral("studentsRefresh"));
-    // The roll-wide flows are not part of this screen yet.
-    for (QPushButton* b : {m_bulk, m_promote, m_graduate}) {
-        b->setEnabled(false);
-        b->setToolTip(QStringLiteral("Comes with the bulk admission flows in a later release."));
-    }
     connect(m_enrol, &QPushButton::clicked, m_model, &StudentsModel::openEnrol);
+    connect(m_bulk, &QPushButton::clicked, m_model, &StudentsModel::openBulk);
+    connect(m_promote, &QPushButton::clicked, m_model, &StudentsModel::openPromote);
+    connect(m_graduate, &QPushButton::clicked, m_model, &StudentsModel::openGraduate);
     connect(m_export, &QPushButton::clicked, this, &StudentsScreen::exportRoster);
     connect(m_frame, &kit::ScreenFrame::refreshRequested, this, [this] { m_model->refresh(); });
 
@@ -140,7 +141,7 @@ StudentsScreen::StudentsScreen(AppServices& services, const QString& tabId, QWid
                         {QStringLiteral("Gender"), 64},
                         {QStringLiteral("Guardian Contact"), 120},
                         {QStringLiteral("Status"), 80, kit::TableColumn::Kind::Chip},
-                        {QStringLiteral("Actions"), 300, kit::TableColumn::Kind::Actions}},
+                        {QStringLiteral("Actions"), 190, kit::TableColumn::Kind::Actions}},
                        spec, this);
     m_table = new kit::RecordTable(m_rows);
     m_table->setObjectName(QStringLiteral("studentsTable"));
@@ -167,7 +168,11 @@ StudentsScreen::StudentsScreen(AppServices& services, const QString& tabId, QWid
     connect(pager, &Pagination::pageChanged, m_model, &StudentsModel::setPage);
     connect(pager, &Pagination::pageSizeChanged, m_model, &StudentsModel::setPageSize);
 
+    m_frame->noticeBanner()->setClosable(true);
+    connect(m_frame->noticeBanner(), &Banner::closeRequested, m_model, &StudentsModel::dismissNotice);
+
     m_dialogs = new StudentDialogs(*m_model, this);
+    m_bulkDialogs = new BulkDialogs(*m_model, this);
     connect(m_model, &StudentsModel::changed, this, &StudentsScreen::render);
     render();
     m_model->load();
@@ -230,18 +235,19 @@ void StudentsScreen::render() {
     choices::select(m_classFilter, s.classFilter);
     choices::select(m_genderFilter, s.genderFilter);
 
-    const QList<StudentRecord> shown = m_model->filteredStudents();
-    m_frame->pager()->setState(s.pager.page, int(shown.size()), s.pager.pageSize);
+    const int shown = m_model->filteredCount();
+    m_frame->pager()->setState(s.pager.page, shown, s.pager.pageSize);
     if (s.students.loading) {
         m_frame->showState(kit::ScreenFrame::Shown::Loading);
-    } else if (shown.isEmpty()) {
+    } else if (shown == 0) {
         m_rows->setRows({});
         m_frame->showState(kit::ScreenFrame::Shown::Empty);
     } else {
-        m_rows->setRows(s.pager.slice(shown));
+        m_rows->setRows(m_model->pageStudents());
         m_frame->showState(kit::ScreenFrame::Shown::Content);
     }
     m_dialogs->render();
+    m_bulkDialogs->render();
 }
 
 void StudentsScreen::exportRoster() {
@@ -250,12 +256,15 @@ void StudentsScreen::exportRoster() {
 
 QStringList StudentsScreen::availableScreenActions() const {
     return {QString::fromLatin1(screen_action::kAddStudent),
+            QString::fromLatin1(screen_action::kImportStudents),
             QString::fromLatin1(screen_action::kExportStudents)};
 }
 
 void StudentsScreen::runScreenAction(const QString& name) {
     if (name == QLatin1String(screen_action::kAddStudent))
         m_model->openEnrol();
+    else if (name == QLatin1String(screen_action::kImportStudents))
+        m_model->openBulk();
     else if (name == QLatin1String(screen_action::kExportStudents))
         exportRoster();
 }

@@ -13,6 +13,7 @@ class QPushButton;
 namespace zentrova {
 
 class AppServices;
+class BulkDialogs;
 class ScreenRegistry;
 class StudentDialogs;
 
@@ -32,6 +33,7 @@ public:
 
     StudentsModel& model() const { return *m_model; }
     StudentDialogs& dialogs() const { return *m_dialogs; }
+    BulkDialogs& bulkDialogs() const { return *m_bulkDialogs; }
     kit::ScreenFrame* frame() const { return m_frame; }
     kit::RecordTable* table() const { return m_table; }
     Table* tableModel() const { return m_rows; }
@@ -41,6 +43,8 @@ public:
     QPushButton* enrolButton() const { return m_enrol; }
     QPushButton* exportButton() const { return m_export; }
     QPushButton* bulkButton() const { return m_bulk; }
+    QPushButton* promoteButton() const { return m_promote; }
+    QPushButton* graduateButton() const { return m_graduate; }
 
     // Writes the filtered list (all pages) where the person chooses.
     void exportRoster();
@@ -57,6 +61,7 @@ private:
     StudentsModel* m_model;
     kit::ScreenFrame* m_frame;
     StudentDialogs* m_dialogs = nullptr;
+    BulkDialogs* m_bulkDialogs = nullptr;
     Table* m_rows = nullptr;
     kit::RecordTable* m_table = nullptr;
     QLineEdit* m_search = nullptr;

@@ -228,6 +228,11 @@ void Server::del(const QString& pattern, Handler handler, Access access) {
     add(QStringLiteral("DELETE"), pattern, std::move(handler), access);
 }
 
+void Server::postList(const QString& pattern, Handler handler) {
+    routes_.push_back(
+        Route{QStringLiteral("POST"), segmentsOf(pattern), Access::SignedIn, std::move(handler), true});
+}
+
 void Server::add(const QString& method, const QString& pattern, Handler handler, Access access) {
     routes_.push_back(Route{method, segmentsOf(pattern), access, std::move(handler)});
 }
@@ -353,9 +358,15 @@ Reply Server::answerApi(const httplib::Request& request) {
         const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(request.body), &error);
         if (error.error != QJsonParseError::NoError)
             return Reply::refuse(400, QStringLiteral("The request body is not valid JSON."));
-        if (!doc.isObject())
+        if (route->listBody) {
+            if (!doc.isArray())
+                return Reply::refuse(400, QStringLiteral("The request body must be a JSON array."));
+            call.listBody_ = doc.array();
+        } else if (!doc.isObject()) {
             return Reply::refuse(400, QStringLiteral("The request body must be a JSON object."));
-        call.body_ = doc.object();
+        } else {
+            call.body_ = doc.object();
+        }
     }
 
     const bool keysHonoured = !hooks_ || !hooks_->ignoresIdempotencyKeys();

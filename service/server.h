@@ -59,6 +59,8 @@ public:
     bool hasQuery(const QString& name) const;
     QString header(const char* name) const;
     const QJsonObject& body() const { return body_; }
+    // The body of a route registered with postList: a JSON array (empty for any other route).
+    const QJsonArray& listBody() const { return listBody_; }
     Paging paging() const;
 
     const QString& staffId() const { return staffId_; }
@@ -85,6 +87,7 @@ private:
     QString path_;
     QHash<QString, QString> params_;
     QJsonObject body_;
+    QJsonArray listBody_;
     QString staffId_;
     QString schoolId_;
     QJsonObject staff_;
@@ -119,6 +122,8 @@ public:
     void put(const QString& pattern, Handler handler, Access access = Access::SignedIn);
     void patch(const QString& pattern, Handler handler, Access access = Access::SignedIn);
     void del(const QString& pattern, Handler handler, Access access = Access::SignedIn);
+    // A signed-in POST whose body is a JSON array (a bulk write), read through Call::listBody().
+    void postList(const QString& pattern, Handler handler);
 
     // Binds to 127.0.0.1; port 0 picks a free one. Returns the bound port, or -1.
     int bind(int port);
@@ -134,6 +139,7 @@ private:
         QStringList segments;
         Access access;
         Handler handler;
+        bool listBody = false;
     };
 
     void add(const QString& method, const QString& pattern, Handler handler, Access access);

@@ -90,7 +90,7 @@ void RowActionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     paintBackground(painter, opt, index, this);
     const auto* model = qobject_cast<const TableModel*>(index.model());
-    const QList<RowAction> actions = model ? model->actions(index.row()) : QList<RowAction>();
+    const QList<RowAction> actions = model ? shownActions(model->actions(index.row())) : QList<RowAction>();
     const ThemeTokens& t = Theme::tokens();
     const QList<QRect> rects = buttonRects(opt, texts);
     painter->save();
@@ -123,16 +123,22 @@ bool RowActionsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* table = qobject_cast<TableModel*>(model);
         if (table && mouse->button() == Qt::LeftButton) {
-            const QList<RowAction> actions = table->actions(index.row());
+            const QList<RowAction> actions = shownActions(table->actions(index.row()));
             QStringList texts;
             for (const RowAction& a : actions)
                 texts << a.text;
             const QList<QRect> rects = buttonRects(option, texts);
             for (qsizetype i = 0; i < rects.size(); ++i) {
-                if (rects.at(i).contains(mouse->position().toPoint())) {
+                if (!rects.at(i).contains(mouse->position().toPoint()))
+                    continue;
+                if (actions.at(i).id == QLatin1String(kMoreActionId)) {
+                    auto* view = qobject_cast<RecordTable*>(const_cast<QWidget*>(option.widget));
+                    if (view)
+                        view->openMoreMenu(index.row(), rects.at(i));
+                } else {
                     table->trigger(index.row(), actions.at(i).id);
-                    return true;
                 }
+                return true;
             }
         }
     }
@@ -231,9 +237,11 @@ void RecordTable::resizeEvent(QResizeEvent* event) {
     fitColumns();
 }
 
-QMenu* RecordTable::actionMenu(int row, QWidget* parent) {
+QMenu* RecordTable::actionMenu(int row, QWidget* parent, bool onlyUnderMore) {
     auto* menu = new QMenu(parent ? parent : this);
     for (const RowAction& a : m_model->actions(row)) {
+        if (onlyUnderMore && !a.underMore)
+            continue;
         QAction* action = menu->addAction(m_model->actionName(row, a));
         const QString id = a.id;
         const QString key = m_model->keyAt(row);
@@ -249,6 +257,15 @@ void RecordTable::openMenu(int row, const QPoint& globalPos) {
     QMenu* menu = actionMenu(row);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(globalPos);
+}
+
+void RecordTable::openMoreMenu(int row, const QRect& button) {
+    if (row < 0)
+        return;
+    setCurrentIndex(m_model->index(row, 0));
+    QMenu* menu = actionMenu(row, nullptr, true);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(viewport()->mapToGlobal(button.bottomLeft()));
 }
 
 void RecordTable::keyPressEvent(QKeyEvent* event) {

@@ -46,8 +46,11 @@ public:
     explicit RecordTable(TableModel* model, QWidget* parent = nullptr);
 
     TableModel* tableModel() const { return m_model; }
-    // The menu of a row's actions (shown by the context menu); the caller owns it.
-    QMenu* actionMenu(int row, QWidget* parent = nullptr);
+    // The menu of a row's actions (shown by the context menu), or of those under its "More" button; the
+    // caller owns it.
+    QMenu* actionMenu(int row, QWidget* parent = nullptr, bool onlyUnderMore = false);
+    // The menu of the row's "More" button, under that button (a rectangle of the viewport).
+    void openMoreMenu(int row, const QRect& button);
     // Rows that fit without a scroll bar: the table is as tall as its rows.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

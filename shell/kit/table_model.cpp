@@ -44,6 +44,24 @@ void TableModel::trigger(int row, const QString& actionId) {
     }
 }
 
+QString moreActionText() {
+    return QStringLiteral("More");
+}
+
+QList<RowAction> shownActions(const QList<RowAction>& actions) {
+    QList<RowAction> shown;
+    bool more = false;
+    for (const RowAction& a : actions) {
+        if (a.underMore)
+            more = true;
+        else
+            shown.append(a);
+    }
+    if (more)
+        shown.append({QString::fromLatin1(kMoreActionId), moreActionText()});
+    return shown;
+}
+
 QVariant TableModel::actionsData(int row, int role) const {
     // Painting asks for this cell on every repaint: build only what the role needs.
     if (role != ActionsRole && role != ActionNamesRole && role != Qt::AccessibleTextRole &&
@@ -55,7 +73,7 @@ QVariant TableModel::actionsData(int row, int role) const {
     switch (role) {
     case ActionsRole: {
         QStringList texts;
-        for (const RowAction& a : list)
+        for (const RowAction& a : shownActions(list))
             texts << a.text;
         return texts;
     }

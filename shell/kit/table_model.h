@@ -25,7 +25,17 @@ struct RowAction {
     QString id;
     QString text; // "Make Active"; its accessible name adds the row: "Make Active 2030/2031"
     bool destructive = false;
+    // Not a button of its own: listed under the row's "More" button (and, like every action, in the
+    // row's menu and accessible name), for tables whose rows have no room for all their buttons.
+    bool underMore = false;
 };
+
+// The id of that button; it opens the menu of the actions under it and is never triggered itself.
+inline constexpr const char* kMoreActionId = "__more";
+// The words of the button that holds a row's actions marked underMore.
+QString moreActionText();
+// The buttons a row shows: its actions less those under "More", then "More" when there are any.
+QList<RowAction> shownActions(const QList<RowAction>& actions);
 
 // The base of the screens' tables: columns, row actions and their names. Rows are painted by delegates,
 // never by widgets in cells, so the table holds no editors and Tab leaves it.
@@ -174,7 +184,7 @@ private:
             const QList<RowAction> y = m_spec.actions ? m_spec.actions(b) : QList<RowAction>();
             bool same = x.size() == y.size() && m_spec.name(a) == m_spec.name(b);
             for (qsizetype k = 0; same && k < x.size(); ++k)
-                same = x[k].id == y[k].id && x[k].text == y[k].text;
+                same = x[k].id == y[k].id && x[k].text == y[k].text && x[k].underMore == y[k].underMore;
             return !same;
         }
         for (int role : {int(Qt::DisplayRole), int(ToneRole), int(Qt::ToolTipRole)}) {

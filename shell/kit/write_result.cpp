@@ -34,6 +34,9 @@ QCoro::Task<WriteResult> sendWrite(MutationQueue* queue, MutationDescriptor writ
     } catch (const std::exception& e) {
         result.outcome = WriteResult::Outcome::Refused;
         result.error = policy.text(e);
+        // A refusal may say more than its message (a bulk write's per-row `errors`).
+        if (const auto* api = dynamic_cast<const ApiError*>(&e); api && api->response())
+            result.data = api->response()->data;
     }
     co_return result;
 }

@@ -17,7 +17,8 @@ struct WriteResult {
     enum class Outcome { Sent, Queued, Refused, Skipped };
     Outcome outcome = Outcome::Skipped;
     std::optional<ApiResponse> response;     // sent: the whole answer
-    QJsonValue data = QJsonValue::Undefined; // sent: the answer's body; queued: the display snapshot
+    QJsonValue data = QJsonValue::Undefined; // sent: the answer's body; queued: the display snapshot;
+                                             // refused: the refusal's body, when the service sent one
     QString localId;                         // queued
     QString error;                           // refused: the text to show
 

@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 
 namespace zentrova {
 
@@ -49,6 +50,29 @@ void Banner::setTone(Tone tone, const QString& icon) {
     Theme::setStyleProperty(this, "tone", toneName(tone));
     m_icon->setIconName(icon);
     m_icon->setColour([tone](const ThemeTokens& t) { return t.tone(tone).text; });
+    refreshCloseIcon();
+}
+
+void Banner::setClosable(bool closable) {
+    if (closable && !m_close) {
+        m_close = new QPushButton(this);
+        m_close->setObjectName(QStringLiteral("bannerClose"));
+        Theme::setStyleClass(m_close, QStringLiteral("icon"));
+        m_close->setToolTip(tr("Dismiss"));
+        m_close->setAccessibleName(tr("Dismiss"));
+        m_close->setIconSize(QSize(metrics::iconSmall, metrics::iconSmall));
+        m_close->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        connect(m_close, &QPushButton::clicked, this, &Banner::closeRequested);
+        static_cast<QHBoxLayout*>(layout())->addWidget(m_close, 0, Qt::AlignTop);
+        refreshCloseIcon();
+    }
+    if (m_close)
+        m_close->setVisible(closable);
+}
+
+void Banner::refreshCloseIcon() {
+    if (m_close)
+        m_close->setIcon(Theme::icon(QStringLiteral("x"), Theme::tokens().tone(m_tone).text));
 }
 
 } // namespace zentrova

@@ -5,6 +5,7 @@
 #include <QFrame>
 
 class QLabel;
+class QPushButton;
 
 namespace zentrova {
 
@@ -20,10 +21,19 @@ public:
     void setText(const QString& text);
     QString text() const;
     void setTone(Tone tone, const QString& icon);
+    // A close button at the end ("Dismiss"); pressing it emits closeRequested, the owner hides the banner.
+    void setClosable(bool closable);
+    QPushButton* closeButton() const { return m_close; }
+
+signals:
+    void closeRequested();
 
 private:
+    void refreshCloseIcon();
+
     IconLabel* m_icon;
     QLabel* m_label;
+    QPushButton* m_close = nullptr;
     Tone m_tone;
 };
 

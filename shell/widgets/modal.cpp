@@ -80,6 +80,9 @@ Modal::Modal(QWidget* anchor, const QString& title)
     , m_footerLayout(new QHBoxLayout(m_footer)) {
     hide();
     setAttribute(Qt::WA_NoSystemBackground);
+    // Every paint covers the whole window (the blurred snapshot or the background, then the scrim): the
+    // widgets under it need no repaint when the dialog's content changes.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(title);
 
@@ -207,6 +210,7 @@ void Modal::setOpen(bool open) {
     } else {
         hide();
         m_backdrop = {};
+        m_backdropShown = {};
         if (m_previousFocus && m_previousFocus->isVisible())
             m_previousFocus->setFocus(Qt::OtherFocusReason);
         emit closed();
@@ -265,6 +269,7 @@ void Modal::takeSnapshot() {
         boxBlur(small, kBlurRadius, false);
     }
     m_backdrop = QPixmap::fromImage(small);
+    m_backdropShown = {};
 }
 
 void Modal::relayout() {
@@ -320,9 +325,14 @@ void Modal::paintEvent(QPaintEvent*) {
     const ThemeTokens& t = Theme::tokens();
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!m_backdrop.isNull())
-        p.drawPixmap(rect(), m_backdrop);
-    else
+    if (!m_backdrop.isNull()) {
+        const QSize device = size() * devicePixelRatioF();
+        if (m_backdropShown.size() != device) {
+            m_backdropShown = m_backdrop.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_backdropShown.setDevicePixelRatio(devicePixelRatioF());
+        }
+        p.drawPixmap(0, 0, m_backdropShown);
+    } else
         p.fillRect(rect(), t.bg);
     p.fillRect(rect(), t.scrim);
 

@@ -90,6 +90,7 @@ private:
     QWidget* m_body = nullptr;
     QPushButton* m_default = nullptr;
     QPixmap m_backdrop;
+    QPixmap m_backdropShown; // m_backdrop scaled to the overlay once, so a repaint is a plain copy
     bool m_wide = false;
     bool m_relayoutQueued = false;
 };

@@ -1,5 +1,7 @@
 #include "shell/workspace/header_model.h"
 
+#include "shell/workspace/screen_actions.h"
+
 #include "build_config.h"
 #include "core/app_services.h"
 #include "core/auth_store.h"
@@ -167,7 +169,8 @@ void HeaderModel::openPalette() {
 }
 
 void HeaderModel::openAddStudent() {
-    m_services.workspace().openTab(QStringLiteral("students"));
+    m_services.workspace().openTabAndRun(QStringLiteral("students"),
+                                         QString::fromLatin1(screen_action::kAddStudent));
 }
 
 void HeaderModel::openAddFeePayment() {

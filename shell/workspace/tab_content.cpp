@@ -27,6 +27,11 @@ TabContent::TabContent(WorkspaceStore& store, ScreenRegistry registry, QWidget* 
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     connect(&m_store, &WorkspaceStore::changed, this, &TabContent::sync);
+    connect(&m_store, &WorkspaceStore::screenActionRequested, this,
+            [this](const QString& tabId, const QString& action) {
+                if (tabId == m_tabId)
+                    runScreenAction(action);
+            });
     sync();
 }
 

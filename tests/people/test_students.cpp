@@ -32,6 +32,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -164,6 +165,7 @@ private slots:
     void refusedWrites_data();
     void refusedWrites();
     void offlineWritesQueueAndReplay();
+    void editNeedsClassArm();
     void screenTableAndDialogs();
 };
 
@@ -547,6 +549,40 @@ void TestStudents::offlineWritesQueueAndReplay() {
     QCOMPARE(model.student(target.id)->status, QString("inactive"));
 }
 
+void TestStudents::editNeedsClassArm() {
+    ServiceProcess service;
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
+    StudentsModel model(client->services());
+    awaitTask(model.load());
+    const auto& s = model.state();
+    const StudentRecord target = *findByStatus(model, "active");
+
+    // No arm chosen, or one no longer listed: the problem under the field, nothing sent.
+    for (const QString& classId : {QString(), QString("gone")}) {
+        model.openEdit(target.id);
+        StudentsModel::EditForm f = s.editForm;
+        f.classId = classId;
+        model.setEditForm(f);
+        QVERIFY(!awaitTask(model.submitEdit()));
+        QVERIFY(s.dialog.isOpen(Dialog::Edit));
+        QVERIFY(!s.dialog.problem(Dialog::Edit, StudentsModel::kClassField).isEmpty());
+        model.closeDialog(Dialog::Edit);
+    }
+    QVERIFY(service.requestsTo("PUT", "/api/v1/student/update/" + target.id).isEmpty());
+    // Choosing an arm clears the problem, and the edit goes.
+    model.openEdit(target.id);
+    StudentsModel::EditForm f = s.editForm;
+    f.classId.clear();
+    model.setEditForm(f);
+    QVERIFY(!awaitTask(model.submitEdit()));
+    f.classId = s.classes.last().id;
+    model.setEditForm(f);
+    QVERIFY(s.dialog.problem(Dialog::Edit, StudentsModel::kClassField).isEmpty());
+    QVERIFY(awaitTask(model.submitEdit()));
+    QCOMPARE(model.student(target.id)->classId, s.classes.last().id);
+}
+
 void TestStudents::screenTableAndDialogs() {
     ServiceProcess service;
     const auto client = test::startSignedIn(service);
@@ -563,14 +599,34 @@ void TestStudents::screenTableAndDialogs() {
     QCOMPARE(screen->classFilter()->itemText(0), QString("All Classes"));
     QCOMPARE(screen->genderFilter()->itemText(0), QString("All Genders"));
     QCOMPARE(screen->frame()->refreshButton()->toolTip(), QString("Refresh Directory"));
-    QVERIFY(!screen->bulkButton()->isEnabled());
-    QCOMPARE(screen->availableScreenActions(), (QStringList{"add-student", "export-students"}));
+    for (QPushButton* b : {screen->bulkButton(), screen->promoteButton(), screen->graduateButton()})
+        QVERIFY(b->isEnabled());
+    QCOMPARE(screen->availableScreenActions(),
+             (QStringList{"add-student", "import-students", "export-students"}));
     // The row's actions are named with the student.
     const StudentRecord first = screen->tableModel()->at(0);
     const QStringList names =
         screen->tableModel()->index(0, 6).data(kit::TableModel::ActionNamesRole).toStringList();
     QVERIFY(names.contains("View " + students::fullName(first)));
-    QVERIFY(names.contains((first.isActive() ? "Deactivate " : "Activate ") + students::fullName(first)));
+    QVERIFY(names.contains((first.isActive() ? "Deactivate Student " : "Activate Student ") +
+                           students::fullName(first)));
+    QVERIFY(names.contains("Reset Portal Password " + students::fullName(first)));
+    // Two buttons and "More" on the row; the rest is under "More".
+    QCOMPARE(screen->tableModel()->index(0, 6).data(kit::TableModel::ActionsRole).toStringList(),
+             (QStringList{"View", "Edit", "More"}));
+    {
+        const std::unique_ptr<QMenu> more(screen->table()->actionMenu(0, nullptr, true));
+        QStringList entries;
+        for (QAction* a : more->actions())
+            entries << a->text();
+        QCOMPARE(entries, (QStringList{"Reset Portal Password " + students::fullName(first),
+                                       (first.isActive() ? "Deactivate Student " : "Activate Student ") +
+                                           students::fullName(first)}));
+        // Triggering an entry runs the action, as its button would.
+        more->actions().first()->trigger();
+        QVERIFY(screen->dialogs().resetQuestion()->isOpen());
+        screen->model().cancelReset();
+    }
     snap(window, "students-directory");
 
     // A keystroke filters at once; first and last name find a student without a middle name.

@@ -448,8 +448,14 @@ void TestHeaderFooter::headerActionsOpenTabs() {
     header.resize(1440, metrics::headerHeight);
     header.show();
     const WorkspaceStore& w = s.workspace();
+    QStringList asked;
+    connect(&w, &WorkspaceStore::screenActionRequested, &header,
+            [&asked](const QString& tab, const QString& action) { asked << tab + ':' + action; });
 
+    // "+ Student" opens the tab and asks its screen for the enrolment dialog, each time it is pressed.
     QTest::mouseClick(header.addStudentButton(), Qt::LeftButton);
+    QTest::mouseClick(header.addStudentButton(), Qt::LeftButton);
+    QCOMPARE(asked, QStringList(2, QStringLiteral("students:add-student")));
     QCOMPARE(w.state().activeTabId, QStringLiteral("students"));
     QCOMPARE(w.activeTab()->title, QStringLiteral("Students Directory"));
     QTest::mouseClick(header.addFeePaymentButton(), Qt::LeftButton);

@@ -616,6 +616,12 @@ void TestWorkspaceWidgets::screenActionsReachTheScreen() {
     QVERIFY(!f.stripButton("Import Excel")->isEnabled());
     QTest::mouseClick(f.stripButton("Add Single Student"), Qt::LeftButton);
     QCOMPARE(screen->ran, QStringList{"add-student"});
+
+    // Asked from elsewhere (the header's "+ Student"): the tab opens and its new screen runs the action.
+    f.store.openTab("classes");
+    f.store.openTabAndRun("students", screen_action::kAddStudent);
+    QVERIFY(screen);
+    QCOMPARE(screen->ran, QStringList{"add-student"});
 }
 
 void TestWorkspaceWidgets::sharedScreensKeepOneInstance() {

@@ -1,0 +1,365 @@
+#include "people/bulk_dialogs.h"
+
+#include "core/spreadsheet_template.h"
+#include "people/import_preview_model.h"
+#include "shell/kit/choices.h"
+#include "shell/kit/file_drop_area.h"
+#include "shell/kit/form_field.h"
+#include "shell/kit/notice_dialog.h"
+#include "shell/kit/screen_parts.h"
+#include "shell/save_file.h"
+#include "shell/theme.h"
+#include "shell/widgets/busy_button.h"
+#include "shell/widgets/error_banner.h"
+#include "shell/widgets/modal.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace zentrova {
+
+namespace {
+
+using Dialog = StudentsModel::Dialog;
+
+QString personLine(const StudentRecord& s) {
+    return QStringLiteral("%1 %2  \u00b7  %3").arg(s.firstName, s.lastName, s.registrationNumber);
+}
+
+QListWidget* tickList(const char* objectName, const QString& accessibleName, QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QString::fromLatin1(objectName));
+    list->setAccessibleName(accessibleName);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setMinimumHeight(180);
+    list->setUniformItemSizes(true);
+    return list;
+}
+
+// Fills a tick list when its students changed; ticks follow `ticked` either way.
+void fillTicks(QListWidget* list, QStringList* shown, const QList<StudentRecord>& students,
+               const std::function<bool(const QString&)>& ticked) {
+    QStringList ids;
+    for (const StudentRecord& s : students)
+        ids.append(s.id);
+    const QSignalBlocker block(list);
+    if (ids != *shown) {
+        *shown = ids;
+        list->clear();
+        for (const StudentRecord& s : students) {
+            auto* item = new QListWidgetItem(personLine(s), list);
+            item->setData(Qt::UserRole, s.id);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        }
+    }
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        item->setCheckState(ticked(item->data(Qt::UserRole).toString()) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+QLabel* mutedLabel(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    Theme::setStyleClass(l, QStringLiteral("muted"));
+    return l;
+}
+
+} // namespace
+
+BulkDialogs::BulkDialogs(StudentsModel& model, QWidget* anchor)
+    : QObject(anchor)
+    , m_model(model)
+    , m_anchor(anchor) {
+    buildBulk();
+    buildPromote();
+    buildGraduate();
+}
+
+void BulkDialogs::buildBulk() {
+    m_bulk = new Modal(m_anchor, bulk::dialogTitle());
+    m_bulk->setObjectName(QStringLiteral("bulkDialog"));
+    m_bulk->setWide(true);
+    QVBoxLayout* layout = nullptr;
+    QWidget* body = kit::formBody(&layout);
+    m_bulkError = new ErrorBanner(body);
+    m_bulkError->setObjectName(QStringLiteral("bulkError"));
+    auto* intro = new QLabel(bulk::introHtml(), body);
+    intro->setTextFormat(Qt::RichText);
+    intro->setWordWrap(true);
+    intro->setAccessibleName(bulk::introText());
+
+    m_template = new QPushButton(QStringLiteral("Download template"), body);
+    m_template->setObjectName(QStringLiteral("bulkTemplate"));
+    m_template->setToolTip(
+        QStringLiteral("A spreadsheet with the columns this import reads and one example row"));
+    Theme::setStyleClass(m_template, QStringLiteral("link"));
+    m_template->setCursor(Qt::PointingHandCursor);
+    auto* templateRow = new QHBoxLayout;
+    templateRow->addWidget(m_template);
+    templateRow->addStretch();
+
+    m_drop = new FileDropArea(
+        QStringLiteral("file-spreadsheet"), QStringLiteral("Click to browse spreadsheet file"),
+        QStringLiteral(".xlsx or .xls files only"), {QStringLiteral("xlsx"), QStringLiteral("xls")}, body);
+    m_drop->setObjectName(QStringLiteral("bulkDropArea"));
+
+    m_previewRows = new ImportPreviewModel(this);
+    m_preview = new QTableView(body);
+    m_preview->setModel(m_previewRows);
+    m_preview->setObjectName(QStringLiteral("bulkPreview"));
+    m_preview->setAccessibleName(QStringLiteral("Students read from the file"));
+    m_preview->setTabKeyNavigation(false);
+    m_preview->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_preview->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_preview->verticalHeader()->hide();
+    m_preview->setSelectionMode(QAbstractItemView::NoSelection);
+    m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_preview->setMinimumHeight(280);
+    Theme::styleTable(m_preview);
+
+    layout->addWidget(m_bulkError);
+    layout->addWidget(intro);
+    layout->addLayout(templateRow);
+    layout->addWidget(m_drop);
+    layout->addWidget(m_preview);
+    m_bulk->setBody(body);
+
+    kit::addCancelButton(m_bulk);
+    m_clear = m_bulk->addButton(QStringLiteral("Clear"));
+    m_clear->setObjectName(QStringLiteral("bulkClear"));
+    m_import = kit::addSubmitButton(m_bulk, QString(), QStringLiteral("bulkImport"));
+
+    connect(m_bulk, &Modal::closeRequested, this, [this] { m_model.closeDialog(Dialog::Bulk); });
+    connect(m_drop, &FileDropArea::clicked, this, &BulkDialogs::browse);
+    connect(m_drop, &FileDropArea::fileDropped, &m_model, &StudentsModel::readImportFile);
+    connect(m_template, &QPushButton::clicked, this, &BulkDialogs::saveTemplate);
+    connect(m_clear, &QPushButton::clicked, &m_model, &StudentsModel::clearImportRows);
+    connect(m_import, &QPushButton::clicked, this, [this] { m_model.submitBulk(); });
+}
+
+void BulkDialogs::buildPromote() {
+    m_promote = new Modal(m_anchor, promotion::dialogTitle());
+    m_promote->setObjectName(QStringLiteral("promoteDialog"));
+    m_promote->setWide(true);
+    QVBoxLayout* layout = nullptr;
+    QWidget* body = kit::formBody(&layout);
+    layout->addWidget(mutedLabel(promotion::introText(), body));
+
+    m_from = new QComboBox;
+    m_from->setObjectName(QStringLiteral("promoteFrom"));
+    m_to = new QComboBox;
+    m_to->setObjectName(QStringLiteral("promoteTo"));
+    m_session = new QComboBox;
+    m_session->setObjectName(QStringLiteral("promoteSession"));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(metrics::space3);
+    row->addWidget(new FormField(QStringLiteral("Current Class *"), m_from, body), 1, Qt::AlignTop);
+    row->addWidget(new FormField(QStringLiteral("Target Class *"), m_to, body), 1, Qt::AlignTop);
+    layout->addLayout(row);
+    layout->addWidget(new FormField(QStringLiteral("Academic Session"), m_session, body));
+
+    m_excludeHeading = new QLabel(body);
+    m_excludeHeading->setObjectName(QStringLiteral("promoteHeading"));
+    Theme::setStyleClass(m_excludeHeading, QStringLiteral("card-title"));
+    m_excludeList = tickList("promoteExclusions", QStringLiteral("Ticked students are excluded"), body);
+    m_excludeHeading->setBuddy(m_excludeList);
+    m_excludeEmpty = mutedLabel(promotion::emptyText(), body);
+    layout->addWidget(m_excludeHeading);
+    layout->addWidget(m_excludeList);
+    layout->addWidget(m_excludeEmpty);
+    m_promote->setBody(body);
+
+    kit::addCancelButton(m_promote);
+    m_promoteButton = kit::addSubmitButton(m_promote, QString(), QStringLiteral("promoteSubmit"));
+
+    const auto formWith = [this](auto change) {
+        promotion::Form f = m_model.state().promotion;
+        change(f);
+        m_model.setPromotionForm(f);
+    };
+    connect(m_from, &QComboBox::activated, this, [this, formWith](int i) {
+        const QString id = m_from->itemData(i).toString();
+        formWith([&id](promotion::Form& f) { f.fromClassId = id; });
+    });
+    connect(m_to, &QComboBox::activated, this, [this, formWith](int i) {
+        const QString id = m_to->itemData(i).toString();
+        formWith([&id](promotion::Form& f) { f.toClassId = id; });
+    });
+    connect(m_session, &QComboBox::activated, this, [this, formWith](int i) {
+        const QString id = m_session->itemData(i).toString();
+        formWith([&id](promotion::Form& f) { f.sessionId = id; });
+    });
+    connect(m_excludeList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        m_model.setExcluded(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
+    });
+    connect(m_promote, &Modal::closeRequested, this, [this] { m_model.closeDialog(Dialog::Promote); });
+    connect(m_promoteButton, &QPushButton::clicked, this, [this] { m_model.submitPromotion(); });
+}
+
+void BulkDialogs::buildGraduate() {
+    m_graduate = new Modal(m_anchor, graduation::dialogTitle());
+    m_graduate->setObjectName(QStringLiteral("graduateDialog"));
+    QVBoxLayout* layout = nullptr;
+    QWidget* body = kit::formBody(&layout);
+    layout->addWidget(mutedLabel(graduation::introText(), body));
+    m_gradClass = new QComboBox;
+    m_gradClass->setObjectName(QStringLiteral("graduateClass"));
+    layout->addWidget(new FormField(QStringLiteral("Class"), m_gradClass, body));
+    m_gradList = tickList("graduateList", QStringLiteral("Ticked students graduate"), body);
+    m_gradEmpty = mutedLabel(graduation::emptyText(), body);
+    layout->addWidget(m_gradList);
+    layout->addWidget(m_gradEmpty);
+    m_graduate->setBody(body);
+
+    kit::addCancelButton(m_graduate);
+    m_graduateButton = kit::addSubmitButton(m_graduate, QString(), QStringLiteral("graduateSubmit"));
+    m_question = new NoticeDialog(m_anchor);
+
+    connect(m_gradClass, &QComboBox::activated, this,
+            [this](int i) { m_model.setGraduationClass(m_gradClass->itemData(i).toString()); });
+    connect(m_gradList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        m_model.setTicked(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
+    });
+    connect(m_graduate, &Modal::closeRequested, this, [this] { m_model.closeDialog(Dialog::Graduate); });
+    connect(m_graduateButton, &QPushButton::clicked, &m_model, &StudentsModel::askGraduate);
+    connect(m_question, &NoticeDialog::confirmed, this, [this] { m_model.confirmGraduate(); });
+    connect(m_question, &NoticeDialog::dismissed, &m_model, &StudentsModel::cancelGraduate);
+}
+
+void BulkDialogs::browse() {
+    if (m_chooser)
+        return;
+    // Not the blocking static helper: the event loop keeps running while the chooser is open.
+    m_chooser = new QFileDialog(m_bulk->window(), QStringLiteral("Choose a spreadsheet"), QString(),
+                                QStringLiteral("Spreadsheets (*.xlsx *.xls)"));
+    m_chooser->setAttribute(Qt::WA_DeleteOnClose);
+    m_chooser->setFileMode(QFileDialog::ExistingFile);
+    m_chooser->setAcceptMode(QFileDialog::AcceptOpen);
+    connect(m_chooser, &QFileDialog::fileSelected, &m_model, &StudentsModel::readImportFile);
+    m_chooser->open();
+}
+
+void BulkDialogs::saveTemplate() {
+    StudentsModel* model = &m_model;
+    saveFileAs(
+        m_anchor, bulk::templateFileName(), QStringLiteral("Excel workbook (*.xlsx)"),
+        [](const QString& path) {
+            return writeTemplate(path, bulk::templateHeaders(), bulk::templateExample());
+        },
+        [model](const SaveOutcome& outcome) {
+            if (outcome.status == SaveOutcome::Status::Failed)
+                model->setBulkError(QStringLiteral("Could not save the template: %1").arg(outcome.error));
+        });
+}
+
+void BulkDialogs::render() {
+    const StudentsModel::State& s = m_model.state();
+    renderBulk(s);
+    renderPromote(s);
+    renderGraduate(s);
+}
+
+// A closed dialog is left as it was: the directory re-renders on every keystroke, and a dialog is brought
+// up to date when it opens.
+void BulkDialogs::renderBulk(const StudentsModel::State& s) {
+    const bool open = s.dialog.isOpen(Dialog::Bulk);
+    if (!open) {
+        m_bulk->setOpen(false);
+        if (m_chooser)
+            m_chooser->close();
+        return;
+    }
+    const bool parsed = !s.importRows.isEmpty();
+    QString error = s.dialog.error;
+    for (const QString& e : s.importErrors)
+        error += QStringLiteral("\n\u2022 ") + e;
+    m_bulkError->setMessage(error);
+    m_drop->setVisible(!parsed);
+    m_preview->setVisible(parsed);
+    m_clear->setVisible(parsed);
+    m_import->setVisible(parsed);
+    m_previewRows->setRows(s.importRows);
+    const QString submit = bulk::submitText(int(s.importRows.size()));
+    if (!m_import->isBusy())
+        m_import->setText(submit);
+    m_import->setAccessibleName(submit);
+    m_import->setBusy(s.saving);
+    m_clear->setEnabled(!s.saving);
+    m_bulk->setOpen(true);
+}
+
+void BulkDialogs::renderPromote(const StudentsModel::State& s) {
+    if (!s.dialog.isOpen(Dialog::Promote)) {
+        m_promote->setOpen(false);
+        return;
+    }
+    const promotion::Form& f = s.promotion;
+    choices::setEntries(m_from, QStringLiteral("Select source class"),
+                        promotion::sourceEntries(s.classes, s.students.items));
+    choices::select(m_from, f.fromClassId);
+    choices::setEntries(m_to, QStringLiteral("Select target class"), promotion::targetEntries(s.classes));
+    choices::select(m_to, f.toClassId);
+    QList<choices::Entry> sessions;
+    for (const SessionRecord& session : s.sessions)
+        sessions.append({session.session, session.id});
+    choices::setEntries(m_session, QString(), sessions);
+    choices::select(m_session, f.sessionId);
+
+    const bool chosen = !f.fromClassId.isEmpty();
+    const QList<StudentRecord> listed = m_model.promotionList();
+    m_excludeHeading->setVisible(chosen);
+    m_excludeHeading->setText(promotion::listHeading(int(listed.size())));
+    m_excludeList->setVisible(chosen && !listed.isEmpty());
+    m_excludeEmpty->setVisible(chosen && listed.isEmpty());
+    fillTicks(m_excludeList, &m_excludeShown, listed,
+              [&f](const QString& id) { return f.excluded.contains(id); });
+
+    const QString submit = promotion::submitText(m_model.promotionCount());
+    if (!m_promoteButton->isBusy())
+        m_promoteButton->setText(submit);
+    m_promoteButton->setAccessibleName(submit);
+    m_promoteButton->setBusy(s.promoting);
+    if (!s.promoting)
+        m_promoteButton->setEnabled(chosen && !f.toClassId.isEmpty());
+    m_promote->setOpen(true);
+}
+
+void BulkDialogs::renderGraduate(const StudentsModel::State& s) {
+    if (!s.dialog.isOpen(Dialog::Graduate)) {
+        m_question->showQuestionWhile(false, QString(), QString(), QString());
+        m_graduate->setOpen(false);
+        return;
+    }
+    const graduation::Form& f = s.graduation;
+    choices::setEntries(m_gradClass, QStringLiteral("Select class"), promotion::targetEntries(s.classes),
+                        choices::Prompt::Choosable);
+    choices::select(m_gradClass, f.classId);
+    const bool chosen = !f.classId.isEmpty();
+    const QList<StudentRecord> candidates = m_model.graduationCandidates();
+    m_gradList->setVisible(chosen && !candidates.isEmpty());
+    m_gradEmpty->setVisible(chosen && candidates.isEmpty());
+    fillTicks(m_gradList, &m_gradShown, candidates,
+              [&f](const QString& id) { return !f.unticked.contains(id); });
+
+    const int count = m_model.graduationCount();
+    const QString submit = graduation::submitText(count);
+    if (!m_graduateButton->isBusy())
+        m_graduateButton->setText(submit);
+    m_graduateButton->setAccessibleName(submit);
+    m_graduateButton->setBusy(s.graduating);
+    if (!s.graduating)
+        m_graduateButton->setEnabled(count > 0);
+    m_graduate->setOpen(true);
+    m_question->showQuestionWhile(s.graduationAsking, graduation::dialogTitle(), graduation::question(count),
+                                  QStringLiteral("Graduate"));
+}
+
+} // namespace zentrova

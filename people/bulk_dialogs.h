@@ -1,0 +1,103 @@
+#pragma once
+
+#include "people/students_model.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTableView;
+class QWidget;
+
+namespace zentrova {
+
+class BusyButton;
+class ErrorBanner;
+class FileDropArea;
+class ImportPreviewModel;
+class Modal;
+class NoticeDialog;
+
+// The students screen's dialogs over many students: bulk admission with its preview and template,
+// promotion with its exclusions, graduation with its tick list and question.
+class BulkDialogs : public QObject {
+    Q_OBJECT
+public:
+    BulkDialogs(StudentsModel& model, QWidget* anchor);
+
+    void render();
+    // Opens the file chooser of the bulk dialog (also what a click or Enter on the drop area does).
+    void browse();
+    // Asks where to save the import template and writes it there.
+    void saveTemplate();
+
+    Modal* bulkModal() const { return m_bulk; }
+    FileDropArea* dropArea() const { return m_drop; }
+    QTableView* preview() const { return m_preview; }
+    ImportPreviewModel* previewModel() const { return m_previewRows; }
+    ErrorBanner* bulkError() const { return m_bulkError; }
+    QPushButton* templateButton() const { return m_template; }
+    QPushButton* clearButton() const { return m_clear; }
+    BusyButton* importButton() const { return m_import; }
+
+    Modal* promoteModal() const { return m_promote; }
+    QComboBox* promoteFrom() const { return m_from; }
+    QComboBox* promoteTo() const { return m_to; }
+    QComboBox* promoteSession() const { return m_session; }
+    QLabel* promoteHeading() const { return m_excludeHeading; }
+    QListWidget* promoteList() const { return m_excludeList; }
+    BusyButton* promoteButton() const { return m_promoteButton; }
+
+    Modal* graduateModal() const { return m_graduate; }
+    QComboBox* graduateClass() const { return m_gradClass; }
+    QListWidget* graduateList() const { return m_gradList; }
+    BusyButton* graduateButton() const { return m_graduateButton; }
+    NoticeDialog* graduateQuestion() const { return m_question; }
+
+private:
+    void buildBulk();
+    void buildPromote();
+    void buildGraduate();
+    void renderBulk(const StudentsModel::State& s);
+    void renderPromote(const StudentsModel::State& s);
+    void renderGraduate(const StudentsModel::State& s);
+
+    StudentsModel& m_model;
+    QWidget* m_anchor;
+
+    Modal* m_bulk = nullptr;
+    ErrorBanner* m_bulkError = nullptr;
+    FileDropArea* m_drop = nullptr;
+    QTableView* m_preview = nullptr;
+    ImportPreviewModel* m_previewRows = nullptr;
+    QPushButton* m_template = nullptr;
+    QPushButton* m_clear = nullptr;
+    BusyButton* m_import = nullptr;
+    QPointer<QFileDialog> m_chooser;
+
+    Modal* m_promote = nullptr;
+    QComboBox* m_from = nullptr;
+    QComboBox* m_to = nullptr;
+    QComboBox* m_session = nullptr;
+    QLabel* m_excludeHeading = nullptr;
+    QListWidget* m_excludeList = nullptr;
+    QLabel* m_excludeEmpty = nullptr;
+    QStringList m_excludeShown;
+    BusyButton* m_promoteButton = nullptr;
+
+    Modal* m_graduate = nullptr;
+    QComboBox* m_gradClass = nullptr;
+    QListWidget* m_gradList = nullptr;
+    QLabel* m_gradEmpty = nullptr;
+    QStringList m_gradShown;
+    BusyButton* m_graduateButton = nullptr;
+    NoticeDialog* m_question = nullptr;
+};
+
+} // namespace zentrova
