@@ -41,6 +41,19 @@ QString formatNaira(double amount) {
     return whole < 0 ? u'-' + naira + digits : naira + digits;
 }
 
+double moneyValue(const QJsonValue& value) {
+    double amount = 0;
+    if (value.isDouble()) {
+        amount = value.toDouble();
+    } else if (value.isString()) {
+        bool ok = false;
+        amount = value.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            amount = 0;
+    }
+    return std::isfinite(amount) ? amount : 0;
+}
+
 QString formatCount(qint64 count) {
     const QString digits = groupedDigits(magnitude(count));
     return count < 0 ? u'-' + digits : digits;

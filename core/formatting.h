@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QString>
 
 namespace zentrova {
@@ -8,6 +9,10 @@ namespace zentrova {
 // 1234567 -> "₦1,234,567", 1234.5 -> "₦1,235", -2500 -> "-₦2,500". Not-a-number and values that round to
 // zero show as "₦0".
 QString formatNaira(double amount);
+
+// An amount as a service answer carries it: a number, or a text that reads as one (blanks around it
+// allowed). Anything else (missing, null, words, not finite) counts as 0, never as NaN.
+double moneyValue(const QJsonValue& value);
 
 // A whole number with thousands separators: 1234567 -> "1,234,567".
 QString formatCount(qint64 count);

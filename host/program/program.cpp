@@ -24,6 +24,10 @@
 #include "people/register.h"
 #define ZENTROVA_HAS_PEOPLE 1
 #endif
+#if __has_include("finance/register.h")
+#include "finance/register.h"
+#define ZENTROVA_HAS_FINANCE 1
+#endif
 
 namespace zentrova {
 
@@ -70,6 +74,9 @@ QWidget* buildInterface(HostApp& host, AppServices* services, const ProgramHooks
 #endif
 #ifdef ZENTROVA_HAS_PEOPLE
     registerPeopleScreens(screens, *services);
+#endif
+#ifdef ZENTROVA_HAS_FINANCE
+    registerFinanceScreens(screens, *services);
 #endif
     auto* root = new AppRoot(*services, updater, std::move(screens));
     services->setParent(root);
