@@ -46,4 +46,7 @@ void seedDemoTimetables(DemoSchool& demo);
 // Exam windows, first-term results, fees and payments, expenses, inventory, calendar, notices, complaints.
 void seedDemoRecords(DemoSchool& demo);
 
+// Pending online payments to verify and the scripted outcome of every Paystack reference.
+void seedDemoFees(DemoSchool& demo);
+
 } // namespace zentrova::service

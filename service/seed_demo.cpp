@@ -48,6 +48,7 @@ public:
         seedDemoTimetables(demo_);
         students();
         seedDemoRecords(demo_);
+        seedDemoFees(demo_);
     }
 
 private:
