@@ -38,7 +38,7 @@ bool present(const QString& value) {
 }
 
 bool isDash(const QString& value) {
-    return value == QLatin1String(kDash);
+    return value == QString::fromUtf8(kDash);
 }
 
 ReceiptSchool schoolFrom(const QJsonObject& s, const char* logoKey) {

@@ -53,7 +53,6 @@ ReceiptPanel::ReceiptPanel(QWidget* parent)
     setProperty("receipt", QStringLiteral("panel"));
     setMaximumWidth(460);
     m_column->setContentsMargins(24, 20, 24, 20);
-    m_column->setSpacing(6);
 }
 
 QStringList ReceiptPanel::texts() const {
@@ -72,18 +71,19 @@ void ReceiptPanel::setReceipt(const ReceiptView& r) {
     if (signature == m_signature)
         return;
     m_signature = signature;
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            delete w;
-        else if (QLayout* l = item->layout())
-            delete l;
-        delete item;
-    }
+    // Built afresh in a new holder: the old one goes with everything in it.
+    delete m_content;
+    m_content = new QWidget(this);
+    m_column->addWidget(m_content);
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    QWidget* holder = m_content;
 
-    const auto centred = [this](const QString& text, const char* role) {
-        QLabel* l = label(text, role, this);
+    const auto centred = [holder, column](const QString& text, const char* role) {
+        QLabel* l = label(text, role, holder);
         l->setAlignment(Qt::AlignHCenter);
-        m_column->addWidget(l);
+        column->addWidget(l);
         return l;
     };
     centred(fees::schoolNameText(r.school), "school");
@@ -93,26 +93,26 @@ void ReceiptPanel::setReceipt(const ReceiptView& r) {
     if (!contact.isEmpty())
         centred(contact, "small");
     centred(QStringLiteral("SCHOOL FEES RECEIPT"), "kind");
-    m_column->addWidget(rule("heavy", this));
+    column->addWidget(rule("heavy", holder));
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const ReceiptLine& line = lines.at(i);
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
-        QLabel* name = label(line.label, "small", this);
+        QLabel* name = label(line.label, "small", holder);
         name->setWordWrap(false);
-        QLabel* value = label(line.value, line.fixedWidth ? "fixed" : "value", this);
+        QLabel* value = label(line.value, line.fixedWidth ? "fixed" : "value", holder);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         name->setBuddy(value);
         value->setAccessibleName(line.label);
         row->addWidget(name, 0, Qt::AlignTop);
         row->addWidget(value, 1);
-        m_column->addLayout(row);
+        column->addLayout(row);
         if (i + 1 < lines.size())
-            m_column->addWidget(rule("dashed", this));
+            column->addWidget(rule("dashed", holder));
     }
 
-    auto* band = new QFrame(this);
+    auto* band = new QFrame(holder);
     band->setProperty("receipt", QStringLiteral("band"));
     auto* bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(14, 10, 14, 10);
@@ -122,8 +122,8 @@ void ReceiptPanel::setReceipt(const ReceiptView& r) {
     amount->setObjectName(QStringLiteral("receiptAmount"));
     amount->setWordWrap(false);
     bandRow->addWidget(amount);
-    m_column->addSpacing(6);
-    m_column->addWidget(band);
+    column->addSpacing(6);
+    column->addWidget(band);
     QLabel* status = centred(fees::statusLine(r.status), "status");
     status->setObjectName(QStringLiteral("receiptStatus"));
     status->setProperty("tone", r.status == QLatin1String("successful") ? QStringLiteral("good")

@@ -21,6 +21,7 @@ public:
 
 private:
     QVBoxLayout* m_column;
+    QWidget* m_content = nullptr;
     QStringList m_signature;
 };
 
