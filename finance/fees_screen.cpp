@@ -300,7 +300,9 @@ void FeesScreen::render() {
     m_figures[0]->setText(fees::revenueText(s.transactions.items));
     m_figures[1]->setText(fees::paymentsText(s.transactions.items.size()));
     m_figures[2]->setText(fees::schedulesText(s.schedules.items.size()));
-    kit::showViewButton(m_viewButtons[0], fees::transactionsViewText(s.transactions.items.size()),
+    // A button reads "&" as a shortcut mark: doubled, it shows.
+    kit::showViewButton(m_viewButtons[0],
+                        fees::transactionsViewText(s.transactions.items.size()).replace(u'&', QStringLiteral("&&")),
                         transactionsView);
     kit::showViewButton(m_viewButtons[1], fees::schedulesViewText(s.schedules.items.size()),
                         !transactionsView);
