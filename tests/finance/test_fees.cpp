@@ -1,25 +1,34 @@
 // School fees and payments: the money and row rules, the receipt lines, the model against a scripted
 // transport (fee 0, verification outcomes, the saved receipt) and against the substitute service (writes,
 // verification, receipts, the offline queue), the printed receipt and the screen.
+#include "core/app_services.h"
 #include "core/formatting.h"
 #include "core/mutation_queue.h"
+#include "core/workspace_store.h"
 #include "finance/fees_dialogs.h"
 #include "finance/fees_model.h"
 #include "finance/fees_records.h"
 #include "finance/fees_screen.h"
 #include "finance/receipt_document.h"
 #include "finance/receipt_view.h"
+#include "finance/register.h"
 #include "shell/kit/message_policy.h"
 #include "shell/kit/screen_frame.h"
+#include "shell/print/print_dialog.h"
 #include "shell/theme.h"
 #include "shell/widgets/banner.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/empty_state.h"
 #include "shell/widgets/modal.h"
+#include "shell/workspace/header.h"
+#include "shell/workspace/screen_registry.h"
+#include "shell/workspace/tab_content.h"
+#include "shell/workspace/workspace.h"
 #include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
 #include "support/pdf_checks.h"
+#include "support/screen_checks.h"
 #include "support/scripted_transport.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
@@ -27,10 +36,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -122,6 +133,8 @@ private slots:
     void offlineScheduleReplayedOnce();
     void receiptPdf();
     void screenViewsAndDialogs();
+    void workspaceActions();
+    void screenClosedWhileLoading();
 };
 
 void TestFees::money_data() {
@@ -616,7 +629,8 @@ void TestFees::screenViewsAndDialogs() {
     QTest::mouseClick(screen->viewButton(FeesModel::View::Schedules), Qt::LeftButton);
     QVERIFY(screen->createButton()->isVisible());
     QVERIFY(!screen->filterBar()->isVisible());
-    QCOMPARE(screen->scheduleRows()->rowCount(), int(std::min<qsizetype>(10, model.state().schedules.items.size())));
+    QCOMPARE(screen->scheduleRows()->rowCount(),
+             int(std::min<qsizetype>(10, model.state().schedules.items.size())));
     settle();
     QVERIFY(window.grab().save(output("fees-schedules.png")));
     screen->scheduleRows()->trigger(0, "details");
@@ -632,6 +646,57 @@ void TestFees::screenViewsAndDialogs() {
     QVERIFY(dialogs.modal(Dialog::Create)->isOpen());
     settle();
     QVERIFY(window.grab().save(output("fees-create-dialog.png")));
+}
+
+void TestFees::workspaceActions() {
+    ServiceProcess service;
+    const auto client = zentrova::test::startSignedIn(service);
+    QVERIFY(client);
+    AppServices& s = client->services();
+    ScreenRegistry registry;
+    registerFinanceScreens(registry, s);
+    Workspace workspace(s.workspace(), registry, {});
+    auto* header = new Header(s);
+    workspace.setHeader(header);
+    workspace.resize(1440, 900);
+    workspace.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&workspace));
+
+    // "+ Fee Payment" opens the fees tab on the verification of a payment reference.
+    QTest::mouseClick(header->addFeePaymentButton(), Qt::LeftButton);
+    QCOMPARE(s.workspace().state().activeTabId, QString("schoolfees"));
+    auto* screen = qobject_cast<FeesScreen*>(workspace.tabContent()->currentScreen());
+    QVERIFY(screen);
+    QVERIFY(screen->model().state().dialog.isOpen(Dialog::Verify));
+    screen->dialogs().modal(Dialog::Verify)->requestClose();
+
+    // "Print Transactions" prints the rows of the current page.
+    QTRY_VERIFY(!screen->model().showsLoading());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("transactions.pdf");
+    setPrintDialogStandIn([&pdf](QPrinter& printer) {
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    workspace.tabContent()->runScreenAction(screen_action::kPrintTransactions);
+    setPrintDialogStandIn({});
+    QTRY_VERIFY(QFile::exists(pdf));
+    const QString text = ::test::pdfPageText(pdf, 1);
+    const QList<FeeTransaction> page = screen->model().pageTransactions();
+    QCOMPARE(page.size(), 10);
+    QVERIFY2(text.contains(page.first().reference) && text.contains(page.last().reference), qPrintable(text));
+    QVERIFY(!text.contains(screen->model().filteredTransactions().at(10).reference));
+}
+
+void TestFees::screenClosedWhileLoading() {
+    CoreHarness h;
+    h.signIn();
+    for (const char* path :
+         {"/schoolfees", "/payment/get-all-school-fees-transaction", "/session", "/term", "/section"})
+        h.transport().setAnswer("GET", path,
+                                ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{}}}).held());
+    auto* screen = new FeesScreen(h.services(), "schoolfees");
+    zentrova::test::closeWhileHeld(h.transport(), screen, 5);
 }
 
 QTEST_MAIN(TestFees)
