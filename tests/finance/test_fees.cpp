@@ -574,9 +574,10 @@ void TestFees::screenViewsAndDialogs() {
     QCOMPARE(screen->figures().at(0)->text(), fees::revenueText(model.state().transactions.items));
     QCOMPARE(screen->figures().at(1)->text(), fees::paymentsText(model.state().transactions.items.size()));
     QVERIFY(!screen->createButton()->isVisible());
-    QVERIFY(screen->viewButton(FeesModel::View::Transactions)
-                ->text()
-                .startsWith("Payment Transactions & Collections ("));
+    // Shown with its ampersand (not taken as a shortcut mark).
+    QCOMPARE(
+        screen->viewButton(FeesModel::View::Transactions)->text(),
+        QString("Payment Transactions && Collections (%1)").arg(model.state().transactions.items.size()));
     // Receipts only on successful rows.
     FeesScreen::TransactionTable* rows = screen->transactionRows();
     QCOMPARE(rows->rowCount(), 10);
