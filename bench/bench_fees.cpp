@@ -107,9 +107,13 @@ int main(int argc, char** argv) {
 
     // Typing and erasing "okeke" moves the table between every row and a fifth of them.
     const QString word = QStringLiteral("okeke");
+    // The very first keystroke also pays one-off costs (the clear button's icon, glyphs drawn for the first
+    // time); it is reported on its own and the word is typed and erased once before the measured run.
     std::vector<double> samples;
     QElapsedTimer timer;
-    for (int i = 0; i < kKeystrokes; ++i) {
+    const int warmUp = 2 * int(word.size());
+    double first = 0;
+    for (int i = 0; i < warmUp + kKeystrokes; ++i) {
         const int step = i % (2 * int(word.size()));
         const bool typing = step < word.size();
         timer.start();
@@ -119,9 +123,14 @@ int main(int argc, char** argv) {
             bench::press(search, Qt::Key_Backspace, QString());
         QCoreApplication::processEvents();
         window.repaint();
-        samples.push_back(timer.nsecsElapsed() / 1e6);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        if (i == 0)
+            first = ms;
+        if (i >= warmUp)
+            samples.push_back(ms);
     }
     bench::print("fees.filter_keystroke_200.ms", median(samples));
     bench::print("fees.filter_keystroke_200.worst_ms", *std::max_element(samples.begin(), samples.end()));
+    bench::print("fees.filter_keystroke_200.first_ms", first);
     return 0;
 }
