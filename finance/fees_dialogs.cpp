@@ -219,6 +219,9 @@ void FeesDialogs::buildReceipt() {
     auto* modal = new Modal(m_anchor, QStringLiteral("Receipt"));
     modal->setObjectName(QStringLiteral("receiptDialog"));
     modal->setBody(body);
+    m_savePdf = modal->addButton(QStringLiteral("Save as PDF"));
+    m_savePdf->setObjectName(QStringLiteral("receiptSavePdf"));
+    connect(m_savePdf, &QPushButton::clicked, this, &FeesDialogs::savePdfRequested);
     m_print = modal->addButton(QStringLiteral(" Print"), QStringLiteral("primary"));
     m_print->setObjectName(QStringLiteral("receiptPrint"));
     m_print->setIcon(Theme::icon(QStringLiteral("printer"), Qt::white));
@@ -290,6 +293,7 @@ void FeesDialogs::render() {
     static_cast<QStackedWidget*>(m_receiptStack)->setCurrentIndex(s.receiptLoading ? 0 : 1);
     m_receipt->setReceipt(s.receipt);
     m_print->setEnabled(!s.receiptLoading);
+    m_savePdf->setEnabled(!s.receiptLoading);
 
     for (int d = 0; d < m_modals.size(); ++d)
         m_modals[d]->setOpen(s.dialog.isOpen(Dialog(d)));

@@ -52,11 +52,13 @@ public:
 
     ReceiptPanel* receiptPanel() const { return m_receipt; }
     QPushButton* printButton() const { return m_print; }
+    QPushButton* savePdfButton() const { return m_savePdf; }
     Banner* receiptNote() const { return m_receiptNote; }
     Spinner* receiptSpinner() const { return m_receiptSpinner; }
 
 signals:
     void printRequested();
+    void savePdfRequested();
 
 private:
     void buildCreate();
@@ -91,6 +93,7 @@ private:
 
     ReceiptPanel* m_receipt = nullptr;
     QPushButton* m_print = nullptr;
+    QPushButton* m_savePdf = nullptr;
     Banner* m_receiptNote = nullptr;
     Spinner* m_receiptSpinner = nullptr;
     QWidget* m_receiptStack = nullptr;

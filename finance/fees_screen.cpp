@@ -135,6 +135,7 @@ FeesScreen::FeesScreen(AppServices& services, const QString& tabId, QWidget* par
 
     m_dialogs = new FeesDialogs(*m_model, this);
     connect(m_dialogs, &FeesDialogs::printRequested, this, &FeesScreen::printReceipt);
+    connect(m_dialogs, &FeesDialogs::savePdfRequested, this, &FeesScreen::saveReceiptPdf);
     connect(m_model, &FeesModel::changed, this, &FeesScreen::render);
     connect(&services.school(), &SchoolStore::changed, this, &FeesScreen::render);
     render();
@@ -301,9 +302,10 @@ void FeesScreen::render() {
     m_figures[1]->setText(fees::paymentsText(s.transactions.items.size()));
     m_figures[2]->setText(fees::schedulesText(s.schedules.items.size()));
     // A button reads "&" as a shortcut mark: doubled, it shows.
-    kit::showViewButton(m_viewButtons[0],
-                        fees::transactionsViewText(s.transactions.items.size()).replace(u'&', QStringLiteral("&&")),
-                        transactionsView);
+    kit::showViewButton(
+        m_viewButtons[0],
+        fees::transactionsViewText(s.transactions.items.size()).replace(u'&', QStringLiteral("&&")),
+        transactionsView);
     kit::showViewButton(m_viewButtons[1], fees::schedulesViewText(s.schedules.items.size()),
                         !transactionsView);
     m_filters->setVisible(transactionsView);
@@ -338,6 +340,12 @@ void FeesScreen::render() {
 void FeesScreen::printReceipt() {
     const ReceiptView& r = m_model->state().receipt;
     printDocument(this, receipt::document(r), receipt::documentTitle(r));
+}
+
+void FeesScreen::saveReceiptPdf() {
+    const ReceiptView& r = m_model->state().receipt;
+    saveDocumentAsPdf(this, receipt::document(r), QStringLiteral("Receipt-") + r.reference,
+                      receipt::documentTitle(r));
 }
 
 void FeesScreen::printTransactions() {

@@ -52,6 +52,8 @@ public:
 
     // Prints the open receipt through the system print dialog.
     void printReceipt();
+    // Saves the open receipt as a PDF file where the person chooses.
+    void saveReceiptPdf();
     // Prints the transactions of the current page.
     void printTransactions();
 

@@ -15,6 +15,7 @@
 #include "shell/kit/message_policy.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/print/print_dialog.h"
+#include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/banner.h"
 #include "shell/widgets/busy_button.h"
@@ -37,6 +38,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -611,6 +613,19 @@ void TestFees::screenViewsAndDialogs() {
     QVERIFY(!dialogs.receiptNote()->isVisible());
     settle();
     QVERIFY(window.grab().save(output("fees-receipt.png")));
+    // Saved as a PDF of one page under the receipt's reference.
+    QTemporaryDir dir;
+    QString suggested;
+    setSavePathChooser([&](const QString& path, const QString&) {
+        suggested = QFileInfo(path).fileName();
+        return dir.filePath("saved.pdf");
+    });
+    QTest::mouseClick(dialogs.savePdfButton(), Qt::LeftButton);
+    setSavePathChooser({});
+    QTRY_VERIFY(QFile::exists(dir.filePath("saved.pdf")));
+    QCOMPARE(suggested, "Receipt-" + model.state().receipt.reference + ".pdf");
+    QCOMPARE(::test::pdfPages(dir.filePath("saved.pdf")).count, 1);
+    QVERIFY(::test::pdfPageText(dir.filePath("saved.pdf"), 1).contains(model.state().receipt.reference));
     dialogs.modal(Dialog::Receipt)->requestClose();
 
     // Verification from the action strip's "Record Fee Payment".
