@@ -356,6 +356,12 @@ void FeesScreen::printTransactions() {
                   QStringLiteral("Payment Transactions"));
 }
 
+void FeesScreen::showTab(const QString& tabId, const QJsonObject& params) {
+    Q_UNUSED(tabId);
+    Q_UNUSED(params);
+    m_model->setView(View::Transactions);
+}
+
 QStringList FeesScreen::availableScreenActions() const {
     return {QString::fromLatin1(screen_action::kRecordPayment),
             QString::fromLatin1(screen_action::kPrintTransactions)};

@@ -59,6 +59,8 @@ public:
 
     QStringList availableScreenActions() const override;
     void runScreenAction(const QString& name) override;
+    // Both tabs open on the transactions view.
+    void showTab(const QString& tabId, const QJsonObject& params) override;
 
 private:
     QWidget* buildFigures();

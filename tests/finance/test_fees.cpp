@@ -686,6 +686,12 @@ void TestFees::workspaceActions() {
     QVERIFY(screen->model().state().dialog.isOpen(Dialog::Verify));
     screen->dialogs().modal(Dialog::Verify)->requestClose();
 
+    // The payments tab shares the screen and shows its transactions view.
+    screen->model().setView(FeesModel::View::Schedules);
+    s.workspace().openTab("payments");
+    QCOMPARE(workspace.tabContent()->currentScreen(), screen);
+    QCOMPARE(screen->model().state().view, FeesModel::View::Transactions);
+
     // "Print Transactions" prints the rows of the current page.
     QTRY_VERIFY(!screen->model().showsLoading());
     QTemporaryDir dir;
