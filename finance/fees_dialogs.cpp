@@ -222,6 +222,9 @@ void FeesDialogs::buildReceipt() {
     m_savePdf = modal->addButton(QStringLiteral("Save as PDF"));
     m_savePdf->setObjectName(QStringLiteral("receiptSavePdf"));
     connect(m_savePdf, &QPushButton::clicked, this, &FeesDialogs::savePdfRequested);
+    m_preview = modal->addButton(QStringLiteral("Preview"));
+    m_preview->setObjectName(QStringLiteral("receiptPreview"));
+    connect(m_preview, &QPushButton::clicked, this, &FeesDialogs::previewRequested);
     m_print = modal->addButton(QStringLiteral(" Print"), QStringLiteral("primary"));
     m_print->setObjectName(QStringLiteral("receiptPrint"));
     m_print->setIcon(Theme::icon(QStringLiteral("printer"), Qt::white));
@@ -294,6 +297,7 @@ void FeesDialogs::render() {
     m_receipt->setReceipt(s.receipt);
     m_print->setEnabled(!s.receiptLoading);
     m_savePdf->setEnabled(!s.receiptLoading);
+    m_preview->setEnabled(!s.receiptLoading);
 
     for (int d = 0; d < m_modals.size(); ++d)
         m_modals[d]->setOpen(s.dialog.isOpen(Dialog(d)));

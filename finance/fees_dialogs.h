@@ -53,12 +53,14 @@ public:
     ReceiptPanel* receiptPanel() const { return m_receipt; }
     QPushButton* printButton() const { return m_print; }
     QPushButton* savePdfButton() const { return m_savePdf; }
+    QPushButton* previewButton() const { return m_preview; }
     Banner* receiptNote() const { return m_receiptNote; }
     Spinner* receiptSpinner() const { return m_receiptSpinner; }
 
 signals:
     void printRequested();
     void savePdfRequested();
+    void previewRequested();
 
 private:
     void buildCreate();
@@ -94,6 +96,7 @@ private:
     ReceiptPanel* m_receipt = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_savePdf = nullptr;
+    QPushButton* m_preview = nullptr;
     Banner* m_receiptNote = nullptr;
     Spinner* m_receiptSpinner = nullptr;
     QWidget* m_receiptStack = nullptr;

@@ -308,18 +308,20 @@ QCoro::Task<> FeesModel::submitVerify() {
         return nothing();
     m_state.verifying = true;
     m_state.verifyOutcome.reset();
+    m_verifyAnswered = false;
     commit();
     QCoro::Task<> verifying =
         fetch<VerifyOutcome>(QStringLiteral("verify"), verifyCall(&services().api(), reference),
                              kit::MessagePolicy{}, [this](kit::Loaded<VerifyOutcome> r) {
                                  m_state.verifying = false;
+                                 m_verifyAnswered = r.value && r.value->answered;
                                  // A closed dialog keeps no outcome.
                                  if (r.value && m_state.dialog.isOpen(Dialog::Verify))
                                      m_state.verifyOutcome = *r.value;
                              });
     // A service that answered may have confirmed the payment: the transactions are read again.
     return followedBy(std::move(verifying), [this]() -> QCoro::Task<> {
-        if (m_state.verifyOutcome && m_state.verifyOutcome->answered)
+        if (m_verifyAnswered)
             return loadTransactions(true);
         return nothing();
     });

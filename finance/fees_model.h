@@ -121,6 +121,7 @@ private:
     void applyStartingValues();
 
     State m_state;
+    bool m_verifyAnswered = false; // the last verification reached the service, even if its dialog closed
 };
 
 namespace fees {

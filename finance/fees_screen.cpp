@@ -136,6 +136,7 @@ FeesScreen::FeesScreen(AppServices& services, const QString& tabId, QWidget* par
     m_dialogs = new FeesDialogs(*m_model, this);
     connect(m_dialogs, &FeesDialogs::printRequested, this, &FeesScreen::printReceipt);
     connect(m_dialogs, &FeesDialogs::savePdfRequested, this, &FeesScreen::saveReceiptPdf);
+    connect(m_dialogs, &FeesDialogs::previewRequested, this, &FeesScreen::previewReceipt);
     connect(m_model, &FeesModel::changed, this, &FeesScreen::render);
     connect(&services.school(), &SchoolStore::changed, this, &FeesScreen::render);
     render();
@@ -346,6 +347,11 @@ void FeesScreen::saveReceiptPdf() {
     const ReceiptView& r = m_model->state().receipt;
     saveDocumentAsPdf(this, receipt::document(r), QStringLiteral("Receipt-") + r.reference,
                       receipt::documentTitle(r));
+}
+
+void FeesScreen::previewReceipt() {
+    const ReceiptView& r = m_model->state().receipt;
+    previewDocument(this, receipt::document(r), receipt::documentTitle(r));
 }
 
 void FeesScreen::printTransactions() {

@@ -54,6 +54,8 @@ public:
     void printReceipt();
     // Saves the open receipt as a PDF file where the person chooses.
     void saveReceiptPdf();
+    // Opens the print preview of the open receipt.
+    void previewReceipt();
     // Prints the transactions of the current page.
     void printTransactions();
 

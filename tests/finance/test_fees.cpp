@@ -130,6 +130,7 @@ private slots:
     void feeZeroSendsNothing();
     void verification_data();
     void verification();
+    void verificationClosedEarly();
     void receiptSavedCopy();
     void againstService();
     void offlineScheduleReplayedOnce();
@@ -391,6 +392,27 @@ void TestFees::verification() {
     QCOMPARE(model.state().verifyReference, QString());
 }
 
+void TestFees::verificationClosedEarly() {
+    // The dialog closed while the service confirmed the payment: no outcome kept, the list still reloads.
+    CoreHarness h;
+    h.signIn();
+    h.transport().setAnswer(
+        "GET", "/payment/verify-paystack-payment",
+        ScriptedAnswer::json(200, QJsonObject{{"success", true}, {"message", "Verified."}}).held());
+    h.transport().setAnswer("GET", "/payment/get-all-school-fees-transaction",
+                            ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{}}}));
+    FeesModel model(h.services());
+    model.openVerify();
+    model.setVerifyReference("T1");
+    model.submitVerify();
+    QTRY_COMPARE(h.transport().heldCount(), 1);
+    model.closeDialog(Dialog::Verify);
+    h.transport().releaseAll();
+    QTRY_COMPARE(h.transport().count("GET", "/payment/get-all-school-fees-transaction"), 1);
+    QVERIFY(!model.state().verifyOutcome);
+    QVERIFY(!model.state().verifying);
+}
+
 void TestFees::receiptSavedCopy() {
     CoreHarness h;
     h.signIn();
@@ -626,6 +648,16 @@ void TestFees::screenViewsAndDialogs() {
     QCOMPARE(suggested, "Receipt-" + model.state().receipt.reference + ".pdf");
     QCOMPARE(::test::pdfPages(dir.filePath("saved.pdf")).count, 1);
     QVERIFY(::test::pdfPageText(dir.filePath("saved.pdf"), 1).contains(model.state().receipt.reference));
+    // The preview prints the same single page.
+    const QString previewed = dir.filePath("previewed.pdf");
+    setPrintPreviewStandIn([&previewed](QPrinter& printer) {
+        printer.setOutputFileName(previewed);
+        return true;
+    });
+    QTest::mouseClick(dialogs.previewButton(), Qt::LeftButton);
+    setPrintPreviewStandIn({});
+    QTRY_VERIFY(QFile::exists(previewed));
+    QCOMPARE(::test::pdfPages(previewed).count, 1);
     dialogs.modal(Dialog::Receipt)->requestClose();
 
     // Verification from the action strip's "Record Fee Payment".
