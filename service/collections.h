@@ -22,6 +22,7 @@ inline const QString Students = QStringLiteral("students");
 inline const QString Results = QStringLiteral("results");
 inline const QString SchoolFees = QStringLiteral("schoolFees");
 inline const QString Payments = QStringLiteral("payments");
+inline const QString PaystackReferences = QStringLiteral("paystackReferences"); // scripted outcomes
 inline const QString Expenses = QStringLiteral("expenses");
 inline const QString Inventory = QStringLiteral("inventory");
 inline const QString Calendar = QStringLiteral("calendar");

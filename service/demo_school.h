@@ -60,4 +60,7 @@ void seedDemoExpenses(DemoSchool& demo);
 // Admission cycles of each status with their applicants.
 void seedDemoAdmissions(DemoSchool& demo);
 
+// Pending online payments to verify and the scripted outcome of every Paystack reference.
+void seedDemoFees(DemoSchool& demo);
+
 } // namespace zentrova::service

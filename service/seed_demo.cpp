@@ -55,6 +55,7 @@ public:
         seedDemoScoreSheets(demo_); // before the results generated from them
         seedDemoResults(demo_);
         seedDemoAdmissions(demo_);
+        seedDemoFees(demo_);
     }
 
 private:

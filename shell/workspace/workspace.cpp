@@ -1,5 +1,8 @@
 #include "shell/workspace/workspace.h"
 
+#include "shell/workspace/header.h"
+#include "shell/workspace/screen_actions.h"
+
 #include "core/workspace_store.h"
 #include "shell/theme.h"
 #include "shell/workspace/command_palette.h"
@@ -11,6 +14,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -95,6 +99,12 @@ void Workspace::setHeader(QWidget* header) {
     m_header = header;
     if (header)
         m_layout->insertWidget(0, header);
+    // "+ Fee Payment" opens the fees tab (the header's own handler, which runs first), then its action.
+    if (auto* h = qobject_cast<Header*>(header)) {
+        TabContent* content = m_content;
+        connect(h->addFeePaymentButton(), &QPushButton::clicked, content,
+                [content] { content->runScreenAction(QString::fromLatin1(screen_action::kRecordPayment)); });
+    }
     m_palette->raise();
 }
 

@@ -1,0 +1,423 @@
+#include "finance/fees_model.h"
+
+#include "core/api_client.h"
+#include "core/app_services.h"
+#include "core/auth_store.h"
+#include "core/json_util.h"
+#include "core/requests.h"
+#include "shell/kit/reference_lists.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zentrova {
+
+namespace {
+
+using Dialog = FeesModel::Dialog;
+
+QCoro::Task<kit::Fetched<QList<FeeSchedule>>> schedulesCall(ApiClient* api) {
+    QCoro::Task<ApiResponse> call = api->request(requests::schoolFees());
+    const ApiResponse response = co_await call;
+    co_return kit::Fetched<QList<FeeSchedule>>{
+        fees::schedulesFrom(records::topLevelList(response.data, QString::fromLatin1("schoolFeess"))),
+        lists::originOf(response)};
+}
+
+QCoro::Task<kit::Fetched<QList<FeeTransaction>>> transactionsCall(ApiClient* api) {
+    QCoro::Task<ApiResponse> call = api->request(requests::feeTransactions());
+    const ApiResponse response = co_await call;
+    const QJsonValue payload = json::unwrap(response.data);
+    co_return kit::Fetched<QList<FeeTransaction>>{
+        fees::transactionsFrom(payload.isArray() ? payload.toArray() : QJsonArray()),
+        lists::originOf(response)};
+}
+
+QCoro::Task<kit::Fetched<VerifyOutcome>> verifyCall(ApiClient* api, QString reference) {
+    QCoro::Task<VerifyOutcome> call = verification::verify(api, std::move(reference));
+    VerifyOutcome outcome = co_await call;
+    co_return kit::Fetched<VerifyOutcome>{std::move(outcome), {}};
+}
+
+QCoro::Task<kit::Fetched<QJsonValue>> receiptCall(ApiClient* api, QString id) {
+    QCoro::Task<ApiResponse> call =
+        api->get(QString::fromLatin1("/payment/receipt/") + ApiRequest::encodeComponent(id));
+    const ApiResponse response = co_await call;
+    co_return kit::Fetched<QJsonValue>{json::unwrap(response.data), lists::originOf(response)};
+}
+
+QCoro::Task<> nothing() {
+    co_return;
+}
+
+template <typename Record> bool has(const QList<Record>& list, const QString& id) {
+    return !id.isEmpty() &&
+           std::any_of(list.cbegin(), list.cend(), [&id](const Record& r) { return r.id == id; });
+}
+
+} // namespace
+
+FeesModel::FeesModel(AppServices& services, QObject* parent)
+    : ScreenModel(services, parent) {}
+
+QCoro::Task<> FeesModel::load() {
+    QCoro::Task<> schedules = loadSchedules(false);
+    QCoro::Task<> transactions = loadTransactions(false);
+    QCoro::Task<> pickers = loadPickers();
+    co_await schedules;
+    co_await transactions;
+    co_await pickers;
+}
+
+QCoro::Task<> FeesModel::loadSchedules(bool silent) {
+    if (!silent)
+        m_state.schedules.loading = true;
+    m_state.schedules.error.clear();
+    commit();
+    return fetch<QList<FeeSchedule>>(
+        QStringLiteral("schedules"), schedulesCall(&services().api()),
+        kit::MessagePolicy::load(fees::loadFailureText()),
+        [this](kit::Loaded<QList<FeeSchedule>> r) { kit::take(m_state.schedules, std::move(r)); });
+}
+
+QCoro::Task<> FeesModel::loadTransactions(bool silent) {
+    if (!silent)
+        m_state.transactions.loading = true;
+    m_state.transactions.error.clear();
+    commit();
+    return fetch<QList<FeeTransaction>>(
+        QStringLiteral("transactions"), transactionsCall(&services().api()),
+        kit::MessagePolicy::load(fees::loadFailureText()),
+        [this](kit::Loaded<QList<FeeTransaction>> r) { kit::take(m_state.transactions, std::move(r)); });
+}
+
+QCoro::Task<> FeesModel::loadPickers() {
+    ApiClient* api = &services().api();
+    const kit::MessagePolicy quiet;
+    auto starting = [this] {
+        applyStartingValues();
+    };
+    QCoro::Task<> sessions =
+        fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(api), quiet,
+                                    kit::replaceWhenLoaded(&m_state.sessions, starting));
+    QCoro::Task<> terms = fetch<QList<TermRecord>>(QString::fromLatin1("terms"), lists::terms(api), quiet,
+                                                   kit::replaceWhenLoaded(&m_state.terms, starting));
+    QCoro::Task<> sections =
+        fetch<QList<SectionRecord>>(QString::fromLatin1("sections"), lists::sections(api), quiet,
+                                    kit::replaceWhenLoaded(&m_state.sections, starting));
+    co_await sessions;
+    co_await terms;
+    co_await sections;
+}
+
+QCoro::Task<> FeesModel::refresh() {
+    if (m_state.refreshing)
+        return nothing();
+    m_state.refreshing = true;
+    m_state.schedules.error.clear();
+    m_state.transactions.error.clear();
+    commit();
+    auto all = [](QCoro::Task<> a, QCoro::Task<> b, QCoro::Task<> c) -> QCoro::Task<> {
+        co_await a;
+        co_await b;
+        co_await c;
+    };
+    return after(all(loadSchedules(true), loadTransactions(true), loadPickers()),
+                 [this] { m_state.refreshing = false; });
+}
+
+bool FeesModel::showsLoading() const {
+    const State& s = m_state;
+    if (!s.schedules.error.isEmpty() || !s.transactions.error.isEmpty())
+        return false;
+    return s.schedules.loading || s.transactions.loading;
+}
+
+QString FeesModel::errorText() const {
+    return m_state.schedules.error.isEmpty() ? m_state.transactions.error : m_state.schedules.error;
+}
+
+void FeesModel::applyStartingValues() {
+    CreateForm& f = m_state.createForm;
+    if (f.sessionId.isEmpty() && !m_state.sessions.isEmpty())
+        f.sessionId = m_state.sessions.first().id;
+    if (f.termId.isEmpty() && !m_state.terms.isEmpty())
+        f.termId = m_state.terms.first().id;
+    if (f.sectionId.isEmpty() && !m_state.sections.isEmpty())
+        f.sectionId = m_state.sections.first().id;
+}
+
+void FeesModel::setView(View view) {
+    if (m_state.view == view)
+        return;
+    m_state.view = view;
+    commit();
+}
+
+void FeesModel::setSearch(const QString& search) {
+    if (m_state.search == search)
+        return;
+    m_state.search = search;
+    m_state.transactionPager.page = 1;
+    commit();
+}
+
+void FeesModel::setStatusFilter(const QString& status) {
+    if (m_state.statusFilter == status)
+        return;
+    m_state.statusFilter = status;
+    m_state.transactionPager.page = 1;
+    commit();
+}
+
+void FeesModel::setTransactionPage(int page) {
+    if (m_state.transactionPager.setPage(page))
+        commit();
+}
+
+void FeesModel::setTransactionPageSize(int size) {
+    if (m_state.transactionPager.setPageSize(size))
+        commit();
+}
+
+void FeesModel::setSchedulePage(int page) {
+    if (m_state.schedulePager.setPage(page))
+        commit();
+}
+
+void FeesModel::setSchedulePageSize(int size) {
+    if (m_state.schedulePager.setPageSize(size))
+        commit();
+}
+
+QList<FeeTransaction> FeesModel::filteredTransactions() const {
+    return fees::filtered(m_state.transactions.items, m_state.search, m_state.statusFilter);
+}
+
+QList<FeeTransaction> FeesModel::pageTransactions() const {
+    return m_state.transactionPager.slice(filteredTransactions());
+}
+
+QList<FeeSchedule> FeesModel::pageSchedules() const {
+    return m_state.schedulePager.slice(m_state.schedules.items);
+}
+
+void FeesModel::openCreate() {
+    m_state.dialog.show(Dialog::Create);
+    commit();
+}
+
+void FeesModel::setCreateForm(const CreateForm& f) {
+    const CreateForm& was = m_state.createForm;
+    m_state.dialog.edited(f.sectionId != was.sectionId, kSectionField);
+    m_state.dialog.edited(f.sessionId != was.sessionId, kSessionField);
+    m_state.dialog.edited(f.termId != was.termId, kTermField);
+    m_state.dialog.edited(f.amount != was.amount, kAmountField);
+    m_state.dialog.edited(f.openDate != was.openDate, kOpenField);
+    m_state.dialog.edited(f.closeDate != was.closeDate, kCloseField);
+    m_state.createForm = f;
+    commit();
+}
+
+QHash<QString, QString> FeesModel::createProblems(const CreateForm& f) const {
+    QHash<QString, QString> p;
+    const auto need = [&p](bool ok, const char* field, const char* problem) {
+        if (!ok)
+            p.insert(QLatin1String(field), QString::fromLatin1(problem));
+    };
+    need(!f.sectionId.isEmpty(), kSectionField, "Choose a section.");
+    need(!f.sessionId.isEmpty(), kSessionField, "Choose a session.");
+    need(!f.termId.isEmpty(), kTermField, "Choose a term.");
+    need(!f.amount.trimmed().isEmpty(), kAmountField, "Enter the fee amount.");
+    need(f.openDate.isValid(), kOpenField, "Choose the opening date.");
+    need(f.closeDate.isValid(), kCloseField, "Choose the due date.");
+    return p;
+}
+
+QCoro::Task<bool> FeesModel::submitCreate() {
+    if (m_state.saving || !m_state.dialog.isOpen(Dialog::Create))
+        co_return false;
+    QHash<QString, QString> problems = createProblems(m_state.createForm);
+    if (!problems.isEmpty()) {
+        m_state.dialog.problems = std::move(problems);
+        commit();
+        co_return false;
+    }
+    // A fee of 0 (or one that reads as no number) sends nothing and says nothing.
+    if (fees::amountValue(m_state.createForm.amount) == 0)
+        co_return false;
+    m_state.dialog.error.clear();
+    QCoro::Task<kit::WriteResult> sending = this->write(
+        {createWrite(m_state.createForm), kit::MessagePolicy::write(fees::createFailureText()),
+         &m_state.saving},
+        [this](const kit::WriteResult& r) {
+            if (r.refused()) {
+                m_state.dialog.error = r.error;
+                return;
+            }
+            m_state.dialog.close(Dialog::Create);
+            m_state.createForm.amount.clear();
+            m_state.createForm.lateFees.clear();
+        },
+        [this] { return loadSchedules(true); });
+    const kit::WriteResult result = co_await sending;
+    co_return result.ok();
+}
+
+MutationDescriptor FeesModel::createWrite(const CreateForm& f) {
+    MutationDescriptor d;
+    d.feature = QStringLiteral("fees");
+    d.operation = QStringLiteral("CREATE");
+    d.method = "POST";
+    d.path = QStringLiteral("/schoolfees/create");
+    d.payload = QJsonObject{{QStringLiteral("session"), f.sessionId},
+                            {QStringLiteral("term"), f.termId},
+                            {QStringLiteral("section"), f.sectionId},
+                            {QStringLiteral("amount"), fees::amountValue(f.amount)},
+                            {QStringLiteral("lateFees"), fees::amountValue(f.lateFees)},
+                            {QStringLiteral("openDate"), f.openDate.toString(Qt::ISODate)},
+                            {QStringLiteral("closeDate"), f.closeDate.toString(Qt::ISODate)}};
+    return d;
+}
+
+void FeesModel::openDetails(const QString& scheduleId) {
+    for (const FeeSchedule& s : m_state.schedules.items) {
+        if (s.id == scheduleId) {
+            m_state.details = s;
+            m_state.dialog.show(Dialog::Details);
+            commit();
+            return;
+        }
+    }
+}
+
+void FeesModel::openVerify() {
+    m_state.dialog.show(Dialog::Verify);
+    commit();
+}
+
+void FeesModel::setVerifyReference(const QString& reference) {
+    m_state.dialog.edited(reference != m_state.verifyReference, kReferenceField);
+    m_state.verifyReference = reference;
+    commit();
+}
+
+QCoro::Task<> FeesModel::submitVerify() {
+    const QString reference = m_state.verifyReference.trimmed();
+    if (m_state.verifying || reference.isEmpty() || !m_state.dialog.isOpen(Dialog::Verify))
+        return nothing();
+    m_state.verifying = true;
+    m_state.verifyOutcome.reset();
+    m_verifyAnswered = false;
+    commit();
+    QCoro::Task<> verifying =
+        fetch<VerifyOutcome>(QStringLiteral("verify"), verifyCall(&services().api(), reference),
+                             kit::MessagePolicy{}, [this](kit::Loaded<VerifyOutcome> r) {
+                                 m_state.verifying = false;
+                                 m_verifyAnswered = r.value && r.value->answered;
+                                 // A closed dialog keeps no outcome.
+                                 if (r.value && m_state.dialog.isOpen(Dialog::Verify))
+                                     m_state.verifyOutcome = *r.value;
+                             });
+    // A service that answered may have confirmed the payment: the transactions are read again.
+    return followedBy(std::move(verifying), [this]() -> QCoro::Task<> {
+        if (m_verifyAnswered)
+            return loadTransactions(true);
+        return nothing();
+    });
+}
+
+void FeesModel::openReceipt(const QString& transactionId) {
+    const auto& rows = m_state.transactions.items;
+    const auto it = std::find_if(rows.cbegin(), rows.cend(),
+                                 [&transactionId](const FeeTransaction& t) { return t.id == transactionId; });
+    if (it == rows.cend() || !it->isSuccessful())
+        return;
+    const QJsonObject profile = services().auth().state().user.value_or(QJsonObject());
+    m_state.receipt = fees::receiptFromRow(*it, profile);
+    m_state.receiptLoading = true;
+    m_state.receiptSavedCopy = false;
+    m_state.dialog.show(Dialog::Receipt);
+    commit();
+    const ReceiptView row = m_state.receipt;
+    fetch<QJsonValue>(QStringLiteral("receipt"), receiptCall(&services().api(), transactionId),
+                      kit::MessagePolicy{}, [this, row](kit::Loaded<QJsonValue> r) {
+                          m_state.receiptLoading = false;
+                          if (!r.value) {
+                              m_state.receiptSavedCopy = true;
+                              return;
+                          }
+                          m_state.receipt = fees::completeReceipt(row, *r.value);
+                          m_state.receiptSavedCopy = r.origin.fromCache;
+                      });
+}
+
+void FeesModel::closeDialog(Dialog dialog) {
+    if (!m_state.dialog.close(dialog))
+        return;
+    if (dialog == Dialog::Verify) {
+        m_state.verifyOutcome.reset();
+        m_state.verifyReference.clear();
+    } else if (dialog == Dialog::Details) {
+        m_state.details.reset();
+    }
+    commit();
+}
+
+namespace fees {
+
+QString title() {
+    return QStringLiteral("School Fees & Collections");
+}
+
+QString subtitle() {
+    return QStringLiteral("Paystack collections, billing schedules, and reference verification");
+}
+
+QString loadingText() {
+    return QStringLiteral("Loading school fees data\u2026");
+}
+
+QString loadFailureText() {
+    return QStringLiteral("Failed to load school fees data.");
+}
+
+QString createFailureText() {
+    return QStringLiteral("Could not create fee schedule.");
+}
+
+QString searchPlaceholder() {
+    return QStringLiteral("Search reference or student...");
+}
+
+QString periodText(const QString& session, const QString& term) {
+    if (session.isEmpty() && term.isEmpty())
+        return {};
+    const QString dash = QString::fromUtf8(kDash);
+    return pair(session.isEmpty() ? dash : session, term.isEmpty() ? dash : termLabel(term));
+}
+
+QString transactionsViewText(qsizetype count) {
+    return QStringLiteral("Payment Transactions & Collections (%1)").arg(count);
+}
+
+QString schedulesViewText(qsizetype count) {
+    return QStringLiteral("Fee Billing Schedules (%1)").arg(count);
+}
+
+QList<QPair<QString, QString>> statusChoices() {
+    return {{QStringLiteral("All Statuses"), QString::fromLatin1(kAllStatuses)},
+            {QStringLiteral("Successful"), QStringLiteral("successful")},
+            {QStringLiteral("Pending"), QStringLiteral("pending")},
+            {QStringLiteral("Cancelled"), QStringLiteral("cancelled")}};
+}
+
+double amountValue(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+} // namespace fees
+
+} // namespace zentrova

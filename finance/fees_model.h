@@ -1,0 +1,146 @@
+#pragma once
+
+#include "finance/fees_records.h"
+#include "finance/payment_verification.h"
+#include "shell/kit/list_state.h"
+#include "shell/kit/records.h"
+#include "shell/kit/screen_model.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace zentrova {
+
+// The school-fees screen (tabs `schoolfees` and `payments`): the transactions and the fee schedules with
+// their figures, search, status filter and pagers; schedule creation through the queue, reference
+// verification and the receipt.
+class FeesModel : public kit::ScreenModel {
+    Q_OBJECT
+public:
+    enum class View { Transactions, Schedules };
+    enum class Dialog { Create, Details, Verify, Receipt };
+
+    struct CreateForm {
+        QString sectionId;
+        QString sessionId;
+        QString termId;
+        QString amount;   // as typed
+        QString lateFees; // as typed; empty counts as 0
+        QDate openDate;
+        QDate closeDate;
+    };
+
+    struct State {
+        kit::ListState<FeeSchedule> schedules;
+        kit::ListState<FeeTransaction> transactions;
+        QList<SessionRecord> sessions;
+        QList<TermRecord> terms;
+        QList<SectionRecord> sections;
+        bool refreshing = false;
+
+        View view = View::Transactions;
+        QString search;
+        QString statusFilter = QString::fromLatin1(fees::kAllStatuses);
+        kit::ClientPager transactionPager{1, 10};
+        kit::ClientPager schedulePager{1, 10};
+
+        kit::DialogState<Dialog> dialog;
+        CreateForm createForm;
+        bool saving = false;
+        std::optional<FeeSchedule> details;
+
+        QString verifyReference;
+        bool verifying = false;
+        std::optional<VerifyOutcome> verifyOutcome;
+
+        ReceiptView receipt;
+        bool receiptLoading = false;
+        bool receiptSavedCopy = false; // the receipt could not be completed from the service
+    };
+
+    static constexpr const char* kSectionField = "section";
+    static constexpr const char* kSessionField = "session";
+    static constexpr const char* kTermField = "term";
+    static constexpr const char* kAmountField = "amount";
+    static constexpr const char* kOpenField = "openDate";
+    static constexpr const char* kCloseField = "closeDate";
+    static constexpr const char* kReferenceField = "reference";
+
+    explicit FeesModel(AppServices& services, QObject* parent = nullptr);
+
+    const State& state() const { return m_state; }
+
+    // Opening: schedules, transactions and the pickers' lists together.
+    QCoro::Task<> load();
+    QCoro::Task<> loadSchedules(bool silent = false);
+    QCoro::Task<> loadTransactions(bool silent = false);
+    QCoro::Task<> loadPickers();
+    // The refresh button: the banner cleared, every list loaded again without the loading view.
+    QCoro::Task<> refresh();
+
+    // The loading view: until both lists have ended, or one of them has failed.
+    bool showsLoading() const;
+    // The banner's text: the first failed list's.
+    QString errorText() const;
+
+    void setView(View view);
+    void setSearch(const QString& search);
+    void setStatusFilter(const QString& status);
+    void setTransactionPage(int page);
+    void setTransactionPageSize(int size);
+    void setSchedulePage(int page);
+    void setSchedulePageSize(int size);
+
+    QList<FeeTransaction> filteredTransactions() const;
+    QList<FeeTransaction> pageTransactions() const;
+    QList<FeeSchedule> pageSchedules() const;
+
+    void openCreate();
+    void setCreateForm(const CreateForm& form);
+    QHash<QString, QString> createProblems(const CreateForm& form) const;
+    // True when the schedule was sent or queued. A fee that is 0 (or no number) sends nothing.
+    QCoro::Task<bool> submitCreate();
+    static MutationDescriptor createWrite(const CreateForm& form);
+
+    void openDetails(const QString& scheduleId);
+
+    void openVerify();
+    void setVerifyReference(const QString& reference);
+    QCoro::Task<> submitVerify();
+
+    void openReceipt(const QString& transactionId);
+
+    void closeDialog(Dialog dialog);
+
+private:
+    void applyStartingValues();
+
+    State m_state;
+    bool m_verifyAnswered = false; // the last verification reached the service, even if its dialog closed
+};
+
+namespace fees {
+
+QString title();
+QString subtitle();
+QString loadingText();
+QString loadFailureText();
+QString createFailureText();
+QString searchPlaceholder();
+// "{session} • {term}" with "—" for the missing one; empty when neither is known.
+QString periodText(const QString& session, const QString& term);
+QString transactionsViewText(qsizetype count);
+QString schedulesViewText(qsizetype count);
+// The status filter's entries: text and value.
+QList<QPair<QString, QString>> statusChoices();
+// Parsed as a decimal number; 0 for an empty text or no number.
+double amountValue(const QString& text);
+
+} // namespace fees
+
+} // namespace zentrova

@@ -1,0 +1,303 @@
+#include "finance/fees_records.h"
+
+#include "core/formatting.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace zentrova::fees {
+
+namespace {
+
+QString textOf(const QJsonObject& o, const char* key) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 15);
+    return {};
+}
+
+// `object.member.key` as text, "—" when missing or empty.
+QString labelOf(const QJsonObject& o, const char* member, const char* key) {
+    const QString text = textOf(o.value(QLatin1String(member)).toObject(), key).trimmed();
+    return text.isEmpty() ? QString::fromUtf8(kDash) : text;
+}
+
+QString termLabelOf(const QJsonObject& o) {
+    const QString term = labelOf(o, "term", "term");
+    return termLabel(term);
+}
+
+QString orElse(const QString& value, const QString& fallback) {
+    return value.isEmpty() ? fallback : value;
+}
+
+bool present(const QString& value) {
+    return !value.trimmed().isEmpty();
+}
+
+bool isDash(const QString& value) {
+    return value == QString::fromUtf8(kDash);
+}
+
+ReceiptSchool schoolFrom(const QJsonObject& s, const char* logoKey) {
+    return {textOf(s, "schoolName"),  textOf(s, "motto"), textOf(s, "address"),
+            textOf(s, "phoneNumber"), textOf(s, "email"), textOf(s, logoKey)};
+}
+
+} // namespace
+
+QString datePart(const QJsonValue& value) {
+    if (!value.isString())
+        return {};
+    const QString text = value.toString();
+    const qsizetype t = text.indexOf(u'T');
+    return t < 0 ? text : text.left(t);
+}
+
+QString studentName(const QJsonObject& student) {
+    QStringList names;
+    for (const char* key : {"firstName", "middleName", "lastName"}) {
+        const QString name = textOf(student, key).trimmed();
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names.isEmpty() ? QStringLiteral("Student") : names.join(u' ');
+}
+
+FeeSchedule scheduleFromJson(const QJsonObject& r) {
+    FeeSchedule s;
+    s.id = textOf(r, "_id");
+    s.session = labelOf(r, "session", "session");
+    s.term = termLabelOf(r);
+    s.section = labelOf(r, "section", "name");
+    s.amount = moneyValue(r.value(QLatin1String("amount")));
+    s.lateFees = moneyValue(r.value(QLatin1String("lateFees")));
+    s.openDate = datePart(r.value(QLatin1String("openDate")));
+    s.closeDate = datePart(r.value(QLatin1String("closeDate")));
+    s.status = textOf(r, "status") == QLatin1String("active") ? QStringLiteral("active")
+                                                              : QStringLiteral("inactive");
+    return s;
+}
+
+QList<FeeSchedule> schedulesFrom(const QJsonArray& list) {
+    QList<FeeSchedule> out;
+    out.reserve(list.size());
+    for (const QJsonValue& v : list) {
+        if (v.isObject())
+            out.append(scheduleFromJson(v.toObject()));
+    }
+    return out;
+}
+
+FeeTransaction transactionFromJson(const QJsonObject& r) {
+    FeeTransaction t;
+    t.id = textOf(r, "_id");
+    t.reference = textOf(r, "reference");
+    const QJsonObject student = r.value(QLatin1String("studentId")).toObject();
+    t.studentName = studentName(student);
+    t.registrationNumber = textOf(student, "registrationNumber");
+    const QJsonValue cls = student.value(QLatin1String("class"));
+    if (cls.isObject())
+        t.classCode = textOf(cls.toObject(), "code");
+    t.amount = moneyValue(r.value(QLatin1String("amount")));
+    const QJsonObject schedule = r.value(QLatin1String("schoolFeesId")).toObject();
+    t.section = labelOf(schedule, "section", "name");
+    t.term = termLabelOf(schedule);
+    t.session = labelOf(schedule, "session", "session");
+    t.createdAt = textOf(r, "createdAt");
+    t.date = datePart(r.value(QLatin1String("createdAt")));
+    t.status = textOf(r, "status");
+    return t;
+}
+
+QList<FeeTransaction> transactionsFrom(const QJsonArray& list) {
+    QList<FeeTransaction> out;
+    out.reserve(list.size());
+    for (const QJsonValue& v : list) {
+        if (v.isObject())
+            out.append(transactionFromJson(v.toObject()));
+    }
+    return out;
+}
+
+QList<FeeTransaction> filtered(const QList<FeeTransaction>& rows, const QString& search,
+                               const QString& status) {
+    const QString needle = search.trimmed();
+    const bool anyStatus = status.isEmpty() || status == QLatin1String(kAllStatuses);
+    QList<FeeTransaction> out;
+    for (const FeeTransaction& t : rows) {
+        if (!anyStatus && t.status.compare(status, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!needle.isEmpty() && !t.studentName.contains(needle, Qt::CaseInsensitive) &&
+            !t.reference.contains(needle, Qt::CaseInsensitive))
+            continue;
+        out.append(t);
+    }
+    return out;
+}
+
+double revenue(const QList<FeeTransaction>& rows) {
+    double sum = 0;
+    for (const FeeTransaction& t : rows) {
+        if (t.isSuccessful())
+            sum += t.amount;
+    }
+    return sum;
+}
+
+QString revenueText(const QList<FeeTransaction>& rows) {
+    return formatNaira(revenue(rows));
+}
+
+QString paymentsText(qsizetype count) {
+    return QStringLiteral("%1 Payments").arg(formatCount(count));
+}
+
+QString schedulesText(qsizetype count) {
+    return QStringLiteral("%1 Section Schedules").arg(formatCount(count));
+}
+
+QString capitalised(const QString& word) {
+    return word.isEmpty() ? word : word.left(1).toUpper() + word.mid(1);
+}
+
+QString pair(const QString& a, const QString& b) {
+    return a + QStringLiteral(" \u2022 ") + b;
+}
+
+ReceiptView receiptFromRow(const FeeTransaction& row, const QJsonObject& profile) {
+    ReceiptView r;
+    r.id = row.id;
+    r.reference = row.reference;
+    r.amount = row.amount;
+    r.status = row.status;
+    r.date = orElse(row.createdAt, row.date);
+    r.studentName = row.studentName;
+    r.registrationNumber = row.registrationNumber;
+    r.classCode = row.classCode;
+    r.section = row.section;
+    r.term = row.term;
+    r.session = row.session;
+    const QJsonValue school = profile.value(QLatin1String("school"));
+    if (school.isObject()) {
+        const ReceiptSchool s = schoolFrom(school.toObject(), "schoolLogo");
+        r.school.schoolName = s.schoolName;
+        r.school.address = s.address;
+        r.school.email = s.email;
+        r.school.logo = s.logo;
+    }
+    return r;
+}
+
+ReceiptView completeReceipt(const ReceiptView& row, const QJsonValue& payload) {
+    const QJsonObject answer = payload.toObject();
+    const QJsonValue transaction = answer.value(QLatin1String("transaction"));
+    if (!transaction.isObject())
+        return row;
+    const QJsonObject t = transaction.toObject();
+    ReceiptView r = row;
+    r.reference = orElse(textOf(t, "reference"), row.reference);
+    if (t.contains(QLatin1String("amount")))
+        r.amount = moneyValue(t.value(QLatin1String("amount")));
+    r.status = orElse(textOf(t, "status"), row.status);
+    r.date = orElse(textOf(t, "createdAt"), row.date);
+    const QJsonValue student = t.value(QLatin1String("studentId"));
+    if (student.isObject()) {
+        const QJsonObject s = student.toObject();
+        const QString name = studentName(s);
+        r.studentName = name == QLatin1String("Student") ? row.studentName : name;
+        r.registrationNumber = orElse(textOf(s, "registrationNumber"), row.registrationNumber);
+    }
+    const QJsonObject schedule = t.value(QLatin1String("schoolFeesId")).toObject();
+    const auto fromSchedule = [&schedule](const char* member, const char* key, const QString& fallback) {
+        const QString label = labelOf(schedule, member, key);
+        return isDash(label) ? fallback : label;
+    };
+    r.section = fromSchedule("section", "name", row.section);
+    r.term = termLabel(fromSchedule("term", "term", row.term));
+    r.session = fromSchedule("session", "session", row.session);
+    r.feeAmount = moneyValue(schedule.value(QLatin1String("amount")));
+    r.method = textOf(t, "method");
+    r.source = textOf(t, "source");
+    r.tellerReference = textOf(t, "tellerReference");
+    r.note = textOf(t, "note");
+    const QJsonObject recorder = t.value(QLatin1String("recordedBy")).toObject();
+    QStringList recorded;
+    for (const char* key : {"firstName", "surname"}) {
+        const QString part = textOf(recorder, key).trimmed();
+        if (!part.isEmpty())
+            recorded << part;
+    }
+    r.recordedBy = recorded.join(u' ');
+    const QJsonValue school = answer.value(QLatin1String("school"));
+    if (school.isObject())
+        r.school = schoolFrom(school.toObject(), "logo");
+    return r;
+}
+
+QList<ReceiptLine> receiptLines(const ReceiptView& r) {
+    QList<ReceiptLine> lines;
+    const auto add = [&lines](const char* label, const QString& value, bool fixed = false) {
+        if (present(value))
+            lines.append({QString::fromLatin1(label), value.trimmed(), fixed});
+    };
+    add("Receipt no.", r.reference, true);
+    add("Date", present(r.date) ? receiptDate(r.date) : QString());
+    add("Student", r.studentName);
+    add("Reg. number", r.registrationNumber);
+    add("Class", r.classCode);
+    add("Section", isDash(r.section) ? QString() : r.section);
+    QStringList period;
+    for (const QString& part : {r.session, r.term}) {
+        if (present(part) && !isDash(part))
+            period << part;
+    }
+    add("Session / term", period.join(QStringLiteral(" \u00B7 ")));
+    add("Fee for the term", r.feeAmount != 0 ? formatNaira(r.feeAmount) : QString());
+    const QString method = present(r.method)
+                               ? r.method
+                               : (r.source == QLatin1String("online") ? QStringLiteral("Online") : QString());
+    add("Payment method", method);
+    add("Teller / bank ref.", r.tellerReference);
+    add("Note", r.note);
+    add("Recorded by", r.recordedBy);
+    return lines;
+}
+
+QString contactLine(const ReceiptSchool& school) {
+    QStringList parts;
+    for (const QString& part : {school.address, school.phoneNumber, school.email}) {
+        if (present(part))
+            parts << part.trimmed();
+    }
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+QString schoolNameText(const ReceiptSchool& school) {
+    return present(school.schoolName) ? school.schoolName.trimmed().toUpper() : QStringLiteral("SCHOOL");
+}
+
+QString receiptDate(const QString& date) {
+    QDateTime at = QDateTime::fromString(date, Qt::ISODateWithMs);
+    if (!at.isValid())
+        at = QDateTime::fromString(date, Qt::ISODate);
+    if (!at.isValid())
+        return date;
+    return at.toLocalTime().toString(QStringLiteral("d MMM yyyy, HH:mm"));
+}
+
+QString statusLine(const QString& status) {
+    return (QStringLiteral("Status: ") + status).toUpper();
+}
+
+QString footLine() {
+    return QStringLiteral("Generated by ZenTrova \u00B7 keep this receipt for your records");
+}
+
+QString savedCopyNote() {
+    return QStringLiteral("Showing the saved copy of this payment. Some details appear only when online.");
+}
+
+} // namespace zentrova::fees

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+namespace zentrova {
+
+// A fee schedule as a row shows it: labels ("—" when missing), amounts (0 when missing), dates cut to
+// their date part.
+struct FeeSchedule {
+    QString id;
+    QString session;
+    QString term;
+    QString section;
+    double amount = 0;
+    double lateFees = 0;
+    QString openDate;  // YYYY-MM-DD, empty when missing
+    QString closeDate; // YYYY-MM-DD, empty when missing
+    QString status;    // "active" or "inactive"
+
+    bool isActive() const { return status == QLatin1String("active"); }
+};
+
+// A payment transaction as a row shows it.
+struct FeeTransaction {
+    QString id; // also the receipt's id
+    QString reference;
+    QString studentName; // "Student" when the student has no names
+    QString classCode;   // empty unless the class came as an object
+    QString registrationNumber;
+    double amount = 0;
+    QString section;
+    QString term;
+    QString session;
+    QString date; // createdAt's date part
+    QString status;
+    QString createdAt;
+
+    bool isSuccessful() const { return status == QLatin1String("successful"); }
+};
+
+// The school named at the top of a receipt.
+struct ReceiptSchool {
+    QString schoolName;
+    QString motto;
+    QString address;
+    QString phoneNumber;
+    QString email;
+    QString logo;
+};
+
+// What a receipt displays: first from the row, then completed from the service's receipt.
+struct ReceiptView {
+    QString id;
+    QString reference;
+    double amount = 0;
+    QString status;
+    QString date;
+    QString studentName;
+    QString registrationNumber;
+    QString classCode;
+    QString section;
+    QString term;
+    QString session;
+    double feeAmount = 0;
+    QString method;
+    QString source;
+    QString tellerReference;
+    QString note;
+    QString recordedBy;
+    ReceiptSchool school;
+};
+
+// One label and value line of a receipt.
+struct ReceiptLine {
+    QString label;
+    QString value;
+    bool fixedWidth = false;
+
+    bool operator==(const ReceiptLine&) const = default;
+};
+
+namespace fees {
+
+inline constexpr const char* kAllStatuses = "all";
+inline constexpr const char* kDash = "\u2014";
+
+// The text before "T" (the date part of an ISO timestamp); empty for a missing value.
+QString datePart(const QJsonValue& value);
+// The present first, middle and last names joined by blanks, else "Student".
+QString studentName(const QJsonObject& student);
+
+FeeSchedule scheduleFromJson(const QJsonObject& record);
+QList<FeeSchedule> schedulesFrom(const QJsonArray& list);
+FeeTransaction transactionFromJson(const QJsonObject& record);
+QList<FeeTransaction> transactionsFrom(const QJsonArray& list);
+
+// Search (student name or reference, ignoring case) and status ("all" for every row) combined, in order.
+QList<FeeTransaction> filtered(const QList<FeeTransaction>& rows, const QString& search,
+                               const QString& status);
+
+// The sum of the successful transactions' amounts.
+double revenue(const QList<FeeTransaction>& rows);
+QString revenueText(const QList<FeeTransaction>& rows); // "₦1,234,567"
+QString paymentsText(qsizetype count);                  // "12 Payments"
+QString schedulesText(qsizetype count);                 // "8 Section Schedules"
+// The first letter upper-cased: "successful" -> "Successful".
+QString capitalised(const QString& word);
+// "{a} • {b}".
+QString pair(const QString& a, const QString& b);
+
+// The receipt built from a row; `profile` is the signed-in staff record, whose `school` object (when it is
+// one) names the school.
+ReceiptView receiptFromRow(const FeeTransaction& row, const QJsonObject& profile);
+// The row's receipt completed from the receipt answer's payload (`transaction` and `school`); a payload
+// without `transaction` leaves it as it was.
+ReceiptView completeReceipt(const ReceiptView& row, const QJsonValue& payload);
+// The label and value lines, each only when its value is present, in receipt order.
+QList<ReceiptLine> receiptLines(const ReceiptView& receipt);
+// The present address, phone number and e-mail joined by " · ".
+QString contactLine(const ReceiptSchool& school);
+QString schoolNameText(const ReceiptSchool& school); // upper-cased, "SCHOOL" when missing
+// `date` as a local date and time, e.g. "8 Sep 2025, 10:15"; the text itself when it is no timestamp.
+QString receiptDate(const QString& date);
+QString statusLine(const QString& status); // "STATUS: SUCCESSFUL"
+QString footLine();
+QString savedCopyNote();
+
+} // namespace fees
+
+} // namespace zentrova
