@@ -59,6 +59,18 @@ public:
         q.addBindValue(QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact)));
         return q.exec();
     }
+    // The class starts with no saved scores but the ones a test lays out.
+    bool removeScoresOf(const QStringList& sheets) {
+        bool ok = true;
+        for (const QString& sheet : sheets) {
+            QSqlQuery q(QSqlDatabase::database(name_));
+            q.prepare(QStringLiteral("DELETE FROM documents WHERE collection = 'assessments' AND "
+                                     "json_extract(body, '$.subjectClassId') = ?"));
+            q.addBindValue(sheet);
+            ok = q.exec() && ok;
+        }
+        return ok;
+    }
     bool setRanking(const QString& method) {
         QJsonObject settings = all(QStringLiteral("schoolSettings")).value(0);
         settings.insert(QStringLiteral("rankingMethod"), method);
@@ -121,6 +133,7 @@ private slots:
                 firstComment_ = str(result, "teacherFeedback");
         }
         QVERIFY(!firstComment_.isEmpty());
+        QVERIFY(data.removeScoresOf(sheets));
 
         const QList<QList<std::optional<Score>>> scores{
             {Score{10, 10, QJsonValue::Null, 60}, Score{10, 10, QJsonValue::Null, 40}}, // 80 + 60 = 140, 70
