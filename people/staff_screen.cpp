@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace zentrova {
 
 namespace {
@@ -175,7 +177,14 @@ void StaffScreen::renderCards(const QList<StaffMember>& page) {
 
 void StaffScreen::layoutCards() {
     const int w = width() - 2 * metrics::pageMargin;
-    const int columns = w >= kThreeAcross ? 3 : w >= kTwoAcross ? 2 : 1;
+    int columns = w >= kThreeAcross ? 3 : w >= kTwoAcross ? 2 : 1;
+    // Never more across than the cards' own buttons leave room for: no sideways scrolling.
+    if (!m_cards.isEmpty()) {
+        const int card = m_cards.first()->minimumSizeHint().width();
+        const int gap = std::max(0, m_gridLayout->horizontalSpacing());
+        while (columns > 1 && columns * card + (columns - 1) * gap > w)
+            --columns;
+    }
     if (columns == m_columns)
         return;
     m_columns = columns;
