@@ -60,9 +60,11 @@ MutationDescriptor write(int i) {
     return d;
 }
 
-// A write that gets no answer, without touching the network: what is measured is the queue's own cost.
+// A write made while the service cannot be reached, without touching the network: what is measured is the
+// queue's own cost. The connection was refused, so the write surely never arrived (a lost answer would put
+// every write in doubt, and the replay would measure the checks after a crash instead).
 QCoro::Task<ApiResponse> noAnswer(QString) {
-    throw ApiError(QStringLiteral("Network Error"), QStringLiteral("ERR_NETWORK"));
+    throw ApiError(QStringLiteral("Connection refused"), QStringLiteral("ERR_NETWORK"));
     co_return ApiResponse{};
 }
 
