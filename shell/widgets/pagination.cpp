@@ -94,10 +94,16 @@ Pagination::Pagination(QWidget* parent)
 }
 
 void Pagination::setState(int page, int total, int pageSize) {
-    m_total = std::max(0, total);
-    m_pageSize = std::max(1, pageSize);
-    m_page = pager::clampPage(page, m_total, m_pageSize);
-    refresh();
+    total = std::max(0, total);
+    pageSize = std::max(1, pageSize);
+    const int clamped = pager::clampPage(page, total, pageSize);
+    // Screens hand the pager their state on every render (a keystroke in a search): only a change costs.
+    const bool same = m_refreshed && total == m_total && pageSize == m_pageSize && clamped == m_page;
+    m_total = total;
+    m_pageSize = pageSize;
+    m_page = clamped;
+    if (!same)
+        refresh();
     // A list that shrank under its page (a filter, a delete) moves to the last page that exists.
     if (m_page != page)
         emit pageChanged(m_page);
@@ -118,19 +124,25 @@ void Pagination::goTo(int page) {
 }
 
 void Pagination::refresh() {
+    m_refreshed = true;
     const int pages = pager::pageCount(m_total, m_pageSize);
-    m_showing->setText(pager::showingRichText(m_page, m_total, m_pageSize));
+    const QString showing = pager::showingRichText(m_page, m_total, m_pageSize);
+    if (m_showing->text() != showing)
+        m_showing->setText(showing);
     m_showing->setAccessibleName(pager::showingText(m_page, m_total, m_pageSize));
 
     {
         const QSignalBlocker block(m_rows);
-        m_rows->clear();
         QList<int> options = m_options;
         if (!options.contains(m_pageSize))
             options.append(m_pageSize);
         std::sort(options.begin(), options.end());
-        for (int o : options)
-            m_rows->addItem(QString::number(o), o);
+        if (options != m_shownOptions) {
+            m_rows->clear();
+            for (int o : options)
+                m_rows->addItem(QString::number(o), o);
+            m_shownOptions = options;
+        }
         m_rows->setCurrentIndex(m_rows->findData(m_pageSize));
     }
 
@@ -150,7 +162,8 @@ void Pagination::refresh() {
         if (!used || isGap)
             continue;
         const int page = items[i].page;
-        b->setText(QString::number(page));
+        if (b->text() != QString::number(page))
+            b->setText(QString::number(page));
         b->setProperty("page", page);
         b->setAccessibleName(QStringLiteral("Page %1").arg(page));
         b->setAccessibleDescription(page == m_page ? QStringLiteral("Current page") : QString());

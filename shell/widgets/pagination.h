@@ -40,6 +40,8 @@ private:
     int m_total = 0;
     int m_pageSize = 10;
     QList<int> m_options;
+    QList<int> m_shownOptions; // what the rows choice holds now
+    bool m_refreshed = false;
     QLabel* m_showing;
     QLabel* m_rowsLabel;
     QComboBox* m_rows;
