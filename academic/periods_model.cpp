@@ -385,10 +385,7 @@ QCoro::Task<bool> PeriodsModel::activate(View list, QString id, PeriodAfter peri
 }
 
 void PeriodsModel::dismissAlert() {
-    if (m_state.alert.isEmpty())
-        return;
-    m_state.alert.clear();
-    commit();
+    clearState(m_state.alert);
 }
 
 MutationDescriptor PeriodsModel::createSessionWrite(const SessionForm& form) {

@@ -223,10 +223,7 @@ bool ScoreSheetModel::submitScoreDialog() {
 }
 
 void ScoreSheetModel::closeScoreDialog() {
-    if (!m_state.dialog)
-        return;
-    m_state.dialog.reset();
-    commit();
+    clearState(m_state.dialog);
 }
 
 SpreadsheetTable ScoreSheetModel::exportTable() const {
@@ -263,10 +260,7 @@ bool ScoreSheetModel::importFile(const QString& path) {
 }
 
 void ScoreSheetModel::dismissImportAlert() {
-    if (m_state.importAlert.isEmpty())
-        return;
-    m_state.importAlert.clear();
-    commit();
+    clearState(m_state.importAlert);
 }
 
 } // namespace zentrova

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app_services.h"
 #include "core/http_transport.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,15 @@ public:
 protected:
     QHash<QString, QJsonObject> m_answers;
 };
+
+// A client on `dataDir` whose requests a canned transport answers, online from the start.
+inline AppServicesOptions screenOptions(const QString& dataDir) {
+    AppServicesOptions options;
+    options.baseUrl = QStringLiteral("https://bench.test/api/v1");
+    options.dataDir = dataDir;
+    options.initialOffline = false;
+    return options;
+}
 
 // One key typed into a widget, as the keyboard sends it.
 inline void press(QWidget* target, int key, const QString& text) {

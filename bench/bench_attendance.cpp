@@ -109,10 +109,7 @@ public:
 
 std::unique_ptr<AppServices> servicesOn(const QString& dir, RegisterTransport& transport,
                                         MemoryCommands& commands) {
-    AppServicesOptions options;
-    options.baseUrl = QStringLiteral("https://bench.test/api/v1");
-    options.dataDir = dir;
-    options.initialOffline = false;
+    const AppServicesOptions options = bench::screenOptions(dir);
     auto services = std::make_unique<AppServices>(options, transport, commands);
     QCoro::waitFor(services->start());
     if (!services->auth().state().isAuthenticated)

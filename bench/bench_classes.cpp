@@ -92,11 +92,6 @@ public:
     }
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -107,10 +102,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     SchoolTransport transport;
     MemoryCommands commands;
-    AppServicesOptions options;
-    options.baseUrl = QStringLiteral("https://bench.test/api/v1");
-    options.dataDir = dir.path();
-    options.initialOffline = false;
+    const AppServicesOptions options = bench::screenOptions(dir.path());
     AppServices services(options, transport, commands);
     QCoro::waitFor(services.start());
 
@@ -150,7 +142,7 @@ int main(int argc, char** argv) {
         window.repaint();
         samples.push_back(timer.nsecsElapsed() / 1e6);
     }
-    print("classes.search_keystroke.ms", median(samples));
+    print("classes.search_keystroke.ms", bench::median(samples));
     print("classes.search_keystroke.worst_ms", *std::max_element(samples.begin(), samples.end()));
     return 0;
 }

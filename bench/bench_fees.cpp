@@ -67,11 +67,6 @@ public:
     }
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -83,10 +78,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     FeesTransport transport;
     bench::MemoryCommands commands;
-    AppServicesOptions options;
-    options.baseUrl = QStringLiteral("https://bench.test/api/v1");
-    options.dataDir = dir.path();
-    options.initialOffline = false;
+    const AppServicesOptions options = bench::screenOptions(dir.path());
     AppServices services(options, transport, commands);
     QCoro::waitFor(services.start());
 
@@ -129,7 +121,7 @@ int main(int argc, char** argv) {
         if (i >= warmUp)
             samples.push_back(ms);
     }
-    bench::print("fees.filter_keystroke_200.ms", median(samples));
+    bench::print("fees.filter_keystroke_200.ms", bench::median(samples));
     bench::print("fees.filter_keystroke_200.worst_ms", *std::max_element(samples.begin(), samples.end()));
     bench::print("fees.filter_keystroke_200.first_ms", first);
     return 0;

@@ -121,10 +121,7 @@ int main(int argc, char** argv) {
     // Opening the class dialog of the same class until it is painted: every sheet and editor built.
     bench::AnswerTransport transport;
     bench::MemoryCommands commands;
-    AppServicesOptions options;
-    options.baseUrl = QStringLiteral("https://bench.test/api/v1");
-    options.dataDir = dir.path();
-    options.initialOffline = false;
+    const AppServicesOptions options = bench::screenOptions(dir.path());
     AppServices services(options, transport, commands);
     QWidget window;
     window.resize(1280, 900);

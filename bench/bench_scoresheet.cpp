@@ -68,10 +68,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     SheetTransport transport;
     bench::MemoryCommands commands;
-    AppServicesOptions options;
-    options.baseUrl = QStringLiteral("https://bench.test/api/v1");
-    options.dataDir = dir.path();
-    options.initialOffline = false;
+    const AppServicesOptions options = bench::screenOptions(dir.path());
     AppServices services(options, transport, commands);
     QCoro::waitFor(services.start());
     services.school().setNoOfCa(3);

@@ -82,11 +82,6 @@ public:
     }
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -98,10 +93,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     StaffTransport transport;
     MemoryCommands commands;
-    AppServicesOptions options;
-    options.baseUrl = QStringLiteral("https://bench.test/api/v1");
-    options.dataDir = dir.path();
-    options.initialOffline = false;
+    const AppServicesOptions options = bench::screenOptions(dir.path());
     AppServices services(options, transport, commands);
     QCoro::waitFor(services.start());
 
@@ -141,7 +133,7 @@ int main(int argc, char** argv) {
         window.repaint();
         samples.push_back(timer.nsecsElapsed() / 1e6);
     }
-    print("staff.search_keystroke.ms", median(samples));
+    print("staff.search_keystroke.ms", bench::median(samples));
     print("staff.search_keystroke.worst_ms", *std::max_element(samples.begin(), samples.end()));
     return 0;
 }

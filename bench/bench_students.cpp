@@ -88,19 +88,11 @@ void settle() {
         QCoreApplication::processEvents();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 bool measure(int count, const char* name) {
     QTemporaryDir dir;
     RollTransport transport(count);
     MemoryCommands commands;
-    AppServicesOptions options;
-    options.baseUrl = QStringLiteral("https://bench.test/api/v1");
-    options.dataDir = dir.path();
-    options.initialOffline = false;
+    const AppServicesOptions options = bench::screenOptions(dir.path());
     AppServices services(options, transport, commands);
     QCoro::waitFor(services.start());
 
@@ -136,7 +128,7 @@ bool measure(int count, const char* name) {
         samples.push_back(timer.nsecsElapsed() / 1e6);
     }
     print(QStringLiteral("students.search_keystroke.%1.ms").arg(QLatin1String(name)).toUtf8().constData(),
-          median(samples));
+          bench::median(samples));
     print(
         QStringLiteral("students.search_keystroke.%1.worst_ms").arg(QLatin1String(name)).toUtf8().constData(),
         *std::max_element(samples.begin(), samples.end()));
@@ -189,10 +181,7 @@ bool measureImport() {
     }
     RollTransport transport(500);
     MemoryCommands commands;
-    AppServicesOptions options;
-    options.baseUrl = QStringLiteral("https://bench.test/api/v1");
-    options.dataDir = dir.path();
-    options.initialOffline = false;
+    const AppServicesOptions options = bench::screenOptions(dir.path());
     AppServices services(options, transport, commands);
     QCoro::waitFor(services.start());
     QWidget window;
@@ -229,8 +218,8 @@ bool measureImport() {
         model.closeDialog(StudentsModel::Dialog::Bulk);
         settle();
     }
-    const double read = median(reads);
-    const double import = median(imports);
+    const double read = bench::median(reads);
+    const double import = bench::median(imports);
     print("spreadsheet.read_2000.ms", read);
     print("students.import_2000.ms", import);
     print("students.import_2000.vs_read", import / read);

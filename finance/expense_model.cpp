@@ -300,10 +300,7 @@ void ExpenseModel::openDetails(const QString& expenseId) {
 }
 
 void ExpenseModel::closeDetails() {
-    if (!m_state.details)
-        return;
-    m_state.details.reset();
-    commit();
+    clearState(m_state.details);
 }
 
 void ExpenseModel::editFromDetails() {
@@ -359,10 +356,7 @@ void ExpenseModel::afterDecision(const kit::WriteResult& result) {
 }
 
 void ExpenseModel::dismissAlert() {
-    if (m_state.alert.isEmpty())
-        return;
-    m_state.alert.clear();
-    commit();
+    clearState(m_state.alert);
 }
 
 MutationDescriptor ExpenseModel::recordWrite(const Form& form) {

@@ -304,10 +304,7 @@ void AdmissionsModel::openLetter(const QString& applicationId) {
 }
 
 void AdmissionsModel::closeLetter() {
-    if (!m_state.letter)
-        return;
-    m_state.letter.reset();
-    commit();
+    clearState(m_state.letter);
 }
 
 void AdmissionsModel::openNewCycle() {
@@ -386,10 +383,7 @@ QCoro::Task<bool> AdmissionsModel::submitCycle() {
 }
 
 void AdmissionsModel::dismissAlert() {
-    if (m_state.alert.isEmpty())
-        return;
-    m_state.alert.clear();
-    commit();
+    clearState(m_state.alert);
 }
 
 QString AdmissionsModel::letterSchoolName() const {

@@ -354,24 +354,15 @@ void StaffModel::openProfile(const QString& id) {
 }
 
 void StaffModel::closeProfile() {
-    if (!m_state.profile)
-        return;
-    m_state.profile.reset();
-    commit();
+    clearState(m_state.profile);
 }
 
 void StaffModel::closeHandover() {
-    if (m_state.handover.isEmpty())
-        return;
-    m_state.handover.clear();
-    commit();
+    clearState(m_state.handover);
 }
 
 void StaffModel::dismissNotice() {
-    if (m_state.notice.isEmpty())
-        return;
-    m_state.notice.clear();
-    commit();
+    clearState(m_state.notice);
 }
 
 void StaffModel::showAlert(const QString& title, const QString& text) {
@@ -380,10 +371,7 @@ void StaffModel::showAlert(const QString& title, const QString& text) {
 }
 
 void StaffModel::dismissAlert() {
-    if (m_state.alert.isEmpty())
-        return;
-    m_state.alert.clear();
-    commit();
+    clearState(m_state.alert);
 }
 
 void StaffModel::openImport() {

@@ -404,24 +404,15 @@ void StudentsModel::openProfile(const QString& studentId) {
 }
 
 void StudentsModel::closeProfile() {
-    if (!m_state.profile)
-        return;
-    m_state.profile.reset();
-    commit();
+    clearState(m_state.profile);
 }
 
 void StudentsModel::closeHandover() {
-    if (m_state.handover.isEmpty())
-        return;
-    m_state.handover.clear();
-    commit();
+    clearState(m_state.handover);
 }
 
 void StudentsModel::dismissNotice() {
-    if (m_state.notice.isEmpty())
-        return;
-    m_state.notice.clear();
-    commit();
+    clearState(m_state.notice);
 }
 
 void StudentsModel::showAlert(const QString& title, const QString& text) {
@@ -430,10 +421,7 @@ void StudentsModel::showAlert(const QString& title, const QString& text) {
 }
 
 void StudentsModel::dismissAlert() {
-    if (m_state.alert.isEmpty())
-        return;
-    m_state.alert.clear();
-    commit();
+    clearState(m_state.alert);
 }
 
 MutationDescriptor StudentsModel::enrolWrite(const EnrolForm& f, const QList<ClassArm>& arms) {

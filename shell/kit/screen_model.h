@@ -66,6 +66,19 @@ signals:
 
 protected:
     void commit() { emit changed(); }
+    // Empties one piece of state (a notice, an alert, an open record) and tells the screen, when it held
+    // something: dismissing what is not there paints nothing.
+    template <typename T> void clearState(T& field) {
+        bool empty = false;
+        if constexpr (requires { field.has_value(); })
+            empty = !field.has_value();
+        else
+            empty = field.isEmpty();
+        if (empty)
+            return;
+        field = T{};
+        commit();
+    }
 
     // One named load: runs `call` and hands its answer to `done` while the model lives, unless a newer
     // load of the same name started meanwhile. Screens keep `load()` for their own opening.
