@@ -132,6 +132,16 @@ QString credentialsCsv(const QList<HandoverRow>& rows, const QString& loginLabel
     return lines.join(u'\n');
 }
 
+ResetHandover resetHandover(const QJsonValue& answer, const CredentialFallback& fallback) {
+    ResetHandover out;
+    out.rows = extractCredentials(answer, fallback);
+    if (out.rows.isEmpty()) {
+        const QString said = answer.toObject().value(QLatin1String("message")).toString();
+        out.notice = said.isEmpty() ? QStringLiteral("Password reset.") : said;
+    }
+    return out;
+}
+
 QString credentialsCsvFileName() {
     return QStringLiteral("zentrova-sign-in-details.csv");
 }

@@ -26,6 +26,14 @@ struct CredentialFallback {
 // into hand-over rows. Entries without a temporary password give no row.
 QList<HandoverRow> extractCredentials(const QJsonValue& answer, const CredentialFallback& fallback = {});
 
+// What a password reset's answer gives the person: the new sign-in details to hand over, or else the
+// service's own words ("Password reset." when it said nothing).
+struct ResetHandover {
+    QList<HandoverRow> rows;
+    QString notice; // set only when there are no rows
+};
+ResetHandover resetHandover(const QJsonValue& answer, const CredentialFallback& fallback);
+
 // Lines of name, tab, login, tab, temporary password, joined by line feeds.
 QString credentialsClipboardText(const QList<HandoverRow>& rows);
 

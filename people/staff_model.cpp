@@ -335,11 +335,10 @@ QCoro::Task<bool> StaffModel::confirmReset() {
             showAlert(QString::fromLatin1("Password not reset"), r.error);
             return;
         }
-        m_state.handover = extractCredentials(r.data, fallback);
-        if (m_state.handover.isEmpty()) {
-            const QString said = r.data.toObject().value(QLatin1String("message")).toString();
-            m_state.notice = said.isEmpty() ? QString::fromLatin1("Password reset.") : said;
-        }
+        ResetHandover given = resetHandover(r.data, fallback);
+        m_state.handover = std::move(given.rows);
+        if (!given.notice.isEmpty())
+            m_state.notice = given.notice;
     });
     const kit::WriteResult result = co_await sending;
     co_return result.sent();
