@@ -76,11 +76,14 @@ QCoro::Task<> ConnectivityMonitor::check() {
             reachable = co_await probing;
             if (!self)
                 co_return;
+            // The network may have gone while the probe was out; its answer is no proof then.
+            reachable = reachable && m_network.isConnected();
         }
-        if (reachable && wasOffline) {
+        const bool nowOffline = m_school.state().isOfflineMode;
+        if (reachable && (wasOffline || nowOffline)) {
             QCoro::Task<> going = m_sync.goOnline();
             co_await going;
-        } else if (!reachable && !wasOffline) {
+        } else if (!reachable && !nowOffline) {
             m_school.setOfflineMode(true);
         } else if (reachable && m_queue.getPendingCount() > 0) {
             QCoro::Task<ReplayCounts> replaying = m_sync.pushQueue();
