@@ -411,30 +411,42 @@ void TestExpenses::decisionsAgainstService() {
     QVERIFY2(awaitTask(model.submitEdit()), qPrintable(s.dialog.error));
     QCOMPARE(model.expense(created.id)->amount, 43000.0);
 
-    // Reject with a blank note: the message box, nothing sent.
+    // One's own expense is decided by someone else: neither approve nor reject is sent.
     service.resetRequests();
+    QVERIFY(!model.mayDecide(created));
     model.openDetails(created.id);
+    QVERIFY(!awaitTask(model.approve()));
+    QCOMPARE(service.requestsTo("PATCH", "/api/v1/expenses/approve/" + created.id).size(), 0);
+    model.closeDetails();
+
+    // Reject with a blank note: the message box, nothing sent.
+    model.setSearch({});
+    const QList<Expense> pending = expenses::filtered(s.expenses.items, {}, "pending", "All Sections");
+    QVERIFY(pending.size() >= 3);
+    const QString first = pending.at(0).id == created.id ? pending.at(2).id : pending.at(0).id;
+    QVERIFY(model.mayDecide(*model.expense(first)));
+    model.openDetails(first);
     model.setDecisionNote("   ");
     QVERIFY(!awaitTask(model.reject()));
     QCOMPARE(s.alert, QString("A rejection note is required."));
     QVERIFY(s.details);
-    QCOMPARE(service.requestsTo("PATCH", "/api/v1/expenses/reject/" + created.id).size(), 0);
+    QCOMPARE(service.requestsTo("PATCH", "/api/v1/expenses/reject/" + first).size(), 0);
     model.dismissAlert();
 
     // Approve with a blank note: an empty body; the details close and the list shows the approval.
     QVERIFY(awaitTask(model.approve()));
-    const QJsonArray approvals = service.requestsTo("PATCH", "/api/v1/expenses/approve/" + created.id);
+    const QJsonArray approvals = service.requestsTo("PATCH", "/api/v1/expenses/approve/" + first);
     QCOMPARE(approvals.size(), 1);
     QCOMPARE(QJsonDocument::fromJson(approvals[0]["body"].toString().toUtf8()).object(), QJsonObject());
     QVERIFY(!s.details);
-    QCOMPARE(model.expense(created.id)->status, QString("approved"));
-    QVERIFY(model.expense(created.id)->approvedBy != QString("\u2014"));
+    QCOMPARE(model.expense(first)->status, QString("approved"));
+    QVERIFY(model.expense(first)->approvedBy != QString("\u2014"));
+    // Decided, it is no longer offered for editing.
+    model.openEdit(first);
+    QVERIFY(!s.dialog.isOpen(Dialog::Edit));
 
     // Reject another pending one with a note: it reads back with the note and who rejected it.
-    model.setSearch({});
-    const QList<Expense> pending = expenses::filtered(s.expenses.items, {}, "pending", "All Sections");
-    QVERIFY(!pending.isEmpty());
-    const QString id = pending.first().id;
+    const QString id = pending.at(1).id;
     model.openDetails(id);
     model.setDecisionNote("  Over the term budget. ");
     QVERIFY(awaitTask(model.reject()));
@@ -729,19 +741,25 @@ void TestExpenses::screenFiguresTableAndDialogs() {
     QTRY_VERIFY(!dialogs.details()->isOpen());
     QCOMPARE(bodyOf(h.transport().requestsTo("PATCH", "/expenses/approve/e1").first()), QJsonObject());
 
-    // A decided expense: its note, "Close", and "Edit" into the edit dialog.
+    // A decided expense: its note and "Close"; no longer editable, so neither "Edit" nor the row's edit.
     screen->tableModel()->trigger(2, "details");
     QVERIFY(dialogs.detailNote()->isVisible());
     QCOMPARE(dialogs.detailNote()->text(), QString("Paid to the mechanic"));
     QVERIFY(dialogs.closeButton()->isVisible());
     QVERIFY(!dialogs.decisionNote()->isVisible());
+    QVERIFY(!dialogs.editButton()->isVisible());
+    QCOMPARE(screen->tableModel()->actions(2).size(), 1);
+    dialogs.details()->requestClose();
+    // A pending one opens "Edit" into the edit dialog.
+    screen->tableModel()->trigger(1, "details");
+    QVERIFY(dialogs.editButton()->isVisible());
     QTest::mouseClick(dialogs.editButton(), Qt::LeftButton);
     QVERIFY(!dialogs.details()->isOpen());
     const ExpenseDialogs::FormWidgets& edit = dialogs.form(Dialog::Edit);
     QVERIFY(edit.modal->isOpen());
-    QCOMPARE(edit.reason->text(), QString("Bus repair"));
+    QCOMPARE(edit.reason->text(), QString("Lab reagents"));
     QCOMPARE(edit.section->itemText(0), QString("Primary")); // no "Select section" entry
-    QCOMPARE(edit.section->currentText(), QString("Secondary"));
+    QCOMPARE(edit.section->currentIndex(), 1);               // the second "Primary", sec2
     snap(window, "expenses-edit");
     edit.modal->requestClose();
 

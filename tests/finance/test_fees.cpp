@@ -13,6 +13,7 @@
 #include "finance/receipt_view.h"
 #include "finance/register.h"
 #include "shell/kit/message_policy.h"
+#include "shell/kit/money_field.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/print/print_dialog.h"
 #include "shell/save_file.h"
