@@ -24,19 +24,16 @@ Reading read(const QString& typed) {
     const auto isMinus = [](QChar c) {
         return c == QLatin1Char('-') || c == QChar(0x2212);
     };
-    bool negative = false;
-    if (isMinus(t.front())) {
-        negative = true;
-        t = t.mid(1).trimmed();
-    }
+    // A minus sign before or after the currency says what was meant, whatever follows: refused with its
+    // own message, never dropped.
+    if (isMinus(t.front()))
+        return {Reading::Kind::Negative, 0};
     if (t.startsWith(QChar(0x20A6)))
         t = t.mid(1).trimmed();
     else if (t.startsWith(QLatin1String("NGN"), Qt::CaseInsensitive))
         t = t.mid(3).trimmed();
-    if (!t.isEmpty() && isMinus(t.front())) {
-        negative = true;
-        t = t.mid(1).trimmed();
-    }
+    if (!t.isEmpty() && isMinus(t.front()))
+        return {Reading::Kind::Negative, 0};
     // Whole naira, plain or grouped in threes by one kind of separator, then up to two kobo digits.
     static const QRegularExpression amount(
         QStringLiteral("^(\\d{1,3}(?:([, ])\\d{3})(?:\\2\\d{3})*|\\d+)(?:\\.(\\d{1,2}))?$"));
@@ -53,8 +50,6 @@ Reading read(const QString& typed) {
     const double value = QLocale::c().toDouble(kobo.isEmpty() ? whole : whole + QLatin1Char('.') + kobo, &ok);
     if (!ok || !std::isfinite(value))
         return {Reading::Kind::Unreadable, 0};
-    if (negative)
-        return {Reading::Kind::Negative, 0};
     return {Reading::Kind::Amount, value};
 }
 
