@@ -12,6 +12,7 @@
 #include "host/network_transport.h"
 #include "shell/dashboard/summary_card.h"
 #include "shell/kit/form_field.h"
+#include "shell/kit/money_field.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/record_table.h"
 #include "shell/kit/screen_frame.h"
@@ -41,6 +42,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -167,9 +169,13 @@ private slots:
     void refusedWrites_data();
     void refusedWrites();
     void ledgerPrintsEveryFilteredExpense();
+    void ledgerNeverCutsARow();
     void offlineWritesSurviveRestartAndApplyOnce();
     void screenFiguresTableAndDialogs();
     void screenClosedWhileLoading();
+    void recordDialogKeyboard();
+    void decisionOffered_data();
+    void decisionOffered();
 };
 
 void TestExpenses::amountFormat_data() {
@@ -599,6 +605,62 @@ void TestExpenses::ledgerPrintsEveryFilteredExpense() {
     QVERIFY(emptyText.contains("60 expense entries"));
 }
 
+// Rows of forty words, each of which must stay on one page, and one reason of 900 words, longer than a
+// page, that must continue over the following pages with every word printed once.
+void TestExpenses::ledgerNeverCutsARow() {
+    const auto words = [](const QString& prefix, int count) {
+        QStringList out;
+        for (int w = 1; w <= count; ++w)
+            out << QString("%1w%2x").arg(prefix).arg(w);
+        return out.join(u' ');
+    };
+    LedgerContent content;
+    content.filters = "All expenses";
+    QList<QStringList> rowsWords;
+    for (int r = 1; r <= 30; ++r) {
+        const QString reason = words(QString("m%1").arg(r), 40);
+        content.rows.append(expenses::expenseFromJson(
+            expenseJson(QString("m%1").arg(r), reason, 1000, "pending", "sec1", "Primary")));
+        rowsWords << reason.split(u' ');
+        if (r == 12) {
+            const QString longReason = words("long", 900);
+            content.rows.append(expenses::expenseFromJson(
+                expenseJson("long", longReason, 5000, "approved", "sec1", "Primary")));
+            rowsWords << longReason.split(u' ');
+        }
+    }
+    content.figures = expenses::figuresOf(content.rows);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath("ledger.pdf");
+    QCOMPARE(ledger::document(content).writePdf(path, ledger::title()), QString());
+    const int pages = ::test::pdfPages(path).count;
+    QList<QSet<QString>> pageWords;
+    QHash<QString, int> seen;
+    for (int p = 1; p <= pages; ++p) {
+        const QStringList tokens = ::test::pdfPageText(path, p).split(u' ', Qt::SkipEmptyParts);
+        pageWords.append(QSet<QString>(tokens.cbegin(), tokens.cend()));
+        for (const QString& t : tokens)
+            ++seen[t];
+    }
+    const auto pagesOf = [&pageWords](const QStringList& row) {
+        QSet<int> on;
+        for (const QString& w : row)
+            for (int p = 0; p < pageWords.size(); ++p)
+                if (pageWords[p].contains(w))
+                    on.insert(p);
+        return on;
+    };
+    for (const QStringList& row : std::as_const(rowsWords)) {
+        for (const QString& w : row)
+            QVERIFY2(seen.value(w) == 1,
+                     qPrintable(w + " printed " + QString::number(seen.value(w)) + " times"));
+        if (row.size() == 40)
+            QVERIFY2(pagesOf(row).size() == 1, qPrintable(row.first() + " is split over pages"));
+    }
+    QVERIFY(pagesOf(rowsWords.at(12)).size() >= 2); // the 900 words go on over pages
+    QVERIFY(::test::pdfPageToPng(path, 2, output("expenses-ledger-long-row"), 60));
+}
+
 void TestExpenses::offlineWritesSurviveRestartAndApplyOnce() {
     ServiceProcess service;
     QVERIFY(service.start({"--seed", "demo"}));
@@ -812,6 +874,69 @@ void TestExpenses::screenClosedWhileLoading() {
     h.transport().setAnswer("GET", "/section",
                             ScriptedAnswer::json(200, QJsonObject{{"sections", QJsonArray{}}}).held());
     zentrova::test::closeWhileHeld(h.transport(), new ExpenseScreen(h.services(), "expenses"), 2);
+}
+
+// "Record School Expense" by keyboard alone: focus on the reason, Tab in reading order, the amount typed
+// as people write it, Enter sends.
+void TestExpenses::recordDialogKeyboard() {
+    CoreHarness h;
+    h.signIn();
+    scriptLists(h, kFixture);
+    h.transport().setAnswer("POST", "/expenses", ScriptedAnswer::json(201, QJsonObject{{"success", true}}));
+    QWidget window;
+    window.resize(1280, 900);
+    auto* screen = new ExpenseScreen(h.services(), "expenses", &window);
+    screen->resize(window.size());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY(!screen->model().state().expenses.loading && !screen->model().state().sections.isEmpty());
+    QTest::mouseClick(screen->newButton(), Qt::LeftButton);
+    const ExpenseDialogs::FormWidgets& w = screen->dialogs().form(Dialog::Record);
+    const QList<QWidget*> order{w.reason, static_cast<QWidget*>(w.amount), w.section, w.session, w.term};
+    QTRY_COMPARE(QApplication::focusWidget(), order.first());
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), order.at(i));
+    }
+    w.reason->setFocus();
+    QTest::keyClicks(w.reason, "Generator fuel");
+    QTest::keyClick(w.reason, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "150,000.50");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(h.transport().count("POST", "/expenses"), 1);
+    const QJsonObject body = bodyOf(h.transport().requestsTo("POST", "/expenses").first());
+    QCOMPARE(body.value("amountSpent").toDouble(), 150000.5);
+    QCOMPARE(body.value("section").toString(), QString("sec1"));
+    QTRY_VERIFY(!w.modal->isOpen());
+}
+
+void TestExpenses::decisionOffered_data() {
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("requester"); // the requester's staff id
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<bool>("decidable");
+    QTest::newRow("pending, someone else's") << "pending"
+                                             << "other" << true << true;
+    QTest::newRow("pending, one's own") << "pending"
+                                        << "me" << true << false;
+    QTest::newRow("pending, requester unknown") << "pending"
+                                                << "" << true << true;
+    QTest::newRow("approved") << "approved"
+                              << "other" << false << false;
+    QTest::newRow("rejected") << "rejected"
+                              << "other" << false << false;
+}
+
+void TestExpenses::decisionOffered() {
+    QFETCH(QString, status);
+    QFETCH(QString, requester);
+    QJsonObject record = expenseJson("x", "Fuel", 100, status, "sec1", "Primary");
+    if (!requester.isEmpty())
+        record.insert("createdBy",
+                      QJsonObject{{"_id", requester}, {"firstName", "Bola"}, {"surname", "Ade"}});
+    const Expense e = expenses::expenseFromJson(record);
+    QTEST(e.isEditable(), "editable");
+    QTEST(e.mayBeDecidedBy("me"), "decidable");
 }
 
 QTEST_MAIN(TestExpenses)

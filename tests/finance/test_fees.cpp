@@ -1,6 +1,7 @@
 // School fees and payments: the money and row rules, the receipt lines, the model against a scripted
 // transport (fee 0, verification outcomes, the saved receipt) and against the substitute service (writes,
 // verification, receipts, the offline queue), the printed receipt and the screen.
+#include "assessment/print_service.h"
 #include "core/app_services.h"
 #include "core/formatting.h"
 #include "core/mutation_queue.h"
@@ -1000,6 +1001,28 @@ void TestFees::workspaceActions() {
     QCOMPARE(page.size(), 10);
     QVERIFY2(text.contains(page.first().reference) && text.contains(page.last().reference), qPrintable(text));
     QVERIFY(!text.contains(screen->model().filteredTransactions().at(10).reference));
+
+    // The receipt's "Print" goes through the window's print service, as every document does.
+    const FeeTransaction* paid = nullptr;
+    for (const FeeTransaction& t : screen->model().state().transactions.items)
+        if (t.isSuccessful() && !paid)
+            paid = &t;
+    QVERIFY(paid);
+    const QString reference = paid->reference;
+    screen->model().openReceipt(paid->id);
+    QTRY_VERIFY(!screen->model().state().receiptLoading);
+    const QString receiptPdf = dir.filePath("receipt.pdf");
+    setPrintDialogStandIn([&receiptPdf](QPrinter& printer) {
+        printer.setOutputFileName(receiptPdf);
+        return true;
+    });
+    QTest::mouseClick(screen->dialogs().printButton(), Qt::LeftButton);
+    QVERIFY(reportcards::PrintService::of(screen)->holdsJob());
+    QTRY_VERIFY(QFile::exists(receiptPdf));
+    QTRY_VERIFY(!reportcards::PrintService::of(screen)->holdsJob());
+    setPrintDialogStandIn({});
+    QCOMPARE(::test::pdfPages(receiptPdf).count, 1);
+    QVERIFY(::test::pdfPageText(receiptPdf, 1).contains(reference));
 }
 
 void TestFees::screenClosedWhileLoading() {
