@@ -181,8 +181,11 @@ void FeesDialogs::buildVerify() {
                                     QStringLiteral("verifySubmit"));
     connect(modal, &Modal::closeRequested, this, [this] { m_model.closeDialog(Dialog::Verify); });
     connect(m_verify, &QPushButton::clicked, this, [this] { m_model.submitVerify(); });
-    connect(m_reference, &QLineEdit::textEdited, this,
-            [this](const QString& t) { m_model.setVerifyReference(t); });
+    // Every change of the text, typed or set through the accessibility bus.
+    connect(m_reference, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t != m_model.state().verifyReference)
+            m_model.setVerifyReference(t);
+    });
     m_modals[int(Dialog::Verify)] = modal;
 }
 

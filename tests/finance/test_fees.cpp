@@ -484,6 +484,9 @@ void TestFees::createDialogKeyboard() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), order.at(i));
     }
+    // Text set without keystrokes (a screen reader, the accessibility bus) fills the form as typing does.
+    d.createLateFees()->setText("2,500");
+    QCOMPARE(screen->model().state().createForm.lateFees, QString("2,500"));
     d.createAmount()->setFocus();
     QTest::keyClicks(d.createAmount(), "85,000");
     d.createOpenDate()->setFocus();
@@ -627,7 +630,8 @@ void TestFees::verificationStaysWithItsReference() {
     QVERIFY(!model.state().verifyOutcome);
     QVERIFY(!model.state().verifying);
     QVERIFY(dialogs.verifyButton()->isEnabled());
-    model.setVerifyReference("T-SECOND");
+    dialogs.verifyReference()->setText("T-SECOND"); // as the accessibility bus sets it
+    QCOMPARE(model.state().verifyReference, QString("T-SECOND"));
     if (sendSecond) {
         model.submitVerify();
         QTRY_COMPARE(h.transport().heldCount(), 2);
