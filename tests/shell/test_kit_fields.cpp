@@ -76,6 +76,7 @@ private slots:
         row("day first, digits only", "", "31122026", "31/12/2026", dec31, false);
         row("day first, short day and month", "", "1/2/2026", "01/02/2026", QDate(2026, 2, 1), false);
         row("day first over a date", "2025-01-01", "31/12/2026", "31/12/2026", dec31, false);
+        row("day first, a day like a year", "", "20/12/2026", "20/12/2026", QDate(2026, 12, 20), false);
         row("day first, no such day", "", "30/02/2026", "30/02/2026", QDate(), true);
         row("day first, month 13", "", "12/13/2026", "12/13/2026", QDate(), true);
         row("year first, no such day", "", "2026-02-30", "2026-02-30", QDate(), true);
