@@ -29,6 +29,10 @@ quint64 magnitude(qint64 value) {
 
 } // namespace
 
+QLocale schoolLocale() {
+    return QLocale(QLocale::English, QLocale::Nigeria);
+}
+
 QString formatNaira(double amount) {
     static const QString naira = QStringLiteral("\u20A6");
     if (!std::isfinite(amount))

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QJsonValue>
+#include <QLocale>
 #include <QString>
 
 namespace zentrova {
+
+// The school's own locale (en-NG): its money and its day-first dates ("31/12/2026"), whatever the
+// computer's own settings say.
+QLocale schoolLocale();
 
 // Naira in the en-NG currency style without fraction digits, rounded half away from zero:
 // 1234567 -> "₦1,234,567", 1234.5 -> "₦1,235", -2500 -> "-₦2,500". Not-a-number and values that round to

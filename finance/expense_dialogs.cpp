@@ -3,6 +3,7 @@
 #include "shell/kit/choices.h"
 #include "shell/kit/form_binding.h"
 #include "shell/kit/form_field.h"
+#include "shell/kit/money_field.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/screen_parts.h"
 #include "shell/theme.h"
@@ -12,7 +13,6 @@
 #include "shell/widgets/status_chip.h"
 
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,13 +84,8 @@ void ExpenseDialogs::buildForm(Dialog dialog) {
     w.reason = new QLineEdit;
     w.reason->setObjectName(QStringLiteral("reason"));
     kit::bindText(w.reason, &Form::reason, get, set);
-    w.amount = new QLineEdit;
+    w.amount = new MoneyField;
     w.amount->setObjectName(QStringLiteral("amount"));
-    auto* validator = new QDoubleValidator(0, 1e13, 3, w.amount);
-    validator->setLocale(QLocale::c());
-    validator->setNotation(QDoubleValidator::StandardNotation);
-    w.amount->setValidator(validator);
-    w.amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     kit::bindText(w.amount, &Form::amount, get, set);
     if (record) {
         w.reason->setPlaceholderText(
@@ -110,11 +105,18 @@ void ExpenseDialogs::buildForm(Dialog dialog) {
     QVBoxLayout* l = layoutOf(body);
     w.error = new ErrorBanner(body);
     l->addWidget(w.error);
-    l->addWidget(field(QStringLiteral("Expense Purpose / Reason *"), w.reason, ExpenseModel::kReasonField));
-    l->addLayout(pair(field(QStringLiteral("Amount Spent (\u20A6) *"), w.amount, ExpenseModel::kAmountField),
-                      field(QStringLiteral("Section *"), w.section, ExpenseModel::kSectionField)));
-    l->addLayout(pair(field(QStringLiteral("Academic Session *"), w.session, ExpenseModel::kSessionField),
-                      field(QStringLiteral("Academic Term *"), w.term, ExpenseModel::kTermField)));
+    // Built in reading order, which is the order Tab follows and the first field focused.
+    FormField* reason =
+        field(QStringLiteral("Expense Purpose / Reason *"), w.reason, ExpenseModel::kReasonField);
+    FormField* amount =
+        field(QStringLiteral("Amount Spent (\u20A6) *"), w.amount, ExpenseModel::kAmountField);
+    FormField* section = field(QStringLiteral("Section *"), w.section, ExpenseModel::kSectionField);
+    FormField* session = field(QStringLiteral("Academic Session *"), w.session, ExpenseModel::kSessionField);
+    FormField* term = field(QStringLiteral("Academic Term *"), w.term, ExpenseModel::kTermField);
+    l->addWidget(reason);
+    l->addLayout(pair(amount, section));
+    l->addLayout(pair(session, term));
+    kit::setTabChain({w.reason, w.amount, w.section, w.session, w.term});
 
     w.modal = new Modal(m_anchor, record ? QStringLiteral("Record School Expense")
                                          : QStringLiteral("Edit Expense Record"));
@@ -174,6 +176,13 @@ void ExpenseDialogs::buildDetails() {
     noteLayout->addWidget(noteName);
     noteLayout->addWidget(m_note);
     l->addWidget(m_noteBlock);
+
+    m_ownNote = new QLabel(expenses::ownExpenseText(), body);
+    m_ownNote->setObjectName(QStringLiteral("expenseOwnNote"));
+    m_ownNote->setTextFormat(Qt::PlainText);
+    m_ownNote->setWordWrap(true);
+    Theme::setStyleClass(m_ownNote, QStringLiteral("muted"));
+    l->addWidget(m_ownNote);
 
     m_decisionBlock = new QWidget(body);
     auto* decisionLayout = new QVBoxLayout(m_decisionBlock);
@@ -270,7 +279,9 @@ void ExpenseDialogs::render() {
         m_status->setTone(statusTone(e.status));
         m_note->setText(e.note);
         m_noteBlock->setVisible(!e.note.isEmpty());
-        const bool pending = e.isPending();
+        const bool pending = m_model.mayDecide(e);
+        m_ownNote->setVisible(e.isPending() && !pending);
+        m_edit->setVisible(e.isEditable());
         m_decisionBlock->setVisible(pending);
         if (m_decision->toPlainText() != s.decisionNote)
             m_decision->setPlainText(s.decisionNote);

@@ -19,6 +19,7 @@ class BusyButton;
 class ErrorBanner;
 class FormField;
 class Modal;
+class MoneyField;
 class NoticeDialog;
 class StatusChip;
 
@@ -37,7 +38,7 @@ public:
         ErrorBanner* error = nullptr;
         BusyButton* submit = nullptr;
         QLineEdit* reason = nullptr;
-        QLineEdit* amount = nullptr;
+        MoneyField* amount = nullptr;
         QComboBox* section = nullptr;
         QComboBox* session = nullptr;
         QComboBox* term = nullptr;
@@ -48,6 +49,7 @@ public:
     Modal* details() const { return m_details; }
     QLabel* detailValue(const QString& line) const; // "Purpose", "Amount Spent", ...
     QLabel* detailNote() const { return m_note; }
+    QLabel* ownExpenseNote() const { return m_ownNote; }
     StatusChip* detailStatus() const { return m_status; }
     QPlainTextEdit* decisionNote() const { return m_decision; }
     QPushButton* editButton() const { return m_edit; }
@@ -69,6 +71,7 @@ private:
     StatusChip* m_status = nullptr;
     QWidget* m_noteBlock = nullptr;
     QLabel* m_note = nullptr;
+    QLabel* m_ownNote = nullptr;
     QWidget* m_decisionBlock = nullptr;
     QPlainTextEdit* m_decision = nullptr;
     QPushButton* m_edit = nullptr;

@@ -2,8 +2,10 @@
 
 #include "core/api_client.h"
 #include "core/app_services.h"
+#include "core/auth_store.h"
 #include "core/requests.h"
 #include "core/school_store.h"
+#include "shell/kit/money_field.h"
 #include "shell/kit/reference_lists.h"
 
 #include <QDate>
@@ -198,9 +200,14 @@ void ExpenseModel::openRecord() {
     commit();
 }
 
+QString ExpenseModel::staffId() const {
+    const std::optional<QJsonObject>& user = services().auth().state().user;
+    return user ? user->value(QLatin1String("_id")).toString() : QString();
+}
+
 void ExpenseModel::openEdit(const QString& expenseId) {
     const Expense* e = expense(expenseId);
-    if (!e)
+    if (!e || !e->isEditable())
         return;
     m_state.editingId = e->id;
     m_state.editForm = {e->reason, expenses::amountInput(e->amount), e->sectionId, e->sessionId, e->termId};
@@ -240,8 +247,11 @@ void ExpenseModel::setEditForm(const Form& form) {
 QHash<QString, QString> ExpenseModel::formProblems(const Form& f) const {
     QHash<QString, QString> p;
     need(p, !f.reason.trimmed().isEmpty(), kReasonField, "Enter the purpose of the expense.");
-    const std::optional<double> amount = expenses::typedAmount(f.amount);
-    need(p, amount && *amount >= 1, kAmountField, "Enter an amount of at least 1.");
+    const money::Reading amount = money::read(f.amount);
+    if (const QString problem = money::problemText(amount); !problem.isEmpty())
+        p.insert(QLatin1String(kAmountField), problem);
+    else
+        need(p, amount.isAmount() && amount.value >= 1, kAmountField, "Enter an amount of at least 1.");
     need(p, !f.sectionId.isEmpty(), kSectionField, "Choose a section.");
     need(p, !f.sessionId.isEmpty(), kSessionField, "Choose a session.");
     need(p, !f.termId.isEmpty(), kTermField, "Choose a term.");
@@ -304,7 +314,7 @@ void ExpenseModel::closeDetails() {
 }
 
 void ExpenseModel::editFromDetails() {
-    if (!m_state.details)
+    if (!m_state.details || !m_state.details->isEditable())
         return;
     const QString id = m_state.details->id;
     m_state.details.reset();
@@ -327,7 +337,7 @@ QCoro::Task<bool> ExpenseModel::reject() {
 }
 
 QCoro::Task<bool> ExpenseModel::decide(bool approving) {
-    if (!m_state.details || !m_state.details->isPending() || m_state.saving)
+    if (!m_state.details || !mayDecide(*m_state.details) || m_state.saving)
         co_return false;
     const QString id = m_state.details->id;
     if (!approving && m_state.decisionNote.trimmed().isEmpty()) {
@@ -425,12 +435,13 @@ QString rejectionNoteRequiredText() {
     return QStringLiteral("A rejection note is required.");
 }
 
+QString ownExpenseText() {
+    return QStringLiteral("You recorded this expense, so another member of staff approves or rejects it.");
+}
+
 std::optional<double> typedAmount(const QString& text) {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    const money::Reading r = money::read(text);
+    return r.isAmount() ? std::optional<double>(r.value) : std::nullopt;
 }
 
 QString amountInput(double amount) {

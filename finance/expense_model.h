@@ -86,7 +86,13 @@ public:
     QString activeSessionText() const;
     QString activeTermText() const;
 
+    // The signed-in staff member's id; their own expenses are decided by someone else.
+    QString staffId() const;
+    // Whether the details offer approve and reject: a pending expense someone else recorded.
+    bool mayDecide(const Expense& e) const { return e.mayBeDecidedBy(staffId()); }
+
     void openRecord();
+    // Only a pending expense opens for editing.
     void openEdit(const QString& expenseId);
     void closeDialog(Dialog dialog);
     void setRecordForm(const Form& form);
@@ -132,7 +138,9 @@ QString emptyText();
 QString searchPlaceholder();
 QString failureText(ExpenseModel::Dialog dialog); // "Could not record expense." ...
 QString rejectionNoteRequiredText();
-// The amount as typed read as a number; nullopt when it is none.
+// Under a pending expense the signed-in person recorded, in place of approve and reject.
+QString ownExpenseText();
+// The amount as typed, read by money::read; nullopt when it is refused or empty.
 std::optional<double> typedAmount(const QString& text);
 // The amount of an expense as the edit form shows it: 1500 -> "1500", 12.5 -> "12.5".
 QString amountInput(double amount);

@@ -36,7 +36,9 @@ Expense expenseFromJson(const QJsonObject& r) {
     e.status = textOf(r, "status");
     e.createdAt = textOf(r, "createdAt");
     e.note = textOf(r, "note");
-    e.createdBy = staffName(r.value(QLatin1String("createdBy")));
+    const QJsonValue createdBy = r.value(QLatin1String("createdBy"));
+    e.createdById = createdBy.isObject() ? textOf(createdBy.toObject(), "_id") : createdBy.toString();
+    e.createdBy = staffName(createdBy);
     e.approvedBy = staffName(r.value(QLatin1String("approvedBy")));
     e.rejectedBy = staffName(r.value(QLatin1String("rejectedBy")));
     return e;

@@ -23,11 +23,18 @@ struct Expense {
     QString status; // "pending", "approved", "rejected" or whatever the service sent
     QString createdAt;
     QString note;
-    QString createdBy; // staff displays, "—" for none
+    QString createdById; // the requester's staff id, empty when unknown
+    QString createdBy;   // staff displays, "—" for none
     QString approvedBy;
     QString rejectedBy;
 
     bool isPending() const { return status == QLatin1String("pending"); }
+    // Only a pending expense is changed: once approved or rejected the record is what was decided.
+    bool isEditable() const { return isPending(); }
+    // A pending expense is decided by someone other than its requester.
+    bool mayBeDecidedBy(const QString& staffId) const {
+        return isPending() && (createdById.isEmpty() || createdById != staffId);
+    }
 };
 
 namespace expenses {

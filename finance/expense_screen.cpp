@@ -75,7 +75,9 @@ QVariant cell(const Expense& e, int column, int role) {
     }
 }
 
-QList<kit::RowAction> rowActions(const Expense&) {
+QList<kit::RowAction> rowActions(const Expense& e) {
+    if (!e.isEditable())
+        return {{kDetails, QStringLiteral("Details")}};
     return {{kEdit, QStringLiteral("Edit Expense")}, {kDetails, QStringLiteral("Details")}};
 }
 

@@ -6,6 +6,7 @@
 #include "shell/kit/date_field.h"
 #include "shell/kit/form_binding.h"
 #include "shell/kit/form_field.h"
+#include "shell/kit/money_field.h"
 #include "shell/kit/screen_parts.h"
 #include "shell/theme.h"
 #include "shell/widgets/banner.h"
@@ -15,7 +16,6 @@
 #include "shell/widgets/spinner.h"
 
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,14 +34,10 @@ QVBoxLayout* layoutOf(QWidget* body) {
     return static_cast<QVBoxLayout*>(body->layout());
 }
 
-QLineEdit* amountEdit(const QString& placeholder, const QString& objectName) {
-    auto* e = new QLineEdit;
+MoneyField* amountEdit(const QString& placeholder, const QString& objectName) {
+    auto* e = new MoneyField;
     e->setObjectName(objectName);
     e->setPlaceholderText(placeholder);
-    auto* validator = new QDoubleValidator(0, 1e12, 2, e);
-    validator->setNotation(QDoubleValidator::StandardNotation);
-    validator->setLocale(QLocale::c());
-    e->setValidator(validator);
     return e;
 }
 
@@ -97,16 +93,19 @@ void FeesDialogs::buildCreate() {
     m_openDate->setObjectName(QStringLiteral("feeOpenDate"));
     m_closeDate = new DateField;
     m_closeDate->setObjectName(QStringLiteral("feeCloseDate"));
-    layoutOf(body)->addWidget(
-        field(FeesModel::kSectionField, QStringLiteral("Section Division *"), m_section));
-    layoutOf(body)->addLayout(pairRow(field(FeesModel::kSessionField, QStringLiteral("Session *"), m_session),
-                                      field(FeesModel::kTermField, QStringLiteral("Term *"), m_term)));
-    layoutOf(body)->addLayout(
-        pairRow(field(FeesModel::kAmountField, QStringLiteral("Fee Amount (\u20A6) *"), m_amount),
-                field(nullptr, QStringLiteral("Late Penalty (\u20A6)"), m_lateFees)));
-    layoutOf(body)->addLayout(
-        pairRow(field(FeesModel::kOpenField, QStringLiteral("Opening Date *"), m_openDate),
-                field(FeesModel::kCloseField, QStringLiteral("Due Date *"), m_closeDate)));
+    // Built in reading order, which is the order Tab follows and the first field focused.
+    FormField* section = field(FeesModel::kSectionField, QStringLiteral("Section Division *"), m_section);
+    FormField* session = field(FeesModel::kSessionField, QStringLiteral("Session *"), m_session);
+    FormField* term = field(FeesModel::kTermField, QStringLiteral("Term *"), m_term);
+    FormField* amount = field(FeesModel::kAmountField, QStringLiteral("Fee Amount (\u20A6) *"), m_amount);
+    FormField* late = field(FeesModel::kLateFeesField, QStringLiteral("Late Penalty (\u20A6)"), m_lateFees);
+    FormField* open = field(FeesModel::kOpenField, QStringLiteral("Opening Date *"), m_openDate);
+    FormField* close = field(FeesModel::kCloseField, QStringLiteral("Due Date *"), m_closeDate);
+    layoutOf(body)->addWidget(section);
+    layoutOf(body)->addLayout(pairRow(session, term));
+    layoutOf(body)->addLayout(pairRow(amount, late));
+    layoutOf(body)->addLayout(pairRow(open, close));
+    kit::setTabChain({m_section, m_session, m_term, m_amount, m_lateFees, m_openDate, m_closeDate});
 
     auto* modal = new Modal(m_anchor, QStringLiteral("Define School Fee Schedule"));
     modal->setObjectName(QStringLiteral("feeCreateDialog"));
@@ -182,8 +181,11 @@ void FeesDialogs::buildVerify() {
                                     QStringLiteral("verifySubmit"));
     connect(modal, &Modal::closeRequested, this, [this] { m_model.closeDialog(Dialog::Verify); });
     connect(m_verify, &QPushButton::clicked, this, [this] { m_model.submitVerify(); });
-    connect(m_reference, &QLineEdit::textEdited, this,
-            [this](const QString& t) { m_model.setVerifyReference(t); });
+    // Every change of the text, typed or set through the accessibility bus.
+    connect(m_reference, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t != m_model.state().verifyReference)
+            m_model.setVerifyReference(t);
+    });
     m_modals[int(Dialog::Verify)] = modal;
 }
 

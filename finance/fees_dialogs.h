@@ -20,6 +20,7 @@ class DateField;
 class ErrorBanner;
 class FormField;
 class Modal;
+class MoneyField;
 class ReceiptPanel;
 class Spinner;
 
@@ -37,8 +38,8 @@ public:
     QComboBox* createSection() const { return m_section; }
     QComboBox* createSession() const { return m_session; }
     QComboBox* createTerm() const { return m_term; }
-    QLineEdit* createAmount() const { return m_amount; }
-    QLineEdit* createLateFees() const { return m_lateFees; }
+    MoneyField* createAmount() const { return m_amount; }
+    MoneyField* createLateFees() const { return m_lateFees; }
     DateField* createOpenDate() const { return m_openDate; }
     DateField* createCloseDate() const { return m_closeDate; }
     BusyButton* createSave() const { return m_save; }
@@ -80,8 +81,8 @@ private:
     QComboBox* m_section = nullptr;
     QComboBox* m_session = nullptr;
     QComboBox* m_term = nullptr;
-    QLineEdit* m_amount = nullptr;
-    QLineEdit* m_lateFees = nullptr;
+    MoneyField* m_amount = nullptr;
+    MoneyField* m_lateFees = nullptr;
     DateField* m_openDate = nullptr;
     DateField* m_closeDate = nullptr;
     BusyButton* m_save = nullptr;

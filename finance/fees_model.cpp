@@ -5,10 +5,12 @@
 #include "core/auth_store.h"
 #include "core/json_util.h"
 #include "core/requests.h"
+#include "shell/kit/money_field.h"
 #include "shell/kit/reference_lists.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace zentrova {
 
@@ -61,9 +63,10 @@ FeesModel::FeesModel(AppServices& services, QObject* parent)
     : ScreenModel(services, parent) {}
 
 QCoro::Task<> FeesModel::load() {
+    m_state.periodsLoading = true;
     QCoro::Task<> schedules = loadSchedules(false);
     QCoro::Task<> transactions = loadTransactions(false);
-    QCoro::Task<> pickers = loadPickers();
+    QCoro::Task<> pickers = after(loadPickers(), [this] { m_state.periodsLoading = false; });
     co_await schedules;
     co_await transactions;
     co_await pickers;
@@ -130,7 +133,7 @@ bool FeesModel::showsLoading() const {
     const State& s = m_state;
     if (!s.schedules.error.isEmpty() || !s.transactions.error.isEmpty())
         return false;
-    return s.schedules.loading || s.transactions.loading;
+    return s.schedules.loading || s.transactions.loading || s.periodsLoading;
 }
 
 QString FeesModel::errorText() const {
@@ -213,6 +216,7 @@ void FeesModel::setCreateForm(const CreateForm& f) {
     m_state.dialog.edited(f.sessionId != was.sessionId, kSessionField);
     m_state.dialog.edited(f.termId != was.termId, kTermField);
     m_state.dialog.edited(f.amount != was.amount, kAmountField);
+    m_state.dialog.edited(f.lateFees != was.lateFees, kLateFeesField);
     m_state.dialog.edited(f.openDate != was.openDate, kOpenField);
     m_state.dialog.edited(f.closeDate != was.closeDate, kCloseField);
     m_state.createForm = f;
@@ -229,6 +233,12 @@ QHash<QString, QString> FeesModel::createProblems(const CreateForm& f) const {
     need(!f.sessionId.isEmpty(), kSessionField, "Choose a session.");
     need(!f.termId.isEmpty(), kTermField, "Choose a term.");
     need(!f.amount.trimmed().isEmpty(), kAmountField, "Enter the fee amount.");
+    // An amount that does not read as one is never sent as 0.
+    for (const auto& [typed, field] :
+         {std::pair{&f.amount, kAmountField}, std::pair{&f.lateFees, kLateFeesField}}) {
+        if (const QString problem = money::problemText(money::read(*typed)); !problem.isEmpty())
+            p.insert(QLatin1String(field), problem);
+    }
     need(f.openDate.isValid(), kOpenField, "Choose the opening date.");
     need(f.closeDate.isValid(), kCloseField, "Choose the due date.");
     return p;
@@ -291,7 +301,15 @@ void FeesModel::openDetails(const QString& scheduleId) {
     }
 }
 
+void FeesModel::resetVerify() {
+    ++m_verifyOpening;
+    m_state.verifyReference.clear();
+    m_state.verifyOutcome.reset();
+    m_state.verifying = false;
+}
+
 void FeesModel::openVerify() {
+    resetVerify();
     m_state.dialog.show(Dialog::Verify);
     commit();
 }
@@ -299,6 +317,8 @@ void FeesModel::openVerify() {
 void FeesModel::setVerifyReference(const QString& reference) {
     m_state.dialog.edited(reference != m_state.verifyReference, kReferenceField);
     m_state.verifyReference = reference;
+    if (m_state.verifyOutcome && m_state.verifyOutcome->reference != reference.trimmed())
+        m_state.verifyOutcome.reset();
     commit();
 }
 
@@ -308,20 +328,22 @@ QCoro::Task<> FeesModel::submitVerify() {
         return nothing();
     m_state.verifying = true;
     m_state.verifyOutcome.reset();
-    m_verifyAnswered = false;
     commit();
-    QCoro::Task<> verifying =
-        fetch<VerifyOutcome>(QStringLiteral("verify"), verifyCall(&services().api(), reference),
-                             kit::MessagePolicy{}, [this](kit::Loaded<VerifyOutcome> r) {
-                                 m_state.verifying = false;
-                                 m_verifyAnswered = r.value && r.value->answered;
-                                 // A closed dialog keeps no outcome.
-                                 if (r.value && m_state.dialog.isOpen(Dialog::Verify))
-                                     m_state.verifyOutcome = *r.value;
-                             });
+    const int opening = m_verifyOpening;
+    auto answered = std::make_shared<bool>(false);
+    QCoro::Task<> verifying = fetch<VerifyOutcome>(
+        QStringLiteral("verify"), verifyCall(&services().api(), reference), kit::MessagePolicy{},
+        [this, opening, reference, answered](kit::Loaded<VerifyOutcome> r) {
+            *answered = r.value && r.value->answered;
+            if (opening != m_verifyOpening)
+                return; // the dialog was closed since: its button and outcome are another opening's
+            m_state.verifying = false;
+            if (r.value && r.value->reference == reference && m_state.verifyReference.trimmed() == reference)
+                m_state.verifyOutcome = *r.value;
+        });
     // A service that answered may have confirmed the payment: the transactions are read again.
-    return followedBy(std::move(verifying), [this]() -> QCoro::Task<> {
-        if (m_verifyAnswered)
+    return followedBy(std::move(verifying), [this, answered]() -> QCoro::Task<> {
+        if (*answered)
             return loadTransactions(true);
         return nothing();
     });
@@ -356,8 +378,7 @@ void FeesModel::closeDialog(Dialog dialog) {
     if (!m_state.dialog.close(dialog))
         return;
     if (dialog == Dialog::Verify) {
-        m_state.verifyOutcome.reset();
-        m_state.verifyReference.clear();
+        resetVerify();
     } else if (dialog == Dialog::Details) {
         m_state.details.reset();
     }
@@ -413,9 +434,8 @@ QList<QPair<QString, QString>> statusChoices() {
 }
 
 double amountValue(const QString& text) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
+    const money::Reading r = money::read(text);
+    return r.isAmount() ? r.value : 0;
 }
 
 } // namespace fees

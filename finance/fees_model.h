@@ -29,8 +29,8 @@ public:
         QString sectionId;
         QString sessionId;
         QString termId;
-        QString amount;   // as typed
-        QString lateFees; // as typed; empty counts as 0
+        QString amount;   // as typed, read by money::read
+        QString lateFees; // as typed; empty counts as 0, anything unreadable is refused
         QDate openDate;
         QDate closeDate;
     };
@@ -41,6 +41,7 @@ public:
         QList<SessionRecord> sessions;
         QList<TermRecord> terms;
         QList<SectionRecord> sections;
+        bool periodsLoading = false; // the opening's session, term and section lists
         bool refreshing = false;
 
         View view = View::Transactions;
@@ -56,6 +57,7 @@ public:
 
         QString verifyReference;
         bool verifying = false;
+        // Always the answer for the trimmed reference shown, asked in this opening of the dialog.
         std::optional<VerifyOutcome> verifyOutcome;
 
         ReceiptView receipt;
@@ -67,6 +69,7 @@ public:
     static constexpr const char* kSessionField = "session";
     static constexpr const char* kTermField = "term";
     static constexpr const char* kAmountField = "amount";
+    static constexpr const char* kLateFeesField = "lateFees";
     static constexpr const char* kOpenField = "openDate";
     static constexpr const char* kCloseField = "closeDate";
     static constexpr const char* kReferenceField = "reference";
@@ -83,7 +86,8 @@ public:
     // The refresh button: the banner cleared, every list loaded again without the loading view.
     QCoro::Task<> refresh();
 
-    // The loading view: until both lists have ended, or one of them has failed.
+    // The loading view: until the schedules, the transactions and the opening's session, term and section
+    // lists have ended, or the schedules or transactions have failed.
     bool showsLoading() const;
     // The banner's text: the first failed list's.
     QString errorText() const;
@@ -103,14 +107,18 @@ public:
     void openCreate();
     void setCreateForm(const CreateForm& form);
     QHash<QString, QString> createProblems(const CreateForm& form) const;
-    // True when the schedule was sent or queued. A fee that is 0 (or no number) sends nothing.
+    // True when the schedule was sent or queued. A fee of 0 sends nothing and says nothing; an amount that
+    // does not read as one is refused under its field.
     QCoro::Task<bool> submitCreate();
     static MutationDescriptor createWrite(const CreateForm& form);
 
     void openDetails(const QString& scheduleId);
 
+    // Opens on an empty reference, no outcome and the button free, whatever an earlier opening asked.
     void openVerify();
     void setVerifyReference(const QString& reference);
+    // The outcome is shown only while the dialog that asked is open and shows the reference it answers; a
+    // service that answered still has the transactions read again.
     QCoro::Task<> submitVerify();
 
     void openReceipt(const QString& transactionId);
@@ -120,8 +128,10 @@ public:
 private:
     void applyStartingValues();
 
+    void resetVerify();
+
     State m_state;
-    bool m_verifyAnswered = false; // the last verification reached the service, even if its dialog closed
+    int m_verifyOpening = 0; // each opening and closing of the verification dialog; older answers are dropped
 };
 
 namespace fees {
@@ -138,7 +148,7 @@ QString transactionsViewText(qsizetype count);
 QString schedulesViewText(qsizetype count);
 // The status filter's entries: text and value.
 QList<QPair<QString, QString>> statusChoices();
-// Parsed as a decimal number; 0 for an empty text or no number.
+// The typed amount as money::read reads it; 0 for an empty text or one it refuses.
 double amountValue(const QString& text);
 
 } // namespace fees

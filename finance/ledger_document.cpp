@@ -5,8 +5,12 @@
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <climits>
+#include <memory>
+#include <vector>
 
 namespace zentrova::ledger {
 
@@ -20,8 +24,11 @@ QString fileName() {
 
 namespace {
 
-// The ledger painted page by page: QTextDocument lays a 200-row table out several times slower, and the
-// rows here never split over a page break. Everything is drawn as text, so the PDF stays searchable.
+// The ledger painted page by page: QTextDocument lays a 200-row table out several times slower. Each cell
+// is laid out once into lines, which both measure the row and paint it. A row that does not fit in the
+// space left on a page moves to the next; a row taller than a whole page (a long reason) is cut between
+// lines and continues on the next page, each cell where it stopped. Everything is drawn as text, so the
+// PDF stays searchable.
 class LedgerPainter {
 public:
     LedgerPainter(const LedgerContent& content, QPagedPaintDevice& device)
@@ -43,27 +50,23 @@ public:
     bool run() {
         if (!m_painter.begin(&m_device))
             return false;
-        QList<double> heights;
-        heights.reserve(m_c.rows.size());
+        m_rows.reserve(m_c.rows.size());
         for (const Expense& e : m_c.rows)
-            heights.append(rowHeight(e));
-        // Pages: the first after the heading block, the others from the top, each below the column heads.
+            m_rows.push_back(layRow(e));
         const double footer = lineHeight(m_small) + points(4);
+        const double bottom = m_page.height() - footer;
         const double heads = headHeight();
-        QList<QPair<int, int>> pages; // first row, row count
-        double y = headingHeight() + heads;
-        int first = 0;
-        for (int i = 0; i < heights.size(); ++i) {
-            if (y + heights[i] > m_page.height() - footer && i > first) {
-                pages.append({first, i - first});
-                first = i;
-                y = heads;
-            }
-            y += heights[i];
+        const QList<QList<Piece>> pages = cut(headingHeight() + heads, heads, bottom);
+        double end = headingHeight() + heads;
+        if (!pages.constLast().isEmpty()) {
+            end = pages.size() == 1 ? end : heads;
+            for (const Piece& piece : pages.constLast())
+                end += piece.height;
         }
-        pages.append({first, int(heights.size()) - first});
+        if (m_c.rows.isEmpty())
+            end += lineHeight(m_body) + 2 * m_pad;
         const double closing = lineHeight(m_bodyBold) * 2;
-        const bool closingFits = y + closing <= m_page.height() - footer;
+        const bool closingFits = end + closing <= bottom;
         const int pageCount = int(pages.size()) + (closingFits ? 0 : 1);
 
         for (int p = 0; p < pages.size(); ++p) {
@@ -73,9 +76,9 @@ public:
             top = paintHeads(top);
             if (m_c.rows.isEmpty())
                 top = paintEmpty(top);
-            for (int i = pages[p].first; i < pages[p].first + pages[p].second; ++i) {
-                paintRow(m_c.rows[i], top, heights[i]);
-                top += heights[i];
+            for (const Piece& piece : pages[p]) {
+                paintPiece(piece, top);
+                top += piece.height;
             }
             if (p + 1 == pages.size() && closingFits)
                 paintClosing(top);
@@ -91,6 +94,30 @@ public:
     }
 
 private:
+    // One laid-out line of a cell: its layout, its index there, and where it sits in the cell's text.
+    struct Line {
+        const QTextLayout* layout;
+        int index;
+        double y;
+        double height;
+        bool muted;
+    };
+    struct Cell {
+        std::vector<std::unique_ptr<QTextLayout>> layouts; // the value, then the muted line under it
+        std::vector<Line> lines;
+        double height = 0;
+    };
+    struct Row {
+        std::vector<Cell> cells;
+        double height = 0; // the whole row, padding included
+    };
+    // The part of one row on one page: for each cell, the lines [from, to).
+    struct Piece {
+        int row = 0;
+        std::vector<std::pair<int, int>> spans;
+        double height = 0;
+    };
+
     QFont font(double pointSize, QFont::Weight weight) const {
         QFont f(QStringLiteral("Poppins"));
         f.setPointSizeF(pointSize);
@@ -106,13 +133,6 @@ private:
     }
     double cellWidth(int column) const { return m_columns[column].second - 2 * m_pad; }
 
-    // Two lines of a cell: the value, and under it a smaller muted one (may be empty).
-    double cellHeight(int column, const QString& main, const QString& under) const {
-        double h = textHeight(m_body, cellWidth(column), main);
-        if (!under.isEmpty())
-            h += textHeight(m_small, cellWidth(column), under);
-        return h;
-    }
     static QStringList cells(const Expense& e) {
         return {expenses::datePart(e.createdAt), e.reason,
                 expenses::orDash(e.sectionName), expenses::amountText(e.amount),
@@ -126,13 +146,128 @@ private:
                 QString(),
                 QString()};
     }
-    double rowHeight(const Expense& e) const {
+
+    // Lays `text` out in the cell's width below what the cell holds already.
+    void layText(Cell& cell, int column, const QString& text, const QFont& f, bool muted) {
+        if (text.isEmpty())
+            return;
+        auto layout = std::make_unique<QTextLayout>(text, f, &m_device);
+        QTextOption option(column == 3 ? Qt::AlignRight : Qt::AlignLeft);
+        // A word wider than the column (a long reference) breaks rather than running out of it.
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        const double width = cellWidth(column);
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, cell.height));
+            cell.lines.push_back({layout.get(), line.lineNumber(), cell.height, line.height(), muted});
+            cell.height += line.height();
+        }
+        layout->endLayout();
+        cell.layouts.push_back(std::move(layout));
+    }
+
+    Row layRow(const Expense& e) {
         const QStringList main = cells(e);
         const QStringList under = unders(e);
+        Row row;
+        row.cells.resize(main.size());
         double h = 0;
-        for (int c = 0; c < main.size(); ++c)
-            h = std::max(h, cellHeight(c, main[c], under[c]));
-        return h + 2 * m_pad;
+        for (int c = 0; c < main.size(); ++c) {
+            layText(row.cells[c], c, main[c], m_body, false);
+            layText(row.cells[c], c, under[c], m_small, true);
+            h = std::max(h, row.cells[c].height);
+        }
+        row.height = h + 2 * m_pad;
+        return row;
+    }
+
+    // The pieces of every row, page by page; the first page's rows start at `firstTop`, the others' at
+    // `top`, and none reaches below `bottom`.
+    QList<QList<Piece>> cut(double firstTop, double top, double bottom) const {
+        QList<QList<Piece>> pages{{}};
+        double y = firstTop;
+        const double room = bottom - top; // a whole page
+        const auto newPage = [&] {
+            pages.append(QList<Piece>());
+            y = top;
+        };
+        for (int r = 0; r < int(m_rows.size()); ++r) {
+            const Row& row = m_rows[r];
+            if (y + row.height <= bottom) {
+                pages.last().append(whole(r));
+                y += row.height;
+                continue;
+            }
+            // It fits a page of its own: it moves there whole.
+            if (row.height <= room && !pages.last().isEmpty()) {
+                newPage();
+                pages.last().append(whole(r));
+                y += row.height;
+                continue;
+            }
+            // Taller than a page: as many lines as fit here, the rest on the following pages.
+            std::vector<int> next(row.cells.size(), 0);
+            for (;;) {
+                Piece piece = part(r, next, bottom - y - 2 * m_pad);
+                if (!piece.height) {
+                    if (pages.last().isEmpty()) // not even one line on an empty page: it goes anyway
+                        piece = part(r, next, 1e9, 1);
+                    else {
+                        newPage();
+                        continue;
+                    }
+                }
+                pages.last().append(piece);
+                y += piece.height;
+                if (done(row, next))
+                    break;
+                newPage();
+            }
+        }
+        return pages;
+    }
+
+    Piece whole(int r) const {
+        Piece piece{r, {}, m_rows[r].height};
+        for (const Cell& cell : m_rows[r].cells)
+            piece.spans.emplace_back(0, int(cell.lines.size()));
+        return piece;
+    }
+
+    // The lines of each cell from `next` that fit in `space` (at most `limit` lines a cell); moves `next`
+    // on. A piece of no line has height 0.
+    Piece part(int r, std::vector<int>& next, double space, int limit = INT_MAX) const {
+        const Row& row = m_rows[r];
+        Piece piece{r, {}, 0};
+        double used = 0;
+        bool any = false;
+        for (size_t c = 0; c < row.cells.size(); ++c) {
+            const std::vector<Line>& lines = row.cells[c].lines;
+            const int from = next[c];
+            int to = from;
+            double h = 0;
+            while (to < int(lines.size()) && to - from < limit && h + lines[to].height <= space) {
+                h += lines[to].height;
+                ++to;
+            }
+            any = any || to > from;
+            used = std::max(used, h);
+            piece.spans.emplace_back(from, to);
+            next[c] = to;
+        }
+        piece.height = any ? used + 2 * m_pad : 0;
+        return piece;
+    }
+
+    static bool done(const Row& row, const std::vector<int>& next) {
+        for (size_t c = 0; c < row.cells.size(); ++c) {
+            if (next[c] < int(row.cells[c].lines.size()))
+                return false;
+        }
+        return true;
     }
 
     double headingHeight() const {
@@ -227,25 +362,23 @@ private:
         return top + h;
     }
 
-    void paintRow(const Expense& e, double top, double height) {
-        const QStringList main = cells(e);
-        const QStringList under = unders(e);
-        for (int c = 0; c < main.size(); ++c) {
-            const Qt::Alignment align = (c == 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
-            QRectF r(m_columns[c].first + m_pad, top + m_pad, cellWidth(c), height - 2 * m_pad);
-            m_painter.setFont(m_body);
-            m_painter.setPen(Qt::black);
-            QRectF used;
-            m_painter.drawText(r, align | Qt::TextWordWrap, main[c], &used);
-            if (under[c].isEmpty())
+    void paintPiece(const Piece& piece, double top) {
+        const Row& row = m_rows[piece.row];
+        for (size_t c = 0; c < row.cells.size(); ++c) {
+            const auto [from, to] = piece.spans[c];
+            if (from == to)
                 continue;
-            r.setTop(used.bottom());
-            m_painter.setFont(m_small);
-            m_painter.setPen(kMuted);
-            m_painter.drawText(r, align | Qt::TextWordWrap, under[c]);
+            const std::vector<Line>& lines = row.cells[c].lines;
+            const double shift = top + m_pad - lines[from].y;
+            for (int i = from; i < to; ++i) {
+                const Line& line = lines[i];
+                // The value in black, the line under it muted.
+                m_painter.setPen(line.muted ? kMuted : QColor(Qt::black));
+                line.layout->lineAt(line.index).draw(&m_painter, QPointF(m_columns[c].first + m_pad, shift));
+            }
         }
         m_painter.setPen(QPen(kRule, points(0.5)));
-        m_painter.drawLine(QPointF(0, top + height), QPointF(m_page.width(), top + height));
+        m_painter.drawLine(QPointF(0, top + piece.height), QPointF(m_page.width(), top + piece.height));
     }
 
     void paintClosing(double top) {
@@ -276,6 +409,7 @@ private:
 
     const LedgerContent& m_c;
     QPagedPaintDevice& m_device;
+    std::vector<Row> m_rows;
     QRectF m_page;
     QPainter m_painter;
     QFont m_body;

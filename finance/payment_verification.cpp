@@ -23,7 +23,7 @@ VerifyOutcome outcomeOf(const ApiResponse& response) {
     const QJsonObject body = response.data.toObject();
     const QJsonValue success = body.value(QLatin1String("success"));
     const QString message = body.value(QLatin1String("message")).toString();
-    return {!(success.isBool() && !success.toBool()), message, true};
+    return {success.isBool() && success.toBool(), message, true};
 }
 
 VerifyOutcome outcomeOf(const ApiError& error) {
@@ -38,11 +38,15 @@ QCoro::Task<VerifyOutcome> verify(ApiClient* api, QString reference) {
             api->get(QString::fromLatin1("/payment/verify-paystack-payment"),
                      RequestOptions{{{QString::fromLatin1("reference"), reference}}});
         const ApiResponse response = co_await call;
-        co_return outcomeOf(response);
+        VerifyOutcome outcome = outcomeOf(response);
+        outcome.reference = reference;
+        co_return outcome;
     } catch (const ApiError& e) {
-        co_return outcomeOf(e);
+        VerifyOutcome outcome = outcomeOf(e);
+        outcome.reference = reference;
+        co_return outcome;
     } catch (const std::exception&) {
-        co_return VerifyOutcome{false, failedFallback(), false};
+        co_return VerifyOutcome{false, failedFallback(), false, reference};
     }
 }
 

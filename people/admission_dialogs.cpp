@@ -4,6 +4,7 @@
 #include "shell/kit/choices.h"
 #include "shell/kit/date_field.h"
 #include "shell/kit/form_field.h"
+#include "shell/kit/money_field.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/screen_parts.h"
 #include "shell/print/print_dialog.h"
@@ -117,12 +118,9 @@ void AdmissionDialogs::buildCycle() {
     });
     l->addWidget(field(AdmissionsModel::kSessionField, QStringLiteral("Session *"), m_session));
 
-    m_fee = new QLineEdit;
+    m_fee = new MoneyField;
     m_fee->setObjectName(QStringLiteral("cycleFee"));
     m_fee->setPlaceholderText(QStringLiteral("0"));
-    m_fee->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,9}(\\.\\d{0,2})?")), m_fee));
-    m_fee->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(m_fee, &QLineEdit::textEdited, this,
             [update](const QString& t) { update([&t](CycleForm& f) { f.fee = t; }); });
     m_cap = new QLineEdit;
@@ -133,7 +131,7 @@ void AdmissionDialogs::buildCycle() {
     m_cap->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(m_cap, &QLineEdit::textEdited, this,
             [update](const QString& t) { update([&t](CycleForm& f) { f.cap = t; }); });
-    l->addLayout(pair(field(nullptr, QStringLiteral("Application Fee (\u20A6)"), m_fee),
+    l->addLayout(pair(field(AdmissionsModel::kFeeField, QStringLiteral("Application Fee (\u20A6)"), m_fee),
                       field(nullptr, QStringLiteral("Max Applications (Optional)"), m_cap)));
 
     m_start = new DateField;

@@ -4,6 +4,7 @@
 #include "core/app_services.h"
 #include "core/auth_store.h"
 #include "core/school_store.h"
+#include "shell/kit/money_field.h"
 #include "shell/kit/reference_lists.h"
 
 #include <algorithm>
@@ -345,6 +346,9 @@ QHash<QString, QString> AdmissionsModel::cycleProblems(const CycleForm& f) const
     const bool known = std::any_of(m_state.sessions.cbegin(), m_state.sessions.cend(),
                                    [&f](const SessionRecord& s) { return s.id == f.sessionId; });
     need(p, !f.sessionId.isEmpty() && known, kSessionField, "Choose a session.");
+    // An empty fee is none; one that does not read as an amount is never sent as 0.
+    if (const QString fee = money::problemText(money::read(f.fee)); !fee.isEmpty())
+        p.insert(QLatin1String(kFeeField), fee);
     need(p, f.startDate.isValid(), kStartField, "Pick the opening date.");
     need(p, f.endDate.isValid(), kEndField, "Pick the closing date.");
     return p;
@@ -393,9 +397,8 @@ QString AdmissionsModel::letterSchoolName() const {
 MutationDescriptor AdmissionsModel::cycleWrite(const CycleForm& f) {
     MutationDescriptor d = generalWrite("CREATE", "POST", QStringLiteral("/application"));
     bool ok = false;
-    double fee = f.fee.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(fee))
-        fee = 0;
+    const money::Reading reading = money::read(f.fee);
+    const double fee = reading.isAmount() ? reading.value : 0;
     QJsonObject body{{QStringLiteral("title"), f.title.trimmed()},
                      {QStringLiteral("description"), f.description.trimmed()},
                      {QStringLiteral("sessionId"), f.sessionId},

@@ -64,6 +64,7 @@ public:
     static constexpr const char* kTitleField = "title";
     static constexpr const char* kDescriptionField = "description";
     static constexpr const char* kSessionField = "session";
+    static constexpr const char* kFeeField = "fee";
     static constexpr const char* kStartField = "startDate";
     static constexpr const char* kEndField = "endDate";
 

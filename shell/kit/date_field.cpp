@@ -1,5 +1,6 @@
 #include "shell/kit/date_field.h"
 
+#include "core/formatting.h"
 #include "shell/theme.h"
 
 #include <QAction>
@@ -7,6 +8,7 @@
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTableView>
 #include <QTextCharFormat>
@@ -18,6 +20,27 @@ namespace zentrova {
 namespace {
 
 const QString kFormat = QStringLiteral("yyyy-MM-dd");
+
+// The school's short date, day first with two-digit day and month ("dd/MM/yyyy" in en-NG).
+QString dayFirstFormat() {
+    const QString format = schoolLocale().dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression dayFirst(QStringLiteral("^dd(\\W)MM\\1yyyy$"));
+    return dayFirst.match(format).hasMatch() ? format : QStringLiteral("dd/MM/yyyy");
+}
+
+QString shapeOf(QString format) {
+    for (QChar& c : format) {
+        if (c.isLetter())
+            c = QLatin1Char('#');
+    }
+    return format;
+}
+
+// A year is typed first only when its first two digits can begin one people would type.
+bool startsLikeAYear(const QString& text) {
+    return text.startsWith(QLatin1String("19")) || text.startsWith(QLatin1String("20")) ||
+           (text.size() == 1 && (text == QLatin1String("1") || text == QLatin1String("2")));
+}
 
 // Closes the popup on Escape and hands focus back to the field.
 class EscapeCloser : public QObject {
@@ -44,7 +67,7 @@ private:
 } // namespace
 
 DateField::DateField(QWidget* parent)
-    : TypedField(QStringLiteral("####-##-##"), formatHint(), parent)
+    : TypedField({QStringLiteral("####-##-##"), shapeOf(dayFirstFormat())}, formatHint(), parent)
     , m_popup(new QFrame(this, Qt::Popup))
     , m_calendar(new QCalendarWidget(m_popup)) {
     setPlaceholderText(hintText());
@@ -135,6 +158,14 @@ void DateField::setValue(const QDate& date) {
     showText(date.isValid() ? date.toString(kFormat) : QString());
 }
 
+QStringList DateField::shapesFor(const QString& text) const {
+    QStringList shapes = TypedField::shapesFor(text);
+    // "3112" goes on as 31/12, "2027" as the year 2027.
+    if (shapes.size() == 2 && !startsLikeAYear(text))
+        shapes.swapItemsAt(0, 1);
+    return shapes;
+}
+
 bool DateField::read(const QString& text) {
     const QDate date = parse(text);
     if (date != m_value) {
@@ -190,13 +221,16 @@ QString DateField::hintText() {
 }
 
 QString DateField::formatHint() {
-    return QStringLiteral("Type the date as YYYY-MM-DD, e.g. 2027-07-23.");
+    const QString example = QDate(2026, 12, 31).toString(dayFirstFormat());
+    return QStringLiteral("Type a real date as %1 or YYYY-MM-DD, e.g. %2.")
+        .arg(dayFirstFormat().toUpper(), example);
 }
 
 QDate DateField::parse(const QString& text) {
     if (text.size() != kFormat.size())
         return {};
-    return QDate::fromString(text, kFormat);
+    const QString format = text.at(4) == QLatin1Char('-') ? kFormat : dayFirstFormat();
+    return QDate::fromString(text, format);
 }
 
 } // namespace zentrova

@@ -1,5 +1,7 @@
 #include "shell/kit/form_field.h"
 
+#include "shell/kit/money_field.h"
+#include "shell/kit/typed_field.h"
 #include "shell/theme.h"
 
 #include <QLabel>
@@ -44,6 +46,10 @@ FormField::FormField(const QString& label, QWidget* input, QWidget* parent)
     layout->addWidget(input);
     layout->addWidget(m_hint);
     layout->addWidget(m_problem);
+    if (auto* typed = qobject_cast<TypedField*>(input))
+        connect(typed, &TypedField::problemChanged, this, &FormField::setInputProblem);
+    else if (auto* money = qobject_cast<MoneyField*>(input))
+        connect(money, &MoneyField::problemChanged, this, &FormField::setInputProblem);
 }
 
 void FormField::setHint(const QString& hint) {
@@ -56,6 +62,17 @@ QString FormField::hint() const {
 }
 
 void FormField::setProblem(const QString& problem) {
+    m_formProblem = problem;
+    showProblem();
+}
+
+void FormField::setInputProblem(const QString& problem) {
+    m_inputProblem = problem;
+    showProblem();
+}
+
+void FormField::showProblem() {
+    const QString problem = m_inputProblem.isEmpty() ? m_formProblem : m_inputProblem;
     if (m_problem->text() == problem)
         return;
     m_problem->setText(problem);

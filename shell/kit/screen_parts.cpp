@@ -101,6 +101,11 @@ QWidget* formBody(QVBoxLayout** layout) {
     return body;
 }
 
+void setTabChain(const QList<QWidget*>& inputs) {
+    for (qsizetype i = 1; i < inputs.size(); ++i)
+        QWidget::setTabOrder(inputs.at(i - 1), inputs.at(i));
+}
+
 void addSearchIcon(QLineEdit* edit) {
     QAction* icon = edit->addAction(Theme::icon(QStringLiteral("search"), Theme::tokens().textMuted),
                                     QLineEdit::LeadingPosition);

@@ -49,6 +49,9 @@ void placeInColumns(QGridLayout* grid, const QList<W*>& widgets, qsizetype count
 
 // A dialog's body: a column of fields with the form spacing.
 QWidget* formBody(QVBoxLayout** layout = nullptr);
+// Tab moves through `inputs` in this order: a dialog's fields row by row, left to right, whatever order
+// they were built in. Call it once they share a parent.
+void setTabChain(const QList<QWidget*>& inputs);
 // The search field's leading magnifier, re-tinted when the theme changes.
 void addSearchIcon(QLineEdit* edit);
 // Leaves the edit alone (and its cursor where it is) when it already shows the text.

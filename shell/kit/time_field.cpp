@@ -10,7 +10,7 @@ constexpr int kStepMinutes = 5;
 } // namespace
 
 TimeField::TimeField(QWidget* parent)
-    : TypedField(QStringLiteral("##:##"), formatHint(), parent) {
+    : TypedField({QStringLiteral("##:##")}, formatHint(), parent) {
     setPlaceholderText(QStringLiteral("HH:MM"));
 }
 

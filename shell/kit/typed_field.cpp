@@ -8,45 +8,69 @@
 #include <QRegularExpression>
 #include <QValidator>
 
+#include <algorithm>
 #include <utility>
 
 namespace zentrova {
 
 namespace {
 
-// Accepts any prefix of the shape; whether the whole text is a real value is the field's own question.
+// Whether `input` is a beginning of `shape`.
+bool fits(const QString& input, const QString& shape) {
+    if (input.size() > shape.size())
+        return false;
+    for (qsizetype i = 0; i < input.size(); ++i) {
+        const bool digit = shape.at(i) == QLatin1Char('#');
+        if (digit ? !input.at(i).isDigit() || input.at(i).unicode() > 127 : input.at(i) != shape.at(i))
+            return false;
+    }
+    return true;
+}
+
+// Accepts any beginning of a shape; whether the whole text is a real value is the field's own question.
 class ShapeValidator : public QValidator {
 public:
-    ShapeValidator(const QString& shape, QObject* parent)
+    ShapeValidator(const QStringList& shapes, QObject* parent)
         : QValidator(parent)
-        , m_shape(shape) {}
+        , m_shapes(shapes) {}
 
     State validate(QString& input, int&) const override {
-        if (input.size() > m_shape.size())
-            return Invalid;
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            const bool digit = m_shape.at(i) == QLatin1Char('#');
-            if (digit ? !input.at(i).isDigit() || input.at(i).unicode() > 127 : input.at(i) != m_shape.at(i))
-                return Invalid;
+        if (input.isEmpty())
+            return Acceptable;
+        for (const QString& shape : m_shapes) {
+            if (fits(input, shape))
+                return input.size() == shape.size() ? Acceptable : Intermediate;
         }
-        return input.size() == m_shape.size() || input.isEmpty() ? Acceptable : Intermediate;
+        return Invalid;
     }
 
 private:
-    QString m_shape;
+    QStringList m_shapes;
 };
 
 } // namespace
 
-TypedField::TypedField(const QString& shape, const QString& formatHint, QWidget* parent)
+TypedField::TypedField(const QStringList& shapes, const QString& formatHint, QWidget* parent)
     : QLineEdit(parent)
-    , m_shape(shape)
+    , m_shapes(shapes)
     , m_formatHint(formatHint) {
-    setValidator(new ShapeValidator(shape, this));
-    setMaxLength(int(shape.size()));
+    setValidator(new ShapeValidator(shapes, this));
+    qsizetype longest = 0;
+    for (const QString& shape : shapes)
+        longest = std::max(longest, shape.size());
+    setMaxLength(int(longest));
     setFont(Theme::font(TextRole::Body, true));
     connect(this, &QLineEdit::textChanged, this, &TypedField::reread);
     connect(this, &QLineEdit::editingFinished, this, &TypedField::judge);
+}
+
+QStringList TypedField::shapesFor(const QString& text) const {
+    QStringList found;
+    for (const QString& shape : m_shapes) {
+        if (fits(text, shape))
+            found << shape;
+    }
+    return found;
 }
 
 void TypedField::keyPressEvent(QKeyEvent* event) {
@@ -56,28 +80,39 @@ void TypedField::keyPressEvent(QKeyEvent* event) {
     }
     const QString typed = event->text();
     const bool atEnd = cursorPosition() == text().size() && !hasSelectedText();
-    if (atEnd && typed.size() == 1 && text().size() < m_shape.size()) {
+    if (atEnd && typed.size() == 1) {
         const QChar c = typed.front();
-        const QChar expected = m_shape.at(text().size());
-        if (c.isDigit() && expected != QLatin1Char('#')) {
-            // A digit where a separator belongs: the separator goes in first.
-            insert(QString(expected) + c);
-            return;
-        }
-        if (!c.isDigit() && expected == QLatin1Char('#') && !text().isEmpty() && text().back().isDigit()) {
-            // A separator after a short group: "7-" means "07-" when the group takes two digits.
-            const qsizetype next = m_shape.indexOf(c, text().size());
-            const qsizetype groupStart = text().lastIndexOf(QRegularExpression(QStringLiteral("\\D"))) + 1;
-            if (next > 0 && next - text().size() == 1 && text().size() - groupStart == 1) {
-                QString padded = text();
-                padded.insert(groupStart, QLatin1Char('0'));
-                setText(padded + c);
+        const QString now = text();
+        for (const QString& shape : shapesFor(now)) {
+            if (now.size() >= shape.size())
+                continue;
+            const QChar expected = shape.at(now.size());
+            if (c.isDigit()) {
+                if (expected == QLatin1Char('#'))
+                    break; // taken as typed
+                // A digit where a separator belongs: the separator goes in first.
+                insert(QString(expected) + c);
                 return;
             }
+            if (c == expected)
+                break;
+            if (expected == QLatin1Char('#') && !now.isEmpty() && now.back().isDigit()) {
+                // A separator after a short group: "7-" means "07-" when the group takes two digits.
+                const qsizetype next = shape.indexOf(c, now.size());
+                const qsizetype groupStart = now.lastIndexOf(QRegularExpression(QStringLiteral("\\D"))) + 1;
+                if (next > 0 && next - now.size() == 1 && now.size() - groupStart == 1) {
+                    QString padded = now;
+                    padded.insert(groupStart, QLatin1Char('0'));
+                    if (fits(padded + c, shape)) {
+                        setText(padded + c);
+                        return;
+                    }
+                }
+            }
         }
+        if (!c.isDigit() && now.endsWith(c))
+            return; // the separator was put in already
     }
-    if (atEnd && typed.size() == 1 && !typed.front().isDigit() && text().endsWith(typed.front()))
-        return; // the separator was put in already
     QLineEdit::keyPressEvent(event);
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QStringList>
 
 namespace zentrova {
 
-// A line edit for values typed in a fixed shape such as "####-##-##": '#' takes a digit, every other
-// character is a separator. Only input that fits the shape is taken; the separators are put in as the
-// digits arrive, so "20270723" and "2027-07-23" type the same text. Whatever is shown is what was typed:
-// nothing is filled in from elsewhere.
+// A line edit for values typed in one of a few fixed shapes such as "####-##-##" or "##/##/####": '#'
+// takes a digit, every other character is a separator. Only input that fits a shape is taken; a separator
+// the shape expects is put in when a digit arrives in its place, so "20270723" and "2027-07-23" type the
+// same text. The digits shown are the digits typed, in their order: nothing is filled in from elsewhere.
 class TypedField : public QLineEdit {
     Q_OBJECT
 public:
@@ -18,7 +19,10 @@ signals:
     void problemChanged(const QString& problem);
 
 protected:
-    TypedField(const QString& shape, const QString& formatHint, QWidget* parent);
+    TypedField(const QStringList& shapes, const QString& formatHint, QWidget* parent);
+
+    // The shapes `text` is a beginning of, the likeliest first (the order given, unless overridden).
+    virtual QStringList shapesFor(const QString& text) const;
 
     // Whether the text is a complete, real value; the subclass keeps the value it reads.
     virtual bool read(const QString& text) = 0;
@@ -37,7 +41,7 @@ private:
     void judge();
     void setProblem(const QString& problem);
 
-    QString m_shape;
+    QStringList m_shapes;
     QString m_formatHint;
     QString m_problem;
     bool m_selectOnRelease = false;

@@ -12,6 +12,7 @@
 #include "host/network_transport.h"
 #include "shell/dashboard/summary_card.h"
 #include "shell/kit/form_field.h"
+#include "shell/kit/money_field.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/record_table.h"
 #include "shell/kit/screen_frame.h"
@@ -41,6 +42,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -167,9 +169,13 @@ private slots:
     void refusedWrites_data();
     void refusedWrites();
     void ledgerPrintsEveryFilteredExpense();
+    void ledgerNeverCutsARow();
     void offlineWritesSurviveRestartAndApplyOnce();
     void screenFiguresTableAndDialogs();
     void screenClosedWhileLoading();
+    void recordDialogKeyboard();
+    void decisionOffered_data();
+    void decisionOffered();
 };
 
 void TestExpenses::amountFormat_data() {
@@ -411,30 +417,42 @@ void TestExpenses::decisionsAgainstService() {
     QVERIFY2(awaitTask(model.submitEdit()), qPrintable(s.dialog.error));
     QCOMPARE(model.expense(created.id)->amount, 43000.0);
 
-    // Reject with a blank note: the message box, nothing sent.
+    // One's own expense is decided by someone else: neither approve nor reject is sent.
     service.resetRequests();
+    QVERIFY(!model.mayDecide(created));
     model.openDetails(created.id);
+    QVERIFY(!awaitTask(model.approve()));
+    QCOMPARE(service.requestsTo("PATCH", "/api/v1/expenses/approve/" + created.id).size(), 0);
+    model.closeDetails();
+
+    // Reject with a blank note: the message box, nothing sent.
+    model.setSearch({});
+    const QList<Expense> pending = expenses::filtered(s.expenses.items, {}, "pending", "All Sections");
+    QVERIFY(pending.size() >= 3);
+    const QString first = pending.at(0).id == created.id ? pending.at(2).id : pending.at(0).id;
+    QVERIFY(model.mayDecide(*model.expense(first)));
+    model.openDetails(first);
     model.setDecisionNote("   ");
     QVERIFY(!awaitTask(model.reject()));
     QCOMPARE(s.alert, QString("A rejection note is required."));
     QVERIFY(s.details);
-    QCOMPARE(service.requestsTo("PATCH", "/api/v1/expenses/reject/" + created.id).size(), 0);
+    QCOMPARE(service.requestsTo("PATCH", "/api/v1/expenses/reject/" + first).size(), 0);
     model.dismissAlert();
 
     // Approve with a blank note: an empty body; the details close and the list shows the approval.
     QVERIFY(awaitTask(model.approve()));
-    const QJsonArray approvals = service.requestsTo("PATCH", "/api/v1/expenses/approve/" + created.id);
+    const QJsonArray approvals = service.requestsTo("PATCH", "/api/v1/expenses/approve/" + first);
     QCOMPARE(approvals.size(), 1);
     QCOMPARE(QJsonDocument::fromJson(approvals[0]["body"].toString().toUtf8()).object(), QJsonObject());
     QVERIFY(!s.details);
-    QCOMPARE(model.expense(created.id)->status, QString("approved"));
-    QVERIFY(model.expense(created.id)->approvedBy != QString("\u2014"));
+    QCOMPARE(model.expense(first)->status, QString("approved"));
+    QVERIFY(model.expense(first)->approvedBy != QString("\u2014"));
+    // Decided, it is no longer offered for editing.
+    model.openEdit(first);
+    QVERIFY(!s.dialog.isOpen(Dialog::Edit));
 
     // Reject another pending one with a note: it reads back with the note and who rejected it.
-    model.setSearch({});
-    const QList<Expense> pending = expenses::filtered(s.expenses.items, {}, "pending", "All Sections");
-    QVERIFY(!pending.isEmpty());
-    const QString id = pending.first().id;
+    const QString id = pending.at(1).id;
     model.openDetails(id);
     model.setDecisionNote("  Over the term budget. ");
     QVERIFY(awaitTask(model.reject()));
@@ -587,6 +605,62 @@ void TestExpenses::ledgerPrintsEveryFilteredExpense() {
     QVERIFY(emptyText.contains("60 expense entries"));
 }
 
+// Rows of forty words, each of which must stay on one page, and one reason of 900 words, longer than a
+// page, that must continue over the following pages with every word printed once.
+void TestExpenses::ledgerNeverCutsARow() {
+    const auto words = [](const QString& prefix, int count) {
+        QStringList out;
+        for (int w = 1; w <= count; ++w)
+            out << QString("%1w%2x").arg(prefix).arg(w);
+        return out.join(u' ');
+    };
+    LedgerContent content;
+    content.filters = "All expenses";
+    QList<QStringList> rowsWords;
+    for (int r = 1; r <= 30; ++r) {
+        const QString reason = words(QString("m%1").arg(r), 40);
+        content.rows.append(expenses::expenseFromJson(
+            expenseJson(QString("m%1").arg(r), reason, 1000, "pending", "sec1", "Primary")));
+        rowsWords << reason.split(u' ');
+        if (r == 12) {
+            const QString longReason = words("long", 900);
+            content.rows.append(expenses::expenseFromJson(
+                expenseJson("long", longReason, 5000, "approved", "sec1", "Primary")));
+            rowsWords << longReason.split(u' ');
+        }
+    }
+    content.figures = expenses::figuresOf(content.rows);
+    const QTemporaryDir dir;
+    const QString path = dir.filePath("ledger.pdf");
+    QCOMPARE(ledger::document(content).writePdf(path, ledger::title()), QString());
+    const int pages = ::test::pdfPages(path).count;
+    QList<QSet<QString>> pageWords;
+    QHash<QString, int> seen;
+    for (int p = 1; p <= pages; ++p) {
+        const QStringList tokens = ::test::pdfPageText(path, p).split(u' ', Qt::SkipEmptyParts);
+        pageWords.append(QSet<QString>(tokens.cbegin(), tokens.cend()));
+        for (const QString& t : tokens)
+            ++seen[t];
+    }
+    const auto pagesOf = [&pageWords](const QStringList& row) {
+        QSet<int> on;
+        for (const QString& w : row)
+            for (int p = 0; p < pageWords.size(); ++p)
+                if (pageWords[p].contains(w))
+                    on.insert(p);
+        return on;
+    };
+    for (const QStringList& row : std::as_const(rowsWords)) {
+        for (const QString& w : row)
+            QVERIFY2(seen.value(w) == 1,
+                     qPrintable(w + " printed " + QString::number(seen.value(w)) + " times"));
+        if (row.size() == 40)
+            QVERIFY2(pagesOf(row).size() == 1, qPrintable(row.first() + " is split over pages"));
+    }
+    QVERIFY(pagesOf(rowsWords.at(12)).size() >= 2); // the 900 words go on over pages
+    QVERIFY(::test::pdfPageToPng(path, 2, output("expenses-ledger-long-row"), 60));
+}
+
 void TestExpenses::offlineWritesSurviveRestartAndApplyOnce() {
     ServiceProcess service;
     QVERIFY(service.start({"--seed", "demo"}));
@@ -729,19 +803,25 @@ void TestExpenses::screenFiguresTableAndDialogs() {
     QTRY_VERIFY(!dialogs.details()->isOpen());
     QCOMPARE(bodyOf(h.transport().requestsTo("PATCH", "/expenses/approve/e1").first()), QJsonObject());
 
-    // A decided expense: its note, "Close", and "Edit" into the edit dialog.
+    // A decided expense: its note and "Close"; no longer editable, so neither "Edit" nor the row's edit.
     screen->tableModel()->trigger(2, "details");
     QVERIFY(dialogs.detailNote()->isVisible());
     QCOMPARE(dialogs.detailNote()->text(), QString("Paid to the mechanic"));
     QVERIFY(dialogs.closeButton()->isVisible());
     QVERIFY(!dialogs.decisionNote()->isVisible());
+    QVERIFY(!dialogs.editButton()->isVisible());
+    QCOMPARE(screen->tableModel()->actions(2).size(), 1);
+    dialogs.details()->requestClose();
+    // A pending one opens "Edit" into the edit dialog.
+    screen->tableModel()->trigger(1, "details");
+    QVERIFY(dialogs.editButton()->isVisible());
     QTest::mouseClick(dialogs.editButton(), Qt::LeftButton);
     QVERIFY(!dialogs.details()->isOpen());
     const ExpenseDialogs::FormWidgets& edit = dialogs.form(Dialog::Edit);
     QVERIFY(edit.modal->isOpen());
-    QCOMPARE(edit.reason->text(), QString("Bus repair"));
+    QCOMPARE(edit.reason->text(), QString("Lab reagents"));
     QCOMPARE(edit.section->itemText(0), QString("Primary")); // no "Select section" entry
-    QCOMPARE(edit.section->currentText(), QString("Secondary"));
+    QCOMPARE(edit.section->currentIndex(), 1);               // the second "Primary", sec2
     snap(window, "expenses-edit");
     edit.modal->requestClose();
 
@@ -794,6 +874,69 @@ void TestExpenses::screenClosedWhileLoading() {
     h.transport().setAnswer("GET", "/section",
                             ScriptedAnswer::json(200, QJsonObject{{"sections", QJsonArray{}}}).held());
     zentrova::test::closeWhileHeld(h.transport(), new ExpenseScreen(h.services(), "expenses"), 2);
+}
+
+// "Record School Expense" by keyboard alone: focus on the reason, Tab in reading order, the amount typed
+// as people write it, Enter sends.
+void TestExpenses::recordDialogKeyboard() {
+    CoreHarness h;
+    h.signIn();
+    scriptLists(h, kFixture);
+    h.transport().setAnswer("POST", "/expenses", ScriptedAnswer::json(201, QJsonObject{{"success", true}}));
+    QWidget window;
+    window.resize(1280, 900);
+    auto* screen = new ExpenseScreen(h.services(), "expenses", &window);
+    screen->resize(window.size());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY(!screen->model().state().expenses.loading && !screen->model().state().sections.isEmpty());
+    QTest::mouseClick(screen->newButton(), Qt::LeftButton);
+    const ExpenseDialogs::FormWidgets& w = screen->dialogs().form(Dialog::Record);
+    const QList<QWidget*> order{w.reason, static_cast<QWidget*>(w.amount), w.section, w.session, w.term};
+    QTRY_COMPARE(QApplication::focusWidget(), order.first());
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), order.at(i));
+    }
+    w.reason->setFocus();
+    QTest::keyClicks(w.reason, "Generator fuel");
+    QTest::keyClick(w.reason, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "150,000.50");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(h.transport().count("POST", "/expenses"), 1);
+    const QJsonObject body = bodyOf(h.transport().requestsTo("POST", "/expenses").first());
+    QCOMPARE(body.value("amountSpent").toDouble(), 150000.5);
+    QCOMPARE(body.value("section").toString(), QString("sec1"));
+    QTRY_VERIFY(!w.modal->isOpen());
+}
+
+void TestExpenses::decisionOffered_data() {
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("requester"); // the requester's staff id
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<bool>("decidable");
+    QTest::newRow("pending, someone else's") << "pending"
+                                             << "other" << true << true;
+    QTest::newRow("pending, one's own") << "pending"
+                                        << "me" << true << false;
+    QTest::newRow("pending, requester unknown") << "pending"
+                                                << "" << true << true;
+    QTest::newRow("approved") << "approved"
+                              << "other" << false << false;
+    QTest::newRow("rejected") << "rejected"
+                              << "other" << false << false;
+}
+
+void TestExpenses::decisionOffered() {
+    QFETCH(QString, status);
+    QFETCH(QString, requester);
+    QJsonObject record = expenseJson("x", "Fuel", 100, status, "sec1", "Primary");
+    if (!requester.isEmpty())
+        record.insert("createdBy",
+                      QJsonObject{{"_id", requester}, {"firstName", "Bola"}, {"surname", "Ade"}});
+    const Expense e = expenses::expenseFromJson(record);
+    QTEST(e.isEditable(), "editable");
+    QTEST(e.mayBeDecidedBy("me"), "decidable");
 }
 
 QTEST_MAIN(TestExpenses)

@@ -1,6 +1,7 @@
 // School fees and payments: the money and row rules, the receipt lines, the model against a scripted
 // transport (fee 0, verification outcomes, the saved receipt) and against the substitute service (writes,
 // verification, receipts, the offline queue), the printed receipt and the screen.
+#include "assessment/print_service.h"
 #include "core/app_services.h"
 #include "core/formatting.h"
 #include "core/mutation_queue.h"
@@ -12,7 +13,10 @@
 #include "finance/receipt_document.h"
 #include "finance/receipt_view.h"
 #include "finance/register.h"
+#include "shell/kit/date_field.h"
+#include "shell/kit/form_field.h"
 #include "shell/kit/message_policy.h"
+#include "shell/kit/money_field.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/print/print_dialog.h"
 #include "shell/save_file.h"
@@ -40,7 +44,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -87,6 +93,31 @@ QJsonObject ada() {
             {"class", QJsonObject{{"code", "JSS 1"}}}};
 }
 
+// The lists the screen opens with, one session, term and section, as a scripted service answers them.
+void scriptOpening(CoreHarness& h) {
+    h.transport().setAnswer("GET", "/schoolfees",
+                            ScriptedAnswer::json(200, QJsonObject{{"schoolFeess", QJsonArray{}}}));
+    h.transport().setAnswer("GET", "/payment/get-all-school-fees-transaction",
+                            ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{}}}));
+    h.transport().setAnswer(
+        "GET", "/session",
+        ScriptedAnswer::json(
+            200,
+            QJsonObject{{"sessions", QJsonArray{QJsonObject{{"_id", "ses1"}, {"session", "2026/2027"}}}}}));
+    h.transport().setAnswer(
+        "GET", "/term",
+        ScriptedAnswer::json(
+            200, QJsonObject{{"terms", QJsonArray{QJsonObject{{"_id", "ter1"}, {"term", "1st"}}}}}));
+    h.transport().setAnswer(
+        "GET", "/section",
+        ScriptedAnswer::json(
+            200, QJsonObject{{"sections", QJsonArray{QJsonObject{{"_id", "sec1"}, {"name", "Primary"}}}}}));
+}
+
+FormField* fieldOf(QWidget* input) {
+    return qobject_cast<FormField*>(input->parentWidget());
+}
+
 QStringList labels(const QList<ReceiptLine>& lines) {
     QStringList out;
     for (const ReceiptLine& l : lines)
@@ -128,9 +159,15 @@ private slots:
     void receiptLines();
     void receiptCompletion();
     void feeZeroSendsNothing();
+    void typedAmounts_data();
+    void typedAmounts();
+    void createDialogKeyboard();
     void verification_data();
     void verification();
     void verificationClosedEarly();
+    void verificationStaysWithItsReference_data();
+    void verificationStaysWithItsReference();
+    void loadingWaitsForPeriods();
     void receiptSavedCopy();
     void againstService();
     void offlineScheduleReplayedOnce();
@@ -333,6 +370,139 @@ void TestFees::feeZeroSendsNothing() {
                                                                            {"closeDate", "2026-05-29"}}));
 }
 
+void TestFees::typedAmounts_data() {
+    QTest::addColumn<QString>("fee");
+    QTest::addColumn<QString>("late");
+    QTest::addColumn<QJsonValue>("sentFee"); // undefined: nothing is sent
+    QTest::addColumn<QJsonValue>("sentLate");
+    QTest::addColumn<QString>("feeProblem");
+    QTest::addColumn<QString>("lateProblem");
+    const QJsonValue none(QJsonValue::Undefined);
+    auto sent = [](const char* name, const QString& fee, const QString& late, double f, double l) {
+        QTest::newRow(name) << fee << late << QJsonValue(f) << QJsonValue(l) << QString() << QString();
+    };
+    auto refused = [&none](const char* name, const QString& fee, const QString& late,
+                           const QString& feeProblem, const QString& lateProblem) {
+        QTest::newRow(name) << fee << late << none << none << feeProblem << lateProblem;
+    };
+    sent("plain", "85000", "", 85000, 0);
+    sent("grouped", "85,000", "5,000", 85000, 5000);
+    sent("blank grouped", "85 000", "", 85000, 0);
+    sent("naira sign", "\u20A685,000", "\u20A62,500", 85000, 2500);
+    sent("kobo", "85,000.50", "250.5", 85000.5, 250.5);
+    refused("decimal comma", "1.234,50", "", money::formatHint(), QString());
+    refused("dot groups", "1.234", "", money::formatHint(), QString());
+    refused("words", "abc", "", money::formatHint(), QString());
+    refused("late penalty words", "85000", "five", QString(), money::formatHint());
+    refused("negative fee", "-85000", "", money::negativeText(), QString());
+    refused("negative late penalty", "85000", "-5,000", QString(), money::negativeText());
+    // A fee of 0 sends nothing and says nothing.
+    refused("fee of 0", "0", "", QString(), QString());
+}
+
+// Typed as a bursar types them into the dialog, Enter pressed in the last field.
+void TestFees::typedAmounts() {
+    QFETCH(QString, fee);
+    QFETCH(QString, late);
+    QFETCH(QJsonValue, sentFee);
+    QFETCH(QJsonValue, sentLate);
+    QFETCH(QString, feeProblem);
+    QFETCH(QString, lateProblem);
+    CoreHarness h;
+    h.signIn();
+    scriptOpening(h);
+    h.transport().setAnswer(
+        "POST", "/schoolfees/create",
+        ScriptedAnswer::json(201, QJsonObject{{"success", true}, {"message", "Created."}}));
+    QWidget window;
+    window.resize(1280, 900);
+    auto* screen = new FeesScreen(h.services(), "schoolfees", &window);
+    screen->resize(window.size());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY(!screen->model().showsLoading());
+    screen->model().openCreate();
+    FeesDialogs& d = screen->dialogs();
+    QTRY_VERIFY(d.createAmount()->isVisible());
+    const auto type = [](QWidget* input, const QString& text) {
+        input->setFocus();
+        for (const QChar c : text) {
+            if (c.unicode() < 128) {
+                QTest::keyClicks(input, QString(c));
+                continue;
+            }
+            // "₦" has no key of its own in the test's keyboard: the key event carries the text.
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(input, &press);
+        }
+    };
+    type(d.createAmount(), fee);
+    type(d.createLateFees(), late);
+    type(d.createOpenDate(), "01/09/2026");
+    type(d.createCloseDate(), "31/12/2026");
+    QTest::keyClick(d.createCloseDate(), Qt::Key_Return);
+    const QList<HttpRequest> posts = h.transport().requestsTo("POST", "/schoolfees/create");
+    if (sentFee.isUndefined()) {
+        QCOMPARE(posts.size(), 0);
+        QVERIFY(d.modal(Dialog::Create)->isOpen());
+        QCOMPARE(fieldOf(d.createAmount())->problem(), feeProblem);
+        QCOMPARE(fieldOf(d.createLateFees())->problem(), lateProblem);
+        return;
+    }
+    QTRY_COMPARE(h.transport().count("POST", "/schoolfees/create"), 1);
+    const QJsonObject body =
+        QJsonDocument::fromJson(
+            h.transport().requestsTo("POST", "/schoolfees/create").first().body.value_or(QByteArray()))
+            .object();
+    QCOMPARE(body.value("amount"), sentFee);
+    QCOMPARE(body.value("lateFees"), sentLate);
+    QCOMPARE(body.value("openDate").toString(), QString("2026-09-01"));
+    QCOMPARE(body.value("closeDate").toString(), QString("2026-12-31"));
+    QTRY_VERIFY(!d.modal(Dialog::Create)->isOpen());
+}
+
+// The dialog opens on its first field, Tab goes row by row and left to right, and an impossible date is
+// named at its field with the format rather than as a missing one.
+void TestFees::createDialogKeyboard() {
+    CoreHarness h;
+    h.signIn();
+    scriptOpening(h);
+    QWidget window;
+    window.resize(1280, 900);
+    auto* screen = new FeesScreen(h.services(), "schoolfees", &window);
+    screen->resize(window.size());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_VERIFY(!screen->model().showsLoading());
+    screen->model().setView(FeesModel::View::Schedules);
+    QTest::mouseClick(screen->createButton(), Qt::LeftButton);
+    FeesDialogs& d = screen->dialogs();
+    const QList<QWidget*> order{d.createSection(),  d.createSession(),  d.createTerm(),     d.createAmount(),
+                                d.createLateFees(), d.createOpenDate(), d.createCloseDate()};
+    QTRY_COMPARE(QApplication::focusWidget(), order.first());
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), order.at(i));
+    }
+    // Text set without keystrokes (a screen reader, the accessibility bus) fills the form as typing does.
+    d.createLateFees()->setText("2,500");
+    QCOMPARE(screen->model().state().createForm.lateFees, QString("2,500"));
+    d.createAmount()->setFocus();
+    QTest::keyClicks(d.createAmount(), "85,000");
+    d.createOpenDate()->setFocus();
+    QTest::keyClicks(d.createOpenDate(), "2026-02-30");
+    QTest::keyClick(d.createOpenDate(), Qt::Key_Tab);
+    QCOMPARE(fieldOf(d.createOpenDate())->problem(), DateField::formatHint());
+    QTest::keyClicks(d.createCloseDate(), "31/12/2026");
+    QTest::keyClick(d.createCloseDate(), Qt::Key_Return);
+    QCOMPARE(h.transport().count("POST", "/schoolfees/create"), 0);
+    QCOMPARE(d.createOpenDate()->text(), QString("2026-02-30")); // as typed, never rearranged
+    QCOMPARE(fieldOf(d.createOpenDate())->problem(), DateField::formatHint());
+    QVERIFY(fieldOf(d.createCloseDate())->problem().isEmpty());
+    settle();
+    QVERIFY(window.grab().save(output("fees-create-impossible-date.png")));
+}
+
 void TestFees::verification_data() {
     QTest::addColumn<QList<ScriptedAnswer>>("answers"); // for the earlier reference, then this one's
     QTest::addColumn<bool>("verified");
@@ -351,6 +521,16 @@ void TestFees::verification_data() {
     QTest::newRow("refused without a message")
         << QList<ScriptedAnswer>{ScriptedAnswer::json(500, QJsonObject{})} << false
         << "Transaction reference not found or unverified" << false;
+    // Only an explicit `success: true` verifies.
+    QTest::newRow("no success member")
+        << QList<ScriptedAnswer>{ScriptedAnswer::json(200, QJsonObject{{"message", "Looked up."}})} << false
+        << "Looked up." << true;
+    QTest::newRow("success as text") << QList<ScriptedAnswer>{ScriptedAnswer::json(
+                                            200, QJsonObject{{"success", "true"}, {"message", "Maybe."}})}
+                                     << false << "Maybe." << true;
+    QTest::newRow("success as a number")
+        << QList<ScriptedAnswer>{ScriptedAnswer::json(200, QJsonObject{{"success", 1}})} << false << QString()
+        << true;
     // Offline, the cache holds another reference's verified answer under the same path.
     QTest::newRow("offline with another reference cached")
         << QList<ScriptedAnswer>{ok, ScriptedAnswer::networkError()} << false << kit::offlineText() << false;
@@ -411,6 +591,91 @@ void TestFees::verificationClosedEarly() {
     QTRY_COMPARE(h.transport().count("GET", "/payment/get-all-school-fees-transaction"), 1);
     QVERIFY(!model.state().verifyOutcome);
     QVERIFY(!model.state().verifying);
+}
+
+void TestFees::verificationStaysWithItsReference_data() {
+    QTest::addColumn<bool>("sendSecond");
+    QTest::newRow("second typed, not sent") << false;
+    QTest::newRow("second typed and sent") << true;
+}
+
+// A slow answer for the first reference arrives after the dialog was closed and opened again.
+void TestFees::verificationStaysWithItsReference() {
+    QFETCH(bool, sendSecond);
+    CoreHarness h;
+    h.signIn();
+    const QString path = "/payment/verify-paystack-payment";
+    h.transport().enqueue(
+        "GET", path,
+        ScriptedAnswer::json(200, QJsonObject{{"success", true}, {"message", "T-FIRST paid."}}).held());
+    h.transport().enqueue(
+        "GET", path,
+        ScriptedAnswer::json(200, QJsonObject{{"success", false}, {"message", "T-SECOND unpaid."}}).held());
+    h.transport().setAnswer("GET", "/payment/get-all-school-fees-transaction",
+                            ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{}}}));
+    QWidget window;
+    FeesModel model(h.services());
+    FeesDialogs dialogs(model, &window);
+    connect(&model, &FeesModel::changed, &dialogs, &FeesDialogs::render);
+    model.openVerify();
+    model.setVerifyReference("T-FIRST");
+    model.submitVerify();
+    QTRY_COMPARE(h.transport().heldCount(), 1);
+    QVERIFY(model.state().verifying);
+    model.closeDialog(Dialog::Verify);
+
+    // Reopened: an empty field, no outcome, the button free.
+    model.openVerify();
+    QCOMPARE(dialogs.verifyReference()->text(), QString());
+    QVERIFY(!model.state().verifyOutcome);
+    QVERIFY(!model.state().verifying);
+    QVERIFY(dialogs.verifyButton()->isEnabled());
+    dialogs.verifyReference()->setText("T-SECOND"); // as the accessibility bus sets it
+    QCOMPARE(model.state().verifyReference, QString("T-SECOND"));
+    if (sendSecond) {
+        model.submitVerify();
+        QTRY_COMPARE(h.transport().heldCount(), 2);
+    }
+    h.transport().releaseAll();
+    // The first answer still has the list read again, and is never shown beside the second reference.
+    QTRY_COMPARE(h.transport().count("GET", "/payment/get-all-school-fees-transaction"), 1);
+    if (sendSecond) {
+        QTRY_VERIFY(model.state().verifyOutcome);
+        QCOMPARE(model.state().verifyOutcome->reference, QString("T-SECOND"));
+        QVERIFY(!model.state().verifyOutcome->verified);
+        QCOMPARE(model.state().verifyOutcome->message, QString("T-SECOND unpaid."));
+    } else {
+        settle();
+        QVERIFY(!model.state().verifyOutcome);
+        QVERIFY(!model.state().verifying);
+    }
+    QVERIFY(!dialogs.verifyOutcome()->text().contains("T-FIRST"));
+
+    // Editing the reference after an outcome takes the outcome away: it belonged to the other text.
+    if (sendSecond) {
+        model.setVerifyReference("T-SECOND-X");
+        QVERIFY(!model.state().verifyOutcome);
+    }
+}
+
+// The loading view lasts until the session, term and section lists have come too.
+void TestFees::loadingWaitsForPeriods() {
+    CoreHarness h;
+    h.signIn();
+    scriptOpening(h);
+    h.transport().setAnswer(
+        "GET", "/term",
+        ScriptedAnswer::json(
+            200, QJsonObject{{"terms", QJsonArray{QJsonObject{{"_id", "ter1"}, {"term", "1st"}}}}})
+            .held());
+    FeesModel model(h.services());
+    model.load();
+    QTRY_COMPARE(h.transport().heldCount(), 1);
+    QTRY_VERIFY(!model.state().schedules.loading && !model.state().transactions.loading);
+    QVERIFY(model.showsLoading());
+    h.transport().releaseAll();
+    QTRY_VERIFY(!model.showsLoading());
+    QCOMPARE(model.state().createForm.termId, QString("ter1"));
 }
 
 void TestFees::receiptSavedCopy() {
@@ -740,6 +1005,28 @@ void TestFees::workspaceActions() {
     QCOMPARE(page.size(), 10);
     QVERIFY2(text.contains(page.first().reference) && text.contains(page.last().reference), qPrintable(text));
     QVERIFY(!text.contains(screen->model().filteredTransactions().at(10).reference));
+
+    // The receipt's "Print" goes through the window's print service, as every document does.
+    const FeeTransaction* paid = nullptr;
+    for (const FeeTransaction& t : screen->model().state().transactions.items)
+        if (t.isSuccessful() && !paid)
+            paid = &t;
+    QVERIFY(paid);
+    const QString reference = paid->reference;
+    screen->model().openReceipt(paid->id);
+    QTRY_VERIFY(!screen->model().state().receiptLoading);
+    const QString receiptPdf = dir.filePath("receipt.pdf");
+    setPrintDialogStandIn([&receiptPdf](QPrinter& printer) {
+        printer.setOutputFileName(receiptPdf);
+        return true;
+    });
+    QTest::mouseClick(screen->dialogs().printButton(), Qt::LeftButton);
+    QVERIFY(reportcards::PrintService::of(screen)->holdsJob());
+    QTRY_VERIFY(QFile::exists(receiptPdf));
+    QTRY_VERIFY(!reportcards::PrintService::of(screen)->holdsJob());
+    setPrintDialogStandIn({});
+    QCOMPARE(::test::pdfPages(receiptPdf).count, 1);
+    QVERIFY(::test::pdfPageText(receiptPdf, 1).contains(reference));
 }
 
 void TestFees::screenClosedWhileLoading() {

@@ -1,4 +1,6 @@
 #include "shell/kit/date_field.h"
+#include "shell/kit/form_field.h"
+#include "shell/kit/money_field.h"
 #include "shell/kit/time_field.h"
 #include "shell/theme.h"
 
@@ -68,6 +70,16 @@ private slots:
         row("no such day", "", "2027-02-30", "2027-02-30", QDate(), true);
         row("month 13", "", "2027-13-01", "2027-13-01", QDate(), true);
         row("unfinished", "", "2027-07", "2027-07", QDate(), true);
+        // The school's day-first form; the digits stay where they were typed.
+        const QDate dec31(2026, 12, 31);
+        row("day first", "", "31/12/2026", "31/12/2026", dec31, false);
+        row("day first, digits only", "", "31122026", "31/12/2026", dec31, false);
+        row("day first, short day and month", "", "1/2/2026", "01/02/2026", QDate(2026, 2, 1), false);
+        row("day first over a date", "2025-01-01", "31/12/2026", "31/12/2026", dec31, false);
+        row("day first, a day like a year", "", "20/12/2026", "20/12/2026", QDate(2026, 12, 20), false);
+        row("day first, no such day", "", "30/02/2026", "30/02/2026", QDate(), true);
+        row("day first, month 13", "", "12/13/2026", "12/13/2026", QDate(), true);
+        row("year first, no such day", "", "2026-02-30", "2026-02-30", QDate(), true);
     }
 
     void typedDate() {
@@ -95,6 +107,91 @@ private slots:
             field->setValue(QDate(2027, 7, 23));
             QVERIFY(field->problem().isEmpty());
         }
+    }
+
+    // What a person types in an amount field: the amount read, or the refusal.
+    void moneyReading_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("kind"); // money::Reading::Kind
+        QTest::addColumn<double>("value");
+        using Kind = money::Reading::Kind;
+        auto row = [](const char* name, const QString& typed, Kind kind, double value = 0) {
+            QTest::newRow(name) << typed << int(kind) << value;
+        };
+        row("plain", "85000", Kind::Amount, 85000);
+        row("comma groups", "85,000", Kind::Amount, 85000);
+        row("blank groups", "85 000", Kind::Amount, 85000);
+        row("no-break blank groups", QStringLiteral("1\u00A0250\u00A0000"), Kind::Amount, 1250000);
+        row("naira sign", QStringLiteral("\u20A685,000"), Kind::Amount, 85000);
+        row("naira sign and blank", QStringLiteral("\u20A6 85,000"), Kind::Amount, 85000);
+        row("NGN", "NGN 85000", Kind::Amount, 85000);
+        row("kobo", "85,000.50", Kind::Amount, 85000.5);
+        row("one kobo digit", "85000.5", Kind::Amount, 85000.5);
+        row("blanks around", "  7500 ", Kind::Amount, 7500);
+        row("zero", "0", Kind::Amount, 0);
+        row("millions", "12,500,000", Kind::Amount, 12500000);
+        row("empty", "", Kind::Empty);
+        row("only blanks", "   ", Kind::Empty);
+        // A comma always groups thousands, a dot always starts the kobo: the other convention is refused,
+        // never read as a different amount.
+        row("decimal comma", "1.234,50", Kind::Unreadable);
+        row("dot groups", "1.234", Kind::Unreadable);
+        row("three kobo digits", "85000.505", Kind::Unreadable);
+        row("comma kobo", "85,5", Kind::Unreadable);
+        row("short group", "85,00", Kind::Unreadable);
+        row("mixed groups", "1,250 000", Kind::Unreadable);
+        row("half typed", "85,", Kind::Unreadable);
+        row("words", "abc", Kind::Unreadable);
+        row("digits and words", "12abc", Kind::Unreadable);
+        row("two amounts", "85000 85000", Kind::Unreadable);
+        row("too large", "9999999999999", Kind::Unreadable);
+        row("exponent", "1e5", Kind::Unreadable);
+        row("minus", "-5000", Kind::Negative);
+        row("minus after the sign", QStringLiteral("\u20A6-5,000"), Kind::Negative);
+        row("minus before the sign", QStringLiteral("-\u20A65,000"), Kind::Negative);
+        row("unicode minus", QStringLiteral("\u22125000"), Kind::Negative);
+        row("minus zero", "-0", Kind::Negative);
+    }
+
+    void moneyReading() {
+        QFETCH(QString, typed);
+        QFETCH(int, kind);
+        QFETCH(double, value);
+        const money::Reading r = money::read(typed);
+        QCOMPARE(int(r.kind), kind);
+        QCOMPARE(r.value, value);
+        const bool refused =
+            kind == int(money::Reading::Kind::Negative) || kind == int(money::Reading::Kind::Unreadable);
+        QCOMPARE(money::problemText(r).isEmpty(), !refused);
+    }
+
+    // In the field: a minus sign is refused as it is typed, anything else unreadable when the person
+    // leaves; the refusal shows under the field in place of the form's own problem, and mending clears it.
+    void moneyFieldSaysAtTheField() {
+        auto* money = new MoneyField;
+        auto* form = new FormField(QStringLiteral("Amount *"), money);
+        Form window(form);
+        form->setProblem(QStringLiteral("Enter the amount."));
+        money->setFocus();
+        QTRY_VERIFY(money->hasFocus());
+        QTest::keyClicks(money, "-");
+        QCOMPARE(money->problem(), money::negativeText());
+        QCOMPARE(form->problem(), money::negativeText());
+        QTest::keyClick(money, Qt::Key_Backspace);
+        QCOMPARE(form->problem(), QStringLiteral("Enter the amount."));
+        QTest::keyClicks(money, "85,");
+        QVERIFY(money->problem().isEmpty()); // still typing
+        QTest::keyClick(money, Qt::Key_Tab);
+        QCOMPARE(money->problem(), money::formatHint());
+        QCOMPARE(form->problem(), money::formatHint());
+        QVERIFY(money->property("invalid").toBool());
+        money->setFocus();
+        QTest::keyClick(money, Qt::Key_End);
+        QTest::keyClicks(money, "000");
+        QVERIFY(money->problem().isEmpty());
+        QCOMPARE(money->reading().value, 85000.0);
+        form->setProblem(QString());
+        QCOMPARE(form->problem(), QString());
     }
 
     void typedTime_data() {
