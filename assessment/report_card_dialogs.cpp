@@ -1,7 +1,7 @@
 #include "assessment/report_card_dialogs.h"
 
 #include "assessment/comment_editor.h"
-#include "assessment/print_service.h"
+#include "shell/print/print_service.h"
 #include "assessment/report_sheet.h"
 #include "assessment/report_sheet_view.h"
 #include "core/formatting.h"

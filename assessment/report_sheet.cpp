@@ -326,4 +326,21 @@ QString studentFileName(const QJsonObject& record) {
     return parts.join(QStringLiteral(" - "));
 }
 
+QString sheetsTitle(const QList<QJsonObject>& records) {
+    if (records.size() == 1)
+        return studentFileName(records.constFirst());
+    if (records.isEmpty())
+        return QStringLiteral("Report Cards");
+    const QJsonObject& first = records.constFirst();
+    return classFileName(
+        classLabel(first),
+        first.value(QLatin1String("session")).toObject().value(QLatin1String("session")).toString(),
+        first.value(QLatin1String("term")).toObject().value(QLatin1String("term")).toString());
+}
+
+void printReportSheets(QWidget* from, const QList<QJsonObject>& records, const QString& schoolName,
+                       PrintService::Show show) {
+    printThroughService(from, sheetsDocument(records, schoolName), sheetsTitle(records), show);
+}
+
 } // namespace zentrova::reportcards

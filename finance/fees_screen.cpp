@@ -1,6 +1,6 @@
 #include "finance/fees_screen.h"
 
-#include "assessment/print_service.h"
+#include "shell/print/print_service.h"
 #include "core/app_services.h"
 #include "core/formatting.h"
 #include "core/school_store.h"
@@ -341,7 +341,7 @@ void FeesScreen::render() {
 
 void FeesScreen::printReceipt() {
     const ReceiptView& r = m_model->state().receipt;
-    reportcards::printPage(this, receipt::document(r), receipt::documentTitle(r));
+    printThroughService(this, receipt::document(r), receipt::documentTitle(r));
 }
 
 void FeesScreen::saveReceiptPdf() {

@@ -2,7 +2,7 @@
 // classes read back from the PDF they print to.
 #include "assessment/comment_editor.h"
 #include "assessment/comment_model.h"
-#include "assessment/print_service.h"
+#include "shell/print/print_service.h"
 #include "assessment/report_card_dialogs.h"
 #include "assessment/report_sheet.h"
 #include "assessment/report_sheet_view.h"

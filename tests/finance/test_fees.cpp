@@ -1,7 +1,7 @@
 // School fees and payments: the money and row rules, the receipt lines, the model against a scripted
 // transport (fee 0, verification outcomes, the saved receipt) and against the substitute service (writes,
 // verification, receipts, the offline queue), the printed receipt and the screen.
-#include "assessment/print_service.h"
+#include "shell/print/print_service.h"
 #include "core/app_services.h"
 #include "core/formatting.h"
 #include "core/mutation_queue.h"
@@ -1021,9 +1021,9 @@ void TestFees::workspaceActions() {
         return true;
     });
     QTest::mouseClick(screen->dialogs().printButton(), Qt::LeftButton);
-    QVERIFY(reportcards::PrintService::of(screen)->holdsJob());
+    QVERIFY(PrintService::of(screen)->holdsJob());
     QTRY_VERIFY(QFile::exists(receiptPdf));
-    QTRY_VERIFY(!reportcards::PrintService::of(screen)->holdsJob());
+    QTRY_VERIFY(!PrintService::of(screen)->holdsJob());
     setPrintDialogStandIn({});
     QCOMPARE(::test::pdfPages(receiptPdf).count, 1);
     QVERIFY(::test::pdfPageText(receiptPdf, 1).contains(reference));

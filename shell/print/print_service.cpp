@@ -1,12 +1,11 @@
-#include "assessment/print_service.h"
+#include "shell/print/print_service.h"
 
-#include "assessment/report_sheet.h"
 #include "shell/print/print_dialog.h"
 #include "shell/workspace/workspace.h"
 
 #include <QWidget>
 
-namespace zentrova::reportcards {
+namespace zentrova {
 
 namespace {
 
@@ -16,18 +15,6 @@ Workspace* workspaceOf(QWidget* widget) {
             return workspace;
     }
     return nullptr;
-}
-
-QString sheetsTitle(const QList<QJsonObject>& records) {
-    if (records.size() == 1)
-        return studentFileName(records.constFirst());
-    if (records.isEmpty())
-        return QStringLiteral("Report Cards");
-    const QJsonObject& first = records.constFirst();
-    return classFileName(
-        classLabel(first),
-        first.value(QLatin1String("session")).toObject().value(QLatin1String("session")).toString(),
-        first.value(QLatin1String("term")).toObject().value(QLatin1String("term")).toString());
 }
 
 } // namespace
@@ -49,13 +36,8 @@ PrintService::PrintService(QWidget* window)
     connect(&m_wait, &QTimer::timeout, this, &PrintService::start);
 }
 
-void PrintService::printReportSheets(const QList<QJsonObject>& records, const QString& schoolName,
-                                     Show show) {
-    hold({sheetsDocument(records, schoolName), sheetsTitle(records), show, 0});
-}
-
-void PrintService::printPage(PrintDocument page, const QString& title) {
-    hold({std::move(page), title, Show::PrintDialog, 0});
+void PrintService::print(PrintDocument document, const QString& title, Show show) {
+    hold({std::move(document), title, show, 0});
 }
 
 void PrintService::hold(Job job) {
@@ -84,15 +66,9 @@ void PrintService::start() {
         printDocument(m_window, job.document, job.title, dropped);
 }
 
-void printReportSheets(QWidget* from, const QList<QJsonObject>& records, const QString& schoolName,
-                       PrintService::Show show) {
+void printThroughService(QWidget* from, PrintDocument document, const QString& title, PrintService::Show show) {
     if (PrintService* service = PrintService::of(from))
-        service->printReportSheets(records, schoolName, show);
+        service->print(std::move(document), title, show);
 }
 
-void printPage(QWidget* from, PrintDocument page, const QString& title) {
-    if (PrintService* service = PrintService::of(from))
-        service->printPage(std::move(page), title);
-}
-
-} // namespace zentrova::reportcards
+} // namespace zentrova

@@ -2,8 +2,6 @@
 
 #include "shell/print/print_document.h"
 
-#include <QJsonObject>
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,7 +11,7 @@
 
 class QWidget;
 
-namespace zentrova::reportcards {
+namespace zentrova {
 
 // The window's one print service: it holds at most one job, and 50 ms after the newest request opens the
 // system print dialog (or the print preview) for it, so a burst of requests prints only the last. The job
@@ -30,11 +28,8 @@ public:
 
     explicit PrintService(QWidget* window);
 
-    // One report sheet per record, each on its own page, in the order given.
-    void printReportSheets(const QList<QJsonObject>& records, const QString& schoolName,
-                           Show show = Show::PrintDialog);
-    // One prepared page, such as a receipt.
-    void printPage(PrintDocument page, const QString& title);
+    // A prepared document (report sheets, a receipt, ...), shown in the system print dialog or the preview.
+    void print(PrintDocument document, const QString& title, Show show = Show::PrintDialog);
 
     bool holdsJob() const { return m_job.has_value(); }
     QString heldTitle() const { return m_job ? m_job->title : QString(); }
@@ -61,9 +56,8 @@ private:
     int m_serial = 0;
 };
 
-// Shorthands that do nothing outside a workspace.
-void printReportSheets(QWidget* from, const QList<QJsonObject>& records, const QString& schoolName,
-                       PrintService::Show show = PrintService::Show::PrintDialog);
-void printPage(QWidget* from, PrintDocument page, const QString& title);
+// The shorthand that does nothing outside a workspace.
+void printThroughService(QWidget* from, PrintDocument document, const QString& title,
+                         PrintService::Show show = PrintService::Show::PrintDialog);
 
-} // namespace zentrova::reportcards
+} // namespace zentrova
