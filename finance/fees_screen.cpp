@@ -1,6 +1,5 @@
 #include "finance/fees_screen.h"
 
-#include "shell/print/print_service.h"
 #include "core/app_services.h"
 #include "core/formatting.h"
 #include "core/school_store.h"
@@ -14,6 +13,7 @@
 #include "shell/kit/screen_frame.h"
 #include "shell/kit/screen_parts.h"
 #include "shell/print/print_dialog.h"
+#include "shell/print/print_service.h"
 #include "shell/theme.h"
 #include "shell/widgets/card.h"
 #include "shell/widgets/empty_state.h"

@@ -66,7 +66,8 @@ void PrintService::start() {
         printDocument(m_window, job.document, job.title, dropped);
 }
 
-void printThroughService(QWidget* from, PrintDocument document, const QString& title, PrintService::Show show) {
+void printThroughService(QWidget* from, PrintDocument document, const QString& title,
+                         PrintService::Show show) {
     if (PrintService* service = PrintService::of(from))
         service->print(std::move(document), title, show);
 }
