@@ -134,6 +134,8 @@ void StaffScreen::render() {
     m_frame->setOrigin(s.staff.origin);
     m_frame->setNotice(s.notice);
     m_frame->setError(s.staff.error);
+    m_frame->setCoverage(s.staff.coverage);
+    m_frame->setProgress(s.staff.progress);
     kit::setTextIfChanged(m_search, s.search);
     choices::select(m_roleFilter, s.roleFilter);
 

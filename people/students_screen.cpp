@@ -227,6 +227,8 @@ void StudentsScreen::render() {
     m_frame->offlineNotice()->setText(students::cachedText());
     m_frame->setNotice(s.notice);
     m_frame->setError(s.students.error);
+    m_frame->setCoverage(s.students.coverage);
+    m_frame->setProgress(s.students.progress);
     kit::setTextIfChanged(m_search, s.search);
     QList<choices::Entry> arms{{QStringLiteral("All Classes"), QString::fromLatin1(students::kAll)}};
     for (const ClassArm& arm : s.classes)

@@ -1,0 +1,360 @@
+// Lists longer than one answer: the page notices the client reads, the reader against scripted pages
+// (every page, the partial cases, the cached copy), the four directories and ledgers against the substitute
+// service with more records than one page holds (and offline afterwards), and the partial notice on screen.
+#include "core/api_client.h"
+#include "core/app_services.h"
+#include "core/formatting.h"
+#include "core/list_pages.h"
+#include "core/offline_cache.h"
+#include "core/requests.h"
+#include "finance/expense_model.h"
+#include "finance/expense_screen.h"
+#include "finance/fees_model.h"
+#include "finance/fees_records.h"
+#include "finance/fees_screen.h"
+#include "people/staff_model.h"
+#include "people/staff_screen.h"
+#include "people/students_model.h"
+#include "people/students_screen.h"
+#include "shell/kit/list_coverage.h"
+#include "shell/theme.h"
+#include "support/await_task.h"
+#include "support/core_harness.h"
+#include "support/scripted_transport.h"
+#include "support/service_client.h"
+#include "support/service_process.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <memory>
+
+using namespace zentrova;
+using zentrova::test::awaitTask;
+using zentrova::test::CoreHarness;
+using zentrova::test::ScriptedAnswer;
+using zentrova::test::ServiceProcess;
+
+namespace {
+
+const QString kPayments = QStringLiteral("/payment/get-all-school-fees-transaction");
+
+QString output(const QString& name) {
+    const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/shell");
+    QDir().mkpath(dir);
+    return dir + u'/' + name;
+}
+
+QJsonObject payment(int n) {
+    return {{"_id", QStringLiteral("p%1").arg(n)},
+            {"reference", QStringLiteral("REF-%1").arg(n)},
+            {"amount", 1000 + n},
+            {"status", "successful"},
+            {"createdAt", "2026-01-05T10:00:00.000Z"}};
+}
+
+// How a scripted service describes its pages.
+enum class Notice { Total, HasNext, TotalPages, NextPage, Nothing, EmptyPastOne };
+
+// A handler that serves `count` payments in pages of at most `cap` (the request's limit when smaller),
+// announcing the rest as `notice` says.
+test::ScriptedTransport::Handler pagesOf(int count, int cap, Notice notice) {
+    return [count, cap, notice](const HttpRequest& request) {
+        const QUrlQuery query(request.url);
+        const int limit = std::min(cap, query.queryItemValue("limit").toInt());
+        const int page = std::max(1, query.queryItemValue("page").toInt());
+        const int first = (page - 1) * limit;
+        const bool emptyLater = notice == Notice::EmptyPastOne && page > 1;
+        QJsonArray rows;
+        for (int i = first; i < std::min(count, first + limit) && !emptyLater; ++i)
+            rows.append(payment(i + 1));
+        QJsonObject body{{"data", rows}};
+        const int pages = (count + limit - 1) / limit;
+        const bool more = page < pages;
+        switch (notice) {
+        case Notice::Total:
+            body.insert("pagination", QJsonObject{{"total", count}, {"page", page}, {"limit", limit}});
+            break;
+        case Notice::HasNext:
+            body.insert("pagination", QJsonObject{{"hasNextPage", more}});
+            break;
+        case Notice::TotalPages:
+            body.insert("pagination", QJsonObject{{"page", page}, {"totalPages", pages}});
+            break;
+        case Notice::NextPage:
+            body.insert("pagination", QJsonObject{{"nextPage", more ? QJsonValue(page + 1) : QJsonValue()}});
+            break;
+        case Notice::EmptyPastOne:
+            body.insert("pagination", QJsonObject{{"total", count}, {"page", page}});
+            break;
+        case Notice::Nothing:
+            break;
+        }
+        return ScriptedAnswer::json(200, body);
+    };
+}
+
+QStringList references(const QList<FeeTransaction>& rows) {
+    QStringList out;
+    for (const FeeTransaction& t : rows)
+        out << t.reference;
+    return out;
+}
+
+// The service's whole list (no limit), as it stores it.
+QJsonArray everything(ServiceProcess& service, const QString& path, const QString& member) {
+    const test::ServiceReply reply =
+        service.call("GET", path, QJsonValue::Undefined, service.login(service.account("director")));
+    const QJsonValue list = member.isEmpty() ? reply.data() : reply.object().value(member);
+    return list.toArray();
+}
+
+} // namespace
+
+class TestWholeLists : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        Theme::applyScheme(*qApp, Theme::Scheme::Light);
+    }
+    void pageNotices_data();
+    void pageNotices();
+    void readsEveryPage_data();
+    void readsEveryPage();
+    void againstService();
+    void exactLimitSaysPartial_data();
+    void exactLimitSaysPartial();
+};
+
+void TestWholeLists::pageNotices_data() {
+    QTest::addColumn<QByteArray>("pagination");
+    QTest::addColumn<int>("loaded");
+    QTest::addColumn<bool>("more");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("total above loaded") << QByteArray(R"({"total": 217, "page": 1})") << 200 << true << 217LL;
+    QTest::newRow("total reached") << QByteArray(R"({"total": 217})") << 217 << false << 217LL;
+    QTest::newRow("total as text") << QByteArray(R"({"total": "217"})") << 200 << true << 217LL;
+    QTest::newRow("pages left") << QByteArray(R"({"page": 1, "totalPages": 2})") << 200 << true << 400LL;
+    QTest::newRow("last page") << QByteArray(R"({"page": 2, "totalPages": 2, "total": 999})") << 217 << false
+                               << 999LL;
+    QTest::newRow("has next wins") << QByteArray(R"({"hasNextPage": false, "total": 999})") << 200 << false
+                                   << 999LL;
+    QTest::newRow("next page") << QByteArray(R"({"nextPage": 2})") << 200 << true << 0LL;
+    QTest::newRow("next page null") << QByteArray(R"({"nextPage": null})") << 200 << false << 0LL;
+    QTest::newRow("says nothing") << QByteArray(R"({})") << 200 << false << 0LL;
+    QTest::newRow("negative total") << QByteArray(R"({"total": -5})") << 200 << false << 0LL;
+}
+
+void TestWholeLists::pageNotices() {
+    QFETCH(QByteArray, pagination);
+    QFETCH(int, loaded);
+    QFETCH(bool, more);
+    QFETCH(qint64, expected);
+    const QJsonObject body{{"data", QJsonArray{}},
+                           {"pagination", QJsonDocument::fromJson(pagination).object()}};
+    const std::optional<PageNotice> notice = pageNoticeOf(body);
+    QVERIFY(notice);
+    QCOMPARE(notice->announcesMore(loaded), more);
+    QCOMPARE(notice->expected(200), expected);
+    QVERIFY(!pageNoticeOf(QJsonObject{{"data", QJsonArray{}}}));
+    QVERIFY(!pageNoticeOf(QJsonArray{}));
+}
+
+void TestWholeLists::readsEveryPage_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("cap");
+    QTest::addColumn<int>("notice");
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("217 by total") << 217 << 200 << int(Notice::Total) << 217 << false << 2;
+    QTest::newRow("217 by has-next") << 217 << 200 << int(Notice::HasNext) << 217 << false << 2;
+    QTest::newRow("217 by total pages") << 217 << 200 << int(Notice::TotalPages) << 217 << false << 2;
+    QTest::newRow("217 by next page") << 217 << 200 << int(Notice::NextPage) << 217 << false << 2;
+    QTest::newRow("service pages of 50") << 217 << 50 << int(Notice::Total) << 217 << false << 5;
+    QTest::newRow("exactly 200 said") << 200 << 200 << int(Notice::Total) << 200 << false << 1;
+    QTest::newRow("exactly 200 unsaid") << 200 << 200 << int(Notice::Nothing) << 200 << true << 1;
+    QTest::newRow("217 unsaid") << 217 << 200 << int(Notice::Nothing) << 200 << true << 1;
+    QTest::newRow("199 unsaid") << 199 << 200 << int(Notice::Nothing) << 199 << false << 1;
+    QTest::newRow("more said, none sent") << 217 << 200 << int(Notice::EmptyPastOne) << 200 << true << 2;
+}
+
+void TestWholeLists::readsEveryPage() {
+    QFETCH(int, count);
+    QFETCH(int, cap);
+    QFETCH(int, notice);
+    QFETCH(int, listed);
+    QFETCH(bool, partial);
+    QFETCH(int, requests);
+    CoreHarness h;
+    h.signIn();
+    h.transport().setHandler("GET", kPayments, pagesOf(count, cap, Notice(notice)));
+    QList<std::pair<qsizetype, qint64>> steps;
+    const WholeList whole = awaitTask(readWholeList(&h.api(), requests::feeTransactions(), QString(),
+                                                    [&steps](qsizetype loaded, qint64 total) {
+                                                        steps.append({loaded, total});
+                                                    }));
+    QCOMPARE(whole.items.size(), listed);
+    QCOMPARE(whole.partial, partial);
+    QCOMPARE(h.transport().count("GET", kPayments), requests);
+    QCOMPARE(steps.size(), requests - 1);
+    QCOMPARE(whole.items.last().toObject().value("_id").toString(), QStringLiteral("p%1").arg(listed));
+    // The page requests keep the first one's limit.
+    const QUrlQuery last(h.transport().requestsTo("GET", kPayments).last().url);
+    QCOMPARE(last.queryItemValue("limit"), QString("200"));
+    if (requests > 1)
+        QCOMPARE(last.queryItemValue("page"), QString::number(requests));
+
+    // The cache answers the first request with the whole list once every page was read; otherwise with
+    // what the service sent for it.
+    const std::optional<CacheEntry> kept =
+        h.services().offlineCache().getCached(requests::feeTransactions().cacheKey());
+    QVERIFY(kept);
+    const qsizetype cached = listRecords(kept->data, QString()).size();
+    QCOMPARE(cached, !partial ? qsizetype(listed) : qsizetype(std::min(count, std::min(cap, 200))));
+}
+
+void TestWholeLists::againstService() {
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "demo", "--fill", "payments=217,expenses=217,students=1200,staff=320"}));
+    auto client = std::make_unique<test::ServiceClient>(service.baseUrl());
+    QVERIFY(client->signIn(service.account("director")));
+    const QJsonArray payments = everything(service, kPayments, QString());
+    const QJsonArray expenseRecords = everything(service, "/expenses", "expenses");
+    QCOMPARE(payments.size(), 217);
+    QCOMPARE(expenseRecords.size(), 217);
+    double revenue = 0;
+    for (const QJsonValue& p : payments)
+        if (p["status"].toString() == "successful")
+            revenue += p["amount"].toDouble();
+    double spent = 0;
+    for (const QJsonValue& e : expenseRecords)
+        spent += e["amountSpent"].toDouble();
+    const QString newestPayment = payments.last()["reference"].toString();
+
+    // Online: every record, in the service's order, the figures over all of them.
+    auto checkFees = [&](bool offline) {
+        FeesModel fees(client->services());
+        awaitTask(fees.load());
+        const FeesModel::State& s = fees.state();
+        QCOMPARE(s.transactions.items.size(), 217);
+        QVERIFY(!s.transactions.coverage.partial);
+        QVERIFY(!s.transactions.progress.active());
+        QCOMPARE(s.transactions.origin.fromCache, offline);
+        QCOMPARE(references(s.transactions.items).last(), newestPayment);
+        QCOMPARE(fees::revenueText(s.transactions.items), formatNaira(revenue));
+        QCOMPARE(fees::paymentsText(s.transactions.items.size()), QString("217 Payments"));
+        fees.setSearch(newestPayment);
+        QCOMPARE(references(fees.filteredTransactions()), QStringList{newestPayment});
+    };
+    auto checkExpenses = [&](bool offline) {
+        ExpenseModel model(client->services());
+        awaitTask(model.load());
+        QCOMPARE(model.state().expenses.items.size(), 217);
+        QVERIFY(!model.state().expenses.coverage.partial);
+        QCOMPARE(model.state().expenses.origin.fromCache, offline);
+        QCOMPARE(model.figures().total, spent);
+        QCOMPARE(model.figures().count, 217);
+        QCOMPARE(model.state().expenses.items.last().reason, expenseRecords.last()["reason"].toString());
+    };
+    auto checkPeople = [&](bool offline) {
+        StudentsModel students(client->services());
+        awaitTask(students.load());
+        QCOMPARE(students.state().students.items.size(), 1200);
+        QVERIFY(!students.state().students.coverage.partial);
+        QCOMPARE(students.state().students.origin.fromCache, offline);
+        QCOMPARE(students.exportTable().rows.size(), 1200);
+        StaffModel staff(client->services());
+        awaitTask(staff.load());
+        QCOMPARE(staff.state().staff.items.size(), 320);
+        QVERIFY(!staff.state().staff.coverage.partial);
+        QCOMPARE(staff.exportTable().rows.size(), 320);
+    };
+    checkFees(false);
+    checkExpenses(false);
+    checkPeople(false);
+    // 217 payments in pages of 200: two requests, the second for page 2.
+    const QJsonArray sent = service.requestsTo("GET", "/api/v1" + kPayments);
+    QVERIFY(std::any_of(sent.begin(), sent.end(),
+                        [](const QJsonValue& r) { return r["query"]["page"].toString() == "2"; }));
+
+    // Offline, the cached copies hold every record.
+    service.stop();
+    checkFees(true);
+    checkExpenses(true);
+    checkPeople(true);
+}
+
+void TestWholeLists::exactLimitSaysPartial_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("payments") << "fees" << kPayments << QString() << 200;
+    QTest::newRow("expenses") << "expenses"
+                              << "/expenses"
+                              << "expenses" << 200;
+    QTest::newRow("students") << "students"
+                              << "/student"
+                              << "students" << 500;
+    QTest::newRow("staff") << "staff"
+                           << "/staff"
+                           << "staffMembers" << 300;
+}
+
+void TestWholeLists::exactLimitSaysPartial() {
+    QFETCH(QString, screen);
+    QFETCH(QString, path);
+    QFETCH(QString, member);
+    QFETCH(int, limit);
+    CoreHarness h;
+    h.signIn();
+    QJsonArray rows;
+    for (int i = 1; i <= limit; ++i) {
+        QJsonObject row = payment(i);
+        row.insert("firstName", "Ada");
+        row.insert("lastName", QStringLiteral("Obi %1").arg(i));
+        row.insert("surname", QStringLiteral("Obi %1").arg(i));
+        row.insert("reason", QStringLiteral("Expense %1").arg(i));
+        row.insert("amountSpent", 100);
+        rows.append(row);
+    }
+    // Exactly the limit, and nothing said about more.
+    QJsonObject body{{"data", rows}};
+    if (!member.isEmpty())
+        body.insert(member, rows);
+    h.transport().setAnswer("GET", path, ScriptedAnswer::json(200, body));
+    for (const char* other : {"/schoolfees", "/session", "/term", "/section", "/class"})
+        h.transport().setAnswer("GET", other, ScriptedAnswer::json(200, QJsonObject{{"data", QJsonArray{}}}));
+
+    QWidget window;
+    window.resize(1280, 900);
+    QWidget* shown = nullptr;
+    if (screen == "fees")
+        shown = new FeesScreen(h.services(), "payments", &window);
+    else if (screen == "expenses")
+        shown = new ExpenseScreen(h.services(), "expenses", &window);
+    else if (screen == "students")
+        shown = new StudentsScreen(h.services(), "students", &window);
+    else
+        shown = new StaffScreen(h.services(), "staff", &window);
+    shown->resize(window.size());
+    window.show();
+    auto* notice = shown->findChild<kit::PartialNotice*>("partialNotice");
+    QVERIFY(notice);
+    const QString text = QStringLiteral("Showing the first %1 records the service sent").arg(limit);
+    QTRY_VERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), text);
+    QCOMPARE(h.transport().count("GET", path), 1); // nothing announced, nothing more asked
+    shown->grab().save(output(QStringLiteral("partial-%1.png").arg(screen)));
+}
+
+QTEST_MAIN(TestWholeLists)
+#include "test_whole_lists.moc"
