@@ -27,7 +27,8 @@ QCoro::Task<kit::Fetched<QList<FeeSchedule>>> schedulesCall(ApiClient* api) {
 
 // Every page of the envelope's data.
 QCoro::Task<kit::Fetched<QList<FeeTransaction>>> transactionsCall(ApiClient* api, PageProgressFn progress) {
-    QCoro::Task<WholeList> call = readWholeList(api, requests::feeTransactions(), QString(), std::move(progress));
+    QCoro::Task<WholeList> call =
+        readWholeList(api, requests::feeTransactions(), QString(), std::move(progress));
     const WholeList whole = co_await call;
     co_return kit::Fetched<QList<FeeTransaction>>{fees::transactionsFrom(whole.items),
                                                   lists::originOf(whole.response), lists::coverageOf(whole)};

@@ -44,8 +44,8 @@ void putPlacement(QJsonObject& body, const QString& classId, const QList<ClassAr
     }
 }
 
-// Every page of the list answer's `students`, kept as the directory's own copy (when whole); after a
-// failure that copy, when there is one, marked as coming from the cache.
+// Every page of the list answer's `students`, kept as the directory's own copy; after a failure that copy,
+// when there is one, marked as coming from the cache.
 QCoro::Task<kit::Fetched<QList<StudentRecord>>> studentList(ApiClient* api, OfflineCache* cache,
                                                             PageProgressFn progress) {
     const QString key = QString::fromLatin1(students::kCacheKey);
@@ -54,18 +54,23 @@ QCoro::Task<kit::Fetched<QList<StudentRecord>>> studentList(ApiClient* api, Offl
         QCoro::Task<WholeList> call =
             readWholeList(api, requests::students(), QString::fromLatin1("students"), std::move(progress));
         const WholeList whole = co_await call;
-        // An answer the cache gave is not fresher than the copy it came from; a partial one is not whole.
-        if (!whole.response.isFromOfflineCache() && !whole.partial)
+        // An answer the cache gave is not fresher than the copy it came from.
+        if (!whole.response.isFromOfflineCache())
             cache->putCached(key, whole.items, key);
-        co_return kit::Fetched<QList<StudentRecord>>{students::studentsFrom(whole.items),
-                                                     lists::originOf(whole.response), lists::coverageOf(whole)};
+        co_return kit::Fetched<QList<StudentRecord>>{
+            students::studentsFrom(whole.items), lists::originOf(whole.response), lists::coverageOf(whole)};
     } catch (const ApiError& e) {
         failure = e;
     }
     const std::optional<CacheEntry> kept = cache->getCached(key);
-    if (kept && kept->data.isArray())
-        co_return kit::Fetched<QList<StudentRecord>>{students::studentsFrom(kept->data.toArray()),
-                                                     kit::Origin{true, kept->cachedAt}};
+    if (kept && kept->data.isArray()) {
+        // The bare copy does not say whether it was whole: one of exactly the limit may not have been.
+        const QJsonArray list = kept->data.toArray();
+        const bool atLimit = list.size() == limitOf(requests::students());
+        co_return kit::Fetched<QList<StudentRecord>>{students::studentsFrom(list),
+                                                     kit::Origin{true, kept->cachedAt},
+                                                     kit::Coverage{atLimit, list.size()}};
+    }
     throw *failure;
 }
 

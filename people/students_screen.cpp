@@ -3,6 +3,7 @@
 #include "people/bulk_dialogs.h"
 #include "people/student_dialogs.h"
 #include "shell/kit/choices.h"
+#include "shell/kit/list_coverage.h"
 #include "shell/kit/pending_strip.h"
 #include "shell/kit/record_table.h"
 #include "shell/kit/screen_frame.h"
@@ -253,7 +254,9 @@ void StudentsScreen::render() {
 }
 
 void StudentsScreen::exportRoster() {
-    saveSpreadsheetAs(this, students::rosterFileName(), m_model->exportTable());
+    kit::exportCovered(this, m_model->state().students.coverage, [this] {
+        saveSpreadsheetAs(this, students::rosterFileName(), m_model->exportTable());
+    });
 }
 
 QStringList StudentsScreen::availableScreenActions() const {

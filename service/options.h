@@ -15,7 +15,7 @@ inline constexpr const char* kDefaultDemoPassword = "zentrova-demo-2025";
 struct ServiceOptions {
     int port = 0;
     QString dataFile;
-    QString seed; // empty or "demo"
+    QString seed;             // empty or "demo"
     QHash<QString, int> fill; // extra records per kind (seed_fill.h)
     qint64 accessTtl = 900;
     qint64 refreshTtl = 30LL * 24 * 3600;

@@ -1,5 +1,6 @@
 #include "shell/kit/list_coverage.h"
 
+#include "shell/kit/notice_dialog.h"
 #include "shell/theme.h"
 
 #include <QHBoxLayout>
@@ -28,6 +29,29 @@ QString progressText(const PageProgress& progress) {
         return QStringLiteral("Loading every record: %1 of %2")
             .arg(count(progress.loaded), count(progress.total));
     return QStringLiteral("Loading every record: %1 so far").arg(count(progress.loaded));
+}
+
+QString exportQuestion(const Coverage& coverage) {
+    return partialText(coverage) +
+           QStringLiteral(". The file will hold these %1 records only; the service may hold more.")
+               .arg(coverage.shown);
+}
+
+void exportCovered(QWidget* anchor, const Coverage& coverage, std::function<void()> save) {
+    if (!coverage.partial) {
+        save();
+        return;
+    }
+    // One question per screen, asked again for each export.
+    const QString name = QStringLiteral("exportPartialQuestion");
+    auto* question = anchor->findChild<NoticeDialog*>(name, Qt::FindDirectChildrenOnly);
+    if (!question) {
+        question = new NoticeDialog(anchor);
+        question->setObjectName(name);
+    }
+    QObject::disconnect(question, &NoticeDialog::confirmed, nullptr, nullptr);
+    QObject::connect(question, &NoticeDialog::confirmed, question, std::move(save));
+    question->askToGoOn(QStringLiteral("Export XLSX"), exportQuestion(coverage), QStringLiteral("Export"));
 }
 
 PartialNotice::PartialNotice(QWidget* parent)

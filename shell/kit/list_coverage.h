@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 
@@ -16,6 +18,11 @@ namespace zentrova::kit {
 QString partialText(const Coverage& coverage);
 // "Loading every record: 400 of 1,200" (or "400 so far" when the service did not say how many).
 QString progressText(const PageProgress& progress);
+
+// Runs `save` (an export of the list) at once for a whole list; for a partial one, after asking in a
+// dialog over `anchor` that names what the file will hold.
+void exportCovered(QWidget* anchor, const Coverage& coverage, std::function<void()> save);
+QString exportQuestion(const Coverage& coverage);
 
 // The amber line beside a list's count, figures or dialog while the list may be only its first part;
 // hidden while the list is whole.

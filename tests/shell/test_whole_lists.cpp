@@ -12,12 +12,16 @@
 #include "finance/fees_model.h"
 #include "finance/fees_records.h"
 #include "finance/fees_screen.h"
+#include "people/bulk_dialogs.h"
 #include "people/staff_model.h"
 #include "people/staff_screen.h"
 #include "people/students_model.h"
 #include "people/students_screen.h"
 #include "shell/kit/list_coverage.h"
+#include "shell/kit/notice_dialog.h"
+#include "shell/kit/screen_frame.h"
 #include "shell/theme.h"
+#include "shell/widgets/modal.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
 #include "support/scripted_transport.h"
@@ -29,6 +33,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrlQuery>
@@ -131,6 +137,7 @@ private slots:
     void againstService();
     void exactLimitSaysPartial_data();
     void exactLimitSaysPartial();
+    void progressWhilePagesLoad();
 };
 
 void TestWholeLists::pageNotices_data() {
@@ -353,7 +360,67 @@ void TestWholeLists::exactLimitSaysPartial() {
     QTRY_VERIFY(notice->isVisible());
     QCOMPARE(notice->text(), text);
     QCOMPARE(h.transport().count("GET", path), 1); // nothing announced, nothing more asked
+    QCoreApplication::processEvents(); // the header's count chip is laid out anew
     shown->grab().save(output(QStringLiteral("partial-%1.png").arg(screen)));
+
+    // The export says what the file will hold before it is saved.
+    auto* exportButton = shown->findChild<QPushButton*>(screen + "Export");
+    if (exportButton) {
+        exportButton->click();
+        auto* question = shown->findChild<NoticeDialog*>("exportPartialQuestion");
+        QVERIFY(question && question->isOpen());
+        QVERIFY(question->textLabel()->text().startsWith(text));
+        question->close();
+    }
+    // So do the dialogs whose lists are drawn from the directory.
+    if (auto* students = qobject_cast<StudentsScreen*>(shown)) {
+        students->model().openPromote();
+        QTRY_VERIFY(students->bulkDialogs().promotePartial()->isVisible());
+        QCOMPARE(students->bulkDialogs().promotePartial()->text(), text);
+        students->model().closeDialog(StudentsModel::Dialog::Promote);
+        students->model().openGraduate();
+        QTRY_VERIFY(students->bulkDialogs().graduatePartial()->isVisible());
+        QCOMPARE(students->bulkDialogs().graduatePartial()->text(), text);
+    }
+}
+
+void TestWholeLists::progressWhilePagesLoad() {
+    CoreHarness h;
+    h.signIn();
+    QJsonArray all;
+    for (int i = 1; i <= 1200; ++i)
+        all.append(QJsonObject{{"_id", QStringLiteral("s%1").arg(i)},
+                               {"firstName", "Ada"},
+                               {"lastName", QStringLiteral("Obi %1").arg(i)},
+                               {"registrationNumber", QStringLiteral("REG/%1").arg(i)},
+                               {"gender", "female"},
+                               {"status", "active"}});
+    // Pages of 500; the second is held until released.
+    h.transport().setHandler("GET", "/student", [&all](const HttpRequest& request) {
+        const int page = std::max(1, QUrlQuery(request.url).queryItemValue("page").toInt());
+        const QJsonArray rows = QJsonArray::fromVariantList(all.toVariantList().mid((page - 1) * 500, 500));
+        const QJsonObject body{{"data", rows},
+                               {"students", rows},
+                               {"pagination", QJsonObject{{"total", 1200}, {"page", page}, {"limit", 500}}}};
+        const ScriptedAnswer answer = ScriptedAnswer::json(200, body);
+        return page == 2 ? answer.held() : answer;
+    });
+    QWidget window;
+    window.resize(1280, 900);
+    auto* screen = new StudentsScreen(h.services(), "students", &window);
+    screen->resize(window.size());
+    window.show();
+    auto* progress = screen->findChild<kit::PageProgressBar*>("pageProgress");
+    QVERIFY(progress);
+    QTRY_COMPARE(h.transport().heldCount(), 1);
+    QTRY_COMPARE(progress->text(), QString("Loading every record: 500 of 1,200"));
+    screen->grab().save(output("students-loading-pages.png"));
+    h.transport().releaseAll();
+    QTRY_COMPARE(screen->model().state().students.items.size(), 1200);
+    QVERIFY(!progress->isVisible());
+    QVERIFY(!screen->findChild<kit::PartialNotice*>("partialNotice")->isVisible());
+    QCOMPARE(screen->model().exportTable().rows.size(), 1200);
+    QCOMPARE(h.transport().count("GET", "/student"), 3);
 }
 
 QTEST_MAIN(TestWholeLists)
