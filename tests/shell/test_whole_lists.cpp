@@ -7,6 +7,7 @@
 #include "core/list_pages.h"
 #include "core/offline_cache.h"
 #include "core/requests.h"
+#include "core/sync_service.h"
 #include "finance/expense_model.h"
 #include "finance/expense_screen.h"
 #include "finance/fees_model.h"
@@ -284,6 +285,19 @@ void TestWholeLists::againstService() {
         QVERIFY(!staff.state().staff.coverage.partial);
         QCOMPARE(staff.exportTable().rows.size(), 320);
     };
+    // The sync-down keeps each list whole, as the screens read it.
+    QVERIFY(awaitTask(client->services().sync().syncDown()));
+    const std::pair<ApiRequest, int> synced[] = {{requests::students(), 1200},
+                                                 {requests::staff(), 320},
+                                                 {requests::expenses(), 217},
+                                                 {requests::feeTransactions(), 217}};
+    for (const auto& [request, count] : synced) {
+        const std::optional<CacheEntry> kept =
+            client->services().offlineCache().getCached(request.cacheKey());
+        QVERIFY2(kept, qPrintable(request.cacheKey()));
+        QCOMPARE(listRecords(kept->data, requests::everyPageMember(request).value()).size(), count);
+    }
+
     checkFees(false);
     checkExpenses(false);
     checkPeople(false);
@@ -360,7 +374,7 @@ void TestWholeLists::exactLimitSaysPartial() {
     QTRY_VERIFY(notice->isVisible());
     QCOMPARE(notice->text(), text);
     QCOMPARE(h.transport().count("GET", path), 1); // nothing announced, nothing more asked
-    QCoreApplication::processEvents(); // the header's count chip is laid out anew
+    QCoreApplication::processEvents();             // the header's count chip is laid out anew
     shown->grab().save(output(QStringLiteral("partial-%1.png").arg(screen)));
 
     // The export says what the file will hold before it is saved.
