@@ -5,6 +5,7 @@
 #include "core/app_services.h"
 #include "core/formatting.h"
 #include "core/list_pages.h"
+#include "core/mutation_queue.h"
 #include "core/offline_cache.h"
 #include "core/requests.h"
 #include "core/sync_service.h"
@@ -36,6 +37,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrlQuery>
@@ -139,6 +141,7 @@ private slots:
     void exactLimitSaysPartial_data();
     void exactLimitSaysPartial();
     void progressWhilePagesLoad();
+    void writeInDoubtFoundOnLaterPage();
 };
 
 void TestWholeLists::pageNotices_data() {
@@ -435,6 +438,53 @@ void TestWholeLists::progressWhilePagesLoad() {
     QVERIFY(!screen->findChild<kit::PartialNotice*>("partialNotice")->isVisible());
     QCOMPARE(screen->model().exportTable().rows.size(), 1200);
     QCOMPARE(h.transport().count("GET", "/student"), 3);
+}
+
+void TestWholeLists::writeInDoubtFoundOnLaterPage() {
+    // 600 students: a new one is listed on the second page of 500.
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "demo", "--fill", "students=600"}));
+    QCOMPARE(service.call("POST", "/__test/idempotency", QJsonObject{{"ignore", true}}).status, 200);
+    test::ServiceClient client(service.baseUrl(), 800);
+    QVERIFY(client.signIn(service.account("director")));
+    const QString token = service.login(service.account("director"));
+    const QJsonValue arm =
+        service.call("GET", "/class", QJsonValue::Undefined, token).data()[0]["classes"][0];
+    QVERIFY(arm.isObject());
+    MutationDescriptor enrol;
+    enrol.feature = "students";
+    enrol.operation = "CREATE";
+    enrol.method = "POST";
+    enrol.path = "/student/create";
+    enrol.payload = QJsonObject{{"firstName", "Doubt"},
+                                {"lastName", "Paged"},
+                                {"gender", "female"},
+                                {"registrationNumber", "ZDA/DOUBT/1"},
+                                {"class", arm["_id"]},
+                                {"address", "1 Road"},
+                                {"city", "Ikeja"},
+                                {"state", "Lagos"},
+                                {"nextOfKinFullname", "Kin"},
+                                {"nextOfKinRelationship", "Mother"}};
+    // The service applies it, but the answer comes after the client stopped waiting.
+    service.fault({{"method", "POST"}, {"path", "/student/create"}, {"mode", "delay"}, {"delayMs", 2000}});
+    QVERIFY(awaitTask(client.services().queue().run(enrol)).pending);
+    QVERIFY(client.services().queue().state().mutations.first().inDoubt);
+    const auto copies = [&service] {
+        int n = 0;
+        for (const QJsonValue& s : everything(service, "/student", "students"))
+            n += s["registrationNumber"] == "ZDA/DOUBT/1";
+        return n;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(copies(), 1, 10000); // the delayed write lands on the service
+    service.clearFaults();
+
+    QSignalSpy found(&client.services().queue(), &MutationQueue::foundApplied);
+    const ReplayCounts counts = awaitTask(client.services().queue().processQueue(client.services().api()));
+    QCOMPARE(counts.success, 1);
+    QCOMPARE(found.size(), 1); // found on page 2, not sent a second time
+    QCOMPARE(service.requestsTo("POST", "/api/v1/student/create").size(), 1);
+    QCOMPARE(copies(), 1);
 }
 
 QTEST_MAIN(TestWholeLists)
