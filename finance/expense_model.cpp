@@ -5,6 +5,7 @@
 #include "core/list_pages.h"
 #include "core/requests.h"
 #include "core/school_store.h"
+#include "shell/kit/list_coverage.h"
 #include "shell/kit/reference_lists.h"
 
 #include <QDate>
@@ -191,6 +192,9 @@ LedgerContent ExpenseModel::ledgerContent() const {
     c.activeSession = activeSessionText();
     c.activeTerm = activeTermText();
     c.filters = filterSummary();
+    // The printed figures carry the same warning as the screen's.
+    if (m_state.expenses.coverage.partial)
+        c.filters += QStringLiteral(" \u00B7 ") + kit::partialText(m_state.expenses.coverage);
     c.rows = filteredExpenses();
     c.printedOn = QDate::currentDate().toString(Qt::ISODate);
     return c;

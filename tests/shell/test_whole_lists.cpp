@@ -389,6 +389,9 @@ void TestWholeLists::exactLimitSaysPartial() {
         QVERIFY(question->textLabel()->text().startsWith(text));
         question->close();
     }
+    // The printed ledger carries it beside its figures.
+    if (auto* ledger = qobject_cast<ExpenseScreen*>(shown))
+        QVERIFY(ledger->model().ledgerContent().filters.endsWith(text));
     // So do the dialogs whose lists are drawn from the directory.
     if (auto* students = qobject_cast<StudentsScreen*>(shown)) {
         students->model().openPromote();
