@@ -288,6 +288,22 @@ void TestWholeLists::againstService() {
         QVERIFY(!staff.state().staff.coverage.partial);
         QCOMPARE(staff.exportTable().rows.size(), 320);
     };
+    // The service's pages; a request without `page` or `limit` is answered as older clients expect.
+    const QString token = service.login(service.account("director"));
+    const auto studentsAt = [&service, &token](const QString& query) {
+        return service.call("GET", "/student" + query, QJsonValue::Undefined, token).object();
+    };
+    const QJsonObject firstPage = studentsAt("?limit=500");
+    QCOMPARE(firstPage["students"].toArray().size(), 500);
+    QCOMPARE(firstPage["pagination"]["total"].toInt(), 1200);
+    QCOMPARE(firstPage["pagination"]["hasNextPage"].toBool(), true);
+    QCOMPARE(firstPage["pagination"]["nextPage"].toInt(), 2);
+    const QJsonObject lastPage = studentsAt("?limit=500&page=3");
+    QCOMPARE(lastPage["students"].toArray().size(), 200);
+    QCOMPARE(lastPage["pagination"]["hasNextPage"].toBool(), false);
+    QVERIFY(lastPage["pagination"]["nextPage"].isNull());
+    QCOMPARE(studentsAt("")["students"].toArray().size(), 1200);
+
     // The sync-down keeps each list whole, as the screens read it.
     QVERIFY(awaitTask(client->services().sync().syncDown()));
     const std::pair<ApiRequest, int> synced[] = {{requests::students(), 1200},
