@@ -150,6 +150,12 @@ HttpRequest ApiClient::buildHttpRequest(const ApiRequest& request) const {
     return http;
 }
 
+void ApiClient::keepAnswer(const ApiRequest& request, const QJsonValue& body) {
+    const bool signedIn = !m_context.auth || m_context.auth->state().isAuthenticated;
+    if (m_kind == Kind::Api && request.isGet() && m_context.cache && signedIn)
+        m_context.cache->putCached(request.cacheKey(), body, request.path);
+}
+
 QCoro::Task<ApiResponse> ApiClient::exchange(ApiRequest request) {
     const HttpRequest http = buildHttpRequest(request);
     HttpResponse answer;

@@ -74,6 +74,10 @@ public:
     QCoro::Task<ApiResponse> patch(QString path, QJsonValue body = {}, RequestOptions options = {});
     QCoro::Task<ApiResponse> del(QString path, RequestOptions options = {});
 
+    // Keeps `body` in the offline cache as the answer of the read `request`, as an answered read is kept
+    // (signed-in sessions only): a list read across its pages is kept whole under its first request.
+    void keepAnswer(const ApiRequest& request, const QJsonValue& body);
+
     // The transport-level request this client sends for `request` (defaults, caller headers, body).
     HttpRequest buildHttpRequest(const ApiRequest& request) const;
 

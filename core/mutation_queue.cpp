@@ -1,5 +1,7 @@
 #include "core/mutation_queue.h"
+#include "core/list_pages.h"
 #include "core/log.h"
+#include "core/requests.h"
 
 #include "core/local_settings.h"
 #include "core/mutation_store.h"
@@ -421,12 +423,22 @@ QCoro::Task<QSet<QString>> MutationQueue::checkInDoubt(QPointer<ApiClient> clien
     for (const QString& key : std::as_const(keys)) {
         const WriteProbe probe = reads.value(key);
         std::optional<QJsonValue> body;
+        bool partialRead = false; // a record missing from it may be on a page not read
         if (client && !m_stopping) {
             try {
-                QCoro::Task<ApiResponse> reading = client->request(probe.request());
-                const ApiResponse answer = co_await reading;
-                if (!answer.isFromOfflineCache()) // an earlier copy cannot show a write just made
-                    body = answer.data;
+                if (const std::optional<QString> member = requests::everyPageMember(probe.request())) {
+                    // A list longer than a page: a new record is on its last page.
+                    QCoro::Task<WholeList> reading = readWholeList(client, probe.request(), *member);
+                    const WholeList whole = co_await reading;
+                    if (!whole.response.isFromOfflineCache())
+                        body = whole.response.data;
+                    partialRead = whole.partial;
+                } else {
+                    QCoro::Task<ApiResponse> reading = client->request(probe.request());
+                    const ApiResponse answer = co_await reading;
+                    if (!answer.isFromOfflineCache()) // an earlier copy cannot show a write just made
+                        body = answer.data;
+                }
             } catch (const ApiError& e) {
                 if (e.status() == 404 && probeReadsEmptyOn404(probe))
                     body = QJsonValue(QJsonArray());
@@ -447,7 +459,12 @@ QCoro::Task<QSet<QString>> MutationQueue::checkInDoubt(QPointer<ApiClient> clien
                 continue;
             }
             // The read is shared; what is looked for in it is each write's own.
-            switch (findWrite(*m_state.mutations.at(index).probe, *body)) {
+            ProbeFinding finding = findWrite(*m_state.mutations.at(index).probe, *body);
+            if (partialRead && finding != ProbeFinding::Applied) {
+                unresolved->insert(id); // not in the part read: perhaps in the rest
+                continue;
+            }
+            switch (finding) {
             case ProbeFinding::Applied: {
                 const QueuedMutation applied = m_state.mutations.at(index);
                 qCInfo(lcMutationQueue).noquote()

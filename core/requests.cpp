@@ -79,4 +79,19 @@ ApiRequest calendar() {
     return plain("/calendar");
 }
 
+std::optional<QString> everyPageMember(const ApiRequest& request) {
+    if (!request.isGet())
+        return std::nullopt;
+    const QString endpoint = request.endpoint();
+    const std::pair<ApiRequest, const char*> lists[] = {{students(), "students"},
+                                                        {staff(), "staffMembers"},
+                                                        {expenses(), "expenses"},
+                                                        {feeTransactions(), ""}};
+    for (const auto& [list, member] : lists) {
+        if (endpoint == list.path && request.params == list.params)
+            return QString::fromLatin1(member);
+    }
+    return std::nullopt;
+}
+
 } // namespace zentrova::requests

@@ -2,6 +2,10 @@
 
 #include "core/api_request.h"
 
+#include <QString>
+
+#include <optional>
+
 namespace zentrova::requests {
 
 // The lists the screens and the sync-down read, each defined once: the sync-down pre-fetches exactly the
@@ -26,5 +30,9 @@ ApiRequest feeTransactions();     // /payment/get-all-school-fees-transaction?li
 ApiRequest expenses();            // /expenses?limit=200
 ApiRequest inventory();           // /inventory?limit=500
 ApiRequest calendar();            // /calendar
+
+// The lists read across every page their answers announce (core/list_pages.h): the body member that holds
+// their records (empty: the envelope's data); none for any other request.
+std::optional<QString> everyPageMember(const ApiRequest& request);
 
 } // namespace zentrova::requests

@@ -1,4 +1,6 @@
 #include "core/sync_service.h"
+
+#include "core/list_pages.h"
 #include "core/log.h"
 
 #include "core/formatting.h"
@@ -145,6 +147,12 @@ QCoro::Task<bool> SyncService::probeServer() {
 
 QCoro::Task<> SyncService::fetchQuietly(ApiRequest request) {
     try {
+        if (const std::optional<QString> member = requests::everyPageMember(request)) {
+            // Kept whole, as the screen reads it.
+            QCoro::Task<WholeList> reading = readWholeList(&m_api, std::move(request), *member);
+            co_await reading;
+            co_return;
+        }
         QCoro::Task<ApiResponse> fetching = m_api.request(std::move(request));
         co_await fetching; // an answered read is cached by the client
     } catch (const std::exception&) {

@@ -3,8 +3,10 @@
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/auth_store.h"
+#include "core/list_pages.h"
 #include "core/requests.h"
 #include "core/school_store.h"
+#include "shell/kit/list_coverage.h"
 #include "shell/kit/money_field.h"
 #include "shell/kit/reference_lists.h"
 
@@ -42,12 +44,13 @@ QJsonObject expenseBody(const Form& f) {
             {QStringLiteral("reason"), f.reason.trimmed()}};
 }
 
-// The list in the body's `expenses`, else none.
-QCoro::Task<kit::Fetched<QList<Expense>>> expenseList(ApiClient* api) {
-    QCoro::Task<ApiResponse> call = api->request(requests::expenses());
-    const ApiResponse response = co_await call;
-    const QJsonValue list = response.data.toObject().value(QLatin1String("expenses"));
-    co_return kit::Fetched<QList<Expense>>{expenses::expensesFrom(list.toArray()), lists::originOf(response)};
+// Every page of the body's `expenses`, else none.
+QCoro::Task<kit::Fetched<QList<Expense>>> expenseList(ApiClient* api, PageProgressFn progress) {
+    QCoro::Task<WholeList> call =
+        readWholeList(api, requests::expenses(), QString::fromLatin1("expenses"), std::move(progress));
+    const WholeList whole = co_await call;
+    co_return kit::Fetched<QList<Expense>>{expenses::expensesFrom(whole.items),
+                                           lists::originOf(whole.response), lists::coverageOf(whole)};
 }
 
 void need(QHash<QString, QString>& p, bool ok, const char* field, const char* problem) {
@@ -86,7 +89,8 @@ QCoro::Task<> ExpenseModel::loadExpenses(bool silent) {
         m_state.expenses.loading = true;
     m_state.expenses.error.clear();
     commit();
-    return fetch<QList<Expense>>(QStringLiteral("expenses"), expenseList(&services().api()),
+    return fetch<QList<Expense>>(QStringLiteral("expenses"),
+                                 expenseList(&services().api(), progressInto(&m_state.expenses.progress)),
                                  kit::MessagePolicy::load(QStringLiteral("Failed to load expenses.")),
                                  [this](kit::Loaded<QList<Expense>> r) {
                                      kit::take(m_state.expenses, std::move(r));
@@ -190,6 +194,9 @@ LedgerContent ExpenseModel::ledgerContent() const {
     c.activeSession = activeSessionText();
     c.activeTerm = activeTermText();
     c.filters = filterSummary();
+    // The printed figures carry the same warning as the screen's.
+    if (m_state.expenses.coverage.partial)
+        c.filters += QStringLiteral(" \u00B7 ") + kit::partialText(m_state.expenses.coverage);
     c.rows = filteredExpenses();
     c.printedOn = QDate::currentDate().toString(Qt::ISODate);
     return c;

@@ -223,6 +223,8 @@ void ExpenseScreen::render() {
     m_frame->setOrigin(m_model->origin());
     m_frame->setNotice(m_model->notice());
     m_frame->setError(s.expenses.error);
+    m_frame->setCoverage(s.expenses.coverage);
+    m_frame->setProgress(s.expenses.progress);
 
     const expenses::Figures f = m_model->figures();
     const SummaryCardView views[] = {{QStringLiteral("Total Recorded"),

@@ -4,6 +4,7 @@
 #include "core/app_services.h"
 #include "core/auth_store.h"
 #include "core/json_util.h"
+#include "core/list_pages.h"
 #include "core/requests.h"
 #include "shell/kit/money_field.h"
 #include "shell/kit/reference_lists.h"
@@ -26,13 +27,13 @@ QCoro::Task<kit::Fetched<QList<FeeSchedule>>> schedulesCall(ApiClient* api) {
         lists::originOf(response)};
 }
 
-QCoro::Task<kit::Fetched<QList<FeeTransaction>>> transactionsCall(ApiClient* api) {
-    QCoro::Task<ApiResponse> call = api->request(requests::feeTransactions());
-    const ApiResponse response = co_await call;
-    const QJsonValue payload = json::unwrap(response.data);
-    co_return kit::Fetched<QList<FeeTransaction>>{
-        fees::transactionsFrom(payload.isArray() ? payload.toArray() : QJsonArray()),
-        lists::originOf(response)};
+// Every page of the envelope's data.
+QCoro::Task<kit::Fetched<QList<FeeTransaction>>> transactionsCall(ApiClient* api, PageProgressFn progress) {
+    QCoro::Task<WholeList> call =
+        readWholeList(api, requests::feeTransactions(), QString(), std::move(progress));
+    const WholeList whole = co_await call;
+    co_return kit::Fetched<QList<FeeTransaction>>{fees::transactionsFrom(whole.items),
+                                                  lists::originOf(whole.response), lists::coverageOf(whole)};
 }
 
 QCoro::Task<kit::Fetched<VerifyOutcome>> verifyCall(ApiClient* api, QString reference) {
@@ -89,7 +90,8 @@ QCoro::Task<> FeesModel::loadTransactions(bool silent) {
     m_state.transactions.error.clear();
     commit();
     return fetch<QList<FeeTransaction>>(
-        QStringLiteral("transactions"), transactionsCall(&services().api()),
+        QStringLiteral("transactions"),
+        transactionsCall(&services().api(), progressInto(&m_state.transactions.progress)),
         kit::MessagePolicy::load(fees::loadFailureText()),
         [this](kit::Loaded<QList<FeeTransaction>> r) { kit::take(m_state.transactions, std::move(r)); });
 }

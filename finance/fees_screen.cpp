@@ -298,6 +298,9 @@ void FeesScreen::render() {
     m_frame->setOrigin(m_model->origin());
     m_frame->setNotice(m_model->notice());
     m_frame->setError(m_model->errorText());
+    // The figures and the list are over the transactions: said when they may be only the first part.
+    m_frame->setCoverage(s.transactions.coverage);
+    m_frame->setProgress(s.transactions.progress);
     m_create->setVisible(!transactionsView);
 
     m_figures[0]->setText(fees::revenueText(s.transactions.items));

@@ -5,6 +5,7 @@
 #include "shell/kit/choices.h"
 #include "shell/kit/file_drop_area.h"
 #include "shell/kit/form_field.h"
+#include "shell/kit/list_coverage.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/screen_parts.h"
 #include "shell/save_file.h"
@@ -152,6 +153,9 @@ void BulkDialogs::buildPromote() {
     QVBoxLayout* layout = nullptr;
     QWidget* body = kit::formBody(&layout);
     layout->addWidget(mutedLabel(promotion::introText(), body));
+    // The exclusion list is drawn from the directory: said when it may hold only its first part.
+    m_promotePartial = new kit::PartialNotice(body);
+    layout->addWidget(m_promotePartial);
 
     m_from = new QComboBox;
     m_from->setObjectName(QStringLiteral("promoteFrom"));
@@ -210,6 +214,8 @@ void BulkDialogs::buildGraduate() {
     QVBoxLayout* layout = nullptr;
     QWidget* body = kit::formBody(&layout);
     layout->addWidget(mutedLabel(graduation::introText(), body));
+    m_graduatePartial = new kit::PartialNotice(body);
+    layout->addWidget(m_graduatePartial);
     m_gradClass = new QComboBox;
     m_gradClass->setObjectName(QStringLiteral("graduateClass"));
     layout->addWidget(new FormField(QStringLiteral("Class"), m_gradClass, body));
@@ -313,6 +319,7 @@ void BulkDialogs::renderPromote(const StudentsModel::State& s) {
     choices::setEntries(m_session, QString(), sessions);
     choices::select(m_session, f.sessionId);
 
+    m_promotePartial->setCoverage(s.students.coverage);
     const bool chosen = !f.fromClassId.isEmpty();
     const QList<StudentRecord> listed = m_model.promotionList();
     m_excludeHeading->setVisible(chosen);
@@ -342,6 +349,7 @@ void BulkDialogs::renderGraduate(const StudentsModel::State& s) {
     choices::setEntries(m_gradClass, QStringLiteral("Select class"), promotion::targetEntries(s.classes),
                         choices::Prompt::Choosable);
     choices::select(m_gradClass, f.classId);
+    m_graduatePartial->setCoverage(s.students.coverage);
     const bool chosen = !f.classId.isEmpty();
     const QList<StudentRecord> candidates = m_model.graduationCandidates();
     m_gradList->setVisible(chosen && !candidates.isEmpty());

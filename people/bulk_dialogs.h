@@ -24,6 +24,10 @@ class ImportPreviewModel;
 class Modal;
 class NoticeDialog;
 
+namespace kit {
+class PartialNotice;
+}
+
 // The students screen's dialogs over many students: bulk admission with its preview and template,
 // promotion with its exclusions, graduation with its tick list and question.
 class BulkDialogs : public QObject {
@@ -52,6 +56,9 @@ public:
     QComboBox* promoteSession() const { return m_session; }
     QLabel* promoteHeading() const { return m_excludeHeading; }
     QListWidget* promoteList() const { return m_excludeList; }
+    // "Showing the first 500 records the service sent" while the directory may be partial.
+    kit::PartialNotice* promotePartial() const { return m_promotePartial; }
+    kit::PartialNotice* graduatePartial() const { return m_graduatePartial; }
     BusyButton* promoteButton() const { return m_promoteButton; }
 
     Modal* graduateModal() const { return m_graduate; }
@@ -85,6 +92,7 @@ private:
     QComboBox* m_from = nullptr;
     QComboBox* m_to = nullptr;
     QComboBox* m_session = nullptr;
+    kit::PartialNotice* m_promotePartial = nullptr;
     QLabel* m_excludeHeading = nullptr;
     QListWidget* m_excludeList = nullptr;
     QLabel* m_excludeEmpty = nullptr;
@@ -93,6 +101,7 @@ private:
 
     Modal* m_graduate = nullptr;
     QComboBox* m_gradClass = nullptr;
+    kit::PartialNotice* m_graduatePartial = nullptr;
     QListWidget* m_gradList = nullptr;
     QLabel* m_gradEmpty = nullptr;
     QStringList m_gradShown;

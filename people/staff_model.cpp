@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/auth_store.h"
+#include "core/list_pages.h"
 #include "core/requests.h"
 #include "core/school_store.h"
 #include "shell/kit/reference_lists.h"
@@ -33,12 +34,13 @@ QString idPath(const char* prefix, const QString& id, const char* suffix = "") {
     return QString::fromLatin1(prefix) + ApiRequest::encodeComponent(id) + QString::fromLatin1(suffix);
 }
 
-QCoro::Task<kit::Fetched<QList<StaffMember>>> staffList(ApiClient* api) {
-    QCoro::Task<ApiResponse> call = api->request(requests::staff());
-    const ApiResponse response = co_await call;
-    co_return kit::Fetched<QList<StaffMember>>{
-        staff::membersFrom(records::topLevelList(response.data, QString::fromLatin1("staffMembers"))),
-        lists::originOf(response)};
+// Every page of the body's `staffMembers`.
+QCoro::Task<kit::Fetched<QList<StaffMember>>> staffList(ApiClient* api, PageProgressFn progress) {
+    QCoro::Task<WholeList> call =
+        readWholeList(api, requests::staff(), QString::fromLatin1("staffMembers"), std::move(progress));
+    const WholeList whole = co_await call;
+    co_return kit::Fetched<QList<StaffMember>>{staff::membersFrom(whole.items),
+                                               lists::originOf(whole.response), lists::coverageOf(whole)};
 }
 
 void need(QHash<QString, QString>& p, bool ok, const char* field, const char* problem) {
@@ -75,7 +77,7 @@ QCoro::Task<> StaffModel::loadStaff(bool silent) {
     m_state.staff.error.clear();
     commit();
     return fetch<QList<StaffMember>>(
-        QStringLiteral("staff"), staffList(&services().api()),
+        QStringLiteral("staff"), staffList(&services().api(), progressInto(&m_state.staff.progress)),
         kit::MessagePolicy::load(QStringLiteral("Failed to load staff directory.")),
         [this](kit::Loaded<QList<StaffMember>> r) {
             kit::take(m_state.staff, std::move(r));

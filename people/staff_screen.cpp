@@ -3,6 +3,7 @@
 #include "people/staff_card.h"
 #include "people/staff_dialogs.h"
 #include "shell/kit/choices.h"
+#include "shell/kit/list_coverage.h"
 #include "shell/kit/pending_strip.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/kit/screen_parts.h"
@@ -134,6 +135,8 @@ void StaffScreen::render() {
     m_frame->setOrigin(s.staff.origin);
     m_frame->setNotice(s.notice);
     m_frame->setError(s.staff.error);
+    m_frame->setCoverage(s.staff.coverage);
+    m_frame->setProgress(s.staff.progress);
     kit::setTextIfChanged(m_search, s.search);
     choices::select(m_roleFilter, s.roleFilter);
 
@@ -206,7 +209,9 @@ QList<StaffCard*> StaffScreen::cards() const {
 }
 
 void StaffScreen::exportDirectory() {
-    saveSpreadsheetAs(this, staff::directoryFileName(), m_model->exportTable());
+    kit::exportCovered(this, m_model->state().staff.coverage, [this] {
+        saveSpreadsheetAs(this, staff::directoryFileName(), m_model->exportTable());
+    });
 }
 
 } // namespace zentrova

@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "core/app_services.h"
+#include "core/list_pages.h"
 #include "core/offline_cache.h"
 #include "core/requests.h"
 #include "core/school_store.h"
@@ -43,26 +44,33 @@ void putPlacement(QJsonObject& body, const QString& classId, const QList<ClassAr
     }
 }
 
-// The list answer's `students`, kept as the directory's own copy; after a failure that copy, when there is
-// one, marked as coming from the cache.
-QCoro::Task<kit::Fetched<QList<StudentRecord>>> studentList(ApiClient* api, OfflineCache* cache) {
+// Every page of the list answer's `students`, kept as the directory's own copy; after a failure that copy,
+// when there is one, marked as coming from the cache.
+QCoro::Task<kit::Fetched<QList<StudentRecord>>> studentList(ApiClient* api, OfflineCache* cache,
+                                                            PageProgressFn progress) {
     const QString key = QString::fromLatin1(students::kCacheKey);
     std::optional<ApiError> failure;
     try {
-        QCoro::Task<ApiResponse> call = api->request(requests::students());
-        const ApiResponse response = co_await call;
-        const QJsonArray list = records::topLevelList(response.data, QString::fromLatin1("students"));
+        QCoro::Task<WholeList> call =
+            readWholeList(api, requests::students(), QString::fromLatin1("students"), std::move(progress));
+        const WholeList whole = co_await call;
         // An answer the cache gave is not fresher than the copy it came from.
-        if (!response.isFromOfflineCache())
-            cache->putCached(key, list, key);
-        co_return kit::Fetched<QList<StudentRecord>>{students::studentsFrom(list), lists::originOf(response)};
+        if (!whole.response.isFromOfflineCache())
+            cache->putCached(key, whole.items, key);
+        co_return kit::Fetched<QList<StudentRecord>>{
+            students::studentsFrom(whole.items), lists::originOf(whole.response), lists::coverageOf(whole)};
     } catch (const ApiError& e) {
         failure = e;
     }
     const std::optional<CacheEntry> kept = cache->getCached(key);
-    if (kept && kept->data.isArray())
-        co_return kit::Fetched<QList<StudentRecord>>{students::studentsFrom(kept->data.toArray()),
-                                                     kit::Origin{true, kept->cachedAt}};
+    if (kept && kept->data.isArray()) {
+        // The bare copy does not say whether it was whole: one of exactly the limit may not have been.
+        const QJsonArray list = kept->data.toArray();
+        const bool atLimit = list.size() == limitOf(requests::students());
+        co_return kit::Fetched<QList<StudentRecord>>{students::studentsFrom(list),
+                                                     kit::Origin{true, kept->cachedAt},
+                                                     kit::Coverage{atLimit, list.size()}};
+    }
     throw *failure;
 }
 
@@ -100,7 +108,8 @@ QCoro::Task<> StudentsModel::loadStudents(bool silent) {
     m_state.students.error.clear();
     commit();
     return fetch<QList<StudentRecord>>(
-        QStringLiteral("students"), studentList(&services().api(), &services().offlineCache()),
+        QStringLiteral("students"),
+        studentList(&services().api(), &services().offlineCache(), progressInto(&m_state.students.progress)),
         kit::MessagePolicy::load(QStringLiteral("Failed to load students.")),
         [this](kit::Loaded<QList<StudentRecord>> r) {
             kit::take(m_state.students, std::move(r));

@@ -3,6 +3,7 @@
 #include "people/bulk_dialogs.h"
 #include "people/student_dialogs.h"
 #include "shell/kit/choices.h"
+#include "shell/kit/list_coverage.h"
 #include "shell/kit/pending_strip.h"
 #include "shell/kit/record_table.h"
 #include "shell/kit/screen_frame.h"
@@ -227,6 +228,8 @@ void StudentsScreen::render() {
     m_frame->offlineNotice()->setText(students::cachedText());
     m_frame->setNotice(s.notice);
     m_frame->setError(s.students.error);
+    m_frame->setCoverage(s.students.coverage);
+    m_frame->setProgress(s.students.progress);
     kit::setTextIfChanged(m_search, s.search);
     QList<choices::Entry> arms{{QStringLiteral("All Classes"), QString::fromLatin1(students::kAll)}};
     for (const ClassArm& arm : s.classes)
@@ -251,7 +254,9 @@ void StudentsScreen::render() {
 }
 
 void StudentsScreen::exportRoster() {
-    saveSpreadsheetAs(this, students::rosterFileName(), m_model->exportTable());
+    kit::exportCovered(this, m_model->state().students.coverage, [this] {
+        saveSpreadsheetAs(this, students::rosterFileName(), m_model->exportTable());
+    });
 }
 
 QStringList StudentsScreen::availableScreenActions() const {

@@ -6,6 +6,7 @@
 #include "routes.h"
 #include "secrets.h"
 #include "seed_demo.h"
+#include "seed_fill.h"
 #include "server.h"
 
 #include <QStringList>
@@ -76,6 +77,14 @@ int main(int argc, char** argv) {
         const QString schoolId = ensureSchool(db, accounts, options->demoPassword);
         if (options->seed == QLatin1String("demo"))
             seedDemo(db, accounts, schoolId, options->demoPassword);
+        if (!options->fill.isEmpty() && db.meta(QStringLiteral("fill")).isEmpty()) {
+            const QString refused = fillRecords(db, schoolId, options->fill);
+            if (!refused.isEmpty()) {
+                std::fprintf(stderr, "zentrova-service: %s\n", qPrintable(refused));
+                return 1;
+            }
+            db.setMeta(QStringLiteral("fill"), QStringLiteral("done"));
+        }
         accounts.refreshDemoPasswords(options->demoPassword);
     } catch (const DbError& e) {
         std::fprintf(stderr, "zentrova-service: cannot prepare the data file: %s\n", e.what());

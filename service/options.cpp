@@ -1,12 +1,15 @@
 #include "options.h"
 
+#include "seed_fill.h"
+
 #include <QFileInfo>
 
 namespace zentrova::service {
 
 QString usage() {
     return QStringLiteral(
-        "usage: zentrova-service --port <n|0> --data <sqlite file> [--seed demo] [--access-ttl <seconds>]\n"
+        "usage: zentrova-service --port <n|0> --data <sqlite file> [--seed demo] [--fill <kind>=<n>,...]\n"
+        "                        [--access-ttl <seconds>]\n"
         "                        [--refresh-ttl <seconds>] [--test-hooks] [--static <dir>]\n"
         "                        [--demo-password <password>] [--verbose]\n");
 }
@@ -56,6 +59,13 @@ std::optional<ServiceOptions> parseOptions(const QStringList& arguments, QString
                 *error = QStringLiteral("--seed knows only \"demo\"");
                 return std::nullopt;
             }
+        } else if (name == QLatin1String("--fill")) {
+            if (!value(&text))
+                return std::nullopt;
+            std::optional<QHash<QString, int>> counts = parseFill(text, error);
+            if (!counts)
+                return std::nullopt;
+            options.fill = *counts;
         } else if (name == QLatin1String("--access-ttl")) {
             if (!seconds(&options.accessTtl))
                 return std::nullopt;

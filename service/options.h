@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +15,8 @@ inline constexpr const char* kDefaultDemoPassword = "zentrova-demo-2025";
 struct ServiceOptions {
     int port = 0;
     QString dataFile;
-    QString seed; // empty or "demo"
+    QString seed;             // empty or "demo"
+    QHash<QString, int> fill; // extra records per kind (seed_fill.h)
     qint64 accessTtl = 900;
     qint64 refreshTtl = 30LL * 24 * 3600;
     bool testHooks = false;

@@ -163,6 +163,8 @@ ListPage pageOf(const QList<QJsonObject>& records, const Paging& paging) {
         {QStringLiteral("page"), paging.page},
         {QStringLiteral("limit"), paging.limit > 0 ? paging.limit : total},
         {QStringLiteral("totalPages"), total == 0 ? 0 : (total + limit - 1) / limit},
+        {QStringLiteral("hasNextPage"), first + limit < total},
+        {QStringLiteral("nextPage"), first + limit < total ? QJsonValue(paging.page + 1) : QJsonValue()},
     };
     return page;
 }

@@ -16,12 +16,28 @@ struct Origin {
     QString cachedAt; // ISO 8601, when the cache kept it
 };
 
+// Whether a list holds every record: a list whose answer held exactly its limit and announced nothing
+// more may be only the first part (core/list_pages.h).
+struct Coverage {
+    bool partial = false;
+    qsizetype shown = 0; // the records held, when partial
+};
+
+// How far a list that arrives in several pages has come; nothing while it is not loading pages.
+struct PageProgress {
+    qsizetype loaded = 0;
+    qint64 total = 0; // announced; 0 when the service did not say
+    bool active() const { return loaded > 0; }
+};
+
 // One list of a screen: the records, its loading flag and the text of its last failure.
 template <typename T> struct ListState {
     QList<T> items;
     bool loading = true;
     QString error;
     Origin origin;
+    Coverage coverage;
+    PageProgress progress;
 };
 
 // A list paged on the client, in the list's order.

@@ -52,6 +52,12 @@ void NoticeDialog::ask(const QString& title, const QString& text, const QString&
     show(title, text, confirmText, QStringLiteral("danger"));
 }
 
+void NoticeDialog::askToGoOn(const QString& title, const QString& text, const QString& confirmText) {
+    m_alert = false;
+    show(title, text, confirmText, QStringLiteral("primary"));
+    m_modal->setDefaultButton(m_confirm);
+}
+
 void NoticeDialog::show(const QString& title, const QString& text, const QString& button,
                         const QString& styleClass) {
     m_modal->setTitle(title);

@@ -20,6 +20,9 @@ public:
 
     void showAlert(const QString& title, const QString& text);
     void ask(const QString& title, const QString& text, const QString& confirmText);
+    // A question before an action that can be undone (e.g. saving a file of a partial list): the
+    // confirming button is the primary one and Enter presses it.
+    void askToGoOn(const QString& title, const QString& text, const QString& confirmText);
     void close();
     bool isOpen() const;
     // Follow a model's state: the question while `asking`, the alert while `text` is not empty; closed

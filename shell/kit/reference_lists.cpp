@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "core/json_util.h"
+#include "core/list_pages.h"
 #include "core/requests.h"
 
 #include <stdexcept>
@@ -39,6 +40,10 @@ kit::Origin originOf(const ApiResponse& response) {
     return {true, response.data.toObject().value(QLatin1String("_cachedAt")).toString()};
 }
 
+kit::Coverage coverageOf(const WholeList& whole) {
+    return {whole.partial, whole.items.size()};
+}
+
 QCoro::Task<kit::Fetched<QList<SessionRecord>>> sessions(ApiClient* api) {
     return fetch<SessionRecord>(api, requests::sessions(), "sessions", false, records::sessionsFrom);
 }
@@ -63,7 +68,13 @@ QCoro::Task<kit::Fetched<QList<SubjectRecord>>> subjects(ApiClient* api) {
 }
 
 QCoro::Task<kit::Fetched<QList<StaffRecord>>> staff(ApiClient* api) {
-    return fetch<StaffRecord>(api, requests::staff(), "staffMembers", true, records::staffFrom);
+    // Every page, as the staff directory reads the same request (and keeps it whole offline).
+    QCoro::Task<WholeList> call = readWholeList(api, requests::staff(), QString::fromLatin1("staffMembers"));
+    const WholeList whole = co_await call;
+    const bool named = whole.response.data.toObject().value(QLatin1String("staffMembers")).isArray();
+    co_return kit::Fetched<QList<StaffRecord>>{
+        records::staffFrom(named ? whole.items : listOf(whole.response.data, "staffMembers", true)),
+        originOf(whole.response), coverageOf(whole)};
 }
 
 QCoro::Task<kit::Fetched<QList<StaffRecord>>> teachers(ApiClient* api) {

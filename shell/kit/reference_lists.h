@@ -10,6 +10,7 @@ namespace zentrova {
 
 class ApiClient;
 struct ApiResponse;
+struct WholeList;
 
 // One typed loader per reference list, each sending the request value of `requests::` (so the offline
 // cache answers it by the sync-down's key) and reading the list the way the service sends it. They
@@ -28,6 +29,8 @@ QCoro::Task<kit::Fetched<QList<StaffRecord>>> teachers(ApiClient* api);   // the
 
 // Where an answer came from.
 kit::Origin originOf(const ApiResponse& response);
+// Whether a list read across its pages holds every record.
+kit::Coverage coverageOf(const WholeList& whole);
 
 } // namespace lists
 

@@ -1,6 +1,7 @@
 #include "shell/kit/screen_frame.h"
 
 #include "shell/kit/choices.h"
+#include "shell/kit/list_coverage.h"
 #include "shell/kit/page_stack.h"
 #include "shell/kit/screen_parts.h"
 #include "shell/theme.h"
@@ -38,8 +39,12 @@ ScreenFrame::ScreenFrame(const QString& icon, const QString& title, QWidget* par
     m_notice->setObjectName(QStringLiteral("screenNotice"));
     m_notice->hide();
     m_column->addWidget(m_notice);
+    m_partial = new PartialNotice(page);
+    m_column->addWidget(m_partial);
     m_error = new ErrorBanner(page);
     m_column->addWidget(m_error);
+    m_progress = new PageProgressBar(page);
+    m_column->addWidget(m_progress);
 
     m_states = new PageStack(page);
     m_loading = new LoadingState(LoadingState::defaultLabel());
@@ -104,6 +109,14 @@ void ScreenFrame::setPendingStrip(QWidget* strip) {
     m_pending = strip;
     if (strip)
         m_column->insertWidget(m_column->indexOf(m_header) + 1, strip);
+}
+
+void ScreenFrame::setCoverage(const Coverage& coverage) {
+    m_partial->setCoverage(coverage);
+}
+
+void ScreenFrame::setProgress(const PageProgress& progress) {
+    m_progress->setProgress(progress);
 }
 
 void ScreenFrame::addBar(QWidget* bar) {

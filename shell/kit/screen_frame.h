@@ -25,8 +25,12 @@ namespace kit {
 
 // The frame every list screen is built in, top to bottom: the page header (icon, title, count chip,
 // subtitle, action buttons and the refresh button), the strip of changes waiting to sync, the offline
-// notice, the success notice, the screen's own bars (search, filters), the error banner, then the loading
-// state, the empty state or the content, and the pager. All of it in a frameless scroll area.
+// notice, the success notice, the partial-list notice, the screen's own bars (figures, search, filters), the
+// error banner, the page progress, then the loading state, the empty state or the content, and the pager.
+// All of it in a frameless scroll area.
+class PageProgressBar;
+class PartialNotice;
+
 class ScreenFrame : public QWidget {
     Q_OBJECT
 public:
@@ -61,6 +65,13 @@ public:
 
     // The offline notice whenever the shown lists came from the offline cache.
     void setOrigin(const Origin& origin);
+    // The amber "Showing the first ... records" line under the header, above the bars (figures, filters),
+    // while the shown list may be only its first part.
+    void setCoverage(const Coverage& coverage);
+    PartialNotice* partialNotice() const { return m_partial; }
+    // The progress of a list arriving in several pages, above the list (while loading or reloading).
+    void setProgress(const PageProgress& progress);
+    PageProgressBar* progressBar() const { return m_progress; }
     // A green confirmation ("Saved"); empty hides it.
     void setNotice(const QString& text);
     void setError(const QString& text);
@@ -102,7 +113,9 @@ private:
     QWidget* m_pending = nullptr;
     OfflineNotice* m_offline = nullptr;
     Banner* m_notice = nullptr;
+    PartialNotice* m_partial = nullptr;
     ErrorBanner* m_error = nullptr;
+    PageProgressBar* m_progress = nullptr;
     PageStack* m_states = nullptr;
     LoadingState* m_loading = nullptr;
     EmptyState* m_empty = nullptr;

@@ -25,6 +25,16 @@ void ScreenModel::noteOrigin(const QString& name, const Origin& origin) {
     m_origins.insert(name, origin);
 }
 
+std::function<void(qsizetype, qint64)> ScreenModel::progressInto(PageProgress* target) {
+    QPointer<ScreenModel> self(this);
+    return [self, target](qsizetype loaded, qint64 total) {
+        if (!self)
+            return;
+        *target = PageProgress{loaded, total};
+        self->commit();
+    };
+}
+
 QCoro::Task<> ScreenModel::after(QCoro::Task<> task, std::function<void()> done) {
     QPointer<ScreenModel> self(this);
     co_await task;

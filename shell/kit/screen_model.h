@@ -24,6 +24,7 @@ namespace kit {
 template <typename T> struct Fetched {
     T value;
     Origin origin;
+    Coverage coverage;
 };
 
 // What a load hands its handler: the records, or the worded failure (with the failure itself, for
@@ -33,6 +34,7 @@ template <typename T> struct Loaded {
     QString error;
     std::optional<ApiError> failure;
     Origin origin;
+    Coverage coverage;
 
     bool ok() const { return value.has_value(); }
 };
@@ -91,6 +93,9 @@ protected:
     QCoro::Task<WriteResult> write(Write w, std::function<void(const WriteResult&)> done,
                                    std::function<QCoro::Task<>()> then = {});
 
+    // A list loader's page progress into `target` (a member of the state), shown while the model lives.
+    std::function<void(qsizetype, qint64)> progressInto(PageProgress* target);
+
     // Awaits `task`, then runs `done` only while the model lives (e.g. clearing a refresh flag).
     QCoro::Task<> after(QCoro::Task<> task, std::function<void()> done);
     // Awaits `task`, then, only while the model lives, starts and awaits `next` (a load that needs the
@@ -116,6 +121,8 @@ template <typename T> void take(ListState<T>& list, Loaded<QList<T>> answer) {
     list.items = answer.value ? std::move(*answer.value) : QList<T>();
     list.error = answer.error;
     list.origin = answer.origin;
+    list.coverage = answer.value ? answer.coverage : Coverage{};
+    list.progress = {};
     list.loading = false;
 }
 
@@ -141,6 +148,7 @@ QCoro::Task<> ScreenModel::fetch(QString name, QCoro::Task<Fetched<T>> call, Mes
         Fetched<T> fetched = co_await call;
         result.value = std::move(fetched.value);
         result.origin = fetched.origin;
+        result.coverage = fetched.coverage;
     } catch (const ApiError& e) {
         result.failure = e;
         result.error = policy.text(e);
