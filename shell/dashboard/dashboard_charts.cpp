@@ -209,7 +209,7 @@ ChartData topStudents(const QJsonObject& overview, const std::optional<QString>&
     c.kind = ChartData::Kind::Ranked;
     c.id = QStringLiteral("topStudents");
     c.title = QStringLiteral("Top Students This Term");
-    c.columns = {QStringLiteral("Position"), QStringLiteral("Student"), QStringLiteral("Class"),
+    c.columns = {QStringLiteral("Rank"), QStringLiteral("Student"), QStringLiteral("Class"),
                  QStringLiteral("Average")};
     c.numberColumns = {0, 3};
     c.emptyText = QStringLiteral("No results recorded this term");
@@ -229,9 +229,8 @@ ChartData topStudents(const QJsonObject& overview, const std::optional<QString>&
     for (qsizetype i = 0; i < students.size(); ++i) {
         const QJsonObject s = students.at(i).toObject();
         const double average = numberOf(s, {"average", "averageScore"});
-        QString position = textOf(s, "position");
-        if (position.isEmpty())
-            position = QString::number(i + 1);
+        // Ranked in the order the service sends them (its `position` is the place within the class).
+        const QString position = QString::number(i + 1);
         QString name = textOf(s, "name");
         if (name.isEmpty())
             name = textOf(s, "registrationNumber");

@@ -25,7 +25,7 @@ qreal paintTable(QPainter& p, const QRectF& area, const ChartData& chart) {
     const qsizetype n = std::max<qsizetype>(1, chart.columns.size());
     // The first text column takes what the figures leave.
     QList<qreal> widths;
-    const qreal numberWidth = area.width() * 0.24;
+    const qreal numberWidth = area.width() * (n > 3 ? 0.13 : 0.24);
     qreal rest = area.width();
     int texts = 0;
     for (qsizetype c = 0; c < n; ++c) {
