@@ -35,7 +35,7 @@ QList<kit::TableColumn> columnsOf(const ChartData& shape) {
 
 ChartView::ChartView(QWidget* parent)
     : QWidget(parent) {
-    setMinimumHeight(180);
+    setMinimumHeight(90);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
@@ -48,6 +48,9 @@ void ChartView::setChart(const ChartData& chart) {
 }
 
 QSize ChartView::sizeHint() const {
+    // A split bar with its legend needs less height than bars standing on an axis.
+    if (m_chart.kind == ChartData::Kind::Share)
+        return {320, 48 + 22 * int(m_chart.rows.size())};
     return {320, 200};
 }
 
