@@ -103,16 +103,17 @@ ChartCard::ChartCard(const ChartData& shape, QWidget* parent)
     m_tableView->setAccessibleName(shape.title);
     m_stack->addWidget(m_view);
     m_stack->addWidget(m_tableView);
-    body()->addWidget(m_stack, 1);
+    body()->addWidget(m_stack);
 
     m_empty = plainLabel(QStringLiteral("muted"), this);
     m_empty->setObjectName(QStringLiteral("chartEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setMinimumHeight(120);
-    body()->addWidget(m_empty, 1);
+    body()->addWidget(m_empty);
     m_notes = plainLabel(QStringLiteral("caption"), this);
     m_notes->setObjectName(QStringLiteral("chartNotes"));
     body()->addWidget(m_notes);
+    body()->addStretch(1); // a card beside a taller one keeps its head together
     render();
 }
 

@@ -664,6 +664,7 @@ void TestDashboard::chartTablesAreTheServiceFigures() {
     const QString firstAmount = financeRows.first().section('|', 1, 1);
     QVERIFY2(zentrova::test::findAccessible(QAccessible::queryAccessibleInterface(&screen), firstAmount),
              qPrintable(firstAmount));
+    QCoreApplication::processEvents(); // the layout of the texts that arrived
     saveShot(&screen, QStringLiteral("dashboard-charts-table"));
     fees->setShowingTable(false);
 
