@@ -4,6 +4,8 @@
 #include "core/school_store.h"
 #include "shell/kit/reference_lists.h"
 
+#include <vector>
+
 namespace zentrova {
 
 namespace {
@@ -31,6 +33,12 @@ TimetableModel::TimetableModel(AppServices& services, QObject* parent)
     m_savedTimer.setInterval(kSavedMs);
     connect(&m_savedTimer, &QTimer::timeout, this, [this] {
         m_state.saved = false;
+        commit();
+    });
+    m_recheckTimer.setSingleShot(true);
+    m_recheckTimer.setInterval(0);
+    connect(&m_recheckTimer, &QTimer::timeout, this, [this] {
+        recheck();
         commit();
     });
 }
@@ -112,6 +120,21 @@ template <typename Change> void TimetableModel::changeChoices(Change change) {
         loadSubjects(choice.section);
     if (choice != before)
         loadTimetable(); // without all four choices: an empty grid, and an answer on its way is dropped
+    if (!choice.session.isEmpty() && !choice.term.isEmpty() && !m_state.classes.isEmpty() &&
+        choice.session + u'|' + choice.term != m_othersPeriod) {
+        loadOthers();
+    } else if (!choice.classArm.isEmpty() && choice.classArm != before.classArm &&
+               choice.session + u'|' + choice.term == m_othersPeriod) {
+        // An arm that was the screen's own when the others were read, and whose answer never came.
+        for (const ClassArm& arm : m_state.classes) {
+            if (arm.id == choice.classArm || m_state.others.contains(arm.id) || m_reading.contains(arm.id) ||
+                !arm.section.isObject())
+                continue;
+            m_state.othersUnread.removeAll(arm.id);
+            loadOther(arm, choice);
+        }
+    }
+    scheduleRecheck();
     commit();
 }
 
@@ -127,10 +150,111 @@ QCoro::Task<> TimetableModel::loadTimetable() {
         [this](kit::Loaded<QList<TimeSlot>> r) {
             m_state.timeSlots = r.value ? std::move(*r.value) : QList<TimeSlot>();
             // No timetable yet (404) is an empty grid.
-            if (!r.ok() && !(r.failure && r.failure->status() == 404))
+            const bool none = r.failure && r.failure->status() == 404;
+            if (!r.ok() && !none)
                 m_state.error = r.error;
             m_state.loading = false;
+            // The arm's saved timetable is what the others are checked against once another arm is chosen.
+            const timetable::Choice& c = m_state.choice;
+            if ((r.ok() || none) && c.complete() && c.session + u'|' + c.term == m_othersPeriod) {
+                m_state.others.insert(
+                    c.classArm,
+                    {c.classArm, timetable::armLabel(byId(m_state.classes, c.classArm)), m_state.timeSlots});
+                m_state.othersUnread.removeAll(c.classArm);
+            }
+            recheck();
         });
+}
+
+QCoro::Task<> TimetableModel::loadOthers() {
+    const timetable::Choice period = m_state.choice;
+    m_othersPeriod = period.session + u'|' + period.term;
+    m_state.others.clear();
+    m_state.othersUnread.clear();
+    m_state.othersPending = 0;
+    m_reading.clear();
+    QCoro::Task<> teachings = fetch<QList<timetable::Teaching>>(
+        QString::fromLatin1("teachings"), timetable::teachingsOf(&services().api()), {},
+        [this](kit::Loaded<QList<timetable::Teaching>> r) {
+            // No assignment yet is a 404: nobody to clash.
+            m_state.teachingsRead = r.ok() || (r.failure && r.failure->status() == 404);
+            m_state.teachings = r.value.value_or(QList<timetable::Teaching>());
+            scheduleRecheck();
+        });
+    std::vector<QCoro::Task<>> arms;
+    for (const ClassArm& arm : m_state.classes) {
+        if (arm.id == period.classArm)
+            continue; // the screen's own load reads it
+        if (!arm.section.isObject() || records::textOf(arm.section.toObject(), "_id").isEmpty()) {
+            m_state.othersUnread << arm.id; // no section to ask for it by
+            continue;
+        }
+        arms.push_back(loadOther(arm, period));
+    }
+    commit();
+    co_await teachings;
+    for (QCoro::Task<>& task : arms)
+        co_await task;
+}
+
+QCoro::Task<> TimetableModel::loadOther(ClassArm arm, timetable::Choice period) {
+    period.classArm = arm.id;
+    period.section = records::textOf(arm.section.toObject(), "_id");
+    const QString id = arm.id;
+    const QString label = timetable::armLabel(arm);
+    const QString round = m_othersPeriod;
+    m_reading.insert(id);
+    m_state.othersPending = int(m_reading.size());
+    return fetch<QList<TimeSlot>>(
+        QStringLiteral("other:") + id, timetable::timetableOf(&services().api(), period), {},
+        [this, id, label, round](kit::Loaded<QList<TimeSlot>> r) {
+            if (round != m_othersPeriod)
+                return; // an answer for the session and term chosen before
+            m_reading.remove(id);
+            m_state.othersPending = int(m_reading.size());
+            if (r.ok() || (r.failure && r.failure->status() == 404))
+                m_state.others.insert(id, {id, label, r.value.value_or(QList<TimeSlot>())});
+            else
+                m_state.othersUnread << id;
+            scheduleRecheck();
+        });
+}
+
+void TimetableModel::scheduleRecheck() {
+    m_recheckTimer.start();
+}
+
+void TimetableModel::recheck() {
+    m_recheckTimer.stop();
+    const timetable::Choice& c = m_state.choice;
+    if (c.classArm.isEmpty() || c.session + u'|' + c.term != m_othersPeriod) {
+        m_state.clashes.clear();
+        return;
+    }
+    const ClassArm arm = byId(m_state.classes, c.classArm);
+    const timetable::ClashIndex index(m_state.others.values(), m_state.teachings, c,
+                                      byId(m_state.sessions, c.session).session,
+                                      byId(m_state.terms, c.term).term);
+    m_state.clashes = index.check({c.classArm, timetable::armLabel(arm), m_state.timeSlots});
+}
+
+QString TimetableModel::clashCheckText() const {
+    if (m_state.othersPending > 0)
+        return QStringLiteral("Reading the other class timetables for the clash check\u2026");
+    const QString own = m_state.choice.classArm;
+    const int checked = int(m_state.others.size()) - (m_state.others.contains(own) ? 1 : 0);
+    const int unread = int(m_state.othersUnread.size()) - int(m_state.othersUnread.count(own));
+    return timetable::checkedText(checked, unread, m_state.teachingsRead,
+                                  m_state.teachings.size() >= timetable::kAssignmentLimit);
+}
+
+QStringList TimetableModel::clashReasons(int slot) const {
+    QStringList out;
+    for (const timetable::Clash& clash : m_state.clashes) {
+        if (clash.slot == slot)
+            out << clash.reason;
+    }
+    return out;
 }
 
 QCoro::Task<> TimetableModel::loadSubjects(const QString& sectionId) {
@@ -161,6 +285,7 @@ void TimetableModel::removeSlot(int index) {
     if (index < 0 || index >= m_state.timeSlots.size())
         return;
     m_state.timeSlots.removeAt(index);
+    recheck();
     commit();
 }
 
@@ -204,6 +329,7 @@ bool TimetableModel::addSlot() {
     m_state.timeSlots.append(timetable::newSlot(form.day, form.start, form.end, form.subject));
     m_state.slotForm.subject.clear();
     m_state.slotDialogOpen = false;
+    recheck();
     commit();
     return true;
 }
@@ -222,9 +348,46 @@ QCoro::Task<bool> TimetableModel::save() {
                   }
                   m_state.saved = true;
                   m_savedTimer.start();
+                  // Checked against when another arm is chosen.
+                  const timetable::Choice& c = m_state.choice;
+                  if (c.session + u'|' + c.term == m_othersPeriod)
+                      m_state.others.insert(
+                          c.classArm, {c.classArm, timetable::armLabel(byId(m_state.classes, c.classArm)),
+                                       m_state.timeSlots});
               });
     const kit::WriteResult r = co_await w; // do not touch `this` after this line
     co_return r.ok();
+}
+
+} // namespace zentrova
+
+namespace zentrova {
+
+void TimetableModel::requestSave() {
+    if (!canSave() || !m_state.choice.complete())
+        return;
+    recheck();
+    if (!m_state.clashes.isEmpty()) {
+        m_state.confirmingClashes = true;
+        commit();
+        return;
+    }
+    save();
+}
+
+void TimetableModel::confirmSave() {
+    if (!m_state.confirmingClashes)
+        return;
+    m_state.confirmingClashes = false;
+    commit();
+    save();
+}
+
+void TimetableModel::cancelSave() {
+    if (!m_state.confirmingClashes)
+        return;
+    m_state.confirmingClashes = false;
+    commit();
 }
 
 } // namespace zentrova

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "academic/timetable_clashes.h"
 #include "academic/timetable_rules.h"
 #include "academic/timetable_sheet.h"
 #include "shell/kit/records.h"
 #include "shell/kit/screen_model.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <qcoro/qcorotask.h>
 
@@ -40,6 +44,16 @@ public:
         QString error;
         bool slotDialogOpen = false;
         SlotForm slotForm;
+
+        // The clash check: the other arms' saved timetables of the chosen session and term (by arm id),
+        // the arms whose timetable could not be read, who teaches what, and the clashes of the slots shown.
+        QHash<QString, timetable::ArmTimetable> others;
+        QStringList othersUnread;
+        int othersPending = 0;
+        QList<timetable::Teaching> teachings;
+        bool teachingsRead = false;
+        QList<timetable::Clash> clashes;
+        bool confirmingClashes = false; // the "save anyway" question is open
     };
 
     explicit TimetableModel(AppServices& services, QObject* parent = nullptr);
@@ -74,6 +88,16 @@ public:
 
     // Sends the whole timetable; true when it was sent or queued.
     QCoro::Task<bool> save();
+    // The save button: asks first while the timetable clashes, else saves. Never waits for the check.
+    void requestSave();
+    void confirmSave(); // "Save anyway"
+    void cancelSave();
+    // The clash reasons of one slot, one per line; empty when it clashes with nothing.
+    QStringList clashReasons(int slot) const;
+    // What the clash check has read so far.
+    QString clashCheckText() const;
+    // The other timetables and assignments again, in the background.
+    QCoro::Task<> loadOthers();
 
     // Tests shorten the "Saved!" time.
     void setSavedDuration(int ms) { m_savedTimer.setInterval(ms); }
@@ -85,9 +109,15 @@ private:
     void chooseStarting(timetable::Choice& choice) const;
     QCoro::Task<> loadClasses();
     QCoro::Task<> loadSubjects(const QString& sectionId);
+    QCoro::Task<> loadOther(ClassArm arm, timetable::Choice period);
+    void recheck();
+    void scheduleRecheck();
 
     State m_state;
     QTimer m_savedTimer;
+    QTimer m_recheckTimer;   // many answers arriving together give one check
+    QSet<QString> m_reading; // arms whose saved timetable is on its way
+    QString m_othersPeriod;  // "{session}|{term}" of the timetables held in `others`
 };
 
 } // namespace zentrova

@@ -31,6 +31,9 @@ QString startingChoice(const QList<Record>& records, Title title, const std::opt
 QCoro::Task<kit::Fetched<QList<TimeSlot>>> fetchSlots(ApiClient* api, ApiRequest request) {
     QCoro::Task<ApiResponse> call = api->request(std::move(request));
     const ApiResponse response = co_await call;
+    // Found offline by path alone it is another arm's timetable: as if there had been no answer.
+    if (response.data.toObject().value(QLatin1String("_offlineApproximate")).toBool())
+        throw ApiError(QString::fromLatin1("Network Error"), QString::fromLatin1("ERR_NETWORK"));
     co_return kit::Fetched<QList<TimeSlot>>{slotsOf(response.data), lists::originOf(response)};
 }
 

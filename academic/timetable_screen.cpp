@@ -3,6 +3,7 @@
 #include "academic/timetable_slot_dialog.h"
 #include "academic/timetable_slot_item.h"
 #include "shell/kit/choices.h"
+#include "shell/kit/notice_dialog.h"
 #include "shell/kit/pending_strip.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/kit/screen_parts.h"
@@ -56,6 +57,9 @@ TimetableScreen::TimetableScreen(AppServices& services, QWidget* parent)
     m_frame->setContent(buildGrid());
 
     m_slotDialog = new TimetableSlotDialog(m_model, this);
+    m_clashQuestion = new NoticeDialog(this);
+    connect(m_clashQuestion, &NoticeDialog::confirmed, m_model, &TimetableModel::confirmSave);
+    connect(m_clashQuestion, &NoticeDialog::dismissed, m_model, &TimetableModel::cancelSave);
     connect(m_model, &TimetableModel::changed, this, &TimetableScreen::render);
     render();
     m_model->start();
@@ -90,11 +94,13 @@ void TimetableScreen::buildHeader() {
     m_frame->addAction(m_save);
     m_frame->addRefresh(QStringLiteral("Refresh timetable"), QStringLiteral("timetableRefresh"));
 
-    connect(m_frame, &kit::ScreenFrame::refreshRequested, m_model,
-            [model = m_model] { model->loadTimetable(); });
+    connect(m_frame, &kit::ScreenFrame::refreshRequested, m_model, [model = m_model] {
+        model->loadTimetable();
+        model->loadOthers();
+    });
     connect(m_print, &QPushButton::clicked, this, &TimetableScreen::print);
     connect(m_add, &QPushButton::clicked, m_model, &TimetableModel::openSlotDialog);
-    connect(m_save, &QPushButton::clicked, m_model, [model = m_model] { model->save(); });
+    connect(m_save, &QPushButton::clicked, m_model, &TimetableModel::requestSave);
 }
 
 QWidget* TimetableScreen::buildChoices() {
@@ -119,6 +125,12 @@ QWidget* TimetableScreen::buildChoices() {
         m_choiceWidgets << label << box;
     }
     card->body()->addLayout(m_choiceLayout);
+    m_checked = new QLabel;
+    m_checked->setObjectName(QStringLiteral("timetableClashCheck"));
+    m_checked->setTextFormat(Qt::PlainText);
+    m_checked->setWordWrap(true);
+    Theme::setStyleClass(m_checked, QStringLiteral("caption"));
+    card->addWidget(m_checked);
     layoutChoices(true);
 
     connect(m_section, &QComboBox::activated, m_model,
@@ -232,6 +244,13 @@ void TimetableScreen::render() {
     for (DayColumn& column : m_days)
         renderDay(column, s);
     m_slotDialog->render(s);
+    const bool checking = s.choice.complete() && !s.loading;
+    m_checked->setVisible(checking);
+    if (checking)
+        m_checked->setText(m_model->clashCheckText());
+    m_clashQuestion->showQuestionWhile(s.confirmingClashes, timetable::clashQuestionTitle(),
+                                       timetable::clashQuestion(s.clashes, s.timeSlots),
+                                       timetable::saveAnywayText());
 }
 
 void TimetableScreen::renderChoices(const TimetableModel::State& s) {
@@ -267,8 +286,14 @@ void TimetableScreen::renderDay(DayColumn& column, const TimetableModel::State& 
     for (int i : indices)
         shown << QString::number(i) + u'|' + timetable::subjectOf(s.timeSlots[i]) + u'|' +
                      timetable::slotTimes(s.timeSlots[i]);
-    if (shown == column.shown)
-        return;
+    if (shown != column.shown)
+        rebuildDay(column, s, indices, shown);
+    for (qsizetype k = 0; k < indices.size() && k < column.items.size(); ++k)
+        column.items[k]->setClashes(m_model->clashReasons(indices[k]));
+}
+
+void TimetableScreen::rebuildDay(DayColumn& column, const TimetableModel::State& s, const QList<int>& indices,
+                                 const QStringList& shown) {
     column.shown = shown;
     for (TimetableSlotItem* item : std::as_const(column.items)) {
         column.list->removeWidget(item);

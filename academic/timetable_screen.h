@@ -19,6 +19,7 @@ class AppServices;
 class BusyButton;
 class Card;
 class ErrorBanner;
+class NoticeDialog;
 class PageHeader;
 class ScreenRegistry;
 class StatusChip;
@@ -58,6 +59,9 @@ public:
     QLabel* periodsLabel(const QString& day) const;
     QLabel* emptyDayLabel(const QString& day) const;
     TimetableSlotDialog* slotDialog() const { return m_slotDialog; }
+    // The "save anyway" question while the timetable clashes; what the clash check could read.
+    NoticeDialog* clashQuestion() const { return m_clashQuestion; }
+    QLabel* clashCheckLabel() const { return m_checked; }
 
     // The timetable shown, laid out for printing; "Print Schedule" sends it to the system print dialog.
     PrintDocument document() const;
@@ -84,6 +88,8 @@ private:
     void render();
     void renderChoices(const TimetableModel::State& s);
     void renderDay(DayColumn& column, const TimetableModel::State& s);
+    void rebuildDay(DayColumn& column, const TimetableModel::State& s, const QList<int>& indices,
+                    const QStringList& shown);
     void layoutDays(bool force);
     void layoutChoices(bool force);
     void print();
@@ -105,6 +111,8 @@ private:
     QList<DayColumn> m_days;
     int m_columns = 0;
     TimetableSlotDialog* m_slotDialog = nullptr;
+    NoticeDialog* m_clashQuestion = nullptr;
+    QLabel* m_checked = nullptr;
 };
 
 } // namespace zentrova

@@ -2,6 +2,7 @@
 
 #include "shell/kit/choices.h"
 #include "shell/theme.h"
+#include "shell/widgets/icon_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,6 +17,8 @@ namespace {
 const StyleRules kStyle(
     QStringLiteral("QFrame[timetableSlot=\"true\"] { background: @surface-muted@; border: 1px solid @border@;"
                    " border-left: 3px solid @accent@; border-radius: 8px; }"
+                   "QFrame[timetableSlot=\"true\"][clash=\"true\"] { background: @bad-bg@;"
+                   " border-left: 3px solid @bad@; }"
                    "QFrame[timetableSlot=\"true\"]:hover { border-color: @accent@; }"
                    "QFrame[timetableSlot=\"true\"]:focus { border: 2px solid @accent@; }"
                    "QFrame[timetableSlot=\"true\"] QLabel { background: transparent; border: none; }"));
@@ -49,6 +52,11 @@ TimetableSlotItem::TimetableSlotItem(const QString& subject, const QString& time
     m_remove->installEventFilter(this);
     connect(m_remove, &QPushButton::clicked, this, &TimetableSlotItem::removeRequested);
 
+    m_warning = new IconLabel(
+        QStringLiteral("triangle-alert"), metrics::iconSmall, [](const ThemeTokens& t) { return t.bad.text; },
+        this);
+    m_warning->hide();
+
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
     words->addWidget(m_subject);
@@ -57,6 +65,7 @@ TimetableSlotItem::TimetableSlotItem(const QString& subject, const QString& time
     row->setContentsMargins(metrics::space3, metrics::space2, metrics::space2, metrics::space2);
     row->setSpacing(metrics::space2);
     row->addLayout(words, 1);
+    row->addWidget(m_warning, 0, Qt::AlignTop);
     row->addWidget(m_remove, 0, Qt::AlignTop);
     updateRemoveButton();
 }
@@ -67,6 +76,26 @@ QString TimetableSlotItem::subject() const {
 
 QString TimetableSlotItem::times() const {
     return m_times->text();
+}
+
+void TimetableSlotItem::setClashes(const QStringList& reasons) {
+    if (reasons == m_clashes)
+        return;
+    m_clashes = reasons;
+    const bool clash = !reasons.isEmpty();
+    Theme::setStyleProperty(this, "clash", clash ? QStringLiteral("true") : QStringLiteral("false"));
+    m_warning->setVisible(clash);
+    // Names and class labels come from the service: escaped, so a tooltip never renders them as markup.
+    QStringList lines;
+    for (const QString& r : reasons)
+        lines << r.toHtmlEscaped();
+    setToolTip(
+        clash ? QStringLiteral("<p style='white-space:pre'>%1</p>").arg(lines.join(QStringLiteral("<br>")))
+              : QString());
+    const QString removal = QStringLiteral("Press Delete to remove this period");
+    setAccessibleDescription(clash ? QStringLiteral("Clash: ") + reasons.join(QStringLiteral("; ")) +
+                                         QStringLiteral(". ") + removal
+                                   : removal);
 }
 
 void TimetableSlotItem::enterEvent(QEnterEvent* event) {

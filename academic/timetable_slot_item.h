@@ -17,6 +17,9 @@ public:
     QPushButton* removeButton() const { return m_remove; }
     QString subject() const;
     QString times() const;
+    // Marks the period as clashing, its reasons on hover and in its accessible description; none unmarks.
+    void setClashes(const QStringList& reasons);
+    const QStringList& clashes() const { return m_clashes; }
 
 signals:
     void removeRequested();
@@ -35,6 +38,8 @@ private:
     QLabel* m_subject;
     QLabel* m_times;
     QPushButton* m_remove;
+    class IconLabel* m_warning = nullptr;
+    QStringList m_clashes;
     bool m_hovered = false;
 };
 

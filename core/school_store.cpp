@@ -260,6 +260,7 @@ QCoro::Task<> SchoolStore::fetchDashboardOverview() {
     QPointer<SchoolStore> self(this);
     std::optional<QJsonObject> overview;
     std::optional<QString> error;
+    std::optional<QString> cachedAt;
     try {
         ApiRequest request = ApiRequest::get(QStringLiteral("/schools/dashboard/overview"));
         request.expecting(AnswerShape::Object);
@@ -267,13 +268,17 @@ QCoro::Task<> SchoolStore::fetchDashboardOverview() {
         const QJsonValue inner = response.data.toObject().value(QLatin1String("data"));
         if (inner.isObject())
             overview = inner.toObject();
+        if (response.isFromOfflineCache())
+            cachedAt = response.data.toObject().value(QLatin1String("_cachedAt")).toString();
     } catch (const std::exception& e) {
         error = errorText(e, QStringLiteral("Failed to load dashboard overview."));
     }
     if (!self)
         co_return;
-    if (overview)
+    if (overview) {
         m_state.dashboardOverview = *overview;
+        m_state.dashboardCachedAt = cachedAt;
+    }
     m_state.dashboardLoadError = error;
     m_state.isDashboardLoading = false;
     commit();

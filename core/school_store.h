@@ -35,6 +35,9 @@ public:
         std::optional<QJsonArray> examSettings;
         bool isDashboardLoading = false;
         std::optional<QString> dashboardLoadError;
+        // When the overview shown was answered from the offline cache: the time it was cached (not
+        // persisted).
+        std::optional<QString> dashboardCachedAt;
     };
 
     // initialOffline: whether the operating system reports no network at start.

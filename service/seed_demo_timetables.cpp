@@ -28,6 +28,7 @@ void seedDemoTimetables(DemoSchool& demo) {
     const QStringList arms = {QStringLiteral("Primary 1"), QStringLiteral("JSS 1 Gold"),
                               QStringLiteral("JSS 1 Diamond"), QStringLiteral("SSS 1 Science")};
     int armIndex = 0;
+    QList<std::pair<QJsonObject, QJsonArray>> made;
     for (const QJsonObject& arm : demo.classes) {
         if (!arms.contains(classLabel(arm)))
             continue;
@@ -58,13 +59,39 @@ void seedDemoTimetables(DemoSchool& demo) {
                                 {QStringLiteral("subjectName"), str(subject, "subjectName")}});
             }
         }
+        made.append({arm, timeSlots});
+        ++armIndex;
+    }
+    // A clash to find: JSS 1 Diamond gets mathematics while the demo teacher, who takes it in every JSS
+    // arm, teaches it in JSS 1 Gold.
+    const auto find = [&made](const char* label) -> QJsonArray* {
+        for (auto& [arm, periods] : made) {
+            if (classLabel(arm) == QLatin1String(label))
+                return &periods;
+        }
+        return nullptr;
+    };
+    QJsonArray* gold = find("JSS 1 Gold");
+    QJsonArray* diamond = find("JSS 1 Diamond");
+    if (gold && diamond) {
+        for (qsizetype i = 0; i < gold->size() && i < diamond->size(); ++i) {
+            const QJsonObject period = gold->at(i).toObject();
+            if (str(period, "subjectName") != QLatin1String("Mathematics"))
+                continue;
+            QJsonObject clash = diamond->at(i).toObject();
+            clash.insert(QStringLiteral("subjectId"), period.value(QLatin1String("subjectId")));
+            clash.insert(QStringLiteral("subjectName"), period.value(QLatin1String("subjectName")));
+            diamond->replace(i, clash);
+            break;
+        }
+    }
+    for (const auto& [arm, timeSlots] : made) {
         demo.add(collections::Timetables, {{QStringLiteral("classId"), str(arm, "_id")},
                                            {QStringLiteral("sessionId"), demo.session},
                                            {QStringLiteral("termId"), demo.terms.first()},
-                                           {QStringLiteral("sectionId"), sectionId},
+                                           {QStringLiteral("sectionId"), str(arm, "sectionId")},
                                            {QStringLiteral("timeSlots"), timeSlots},
                                            {QStringLiteral("createdById"), demo.adminOfficer}});
-        ++armIndex;
     }
 }
 

@@ -119,6 +119,10 @@ QString emptyDistributionText() {
     return QStringLiteral("Data will appear after initial synchronization with server.");
 }
 
+QString glanceTitle() {
+    return QStringLiteral("School at a glance");
+}
+
 DashboardSummary summaryOf(const QJsonObject& overview) {
     const QJsonObject s = overview.value(QLatin1String("summary")).toObject();
     DashboardSummary out;
@@ -223,6 +227,10 @@ DashboardView view(const DashboardInputs& in) {
     v.showViewClasses = nav::isTabOpenTo(in.user, QStringLiteral("classes"));
     v.shortcuts = shortcuts(in.user);
     v.pendingSyncText = pendingSyncText(in.queuedCount);
+    v.charts = {charts::gender(in.overview), charts::finance(in.overview, in.currentTerm, in.currentSession),
+                charts::topStudents(in.overview, in.currentTerm, in.currentSession)};
+    v.chartsFromCache = in.overviewCachedAt.has_value();
+    v.chartsCachedAt = in.overviewCachedAt.value_or(QString());
     return v;
 }
 
@@ -253,6 +261,7 @@ DashboardInputs DashboardModel::inputs() const {
     in.isDashboardLoading = school.isDashboardLoading;
     in.dashboardLoadError = school.dashboardLoadError;
     in.overview = school.dashboardOverview;
+    in.overviewCachedAt = school.dashboardCachedAt;
     in.queuedCount = int(m_services.queue().state().mutations.size());
     in.baseUrl = m_services.api().baseUrl();
     in.syncing = m_state.syncing;

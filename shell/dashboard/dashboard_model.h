@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/dashboard/dashboard_charts.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -24,7 +26,8 @@ struct DashboardInputs {
     bool isDashboardLoading = false;
     std::optional<QString> dashboardLoadError;
     QJsonObject overview;
-    int queuedCount = 0; // every queued mutation, whatever its status
+    std::optional<QString> overviewCachedAt; // answered from the offline cache, cached then
+    int queuedCount = 0;                     // every queued mutation, whatever its status
     QString baseUrl;
     bool syncing = false; // the screen's own "Sync Now" flag
 };
@@ -86,6 +89,11 @@ struct DashboardView {
     bool showViewClasses = false;
     QList<ShortcutView> shortcuts;
     QString pendingSyncText; // "{n} Pending Sync"
+
+    // The charts: gender split, fees and expenses by term, top students of the term.
+    QList<ChartData> charts;
+    bool chartsFromCache = false;
+    QString chartsCachedAt; // ISO 8601
 };
 
 namespace dashboard {
@@ -111,6 +119,7 @@ QString onlineText();       // before the base address
 QString loadingText();
 QString emptyDistributionTitle();
 QString emptyDistributionText();
+QString glanceTitle(); // "School at a glance"
 
 DashboardSummary summaryOf(const QJsonObject& overview);
 QList<SummaryCardView> summaryCards(const DashboardSummary& summary, const QJsonObject& user);
@@ -137,6 +146,7 @@ public:
     const State& state() const { return m_state; }
     DashboardInputs inputs() const;
     DashboardView view() const { return dashboard::view(inputs()); }
+    AppServices& services() const { return m_services; }
 
     // The overview load, run when the screen opens.
     QCoro::Task<> load();

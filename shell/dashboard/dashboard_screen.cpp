@@ -1,14 +1,19 @@
 #include "shell/dashboard/dashboard_screen.h"
 
 #include "core/app_services.h"
+#include "core/school_store.h"
+#include "shell/dashboard/chart_card.h"
 #include "shell/dashboard/dashboard_model.h"
+#include "shell/dashboard/glance_report.h"
 #include "shell/dashboard/shortcut_button.h"
 #include "shell/dashboard/summary_card.h"
+#include "shell/print/print_dialog.h"
 #include "shell/theme.h"
 #include "shell/widgets/card.h"
 #include "shell/widgets/error_banner.h"
 #include "shell/widgets/icon_label.h"
 #include "shell/widgets/loading_state.h"
+#include "shell/widgets/offline_notice.h"
 #include "shell/widgets/status_chip.h"
 #include "shell/workspace/eliding_label.h"
 #include "shell/workspace/fresh_style.h"
@@ -17,6 +22,7 @@
 #include "shell/workspace/screen_registry.h"
 
 #include <QAbstractScrollArea>
+#include <QDate>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -98,6 +104,7 @@ DashboardScreen::DashboardScreen(AppServices& services, QWidget* parent)
     m_panels->addWidget(buildDistribution(), 2);
     m_panels->addWidget(buildQuickOperations(), 1);
     figures->addLayout(m_panels);
+    figures->addWidget(buildCharts());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(metrics::pageMargin, metrics::pageMargin, metrics::pageMargin,
@@ -300,6 +307,51 @@ QWidget* DashboardScreen::buildQuickOperations() {
     return m_quick;
 }
 
+QWidget* DashboardScreen::buildCharts() {
+    auto* holder = new QWidget(m_figures);
+    holder->setObjectName(QStringLiteral("zentrovaDashboardCharts"));
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(metrics::space3);
+    auto* title = plainLabel(QStringLiteral("card-title"), holder);
+    title->setText(dashboard::glanceTitle());
+    m_printReport = new QPushButton(QStringLiteral("Print Report"), holder);
+    m_printReport->setObjectName(QStringLiteral("zentrovaDashboardPrintReport"));
+    m_printReport->setIcon(Theme::icon(QStringLiteral("printer"), Theme::tokens().text));
+    m_saveReport = new QPushButton(QStringLiteral("Save as PDF"), holder);
+    m_saveReport->setObjectName(QStringLiteral("zentrovaDashboardSaveReport"));
+    m_saveReport->setIcon(Theme::icon(QStringLiteral("download"), Theme::tokens().text));
+    connect(m_printReport, &QPushButton::clicked, this,
+            [this] { printDocument(this, report(), dashboard::glanceTitle()); });
+    connect(m_saveReport, &QPushButton::clicked, this, [this] {
+        saveDocumentAsPdf(this, report(), QStringLiteral("School at a glance"), dashboard::glanceTitle());
+    });
+    auto* head = new QHBoxLayout;
+    head->addWidget(title, 1);
+    head->addWidget(m_printReport);
+    head->addWidget(m_saveReport);
+    column->addLayout(head);
+    m_chartsOffline = new OfflineNotice(holder);
+    m_chartsOffline->setNotice(false);
+    column->addWidget(m_chartsOffline);
+    m_chartGrid = new QGridLayout;
+    m_chartGrid->setSpacing(metrics::cardGap);
+    const DashboardView v = m_model->view();
+    for (const ChartData& chart : v.charts)
+        m_charts.append(new ChartCard(chart, holder));
+    column->addLayout(m_chartGrid);
+    return holder;
+}
+
+PrintDocument DashboardScreen::report() const {
+    const DashboardView v = m_model->view();
+    const std::optional<QJsonObject>& school = m_model->services().school().state().school;
+    QString name = school ? school->value(QLatin1String("schoolName")).toString() : QString();
+    if (name.isEmpty())
+        name = QStringLiteral("Zentrova Institution");
+    return dashboard::glanceReport(v, name, QDate::currentDate());
+}
+
 bool DashboardScreen::syncSpinning() const {
     return m_syncSpin->isSpinning();
 }
@@ -342,6 +394,9 @@ void DashboardScreen::render() {
     renderClassRows(v);
     setShown(m_viewClasses, v.showViewClasses);
     renderShortcuts(v);
+    for (qsizetype i = 0; i < m_charts.size() && i < v.charts.size(); ++i)
+        m_charts[i]->setChart(v.charts[i]);
+    m_chartsOffline->setNotice(v.chartsFromCache, QDateTime::fromString(v.chartsCachedAt, Qt::ISODateWithMs));
     m_pendingSync->setText(v.pendingSyncText);
     m_pendingSync->setTone(v.pendingSyncText.startsWith(u'0') ? Tone::Neutral : Tone::Waiting);
 }
@@ -457,6 +512,16 @@ void DashboardScreen::relayout() {
             m_cardGrid->setColumnStretch(c, c < columns ? 1 : 0);
         for (qsizetype i = 0; i < m_cards.size(); ++i)
             m_cardGrid->addWidget(m_cards[i], int(i) / columns, int(i) % columns);
+    }
+    const int chartColumns = w >= kFourColumns ? 3 : 1;
+    if (chartColumns != m_chartColumns) {
+        m_chartColumns = chartColumns;
+        for (ChartCard* c : std::as_const(m_charts))
+            m_chartGrid->removeWidget(c);
+        for (int c = 0; c < 3; ++c)
+            m_chartGrid->setColumnStretch(c, c < chartColumns ? 1 : 0);
+        for (qsizetype i = 0; i < m_charts.size(); ++i)
+            m_chartGrid->addWidget(m_charts[i], int(i) / chartColumns, int(i) % chartColumns);
     }
     const bool wide = w >= kSideBySide;
     if (wide != m_wide) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/print/print_document.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -15,6 +17,8 @@ namespace zentrova {
 
 class AppServices;
 class Card;
+class ChartCard;
+class OfflineNotice;
 class DashboardModel;
 class ElidingLabel;
 struct DashboardView;
@@ -61,6 +65,13 @@ public:
     QPushButton* viewClassesButton() const { return m_viewClasses; }
     const QList<ShortcutButton*>& shortcutButtons() const { return m_shortcuts; }
     StatusChip* pendingSyncChip() const { return m_pendingSync; }
+    // The gender split, fees and expenses by term, and the top students, in that order.
+    const QList<ChartCard*>& chartCards() const { return m_charts; }
+    OfflineNotice* chartsOfflineNotice() const { return m_chartsOffline; }
+    QPushButton* printReportButton() const { return m_printReport; }
+    QPushButton* saveReportButton() const { return m_saveReport; }
+    // The one-page "School at a glance" of the figures shown, dated today.
+    PrintDocument report() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -72,6 +83,7 @@ private:
     QWidget* buildConnection();
     QWidget* buildDistribution();
     QWidget* buildQuickOperations();
+    QWidget* buildCharts();
     void render();
     void renderClassRows(const DashboardView& view);
     void renderShortcuts(const DashboardView& view);
@@ -111,6 +123,12 @@ private:
     QList<ShortcutButton*> m_shortcuts;
     QStringList m_shortcutIds;
     StatusChip* m_pendingSync = nullptr;
+    QGridLayout* m_chartGrid = nullptr;
+    QList<ChartCard*> m_charts;
+    OfflineNotice* m_chartsOffline = nullptr;
+    QPushButton* m_printReport = nullptr;
+    QPushButton* m_saveReport = nullptr;
+    int m_chartColumns = 0;
     QPointer<QWidget> m_viewport; // of the scrolling area the screen is shown in
     int m_columns = 0;
     bool m_wide = true;

@@ -1,6 +1,7 @@
 // The class timetable: starting choices, arms of a section, the grid's order, editing and saving against
 // the substitute service (and a scripted transport for refusals and timing), the offline queue, printing to
 // PDF and the screen.
+#include "academic/timetable_clashes.h"
 #include "academic/timetable_model.h"
 #include "academic/timetable_rules.h"
 #include "academic/timetable_screen.h"
@@ -9,6 +10,7 @@
 #include "core/auth_store.h"
 #include "core/mutation_queue.h"
 #include "core/school_store.h"
+#include "shell/kit/notice_dialog.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/kit/time_field.h"
 #include "shell/kit/write_result.h"
@@ -184,6 +186,8 @@ private slots:
     void offeredArms_data();
     void offeredArms();
     void daySlotsSortByStartTime();
+    void clashCases_data();
+    void clashCases();
 
     void startingChoicesFromService_data();
     void startingChoicesFromService();
@@ -196,6 +200,7 @@ private slots:
     void refusedSave();
     void olderAnswerIsDropped();
     void offlineSaveQueuedAndReplayed();
+    void clashWarnedOfflineFromCache();
     void printsToPdf();
 
     void screen();
@@ -311,6 +316,87 @@ void TestTimetable::daySlotsSortByStartTime() {
                           {"subject", QJsonObject{{"subjectName", "Art"}}}}));
 }
 
+namespace {
+
+// An assignment as GET /subject-class/get lists it.
+QJsonObject teaching(const QString& classId, const QString& code, const QString& subclass,
+                     const QString& subject, const QString& teacherId, const QString& first,
+                     const QString& surname, const QString& termId = "t-1") {
+    return QJsonObject{
+        {"class", QJsonObject{{"_id", classId}, {"code", code}, {"subclass", subclass}}},
+        {"subject", QJsonObject{{"subjectName", subject}}},
+        {"teacher", QJsonObject{{"_id", teacherId}, {"firstName", first}, {"surname", surname}}},
+        {"session", QJsonObject{{"_id", "ses-1"}, {"session", "2025/2026"}}},
+        {"term", QJsonObject{{"_id", termId}, {"term", "1st"}}}};
+}
+
+} // namespace
+
+void TestTimetable::clashCases_data() {
+    QTest::addColumn<QList<TimeSlot>>("own");
+    QTest::addColumn<QList<TimeSlot>>("jss1b");
+    QTest::addColumn<QList<TimeSlot>>("jss1c");
+    QTest::addColumn<QStringList>("reasons"); // "{slot index}: {reason}"
+    const TimeSlot maths = slot("Monday", "08:00", "08:40", "Mathematics");
+    QTest::newRow("overlap by one minute")
+        << QList<TimeSlot>{maths} << QList<TimeSlot>{slot("Monday", "08:39", "09:20", "Mathematics")}
+        << QList<TimeSlot>{} << QStringList{"0: Chinedu Obi also teaches JSS 1 B on Monday 08:39\u201309:20"};
+    QTest::newRow("touching periods do not clash")
+        << QList<TimeSlot>{maths} << QList<TimeSlot>{slot("Monday", "08:40", "09:20", "Mathematics")}
+        << QList<TimeSlot>{slot("Monday", "07:20", "08:00", "Mathematics")} << QStringList{};
+    QTest::newRow("another day does not clash")
+        << QList<TimeSlot>{maths} << QList<TimeSlot>{slot("Tuesday", "08:00", "08:40", "Mathematics")}
+        << QList<TimeSlot>{} << QStringList{};
+    QTest::newRow("two arms of one teacher")
+        << QList<TimeSlot>{maths} << QList<TimeSlot>{slot("Monday", "08:10", "08:30", "Mathematics")}
+        << QList<TimeSlot>{slot("Monday", "07:30", "08:20", "mathematics")}
+        << QStringList{"0: Chinedu Obi also teaches JSS 1 B on Monday 08:10\u201308:30",
+                       "0: Chinedu Obi also teaches JSS 1 C on Monday 07:30\u201308:20"};
+    QTest::newRow("another teacher at the same time")
+        << QList<TimeSlot>{maths} << QList<TimeSlot>{slot("Monday", "08:00", "08:40", "English Language")}
+        << QList<TimeSlot>{} << QStringList{};
+    QTest::newRow("a subject with no assignment")
+        << QList<TimeSlot>{slot("Monday", "08:00", "08:40", "Art")}
+        << QList<TimeSlot>{slot("Monday", "08:00", "08:40", "Art")} << QList<TimeSlot>{} << QStringList{};
+    QTest::newRow("an assignment of another term")
+        << QList<TimeSlot>{slot("Monday", "10:00", "10:40", "Physics")}
+        << QList<TimeSlot>{slot("Monday", "10:00", "10:40", "Physics")} << QList<TimeSlot>{} << QStringList{};
+    QTest::newRow("overlapping periods of one class")
+        << QList<TimeSlot>{maths, slot("Monday", "08:30", "09:10", "English Language"),
+                           slot("Monday", "09:10", "09:50", "Art")}
+        << QList<TimeSlot>{} << QList<TimeSlot>{}
+        << QStringList{"0: JSS 1 A also has English Language on Monday 08:30\u201309:10",
+                       "1: JSS 1 A also has Mathematics on Monday 08:00\u201308:40"};
+    QTest::newRow("an end before its start overlaps nothing")
+        << QList<TimeSlot>{slot("Monday", "09:00", "08:00", "Mathematics"), maths}
+        << QList<TimeSlot>{slot("Monday", "08:20", "08:30", "Mathematics")} << QList<TimeSlot>{}
+        << QStringList{"1: Chinedu Obi also teaches JSS 1 B on Monday 08:20\u201308:30"};
+}
+
+void TestTimetable::clashCases() {
+    QFETCH(QList<TimeSlot>, own);
+    QFETCH(QList<TimeSlot>, jss1b);
+    QFETCH(QList<TimeSlot>, jss1c);
+    QList<timetable::Teaching> teachings;
+    for (const QJsonObject& t : {teaching("a", "JSS 1", "A", "Mathematics", "st-1", "Chinedu", "Obi"),
+                                 teaching("b", "JSS 1", "B", "Mathematics", "st-1", "Chinedu", "Obi"),
+                                 teaching("c", "JSS 1", "C", "Mathematics", "st-1", "Chinedu", "Obi"),
+                                 teaching("a", "JSS 1", "A", "English Language", "st-2", "Grace", "Johnson"),
+                                 teaching("b", "JSS 1", "B", "English Language", "st-3", "Yusuf", "Bello"),
+                                 teaching("a", "JSS 1", "A", "Physics", "st-4", "Kemi", "Alabi", "t-2"),
+                                 teaching("b", "JSS 1", "B", "Physics", "st-4", "Kemi", "Alabi", "t-2")})
+        teachings.append(timetable::teachingFromJson(t));
+    const timetable::Choice choice{"ses-1", "t-1", "sec-1", "a"};
+    // The arm's own saved copy is what the save replaces: never a clash.
+    const QList<timetable::ArmTimetable> others{
+        {"a", "JSS 1 A", own}, {"b", "JSS 1 B", jss1b}, {"c", "JSS 1 C", jss1c}};
+    const timetable::ClashIndex index(others, teachings, choice, "2025/2026", "1st");
+    QStringList reasons;
+    for (const timetable::Clash& c : index.check({"a", "JSS 1 A", own}))
+        reasons << QString::number(c.slot) + ": " + c.reason;
+    QTEST(reasons, "reasons");
+}
+
 void TestTimetable::startingChoicesFromService_data() {
     QTest::addColumn<QString>("currentSession");
     QTest::addColumn<QString>("currentTerm");
@@ -364,6 +450,7 @@ void TestTimetable::sectionWithoutArms() {
     QVERIFY(model.canAddSlot());
     const QString evening = sectionId(model, "Evening Classes");
     QVERIFY(!evening.isEmpty());
+    QTRY_COMPARE(model.state().othersPending, 0); // the other arms' timetables, for the clash check
     service.resetRequests();
     model.setSection(evening);
     QCOMPARE(model.state().choice.classArm, QString());
@@ -621,6 +708,55 @@ void TestTimetable::offlineSaveQueuedAndReplayed() {
     QCOMPARE(timetable::subjectOf(model.state().timeSlots[wednesday.last()]), QString("Physics"));
 }
 
+void TestTimetable::clashWarnedOfflineFromCache() {
+    // The demo school's JSS 1 Diamond has mathematics while its teacher takes JSS 1 Gold.
+    ServiceProcess service;
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
+    QString expected;
+    {
+        TimetableModel online(client->services());
+        showGold(online);
+        QTRY_COMPARE(online.state().othersPending, 0);
+        QVERIFY(online.state().teachingsRead);
+        QVERIFY(online.state().othersUnread.isEmpty());
+        QVERIFY(!online.state().clashes.isEmpty());
+        const timetable::Clash first = online.state().clashes.first();
+        QCOMPARE(first.kind, timetable::Clash::Kind::Teacher);
+        QVERIFY2(first.reason.startsWith("Chinedu Obi also teaches JSS 1 Diamond on "),
+                 qPrintable(first.reason));
+        expected = first.reason;
+        const int others = int(online.state().classes.size()) - 1;
+        QCOMPARE(online.clashCheckText(),
+                 QString("Clashes checked against %1 other class timetables.").arg(others));
+    }
+    service.stop();
+
+    // A new screen offline reads every timetable from the cache and warns the same; saving anyway is queued.
+    TimetableModel offline(client->services());
+    showGold(offline);
+    QTRY_COMPARE(offline.state().othersPending, 0);
+    QVERIFY(offline.origin().fromCache);
+    QVERIFY(!offline.state().clashes.isEmpty());
+    QCOMPARE(offline.state().clashes.first().reason, expected);
+    const int slot = offline.state().clashes.first().slot;
+    QCOMPARE(offline.clashReasons(slot), QStringList{expected});
+    const QString question = timetable::clashQuestion(offline.state().clashes, offline.state().timeSlots);
+    QVERIFY(question.contains(expected));
+    QVERIFY(question.endsWith("Save the timetable anyway?"));
+
+    offline.requestSave();
+    QVERIFY(offline.state().confirmingClashes);
+    QVERIFY(client->services().queue().state().mutations.isEmpty()); // nothing sent before the answer
+    offline.cancelSave();
+    QVERIFY(!offline.state().confirmingClashes);
+    offline.requestSave();
+    offline.confirmSave();
+    QTRY_VERIFY(offline.state().saved);
+    QCOMPARE(offline.notice(), kit::savedOfflineText());
+    QCOMPARE(client->services().queue().state().mutations.size(), 1);
+}
+
 void TestTimetable::printsToPdf() {
     TimetableScreen screen(m_client->services());
     showGold(screen.model());
@@ -795,9 +931,33 @@ void TestTimetable::screen() {
     QTRY_VERIFY(!model.state().loading);
     QCOMPARE(screen->slotItems("Monday").size(), monday.size());
 
-    // Saving shows on the button for a while and in the notice.
+    // The demo school's JSS 1 Diamond clashes with Gold: the period is marked with its reason, and saving
+    // asks first; the person saves anyway.
+    QTRY_COMPARE(model.state().othersPending, 0);
+    QTRY_VERIFY(!model.state().clashes.isEmpty());
+    const timetable::Clash clash = model.state().clashes.first();
+    const TimeSlot& clashing = model.state().timeSlots[clash.slot];
+    TimetableSlotItem* marked = nullptr;
+    for (TimetableSlotItem* item : screen->slotItems(clashing.day)) {
+        if (item->times() == timetable::slotTimes(clashing))
+            marked = item;
+    }
+    QVERIFY(marked);
+    QCOMPARE(marked->clashes(), QStringList{clash.reason});
+    QVERIFY(marked->toolTip().contains(clash.reason.toHtmlEscaped()));
+    QVERIFY(findAccessible(QAccessible::queryAccessibleInterface(screen), marked->accessibleName()));
+    QVERIFY(marked->accessibleDescription().startsWith("Clash: " + clash.reason));
+    QVERIFY(screen->clashCheckLabel()->text().startsWith("Clashes checked against "));
+    snap(window, "timetable-clash.png");
     model.setSavedDuration(500);
     QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    QVERIFY(screen->clashQuestion()->isOpen());
+    QVERIFY(screen->clashQuestion()->textLabel()->text().contains(clash.reason));
+    QCOMPARE(screen->clashQuestion()->confirmButton()->text(), QString("Save anyway"));
+    snap(window, "timetable-clash-question.png");
+    QTest::mouseClick(screen->clashQuestion()->confirmButton(), Qt::LeftButton);
+
+    // Saving shows on the button for a while and in the notice.
     QTRY_COMPARE(screen->saveButton()->text().trimmed(), QString("Saved!"));
     QVERIFY(screen->frame()->noticeBanner()->isVisible());
     QCOMPARE(screen->frame()->noticeBanner()->text(), QString("Saved"));

@@ -6,12 +6,18 @@
 #include "core/school_store.h"
 #include "core/sync_service.h"
 #include "core/workspace_store.h"
+#include "shell/dashboard/chart_card.h"
+#include "shell/dashboard/dashboard_charts.h"
 #include "shell/dashboard/dashboard_model.h"
 #include "shell/dashboard/dashboard_screen.h"
 #include "shell/dashboard/shortcut_button.h"
 #include "shell/dashboard/summary_card.h"
+#include "shell/kit/record_table.h"
+#include "shell/print/print_dialog.h"
+#include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/error_banner.h"
+#include "shell/widgets/offline_notice.h"
 #include "shell/widgets/status_chip.h"
 #include "shell/workspace/eliding_label.h"
 #include "shell/workspace/header.h"
@@ -21,20 +27,26 @@
 #include "shell/workspace/status_footer_model.h"
 #include "shell/workspace/tab_content.h"
 #include "shell/workspace/workspace.h"
+#include "support/accessible_tree.h"
 #include "support/await_task.h"
 #include "support/live_services.h"
+#include "support/pdf_checks.h"
 #include "support/service_process.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <limits>
@@ -129,7 +141,11 @@ private slots:
     void counts_data();
     void counts();
 
+    void chartRules_data();
+    void chartRules();
     void loadShowsServiceFigures();
+    void chartTablesAreTheServiceFigures();
+    void glanceReportIsOnePageOfText();
     void syncNowRunsInTurnAndRefusesSecondPress();
     void failedLoadKeepsFiguresAndShowsError();
     void screenFollowsStoresLive();
@@ -451,6 +467,79 @@ void TestDashboard::counts() {
     QTEST(formatCount(count), "text");
 }
 
+void TestDashboard::chartRules_data() {
+    QTest::addColumn<QJsonObject>("analytics");
+    QTest::addColumn<QString>("chart");
+    QTest::addColumn<QStringList>("rows"); // cells joined by "|"
+    QTest::addColumn<QStringList>("notes");
+    const QJsonObject first{{"termId", "t1"}, {"term", "1st"}, {"session", "2025/2026"}};
+    const QJsonObject second{{"termId", "t2"}, {"term", "2nd"}, {"session", "2025/2026"}};
+    const auto withAmount = [](QJsonObject term, double amount) {
+        term.insert("totalAmount", amount);
+        return term;
+    };
+    const auto withStudents = [](QJsonObject term, const QJsonArray& students) {
+        term.insert("students", students);
+        return term;
+    };
+    QTest::newRow("nothing recorded")
+        << QJsonObject{} << "finance" << QStringList{}
+        << QStringList{"No fees recorded this term", "No expenses recorded this term"};
+    QTest::newRow("no gender data") << QJsonObject{} << "gender" << QStringList{} << QStringList{};
+    QTest::newRow("gender shares") << QJsonObject{{"genderDistribution",
+                                                   QJsonArray{QJsonObject{{"gender", "female"}, {"count", 3}},
+                                                              QJsonObject{{"gender", "male"}, {"count", 1}}}}}
+                                   << "gender" << QStringList{"Female|3|75 %", "Male|1|25 %"}
+                                   << QStringList{};
+    QTest::newRow("fees and expenses side by side per term")
+        << QJsonObject{{"feesByTerm", QJsonArray{withAmount(first, 1234567), withAmount(second, 50000)}},
+                       {"expensesByTerm", QJsonArray{withAmount(second, 2500.5)}}}
+        << "finance"
+        << QStringList{"First Term \u00b7 2025/2026|\u20a61,234,567|\u20a60",
+                       "Second Term \u00b7 2025/2026|\u20a650,000|\u20a62,501"}
+        << QStringList{"No expenses recorded this term"};
+    QTest::newRow("no fees this term") << QJsonObject{{"feesByTerm", QJsonArray{withAmount(second, 700)}},
+                                                      {"expensesByTerm", QJsonArray{withAmount(first, 300)}}}
+                                       << "finance"
+                                       << QStringList{"Second Term \u00b7 2025/2026|\u20a6700|\u20a60",
+                                                      "First Term \u00b7 2025/2026|\u20a60|\u20a6300"}
+                                       << QStringList{"No fees recorded this term"};
+    const QJsonArray best{
+        QJsonObject{
+            {"name", "Ada <b>Eze</b>"}, {"classCode", "JSS 1 Gold"}, {"average", 81.25}, {"position", 1}},
+        QJsonObject{{"name", "Bayo Ojo"}, {"classCode", "JSS 1 Diamond"}, {"average", 79}}};
+    QTest::newRow("top students of this term")
+        << QJsonObject{{"topStudentsByTerm",
+                        QJsonArray{withStudents(second, QJsonArray{QJsonObject{{"name", "Later"}}}),
+                                   withStudents(first, best)}}}
+        << "topStudents" << QStringList{"1|Ada <b>Eze</b>|JSS 1 Gold|81.25", "2|Bayo Ojo|JSS 1 Diamond|79"}
+        << QStringList{};
+    QTest::newRow("no results this term")
+        << QJsonObject{{"topStudentsByTerm", QJsonArray{withStudents(second, best)}}} << "topStudents"
+        << QStringList{} << QStringList{};
+}
+
+void TestDashboard::chartRules() {
+    QFETCH(QJsonObject, analytics);
+    QFETCH(QString, chart);
+    const QJsonObject overview{{"analytics", analytics}};
+    const std::optional<QString> term(QStringLiteral("First Term"));
+    const std::optional<QString> session(QStringLiteral("2025/2026"));
+    const ChartData c = chart == "gender"    ? dashboard::charts::gender(overview)
+                        : chart == "finance" ? dashboard::charts::finance(overview, term, session)
+                                             : dashboard::charts::topStudents(overview, term, session);
+    QStringList rows;
+    for (const QStringList& r : c.rows)
+        rows << r.join('|');
+    QTEST(rows, "rows");
+    QTEST(c.notes, "notes");
+    QCOMPARE(c.isEmpty(), rows.isEmpty());
+    if (c.isEmpty())
+        QVERIFY(!c.emptyText.isEmpty());
+    if (chart == "topStudents" && c.isEmpty())
+        QCOMPARE(c.emptyText, QString("No results recorded this term"));
+}
+
 // ---- against the service ----
 
 void TestDashboard::loadShowsServiceFigures() {
@@ -481,6 +570,168 @@ void TestDashboard::loadShowsServiceFigures() {
     QVERIFY(screen.emptyDistribution()->isHidden());
     QCOMPARE(screen.greetingLabel()->fullText(),
              "Welcome back, " + client->services().auth().state().user->value("name").toString());
+}
+
+namespace {
+
+// The rows a chart's table shows, cells joined by "|".
+QStringList tableRows(ChartCard* card) {
+    QStringList out;
+    QAbstractItemModel* m = card->table()->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->index(r, c).data().toString();
+        out << cells.join('|');
+    }
+    return out;
+}
+
+} // namespace
+
+void TestDashboard::chartTablesAreTheServiceFigures() {
+    auto client = signedIn();
+    QVERIFY(client);
+    AppServices& s = client->services();
+    s.school().setAcademicPeriod(QStringLiteral("2025/2026"), QStringLiteral("First Term"));
+    const QJsonObject analytics = serviceOverview().value("analytics").toObject();
+
+    // What the service sent, read here without the dashboard's code.
+    QStringList gender;
+    for (const QJsonValue& v : analytics["genderDistribution"].toArray()) {
+        const QString g = v["gender"].toString();
+        gender << g.left(1).toUpper() + g.mid(1) + '|' + formatCount(qint64(v["count"].toDouble()));
+    }
+    QHash<QString, QStringList> finance;
+    QStringList termOrder;
+    for (const char* member : {"feesByTerm", "expensesByTerm"}) {
+        for (const QJsonValue& v : analytics[member].toArray()) {
+            const QString id = v["termId"].toString();
+            if (!termOrder.contains(id)) {
+                termOrder << id;
+                finance[id] = {termLabel(v["term"].toString()) + " \u00b7 " + v["session"].toString(),
+                               formatNaira(0), formatNaira(0)};
+            }
+            finance[id][QString(member) == "feesByTerm" ? 1 : 2] = formatNaira(v["totalAmount"].toDouble());
+        }
+    }
+    QStringList financeRows;
+    for (const QString& id : termOrder)
+        financeRows << finance[id].join('|');
+    QStringList top;
+    for (const QJsonValue& t : analytics["topStudentsByTerm"].toArray()) {
+        if (t["term"].toString() != "1st" || t["session"].toString() != "2025/2026")
+            continue;
+        const QJsonArray students = t["students"].toArray();
+        for (int i = 0; i < students.size(); ++i) {
+            const QJsonValue st = students.at(i);
+            top << QString::number(i + 1) + '|' + st["name"].toString() + '|' + st["classCode"].toString() +
+                       '|' + QString::number(st["average"].toDouble(), 'g', 15);
+        }
+    }
+    QVERIFY2(gender.size() >= 2 && financeRows.size() >= 2 && top.size() >= 3,
+             "the demo school should have analytics to chart");
+
+    DashboardScreen screen(s);
+    screen.resize(1440, 900);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QTRY_VERIFY(!s.school().state().isDashboardLoading);
+    screen.resize(1440, screen.sizeHint().height()); // as tall as a scrolling area lets it be
+    const QList<ChartCard*>& cards = screen.chartCards();
+    QCOMPARE(cards.size(), 3);
+    QStringList shownGender;
+    for (const QString& row : tableRows(cards[0]))
+        shownGender << row.section('|', 0, 1);
+    QCOMPARE(shownGender, gender);
+    QCOMPARE(tableRows(cards[1]), financeRows);
+    QCOMPARE(tableRows(cards[2]), top);
+    for (ChartCard* card : cards) {
+        QVERIFY(card->emptyLabel()->isHidden());
+        QCOMPARE(card->chartView()->accessibleDescription(), card->chartView()->chart().description());
+    }
+
+    // "Show as table" puts the table where the drawing was, with the keyboard on it, on the bus.
+    ChartCard* fees = cards[1];
+    QVERIFY(fees->chartView()->isVisible());
+    QCOMPARE(fees->toggleButton()->text(), QString("Show as table"));
+    fees->toggleButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(fees->toggleButton(), Qt::Key_Space);
+    QVERIFY(fees->showingTable());
+    QTRY_VERIFY(fees->table()->isVisible());
+    QTRY_VERIFY(fees->table()->hasFocus());
+    QCOMPARE(fees->toggleButton()->text(), QString("Show as chart"));
+    const QString firstAmount = financeRows.first().section('|', 1, 1);
+    QVERIFY2(zentrova::test::findAccessible(QAccessible::queryAccessibleInterface(&screen), firstAmount),
+             qPrintable(firstAmount));
+    QCoreApplication::processEvents(); // the layout of the texts that arrived
+    saveShot(&screen, QStringLiteral("dashboard-charts-table"));
+    fees->setShowingTable(false);
+
+    // Offline the same figures come from the cached overview, marked as such.
+    QVERIFY(screen.chartsOfflineNotice()->isHidden());
+    m_service.fault(noAnswer("GET", "/schools/dashboard/overview"));
+    awaitTask(screen.model().load());
+    QVERIFY(s.school().state().dashboardCachedAt.has_value());
+    QVERIFY(!screen.chartsOfflineNotice()->isHidden());
+    QCOMPARE(tableRows(cards[1]), financeRows);
+    QCOMPARE(tableRows(cards[2]), top);
+    saveShot(&screen, QStringLiteral("dashboard-charts-offline"));
+    m_service.clearFaults();
+    awaitTask(screen.model().load());
+    QVERIFY(screen.chartsOfflineNotice()->isHidden());
+}
+
+void TestDashboard::glanceReportIsOnePageOfText() {
+    auto client = signedIn();
+    QVERIFY(client);
+    AppServices& s = client->services();
+    s.school().setAcademicPeriod(QStringLiteral("2025/2026"), QStringLiteral("First Term"));
+    DashboardScreen screen(s);
+    QTRY_VERIFY(!s.school().state().isDashboardLoading);
+    const DashboardView v = screen.model().view();
+
+    // "Print Report" through the print path, the printer writing to a file instead of paper.
+    QTemporaryDir dir;
+    const QString printed = dir.filePath("printed.pdf");
+    setPrintDialogStandIn([&printed](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    });
+    QTest::mouseClick(screen.printReportButton(), Qt::LeftButton);
+    QTRY_VERIFY(QFileInfo(printed).size() > 0);
+    setPrintDialogStandIn({});
+    // "Save as PDF" writes the same page.
+    const QString saved = dir.filePath("saved.pdf");
+    setSavePathChooser([&saved](const QString& suggested, const QString&) {
+        return suggested.endsWith("School at a glance.pdf") ? saved : QString();
+    });
+    QTest::mouseClick(screen.saveReportButton(), Qt::LeftButton);
+    QTRY_VERIFY(QFileInfo(saved).size() > 0);
+    setSavePathChooser({});
+
+    for (const QString& path : {printed, saved}) {
+        const ::test::PdfPages pages = ::test::pdfPages(path);
+        QCOMPARE(pages.count, 1);
+        QCOMPARE(qRound(pages.sizes.first().width()), qRound(::test::kA4WidthPoints));
+        QCOMPARE(qRound(pages.sizes.first().height()), qRound(::test::kA4HeightPoints));
+        const QString text = ::test::pdfPageText(path, 1);
+        QVERIFY(text.contains("School at a glance"));
+        const std::optional<QJsonObject>& school = s.school().state().school;
+        QVERIFY(
+            text.contains(school ? school->value("schoolName").toString() : QString("Zentrova Institution")));
+        for (const SummaryCardView& card : v.cards)
+            QVERIFY2(text.contains(card.title) && text.contains(card.figure), qPrintable(card.title));
+        for (const ChartData& chart : v.charts) {
+            QVERIFY2(text.contains(chart.title), qPrintable(chart.title));
+            QVERIFY(!chart.rows.isEmpty());
+            for (const QStringList& row : chart.rows)
+                for (const QString& cell : row)
+                    QVERIFY2(text.contains(cell), qPrintable(chart.title + ": " + cell));
+        }
+    }
+    ::test::pdfPageToPng(saved, 1, QStringLiteral(ZENTROVA_TEST_OUTPUT "/dashboard/school-at-a-glance"), 80);
 }
 
 void TestDashboard::syncNowRunsInTurnAndRefusesSecondPress() {
