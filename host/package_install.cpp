@@ -34,6 +34,32 @@ bool syncPath(const QByteArray& path, int flags) {
 
 } // namespace
 
+QString packageManagerNote(const QString& programPath, const QString& dpkgInfoDir) {
+#ifdef Q_OS_LINUX
+    QFile list(QDir(dpkgInfoDir).filePath(QStringLiteral("zentrova.list")));
+    if (!list.open(QIODevice::ReadOnly))
+        return {};
+    const QString canonical = QFileInfo(programPath).canonicalFilePath();
+    const QString given = QFileInfo(programPath).absoluteFilePath();
+    while (!list.atEnd()) {
+        const QString line = QString::fromUtf8(list.readLine()).trimmed();
+        if (line.isEmpty())
+            continue;
+        // dpkg records the path as unpacked; /bin may be a link to /usr/bin.
+        const QString listed = QFileInfo(line).canonicalFilePath();
+        if (line == given || (!listed.isEmpty() && listed == canonical))
+            return QStringLiteral(
+                "This copy of Zentrova was installed with the system's package manager, which also installs "
+                "its updates. Use the system's software updater, or run: "
+                "sudo apt update && sudo apt install --only-upgrade zentrova");
+    }
+#else
+    Q_UNUSED(programPath)
+    Q_UNUSED(dpkgInfoDir)
+#endif
+    return {};
+}
+
 std::optional<QString> resolveInstalledProgram(const QString& path, QString* error) {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();

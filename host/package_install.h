@@ -31,6 +31,12 @@ private:
     bool m_installed = false;
 };
 
+// When the system's package manager installed the program at `programPath`, what the update notice tells
+// the user instead of installing the release itself (the manager would overwrite, or refuse, a file it owns);
+// empty otherwise. On Linux a file listed in dpkg's record of the zentrova package counts.
+QString packageManagerNote(const QString& programPath,
+                           const QString& dpkgInfoDir = QStringLiteral("/var/lib/dpkg/info"));
+
 // The installed program file behind a path (symbolic links resolved); nullopt with a reason when it is
 // missing.
 std::optional<QString> resolveInstalledProgram(const QString& path, QString* error);

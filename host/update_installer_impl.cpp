@@ -297,6 +297,8 @@ QCoro::Task<> HostUpdateInstaller::downloadAndInstall(UpdateHandle handle, Updat
         if (onEvent)
             onEvent(event);
     };
+    if (!m_options.packageManagerNote.isEmpty())
+        throw UpdateError(m_options.packageManagerNote);
     if (!m_key)
         throw UpdateError(QStringLiteral("The built-in update key is unusable: %1").arg(m_keyError));
     if (!isNewerVersion(handle.version, m_currentVersion))
