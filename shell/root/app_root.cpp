@@ -16,6 +16,7 @@
 #include "shell/update/update_dialog.h"
 #include "shell/workspace/header.h"
 #include "shell/workspace/status_footer.h"
+#include "shell/workspace/tab_content.h"
 #include "shell/workspace/workspace.h"
 
 #include <QAbstractButton>
@@ -213,6 +214,32 @@ Workspace* AppRoot::workspace() const {
 
 void AppRoot::start() {
     m_model->start();
+    // After the splash's first paint, in the time the cache and the credential store take to answer.
+    if (m_model->state().view == AppRootModel::View::Splash)
+        QTimer::singleShot(0, this, &AppRoot::prebuildWorkspace);
+}
+
+void AppRoot::prebuildWorkspace() {
+    if (m_prebuilt || m_model->state().view != AppRootModel::View::Splash)
+        return;
+    auto* workspace = buildWorkspace(true);
+    workspace->hide();
+    workspace->setGeometry(rect());
+    // Style and layout now, so that showing it costs only the screen and the paint.
+    workspace->ensurePolished();
+    if (QLayout* l = workspace->layout())
+        l->activate();
+    m_prebuilt = workspace;
+}
+
+Workspace* AppRoot::buildWorkspace(bool holdScreens) {
+    AppRootModel* model = m_model;
+    auto* workspace = new Workspace(
+        m_services.workspace(), m_screens,
+        Workspace::Hooks{[model] { model->syncDown(); }, [model] { model->syncAll(); }, holdScreens}, this);
+    workspace->setHeader(new Header(m_services, workspace));
+    workspace->setFooter(new StatusFooter(m_services, m_updater, workspace));
+    return workspace;
 }
 
 QWidget* AppRoot::build(AppRootModel::View view) {
@@ -223,18 +250,8 @@ QWidget* AppRoot::build(AppRootModel::View view) {
         return new SignInScreen(m_services.auth(), m_services.networkStatus(), this);
     case AppRootModel::View::PasswordChange:
         return new PasswordChangeScreen(m_services.auth(), this);
-    case AppRootModel::View::Workspace: {
-        AppRootModel* model = m_model;
-        auto* workspace = new Workspace(m_services.workspace(), m_screens,
-                                        Workspace::Hooks{[model] { model->syncDown(); },
-                                                         [model] {
-                                                             model->syncAll();
-                                                         }},
-                                        this);
-        workspace->setHeader(new Header(m_services, workspace));
-        workspace->setFooter(new StatusFooter(m_services, m_updater, workspace));
-        return workspace;
-    }
+    case AppRootModel::View::Workspace:
+        return buildWorkspace(false);
     }
     return nullptr;
 }
@@ -251,7 +268,17 @@ void AppRoot::render() {
         m_screen->hide();
         m_screen->deleteLater();
     }
-    m_screen = build(view);
+    if (m_prebuilt && view == AppRootModel::View::Workspace) {
+        m_screen = m_prebuilt.data();
+        m_prebuilt->tabContent()->setHeld(false);
+    } else {
+        m_screen = build(view);
+    }
+    if (m_prebuilt && view != AppRootModel::View::Splash) {
+        if (m_prebuilt != m_screen)
+            m_prebuilt->deleteLater(); // the session was not confirmed
+        m_prebuilt.clear();
+    }
     layout()->addWidget(m_screen);
     m_screen->show();
     if (m_update && m_update->isOpen())
