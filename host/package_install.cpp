@@ -129,9 +129,24 @@ std::optional<QString> StagedPackage::installOver(const QString& installPath) {
     // The rename itself must survive a power cut too.
     syncPath(QFile::encodeName(QFileInfo(installPath).absolutePath()), O_RDONLY | O_DIRECTORY);
     return std::nullopt;
+#elif defined(Q_OS_MACOS)
+    if (m_file.isOpen() && !m_file.flush())
+        return QStringLiteral("Could not install the update: %1").arg(m_file.errorString());
+    m_file.close();
+    const std::optional<QString> failure = swapAppBundle(m_path, installPath);
+    m_installed = !failure; // the archive is removed by the swap either way
+    QFile::remove(m_path);
+    return failure;
+#elif defined(Q_OS_WIN)
+    if (m_file.isOpen() && !m_file.flush())
+        return QStringLiteral("Could not install the update: %1").arg(m_file.errorString());
+    m_file.close();
+    const std::optional<QString> failure = scheduleInstaller(m_path, installPath);
+    m_installed = !failure; // the installer stays until it has run
+    return failure;
 #else
     Q_UNUSED(installPath)
-    return QStringLiteral("Installing updates is not supported on this platform yet.");
+    return QStringLiteral("Installing updates is not supported on this platform.");
 #endif
 }
 

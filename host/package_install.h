@@ -26,6 +26,15 @@ public:
 
 private:
     explicit StagedPackage(QString path);
+#if defined(Q_OS_MACOS)
+    // Zentrova.app.tar.gz: unpacked beside the installed bundle, checked, and swapped with it in one step.
+    static std::optional<QString> swapAppBundle(const QString& archive, const QString& installedProgram);
+#elif defined(Q_OS_WIN)
+    // The signed NSIS installer: run silently into the program's folder once this process has ended, then
+    // the new program is started.
+    static std::optional<QString> scheduleInstaller(const QString& installer,
+                                                    const QString& installedProgram);
+#endif
     QString m_path;
     QFile m_file;
     bool m_installed = false;
