@@ -23,7 +23,8 @@
 // benchmark runs only with a throw-away keyring (scripts/bench gives one; HOME must be a temporary folder).
 // The substitute service, when found (--service <path>, ZENTROVA_SERVICE_BIN, or beside this program),
 // supplies a real demo school; without it an offline demo session is restored. Options: --runs <n> (default
-// 7).
+// 7). With ZENTROVA_BENCH_MEMORY_WRAPPER set (e.g. "heaptrack"), the memory run is started through it, for
+// a heap profile of the workspace with its screens.
 #include "bench/bench_support.h"
 #include "core/api_client.h"
 #include "core/app_services.h"
@@ -125,7 +126,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (m_splashOnly) {
-            if (!m_painted && event->type() == QEvent::Paint && qobject_cast<SplashScreen*>(watched)) {
+            if (!m_painted && event->type() == QEvent::Paint &&
+                (qobject_cast<SplashScreen*>(watched) ||
+                 watched->objectName() == QLatin1String("splashPlaceholder"))) {
                 m_painted = true;
                 QTimer::singleShot(0, this, [] {
                     std::printf("painted\n");
@@ -409,8 +412,12 @@ int measure(int argc, char** argv) {
             splashMs.push_back(s.paintedMs);
         }
     }
+    const QString wrapper = qEnvironmentVariable("ZENTROVA_BENCH_MEMORY_WRAPPER");
     const ChildRun tabs =
-        runChild(app.applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("--tabs")}, env);
+        wrapper.isEmpty()
+            ? runChild(app.applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("--tabs")}, env)
+            : runChild(wrapper,
+                       {app.applicationFilePath(), QStringLiteral("--child"), QStringLiteral("--tabs")}, env);
     forgetSession(dataDir);
 
     if (bareMs.empty()) {
