@@ -13,6 +13,7 @@
 #include "shell/root/splash_screen.h"
 #include "shell/signin/password_change_screen.h"
 #include "shell/signin/sign_in_screen.h"
+#include "shell/theme.h"
 #include "shell/update/update_dialog.h"
 #include "shell/workspace/header.h"
 #include "shell/workspace/status_footer.h"
@@ -20,7 +21,10 @@
 #include "shell/workspace/workspace.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,6 +37,36 @@ namespace {
 
 bool passwordUpdateRequired(const AuthStore::State& auth) {
     return auth.user && json::truthy(auth.user->value(QLatin1String("passwordUpdateRequired")));
+}
+
+// Rasterises the characters lists and search boxes show, in every text style, into a throw-away image:
+// the glyph caches are shared with the window's painting, so the first keystroke of a search does not pay
+// for them.
+void warmTextCaches() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QString text;
+    for (char16_t c = 0x20; c < 0x7f; ++c)
+        text += QChar(c);
+    text += QStringLiteral("\u20a6\u2022\u2026\u00d7");
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    for (TextRole role : {TextRole::PageTitle, TextRole::CardTitle, TextRole::Body, TextRole::Label,
+                          TextRole::Caption, TextRole::Figure}) {
+        for (bool tabular : {false, true}) {
+            QFont font = Theme::font(role, tabular);
+            for (QFont::Weight weight : {font.weight(), QFont::Medium, QFont::DemiBold}) {
+                font.setWeight(weight);
+                painter.setFont(font);
+                painter.drawText(QPointF(0, 4), text);
+            }
+        }
+    }
+    painter.setFont(QApplication::font());
+    painter.drawText(QPointF(0, 4), text);
 }
 
 } // namespace
@@ -281,6 +315,8 @@ void AppRoot::render() {
     }
     layout()->addWidget(m_screen);
     m_screen->show();
+    if (view == AppRootModel::View::Workspace)
+        QTimer::singleShot(0, this, [] { warmTextCaches(); }); // after the workspace's first paint
     if (m_update && m_update->isOpen())
         QTimer::singleShot(0, m_update, &UpdateDialog::refreshBackdrop);
     emit screenChanged();
