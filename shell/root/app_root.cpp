@@ -31,6 +31,8 @@
 #include <QtDebug>
 #include <qcoro/qcorosignal.h>
 
+#include <utility>
+
 namespace zentrova {
 
 namespace {
@@ -39,14 +41,14 @@ bool passwordUpdateRequired(const AuthStore::State& auth) {
     return auth.user && json::truthy(auth.user->value(QLatin1String("passwordUpdateRequired")));
 }
 
-// Rasterises the characters lists and search boxes show, in every text style, into a throw-away image:
-// the glyph caches are shared with the window's painting, so the first keystroke of a search does not pay
-// for them.
-void warmTextCaches() {
-    static bool done = false;
-    if (done)
+// Rasterises the characters lists and search boxes show, one text style per turn of the event loop, into a
+// throw-away image: the glyph caches are shared with the window's painting, so the first keystroke of a
+// search does not pay for them.
+void warmTextCaches(int step = 0) {
+    static const QList<TextRole> roles{TextRole::PageTitle, TextRole::CardTitle, TextRole::Body,
+                                       TextRole::Label,     TextRole::Caption,   TextRole::Figure};
+    if (step > roles.size())
         return;
-    done = true;
     QString text;
     for (char16_t c = 0x20; c < 0x7f; ++c)
         text += QChar(c);
@@ -54,19 +56,20 @@ void warmTextCaches() {
     QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    for (TextRole role : {TextRole::PageTitle, TextRole::CardTitle, TextRole::Body, TextRole::Label,
-                          TextRole::Caption, TextRole::Figure}) {
-        for (bool tabular : {false, true}) {
-            QFont font = Theme::font(role, tabular);
-            for (QFont::Weight weight : {font.weight(), QFont::Medium, QFont::DemiBold}) {
-                font.setWeight(weight);
-                painter.setFont(font);
-                painter.drawText(QPointF(0, 4), text);
-            }
+    if (step == roles.size()) {
+        painter.setFont(QApplication::font());
+        painter.drawText(QPointF(0, 4), text);
+        return;
+    }
+    for (bool tabular : {false, true}) {
+        QFont font = Theme::font(roles.at(step), tabular);
+        for (QFont::Weight weight : {font.weight(), QFont::Medium, QFont::DemiBold}) {
+            font.setWeight(weight);
+            painter.setFont(font);
+            painter.drawText(QPointF(0, 4), text);
         }
     }
-    painter.setFont(QApplication::font());
-    painter.drawText(QPointF(0, 4), text);
+    QTimer::singleShot(0, qApp, [step] { warmTextCaches(step + 1); });
 }
 
 } // namespace
@@ -315,8 +318,11 @@ void AppRoot::render() {
     }
     layout()->addWidget(m_screen);
     m_screen->show();
-    if (view == AppRootModel::View::Workspace)
-        QTimer::singleShot(0, this, [] { warmTextCaches(); }); // after the workspace's first paint
+    static bool warmed = false;
+    if (view == AppRootModel::View::Workspace && !std::exchange(warmed, true)) {
+        // Well after the workspace's first paint, in slices.
+        QTimer::singleShot(300, qApp, [] { warmTextCaches(); });
+    }
     if (m_update && m_update->isOpen())
         QTimer::singleShot(0, m_update, &UpdateDialog::refreshBackdrop);
     emit screenChanged();
