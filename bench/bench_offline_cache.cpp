@@ -5,6 +5,10 @@
 //   offline_cache_repeat_lookup_us            the same key again
 //   offline_cache_lookups_1k_rss_mb           resident memory added by load plus 1,000 different lookups
 //   offline_cache_load_10k_after_upgrade_ms   first load of a file from a release without the lookup index
+//   offline_cache.find_approximate_20k.us     findApproximate among 20,000 entries of 50 endpoints, each
+//                                             lookup after a write (mean; bodies in memory)
+//   offline_cache.find_approximate_20k_first.us   the first lookup after the 20,000 writes
+//   offline_cache.find_approximate_20k.ratio_vs_get_cached   against getCached of the same entries
 #include "bench/bench_support.h"
 #include "core/local_settings.h"
 #include "core/offline_cache.h"
@@ -134,6 +138,41 @@ int main(int argc, char** argv) {
         QCoro::waitFor(cache.loadCache());
         print("offline_cache_load_10k_after_upgrade_ms", timer.nsecsElapsed() / 1e6);
         ok = ok && cache.size() == kEntries;
+    }
+
+    {
+        // Memory only, so that the figure is the lookup and not the body read.
+        constexpr int kMany = 20000;
+        constexpr int kEndpoints = 50;
+        constexpr int kLookups = 2000;
+        OfflineCache cache(QString(), settings);
+        QCoro::waitFor(cache.loadCache());
+        const auto endpoint = [](int n) {
+            return QStringLiteral("/endpoint-%1").arg(n % kEndpoints);
+        };
+        const QJsonValue small = QJsonObject{{QStringLiteral("n"), 1}};
+        for (int n = 0; n < kMany; ++n)
+            cache.putCached(endpoint(n) + QStringLiteral(":{\"page\":%1}").arg(n), small, endpoint(n));
+        QElapsedTimer timer;
+        timer.start();
+        ok = ok && cache.findApproximate(endpoint(7) + QStringLiteral("?page=1")).has_value();
+        print("offline_cache.find_approximate_20k_first.us", timer.nsecsElapsed() / 1e3);
+        qint64 findNs = 0;
+        qint64 getNs = 0;
+        for (int i = 0; i < kLookups; ++i) {
+            const int n = (i * 7919) % kMany;
+            cache.putCached(endpoint(n) + QStringLiteral(":{\"page\":%1}").arg(n), small, endpoint(n));
+            const QString path = endpoint(i) + QStringLiteral("?page=1");
+            const QString key = endpoint(i * 3) + QStringLiteral(":{\"page\":%1}").arg((i * 3) % kMany);
+            timer.restart();
+            ok = ok && cache.findApproximate(path).has_value();
+            findNs += timer.nsecsElapsed();
+            timer.restart();
+            ok = ok && cache.getCached(key).has_value();
+            getNs += timer.nsecsElapsed();
+        }
+        print("offline_cache.find_approximate_20k.us", findNs / 1e3 / kLookups);
+        print("offline_cache.find_approximate_20k.ratio_vs_get_cached", double(findNs) / double(getNs));
     }
 
     QElapsedTimer timer;

@@ -11,18 +11,26 @@
 //                                               session_restored (the workspace is built after it),
 //                                               dashboard_painted
 //   memory.bare_qt_window_rss.mb                resident memory of the bare window after its first paint
-//   memory.workspace_rss.mb                     resident memory after the dashboard and three more tabs
+//   memory.workspace_500_students_rss.mb        resident memory with the school fees and results tabs opened
+//                                               and then the students directory showing 500 students (the
+//                                               service holds more; the screen loads 500)
+//   memory.workspace_500_students.ratio_vs_bare_qt   the same against the bare window's
+//   startup.first_paint.ms                      process start to the splash's first paint (median)
+//   startup.first_paint.ratio_vs_bare_qt        the same against the bare window, in the same run
 //
 // The program side is this binary with --child: the program's own start-up (runProgram), plus a probe that
 // reports the dashboard's first paint. The session is written to the real OS credential store, so the
 // benchmark runs only with a throw-away keyring (scripts/bench gives one; HOME must be a temporary folder).
 // The substitute service, when found (--service <path>, ZENTROVA_SERVICE_BIN, or beside this program),
 // supplies a real demo school; without it an offline demo session is restored. Options: --runs <n> (default
-// 7).
+// 7). With ZENTROVA_BENCH_MEMORY_WRAPPER set (e.g. "heaptrack"), the memory run is started through it, for
+// a heap profile of the workspace with its screens.
 #include "bench/bench_support.h"
+#include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/auth_store.h"
 #include "core/offline_cache.h"
+#include "core/school_store.h"
 #include "core/secure_storage.h"
 #include "core/sync_service.h"
 #include "core/workspace_store.h"
@@ -31,6 +39,7 @@
 #include "host/program/program.h"
 #include "shell/dashboard/dashboard_screen.h"
 #include "shell/root/app_root.h"
+#include "shell/root/splash_screen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,8 +69,10 @@ namespace {
 
 constexpr int kCachedEntries = 10000;
 constexpr int kChildTimeoutMs = 60000;
-const QStringList kOtherTabs{QStringLiteral("students"), QStringLiteral("classes"),
-                             QStringLiteral("schoolfees")};
+// Opened one after the other; the last one is shown when the memory is read.
+const QStringList kOtherTabs{QStringLiteral("schoolfees"), QStringLiteral("results"),
+                             QStringLiteral("students")};
+constexpr int kStudents = 500;
 
 using bench::print;
 
@@ -80,8 +91,9 @@ using bench::median;
 // Also reports, as "phase <name> <ms>" lines timed from main(), when the interface reached each step.
 class PaintProbe : public QObject {
 public:
-    PaintProbe(bool openTabs)
-        : m_openTabs(openTabs) {
+    PaintProbe(bool openTabs, bool splashOnly)
+        : m_openTabs(openTabs)
+        , m_splashOnly(splashOnly) {
         clock.start();
     }
     QPointer<AppServices> services;
@@ -113,6 +125,19 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_splashOnly) {
+            if (!m_painted && event->type() == QEvent::Paint &&
+                (qobject_cast<SplashScreen*>(watched) ||
+                 watched->objectName() == QLatin1String("splashPlaceholder"))) {
+                m_painted = true;
+                QTimer::singleShot(0, this, [] {
+                    std::printf("painted\n");
+                    std::fflush(stdout);
+                    QCoreApplication::quit();
+                });
+            }
+            return false;
+        }
         if (!m_painted && event->type() == QEvent::Paint && qobject_cast<DashboardScreen*>(watched)) {
             m_painted = true;
             QTimer::singleShot(0, this, [this] { painted(); });
@@ -139,18 +164,20 @@ private:
             return;
         }
         services->workspace().openTab(kOtherTabs.at(index));
-        // Give the new screen time to build, load from the cache and paint.
-        QTimer::singleShot(700, this, [this, index] { openNext(index + 1); });
+        // Give the new screen time to build, load and paint.
+        QTimer::singleShot(index + 1 == kOtherTabs.size() ? 2500 : 700, this,
+                           [this, index] { openNext(index + 1); });
     }
 
     bool m_openTabs;
+    bool m_splashOnly;
     bool m_painted = false;
     bool m_cacheLoaded = false;
     bool m_authReady = false;
 };
 
-int runChild(int argc, char** argv, bool openTabs) {
-    PaintProbe probe(openTabs);
+int runChild(int argc, char** argv, bool openTabs, bool splashOnly) {
+    PaintProbe probe(openTabs, splashOnly);
     ProgramHooks hooks;
     hooks.servicesBuilt = [&probe](AppServices& services) {
         probe.phase("services_built");
@@ -189,6 +216,16 @@ QJsonValue listPage(int n) {
                        {QStringLiteral("total"), 8}};
 }
 
+// Empty when the service took them; never throws (QCoro::waitFor would wait for ever).
+QCoro::Task<QString> addStudents(ApiClient& api, QJsonArray rows) {
+    try {
+        co_await api.post(QStringLiteral("/student/bulk-create"), rows);
+    } catch (const std::exception& e) {
+        co_return QString::fromUtf8(e.what());
+    }
+    co_return QString();
+}
+
 // Signs in (or starts the offline demo session) on a fresh data folder, syncs down when the service is
 // there, and fills the offline cache to kCachedEntries. False when the credential store kept nothing.
 bool prepare(const QString& dataDir, const QString& baseUrl, const Service* service) {
@@ -203,6 +240,22 @@ bool prepare(const QString& dataDir, const QString& baseUrl, const Service* serv
         try {
             if (service) {
                 QCoro::waitFor(services.auth().login(service->email, service->password));
+                QCoro::waitFor(services.sync().syncDown());
+                // Enough students that the directory loads its full 500, in the school's first class arm.
+                const QJsonArray arms = services.school().state().classes;
+                const QJsonObject arm = arms.isEmpty() ? QJsonObject() : arms.first().toObject();
+                const QString armId =
+                    arm.value(QStringLiteral("_id")).toString(arm.value(QStringLiteral("id")).toString());
+                QJsonArray rows;
+                for (int i = 0; i < kStudents; ++i)
+                    rows.append(QJsonObject{{QStringLiteral("firstName"), QStringLiteral("Chiamaka")},
+                                            {QStringLiteral("lastName"), QStringLiteral("Okafor-%1").arg(i)},
+                                            {QStringLiteral("gender"), QStringLiteral("female")},
+                                            {QStringLiteral("registrationNumber"),
+                                             QStringLiteral("ZB/2025/%1").arg(i, 4, 10, QLatin1Char('0'))},
+                                            {QStringLiteral("class"), armId}});
+                if (const QString error = QCoro::waitFor(addStudents(services.api(), rows)); !error.isEmpty())
+                    note(QStringLiteral("adding students failed: %1").arg(error));
                 QCoro::waitFor(services.sync().syncDown());
             } else {
                 QCoro::waitFor(services.auth().demoLogin());
@@ -349,8 +402,22 @@ int measure(int argc, char** argv) {
             phases[it.key()].push_back(it.value());
         bareRss = std::max(bareRss, b.rssKb);
     }
+    std::vector<double> splashMs;
+    for (int i = 0; i < runs; ++i) {
+        const ChildRun b = runChild(bare, {QStringLiteral("--child")}, env);
+        const ChildRun s =
+            runChild(app.applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("--splash")}, env);
+        if (b.paintedMs >= 0 && s.paintedMs >= 0) {
+            bareMs.push_back(b.paintedMs);
+            splashMs.push_back(s.paintedMs);
+        }
+    }
+    const QString wrapper = qEnvironmentVariable("ZENTROVA_BENCH_MEMORY_WRAPPER");
     const ChildRun tabs =
-        runChild(app.applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("--tabs")}, env);
+        wrapper.isEmpty()
+            ? runChild(app.applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("--tabs")}, env)
+            : runChild(wrapper,
+                       {app.applicationFilePath(), QStringLiteral("--child"), QStringLiteral("--tabs")}, env);
     forgetSession(dataDir);
 
     if (bareMs.empty()) {
@@ -378,11 +445,17 @@ int measure(int argc, char** argv) {
                       QStringLiteral("startup.restore_to_workspace.at.%1_ms").arg(QString::fromLatin1(name))),
                   median(*it));
     }
+    if (!splashMs.empty()) {
+        print("startup.first_paint.ms", median(splashMs));
+        print("startup.first_paint.ratio_vs_bare_qt", median(splashMs) / median(bareMs));
+    }
     if (bareRss > 0)
         print("memory.bare_qt_window_rss.mb", bareRss / 1024.0);
-    if (tabs.rssKb > 0)
-        print("memory.workspace_rss.mb", tabs.rssKb / 1024.0);
-    else
+    if (tabs.rssKb > 0) {
+        print("memory.workspace_500_students_rss.mb", tabs.rssKb / 1024.0);
+        if (bareRss > 0)
+            print("memory.workspace_500_students.ratio_vs_bare_qt", double(tabs.rssKb) / double(bareRss));
+    } else
         note(QStringLiteral("the memory run did not report"));
     return 0;
 }
@@ -393,9 +466,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--child") == 0) {
             bool tabs = false;
-            for (int j = 1; j < argc; ++j)
+            bool splash = false;
+            for (int j = 1; j < argc; ++j) {
                 tabs |= qstrcmp(argv[j], "--tabs") == 0;
-            return runChild(argc, argv, tabs);
+                splash |= qstrcmp(argv[j], "--splash") == 0;
+            }
+            return runChild(argc, argv, tabs, splash);
         }
     }
     return measure(argc, argv);

@@ -121,6 +121,11 @@ struct OfflineCache::Impl {
         std::vector<Slot> entries;
         size_t sorted = 0;            // entries[0, sorted) are in strictly increasing key order
         QHash<QString, size_t> index; // every later key
+        // Per endpoint, the usable entry findApproximate answers with (newest cachedAt, the first of equal
+        // ones). Built with the start-up read on the worker and kept up by every write; rebuilt by one scan
+        // only after the entry it points at turned unusable or older.
+        QHash<QString, size_t> newest;
+        bool newestValid = true;
 
         std::optional<size_t> find(const QString& key) const {
             const auto end = entries.begin() + qsizetype(sorted);
@@ -137,12 +142,63 @@ struct OfflineCache::Impl {
         void append(Slot slot) {
             index.insert(slot.key, entries.size());
             entries.push_back(std::move(slot));
+            if (newestValid)
+                offer(entries.size() - 1);
+        }
+
+        void replace(size_t at, Slot slot) {
+            const Slot& old = entries[at];
+            const bool mayLower =
+                newestValid && (old.endpoint != slot.endpoint || slot.cachedAt < old.cachedAt);
+            const auto best = newestValid ? newest.constFind(old.endpoint) : newest.cend();
+            if (mayLower && best != newest.cend() && *best == at)
+                newestValid = false;
+            entries[at] = std::move(slot);
+            if (newestValid)
+                offer(at);
+        }
+
+        // Entry `at` turned unusable.
+        void dropped(size_t at) {
+            const auto best = newest.constFind(entries[at].endpoint);
+            if (best != newest.cend() && *best == at)
+                newestValid = false;
+        }
+
+        // Whether entry `at` beats the endpoint's current answer.
+        void offer(size_t at) {
+            const Slot& slot = entries[at];
+            if (slot.body == Body::Unusable)
+                return;
+            auto best = newest.find(slot.endpoint);
+            if (best == newest.end()) {
+                newest.insert(slot.endpoint, at);
+                return;
+            }
+            const Slot& current = entries[*best];
+            if (slot.cachedAt > current.cachedAt || (slot.cachedAt == current.cachedAt && at < *best))
+                *best = at;
+        }
+
+        std::optional<size_t> newestOf(const QString& endpoint) {
+            if (!newestValid) {
+                newest.clear();
+                for (size_t i = 0; i < entries.size(); ++i)
+                    offer(i);
+                newestValid = true;
+            }
+            const auto best = newest.constFind(endpoint);
+            if (best == newest.cend())
+                return std::nullopt;
+            return *best;
         }
 
         void clear() {
             entries.clear();
             sorted = 0;
             index.clear();
+            newest.clear();
+            newestValid = true;
         }
     };
     using Loaded = std::shared_ptr<Map>;
@@ -207,6 +263,8 @@ struct OfflineCache::Impl {
             for (size_t i = 0; i < entries.size(); ++i)
                 loaded->index.insert(entries[i].key, i);
         }
+        for (size_t i = 0; i < entries.size(); ++i)
+            loaded->offer(i);
         return loaded;
     }
 
@@ -225,7 +283,7 @@ struct OfflineCache::Impl {
     void insert(Slot slot) {
         memo.remove(slot.key);
         if (const std::optional<size_t> at = map.find(slot.key))
-            map.entries[*at] = std::move(slot);
+            map.replace(*at, std::move(slot));
         else
             map.append(std::move(slot));
     }
@@ -336,6 +394,7 @@ struct OfflineCache::Impl {
         std::optional<QJsonValue> data = readBody(slot.key);
         if (!data) {
             slot.body = Body::Unusable; // reported once; the entry answers nothing from now on
+            map.dropped(i);
             return std::nullopt;
         }
         return CacheEntry{std::move(*data), slot.cachedAt, slot.endpoint};
@@ -436,20 +495,10 @@ std::optional<CacheEntry> OfflineCache::getCached(const QString& key) const {
 std::optional<CacheEntry> OfflineCache::findApproximate(const QString& path) const {
     const QString endpoint = endpointOf(path);
     for (;;) {
-        const Impl::Slot* best = nullptr;
-        size_t bestIndex = 0;
-        for (size_t i = 0; i < d->map.entries.size(); ++i) {
-            const Impl::Slot& slot = d->map.entries[i];
-            if (slot.body == Impl::Body::Unusable || slot.endpoint != endpoint)
-                continue;
-            if (!best || slot.cachedAt > best->cachedAt) {
-                best = &slot;
-                bestIndex = i;
-            }
-        }
+        const std::optional<size_t> best = d->map.newestOf(endpoint);
         if (!best)
             return std::nullopt;
-        if (std::optional<CacheEntry> entry = d->entryAt(bestIndex))
+        if (std::optional<CacheEntry> entry = d->entryAt(*best))
             return entry;
         // That one could not be read; it is now marked and the next newest is tried.
     }

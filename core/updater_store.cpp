@@ -76,6 +76,11 @@ void UpdaterStore::disable(QString reason) {
     emit changed();
 }
 
+void UpdaterStore::deferInstallTo(QString note) {
+    m_installDeferredNote = std::move(note);
+    emit changed();
+}
+
 QCoro::Task<bool> UpdaterStore::checkForUpdates(bool silent) {
     if (!m_disabledReason.isEmpty()) {
         if (!silent) {
@@ -155,6 +160,13 @@ QCoro::Task<bool> UpdaterStore::checkForUpdates(bool silent) {
 }
 
 QCoro::Task<> UpdaterStore::startUpdate() {
+    if (!m_installDeferredNote.isEmpty()) {
+        m_state.status = Status::Error;
+        m_state.errorMessage = m_installDeferredNote;
+        m_state.isModalOpen = true;
+        emit changed();
+        co_return;
+    }
     if (!m_state.updateRef) {
         m_state.status = Status::Error;
         m_state.errorMessage = kNoHandle;

@@ -52,6 +52,10 @@ public:
     // Updates are off for this run (e.g. the feed address was refused); a check the user asks for says why.
     void disable(QString reason);
     const QString& disabledReason() const { return m_disabledReason; }
+    // This copy is installed and updated by a package manager: checks still tell about new releases, but
+    // installing is left to that manager and `note` says how.
+    void deferInstallTo(QString note);
+    const QString& installDeferredNote() const { return m_installDeferredNote; }
     // True when a newer release is available. A silent check does not open the notice.
     QCoro::Task<bool> checkForUpdates(bool silent = false);
     // Downloads, verifies, installs and relaunches; returns only when something failed.
@@ -68,6 +72,7 @@ private:
     UpdateInstaller* m_installer;
     NetworkCheck m_networkAvailable;
     QString m_disabledReason;
+    QString m_installDeferredNote;
     State m_state;
 };
 

@@ -12,12 +12,16 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
+#include <QResource>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #ifdef ZENTROVA_HAS_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -37,8 +41,16 @@ void applyApplicationIdentity() {
 bool loadApplicationFonts() {
     const QDir dir(QStringLiteral(":/fonts"));
     bool loaded = false;
-    for (const QString& name : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files))
-        loaded |= QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0;
+    for (const QString& name : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+        // Read in place from the program's resources where they are stored uncompressed: registering a
+        // file by name keeps a heap copy of every face.
+        const QResource resource(dir.filePath(name));
+        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+            loaded |= QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                          reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()))) >= 0;
+        else
+            loaded |= QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0;
+    }
     if (loaded) {
         QFont font = QGuiApplication::font();
         font.setFamilies({QStringLiteral("Poppins")});
@@ -71,6 +83,41 @@ HostApp::HostApp(AppConfig config)
     : m_config(std::move(config)) {
     m_window.setContent(createSplashPlaceholder());
 }
+
+namespace {
+
+// Runs `then` once, from the event loop, after the first widget paint (or after a short while when nothing
+// is painted, as for a window that starts hidden).
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(std::function<void()> then)
+        : m_then(std::move(then)) {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(kLatestMs, this, [this] { fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_scheduled) {
+            m_scheduled = true;
+            QTimer::singleShot(0, this, [this] { fire(); });
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kLatestMs = 200;
+    void fire() {
+        if (!m_then)
+            return;
+        qApp->removeEventFilter(this);
+        std::exchange(m_then, {})();
+    }
+    std::function<void()> m_then;
+    bool m_scheduled = false;
+};
+
+} // namespace
 
 // A message box when there is a display to show it on; the console text is written as well.
 static void showFatalError(const QString& text) {
@@ -108,9 +155,13 @@ int runHostApplication(int argc, char** argv, HostHooks hooks) {
         loadApplicationFonts();
         if (hooks.beforeWindow)
             hooks.beforeWindow(*app);
-        if (hooks.content)
-            host.window().setContent(hooks.content(host));
+        // The splash is on screen before the interface is built: that is done right after its first paint,
+        // while the credential store and the offline cache answer on their own threads.
         host.window().present();
+        FirstPaint afterSplash([&host, &hooks] {
+            if (hooks.content)
+                host.window().setContent(hooks.content(host));
+        });
         return QApplication::exec();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error while running Zentrova desktop application: %s\n", e.what());

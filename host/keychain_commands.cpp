@@ -61,7 +61,7 @@ QString codeName(QKeychain::Error e) {
     case QKeychain::AccessDenied:
         return QStringLiteral("access denied");
     case QKeychain::NoBackendAvailable:
-        return QStringLiteral("no credential store is available");
+        return QStringLiteral("no credential store is available (%1)").arg(KeychainCommands::storeName());
     case QKeychain::NotImplemented:
         return QStringLiteral("not implemented on this platform");
     case QKeychain::OtherError:
@@ -265,6 +265,16 @@ QCoro::Task<CommandResult> KeychainCommands::runJob(Op op, QString key, QString 
         co_return CommandResult::failure(
             QStringLiteral("Platform secure storage failure: the stored secret is not valid UTF-8"));
     co_return CommandResult::success(text);
+}
+
+QString KeychainCommands::storeName() {
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("Keychain");
+#elif defined(Q_OS_WIN)
+    return QStringLiteral("Credential Manager");
+#else
+    return QStringLiteral("Secret Service");
+#endif
 }
 
 } // namespace zentrova

@@ -18,6 +18,9 @@ namespace zentrova {
 // keeps its connection in the thread that first used it. A store that does not answer (a keyring waiting on
 // an unlock prompt) fails the command after the time-out instead of holding the caller. Secrets are never
 // logged.
+// QtKeychain picks the store by platform when it is built: the Keychain on macOS, the Credential Manager
+// (CredWrite/CredRead, never its DPAPI file fallback) on Windows, the Secret Service through libsecret on
+// Linux. The Windows workflow builds QtKeychain with USE_CREDENTIAL_STORE=ON for that reason.
 class KeychainCommands : public QObject, public HostCommands {
     Q_OBJECT
 public:
@@ -27,6 +30,9 @@ public:
     ~KeychainCommands() override;
 
     QCoro::Task<CommandResult> invoke(QString command, QJsonObject args) override;
+
+    // "Keychain", "Credential Manager" or "Secret Service": the store of this platform.
+    static QString storeName();
 
     static QString serviceName();
 

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace zentrova {
@@ -89,10 +90,19 @@ void MainWindow::present() {
 }
 
 QIcon MainWindow::applicationIcon() {
+    // Sizes from the names (icon-<n>.png, icon-<n>@2x.png), so that an image is decoded only when a size
+    // is asked for. The 512 px one is for installers and stores: as a window icon it costs a megabyte.
+    static const QRegularExpression name(QStringLiteral("^icon-(\\d+)(@2x)?\\.png$"));
     QIcon icon;
     const QDir dir(QStringLiteral(":/icons/app"));
-    for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
-        icon.addFile(file.filePath());
+    for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+        const QRegularExpressionMatch m = name.match(file.fileName());
+        if (!m.hasMatch())
+            continue;
+        const int side = m.captured(1).toInt() * (m.captured(2).isEmpty() ? 1 : 2);
+        if (side <= 256)
+            icon.addFile(file.filePath(), QSize(side, side));
+    }
     return icon;
 }
 

@@ -34,6 +34,32 @@ bool syncPath(const QByteArray& path, int flags) {
 
 } // namespace
 
+QString packageManagerNote(const QString& programPath, const QString& dpkgInfoDir) {
+#ifdef Q_OS_LINUX
+    QFile list(QDir(dpkgInfoDir).filePath(QStringLiteral("zentrova.list")));
+    if (!list.open(QIODevice::ReadOnly))
+        return {};
+    const QString canonical = QFileInfo(programPath).canonicalFilePath();
+    const QString given = QFileInfo(programPath).absoluteFilePath();
+    while (!list.atEnd()) {
+        const QString line = QString::fromUtf8(list.readLine()).trimmed();
+        if (line.isEmpty())
+            continue;
+        // dpkg records the path as unpacked; /bin may be a link to /usr/bin.
+        const QString listed = QFileInfo(line).canonicalFilePath();
+        if (line == given || (!listed.isEmpty() && listed == canonical))
+            return QStringLiteral(
+                "This copy of Zentrova was installed with the system's package manager, which also installs "
+                "its updates. Use the system's software updater, or run: "
+                "sudo apt update && sudo apt install --only-upgrade zentrova");
+    }
+#else
+    Q_UNUSED(programPath)
+    Q_UNUSED(dpkgInfoDir)
+#endif
+    return {};
+}
+
 std::optional<QString> resolveInstalledProgram(const QString& path, QString* error) {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
@@ -103,9 +129,24 @@ std::optional<QString> StagedPackage::installOver(const QString& installPath) {
     // The rename itself must survive a power cut too.
     syncPath(QFile::encodeName(QFileInfo(installPath).absolutePath()), O_RDONLY | O_DIRECTORY);
     return std::nullopt;
+#elif defined(Q_OS_MACOS)
+    if (m_file.isOpen() && !m_file.flush())
+        return QStringLiteral("Could not install the update: %1").arg(m_file.errorString());
+    m_file.close();
+    const std::optional<QString> failure = swapAppBundle(m_path, installPath);
+    m_installed = !failure; // the archive is removed by the swap either way
+    QFile::remove(m_path);
+    return failure;
+#elif defined(Q_OS_WIN)
+    if (m_file.isOpen() && !m_file.flush())
+        return QStringLiteral("Could not install the update: %1").arg(m_file.errorString());
+    m_file.close();
+    const std::optional<QString> failure = scheduleInstaller(m_path, installPath);
+    m_installed = !failure; // the installer stays until it has run
+    return failure;
 #else
     Q_UNUSED(installPath)
-    return QStringLiteral("Installing updates is not supported on this platform yet.");
+    return QStringLiteral("Installing updates is not supported on this platform.");
 #endif
 }
 

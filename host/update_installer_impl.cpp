@@ -201,9 +201,18 @@ Outcome verifyPackage(QString path, MinisignPublicKey key, MinisignSignature sig
     if (stamp->target != target)
         return {false, QStringLiteral("The update signature is for %1, not for this computer (%2).")
                            .arg(stamp->target, target)};
+#if defined(Q_OS_MACOS)
+    // Zentrova.app packed with tar and gzip.
+    if (!head.startsWith("\x1f\x8b"))
+        return {false, QStringLiteral("This update is not an application bundle archive.")};
+#elif defined(Q_OS_WIN)
+    if (!head.startsWith("MZ"))
+        return {false, QStringLiteral("This update is not a Windows installer.")};
+#else
     if (head.startsWith("\x1f\x8b"))
         return {false,
                 QStringLiteral("This update is a compressed bundle, which this version cannot install.")};
+#endif
     return {};
 }
 
@@ -297,6 +306,8 @@ QCoro::Task<> HostUpdateInstaller::downloadAndInstall(UpdateHandle handle, Updat
         if (onEvent)
             onEvent(event);
     };
+    if (!m_options.packageManagerNote.isEmpty())
+        throw UpdateError(m_options.packageManagerNote);
     if (!m_key)
         throw UpdateError(QStringLiteral("The built-in update key is unusable: %1").arg(m_keyError));
     if (!isNewerVersion(handle.version, m_currentVersion))
@@ -374,6 +385,11 @@ void HostUpdateInstaller::relaunch() {
         m_options.relaunch();
         return;
     }
+#ifdef Q_OS_WIN
+    // The installer starts the new program once this one has ended.
+    m_process.exit(0);
+    return;
+#endif
     if (!m_process.relaunch())
         throw UpdateError(QStringLiteral("The update is installed, but Zentrova could not be restarted. "
                                          "Please start it again."));

@@ -18,6 +18,7 @@ struct UpdateInstallerOptions {
     qint64 maxPackageBytes = 512LL << 20; // larger downloads are refused
     int transferTimeoutMs = 60000;        // without a byte received for this long, the download fails
     std::function<void()> relaunch;       // empty: start the installed program anew and leave
+    QString packageManagerNote;           // not empty: a package manager installs updates; installing refuses
 };
 
 // The real update installer: reads latest.json from the release feed, downloads the package for this platform

@@ -6,6 +6,7 @@
 #include "core/updater_store.h"
 #include "host/host_app.h"
 #include "host/orderly_quit.h"
+#include "host/package_install.h"
 #include "host/update_installer_impl.h"
 #include "shell/root/app_root.h"
 #include "shell/root/test_automation.h"
@@ -64,13 +65,17 @@ void installOrderlyQuit(HostApp& host, AppServices& services, QObject* owner) {
 // before the application object.
 QWidget* buildInterface(HostApp& host, AppServices* services, const ProgramHooks& hooks) {
     const AppConfig& config = host.config();
-    auto* installer =
-        new HostUpdateInstaller(QUrl(config.updateFeedUrl), QCoreApplication::applicationFilePath(),
-                                QByteArray(build::updatePublicKey), QString::fromUtf8(build::version));
+    UpdateInstallerOptions installOptions;
+    installOptions.packageManagerNote = packageManagerNote(QCoreApplication::applicationFilePath());
+    auto* installer = new HostUpdateInstaller(
+        QUrl(config.updateFeedUrl), QCoreApplication::applicationFilePath(),
+        QByteArray(build::updatePublicKey), QString::fromUtf8(build::version), installOptions);
     auto* updater =
         new UpdaterStore(installer, [services] { return services->networkStatus().isConnected(); });
     if (!config.updatesDisabledReason.isEmpty())
         updater->disable(config.updatesDisabledReason);
+    if (!installOptions.packageManagerNote.isEmpty())
+        updater->deferInstallTo(installOptions.packageManagerNote);
 
     ScreenRegistry screens;
 #ifdef ZENTROVA_HAS_ACADEMIC

@@ -13,18 +13,25 @@
 #include "shell/root/splash_screen.h"
 #include "shell/signin/password_change_screen.h"
 #include "shell/signin/sign_in_screen.h"
+#include "shell/theme.h"
 #include "shell/update/update_dialog.h"
 #include "shell/workspace/header.h"
 #include "shell/workspace/status_footer.h"
+#include "shell/workspace/tab_content.h"
 #include "shell/workspace/workspace.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
 #include <qcoro/qcorosignal.h>
+
+#include <utility>
 
 namespace zentrova {
 
@@ -32,6 +39,37 @@ namespace {
 
 bool passwordUpdateRequired(const AuthStore::State& auth) {
     return auth.user && json::truthy(auth.user->value(QLatin1String("passwordUpdateRequired")));
+}
+
+// Rasterises the characters lists and search boxes show, one text style per turn of the event loop, into a
+// throw-away image: the glyph caches are shared with the window's painting, so the first keystroke of a
+// search does not pay for them.
+void warmTextCaches(int step = 0) {
+    static const QList<TextRole> roles{TextRole::PageTitle, TextRole::CardTitle, TextRole::Body,
+                                       TextRole::Label,     TextRole::Caption,   TextRole::Figure};
+    if (step > roles.size())
+        return;
+    QString text;
+    for (char16_t c = 0x20; c < 0x7f; ++c)
+        text += QChar(c);
+    text += QStringLiteral("\u20a6\u2022\u2026\u00d7");
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    if (step == roles.size()) {
+        painter.setFont(QApplication::font());
+        painter.drawText(QPointF(0, 4), text);
+        return;
+    }
+    for (bool tabular : {false, true}) {
+        QFont font = Theme::font(roles.at(step), tabular);
+        for (QFont::Weight weight : {font.weight(), QFont::Medium, QFont::DemiBold}) {
+            font.setWeight(weight);
+            painter.setFont(font);
+            painter.drawText(QPointF(0, 4), text);
+        }
+    }
+    QTimer::singleShot(0, qApp, [step] { warmTextCaches(step + 1); });
 }
 
 } // namespace
@@ -213,6 +251,32 @@ Workspace* AppRoot::workspace() const {
 
 void AppRoot::start() {
     m_model->start();
+    // After the splash's first paint, in the time the cache and the credential store take to answer.
+    if (m_model->state().view == AppRootModel::View::Splash)
+        QTimer::singleShot(0, this, &AppRoot::prebuildWorkspace);
+}
+
+void AppRoot::prebuildWorkspace() {
+    if (m_prebuilt || m_model->state().view != AppRootModel::View::Splash)
+        return;
+    auto* workspace = buildWorkspace(true);
+    workspace->hide();
+    workspace->setGeometry(rect());
+    // Style and layout now, so that showing it costs only the screen and the paint.
+    workspace->ensurePolished();
+    if (QLayout* l = workspace->layout())
+        l->activate();
+    m_prebuilt = workspace;
+}
+
+Workspace* AppRoot::buildWorkspace(bool holdScreens) {
+    AppRootModel* model = m_model;
+    auto* workspace = new Workspace(
+        m_services.workspace(), m_screens,
+        Workspace::Hooks{[model] { model->syncDown(); }, [model] { model->syncAll(); }, holdScreens}, this);
+    workspace->setHeader(new Header(m_services, workspace));
+    workspace->setFooter(new StatusFooter(m_services, m_updater, workspace));
+    return workspace;
 }
 
 QWidget* AppRoot::build(AppRootModel::View view) {
@@ -223,18 +287,8 @@ QWidget* AppRoot::build(AppRootModel::View view) {
         return new SignInScreen(m_services.auth(), m_services.networkStatus(), this);
     case AppRootModel::View::PasswordChange:
         return new PasswordChangeScreen(m_services.auth(), this);
-    case AppRootModel::View::Workspace: {
-        AppRootModel* model = m_model;
-        auto* workspace = new Workspace(m_services.workspace(), m_screens,
-                                        Workspace::Hooks{[model] { model->syncDown(); },
-                                                         [model] {
-                                                             model->syncAll();
-                                                         }},
-                                        this);
-        workspace->setHeader(new Header(m_services, workspace));
-        workspace->setFooter(new StatusFooter(m_services, m_updater, workspace));
-        return workspace;
-    }
+    case AppRootModel::View::Workspace:
+        return buildWorkspace(false);
     }
     return nullptr;
 }
@@ -251,9 +305,24 @@ void AppRoot::render() {
         m_screen->hide();
         m_screen->deleteLater();
     }
-    m_screen = build(view);
+    if (m_prebuilt && view == AppRootModel::View::Workspace) {
+        m_screen = m_prebuilt.data();
+        m_prebuilt->tabContent()->setHeld(false);
+    } else {
+        m_screen = build(view);
+    }
+    if (m_prebuilt && view != AppRootModel::View::Splash) {
+        if (m_prebuilt != m_screen)
+            m_prebuilt->deleteLater(); // the session was not confirmed
+        m_prebuilt.clear();
+    }
     layout()->addWidget(m_screen);
     m_screen->show();
+    static bool warmed = false;
+    if (view == AppRootModel::View::Workspace && !std::exchange(warmed, true)) {
+        // Well after the workspace's first paint, in slices.
+        QTimer::singleShot(300, qApp, [] { warmTextCaches(); });
+    }
     if (m_update && m_update->isOpen())
         QTimer::singleShot(0, m_update, &UpdateDialog::refreshBackdrop);
     emit screenChanged();

@@ -87,12 +87,17 @@ private:
     void tellSessionNotKept();
     void render();
     QWidget* build(AppRootModel::View view);
+    void prebuildWorkspace();
+    Workspace* buildWorkspace(bool holdScreens);
 
     AppServices& m_services;
     UpdaterStore* m_updater;
     ScreenRegistry m_screens;
     AppRootModel* m_model;
     QPointer<QWidget> m_screen;
+    // Made while the credential store answers, hidden and without screens; shown if the session is
+    // confirmed, thrown away otherwise.
+    QPointer<Workspace> m_prebuilt;
     AppRootModel::View m_shown = AppRootModel::View::Splash;
     bool m_built = false;
     UpdateDialog* m_update = nullptr;

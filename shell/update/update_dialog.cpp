@@ -214,10 +214,12 @@ QWidget* UpdateDialog::buildBody() {
     m_notes->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_notes->installEventFilter(this);
     notes->addWidget(m_notes);
-    auto* seamless = new QLabel(update_text::seamlessNote(), m_notesBox);
-    Theme::setStyleClass(seamless, QStringLiteral("muted"));
-    seamless->setWordWrap(true);
-    notes->addWidget(seamless);
+    m_installNote = new QLabel(update_text::seamlessNote(), m_notesBox);
+    m_installNote->setObjectName(QStringLiteral("updateInstallNote"));
+    m_installNote->setTextFormat(Qt::PlainText);
+    Theme::setStyleClass(m_installNote, QStringLiteral("muted"));
+    m_installNote->setWordWrap(true);
+    notes->addWidget(m_installNote);
     layout->addWidget(m_notesBox);
     return body;
 }
@@ -305,7 +307,8 @@ void UpdateDialog::render() {
         fitNotes();
     }
 
-    const QList<Button> shown = update_text::buttons(status);
+    m_installNote->setText(update_text::installNote(m_store.installDeferredNote()));
+    const QList<Button> shown = update_text::buttons(status, !m_store.installDeferredNote().isEmpty());
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
         const QString text = update_text::buttonText(it.key(), s);
         if (it.key() != Button::Installing) {

@@ -57,6 +57,7 @@ private:
     QWidget* m_downloadedBox = nullptr;
     QWidget* m_notesBox = nullptr;
     QTextEdit* m_notes = nullptr;
+    QLabel* m_installNote = nullptr;
     QMap<update_text::Button, QPushButton*> m_buttons;
     BusyButton* m_installing = nullptr;
     QTimer m_spin; // turns the downloading icon

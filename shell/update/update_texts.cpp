@@ -115,6 +115,17 @@ QString seamlessNote() {
         "The update will download and apply automatically without requiring you to uninstall the app.");
 }
 
+QString installNote(const QString& deferredNote) {
+    return deferredNote.isEmpty() ? seamlessNote() : deferredNote;
+}
+
+QList<Button> buttons(Status status, bool installDeferred) {
+    QList<Button> shown = buttons(status);
+    if (installDeferred)
+        shown.removeAll(Button::UpdateNow);
+    return shown;
+}
+
 QList<Button> buttons(Status status) {
     switch (status) {
     case Status::Downloading:

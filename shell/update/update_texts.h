@@ -37,10 +37,14 @@ QString notesBadge();
 QString releaseNotes(const UpdaterStore::State& state);
 QStringList defaultNotes();
 QString seamlessNote();
+// Under the notes: the seamless note, or how the package manager installs the release.
+QString installNote(const QString& deferredNote);
 
 // The footer, left to right.
 enum class Button { Close, Later, RetryCheck, Relaunch, Installing, UpdateNow };
 QList<Button> buttons(UpdaterStore::Status status);
+// A package manager installs this copy: an offered release has no "Update Now".
+QList<Button> buttons(UpdaterStore::Status status, bool installDeferred);
 QString buttonText(Button button, const UpdaterStore::State& state);
 
 // The notice can be dismissed (×, "Later", "Close", Escape) in every state but downloading.

@@ -19,11 +19,12 @@ QString iconFor(const QString& tabId) {
 
 } // namespace
 
-TabContent::TabContent(WorkspaceStore& store, ScreenRegistry registry, QWidget* parent)
+TabContent::TabContent(WorkspaceStore& store, ScreenRegistry registry, QWidget* parent, bool held)
     : QWidget(parent)
     , m_store(store)
     , m_registry(std::move(registry))
     , m_layout(new QVBoxLayout(this)) {
+    m_held = held;
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     connect(&m_store, &WorkspaceStore::changed, this, &TabContent::sync);
@@ -55,7 +56,17 @@ void TabContent::runScreenAction(const QString& name) {
         actions->runScreenAction(name);
 }
 
+void TabContent::setHeld(bool held) {
+    if (m_held == held)
+        return;
+    m_held = held;
+    if (!held)
+        sync();
+}
+
 void TabContent::sync() {
+    if (m_held)
+        return;
     const auto& state = m_store.state();
     const QString tabId = nav::contentTabFor(m_store.profile(), state.activeTabId);
     const WorkspaceStore::Tab* tab = m_store.tab(tabId);

@@ -43,7 +43,7 @@ Workspace::Workspace(WorkspaceStore& store, ScreenRegistry registry, Hooks hooks
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     // Built in its final place: a styled subtree that is moved to another parent is styled all over again.
-    m_content = new TabContent(store, std::move(registry), m_scroll->viewport());
+    m_content = new TabContent(store, std::move(registry), m_scroll->viewport(), hooks.holdScreens);
     m_scroll->setWidget(m_content);
 
     TabContent* content = m_content;

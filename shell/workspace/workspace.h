@@ -28,6 +28,7 @@ public:
         std::function<void()> syncDown; // the tab bar's "Refresh Overview" / "Refresh Page"
         std::function<void()>
             syncAll; // the palette's "Sync All School Data Now": replay the queue, then sync down
+        bool holdScreens = false; // made ahead of the session: no screen until tabContent()->setHeld(false)
     };
 
     Workspace(WorkspaceStore& store, ScreenRegistry registry, Hooks hooks, QWidget* parent = nullptr);

@@ -202,6 +202,28 @@ private slots:
         QCOMPARE(run.cache->getCached(QStringLiteral("/student:{\"page\":7}")).has_value(), false);
     }
 
+    // Lookups made between writes see every write: a key moved to another endpoint, a clear, a new entry.
+    void findApproximateFollowsWrites() {
+        LocalSettings settings{QString()};
+        OfflineCache cache(QString(), settings);
+        QCoro::waitFor(cache.loadCache());
+        cache.putCached(QStringLiteral("/student:{\"a\":1}"), json(R"({"n":1})"), "/student");
+        waitForNextMillisecond();
+        cache.putCached(QStringLiteral("/shared:{}"), json(R"({"n":2})"), "/student?page=2");
+        QCOMPARE(cache.findApproximate(QStringLiteral("/student"))->data, json(R"({"n":2})"));
+        QVERIFY(!cache.findApproximate(QStringLiteral("/staff")));
+
+        waitForNextMillisecond();
+        cache.putCached(QStringLiteral("/shared:{}"), json(R"({"n":3})"), "/staff");
+        QCOMPARE(cache.findApproximate(QStringLiteral("/student"))->data, json(R"({"n":1})"));
+        QCOMPARE(cache.findApproximate(QStringLiteral("/staff"))->data, json(R"({"n":3})"));
+
+        QCoro::waitFor(cache.clearCache());
+        QVERIFY(!cache.findApproximate(QStringLiteral("/student")));
+        cache.putCached(QStringLiteral("/student:{\"b\":1}"), json(R"({"n":4})"), "/student");
+        QCOMPARE(cache.findApproximate(QStringLiteral("/student"))->data, json(R"({"n":4})"));
+    }
+
     // The file orders keys by their UTF-8 bytes: "！" (U+FF01) before "😀", which QString orders the other
     // way.
     void keysInAnyScriptFoundAfterRestart() {

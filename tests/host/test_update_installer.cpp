@@ -1,4 +1,5 @@
 #include "core/updater_store.h"
+#include "host/package_install.h"
 #include "host/update_installer_impl.h"
 #include "support/await_task.h"
 #include "support/log_lines.h"
@@ -82,8 +83,10 @@ private:
     std::unique_ptr<ReleaseServer> m_server;
     int m_relaunches = 0;
 
-    std::unique_ptr<HostUpdateInstaller> makeInstaller(qint64 maxBytes = 4 << 20, QString feed = {}) {
+    std::unique_ptr<HostUpdateInstaller> makeInstaller(qint64 maxBytes = 4 << 20, QString feed = {},
+                                                       QString packageManagerNote = {}) {
         UpdateInstallerOptions options;
+        options.packageManagerNote = packageManagerNote;
         options.maxPackageBytes = maxBytes;
         options.transferTimeoutMs = 20000;
         options.relaunch = [this] {
@@ -404,6 +407,40 @@ private slots:
         } catch (const UpdateError& e) {
             QVERIFY2(e.message().contains("not newer"), qPrintable(e.message()));
         }
+        verifyUntouched();
+    }
+
+    // A copy that apt installed is updated by apt: the check still offers the release, nothing is fetched
+    // or written, and the store says why.
+    void packageManagerInstallsUpdates() {
+        QTemporaryDir dpkg;
+        QFile list(dpkg.filePath(QStringLiteral("zentrova.list")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("/.\n/usr\n" + QFile::encodeName(m_program) + "\n/usr/share/applications\n");
+        list.close();
+        const QString note = packageManagerNote(m_program, dpkg.path());
+        QVERIFY2(note.contains(QStringLiteral("package manager")), qPrintable(note));
+        QCOMPARE(packageManagerNote(m_app->filePath(QStringLiteral("other")), dpkg.path()), QString());
+        QCOMPARE(packageManagerNote(m_program, m_app->filePath(QStringLiteral("no-dpkg"))), QString());
+
+        publish("1.2.0", kNewProgram, sign(m_key, kNewProgram, stamp("1.2.0", m_target)));
+        auto installer = makeInstaller(4 << 20, {}, note);
+        UpdaterStore store(installer.get(), [] { return true; });
+        store.deferInstallTo(note);
+        QVERIFY(awaitTask(store.checkForUpdates(true)));
+        const QStringList fetchesAfterCheck = m_server->requests();
+        awaitTask(store.startUpdate());
+        QCOMPARE(store.state().status, UpdaterStore::Status::Error);
+        QCOMPARE(store.state().errorMessage, note);
+        QVERIFY(store.state().isModalOpen);
+        try {
+            awaitTask(installer->downloadAndInstall(*store.state().updateRef, {}));
+            QFAIL("installed over a file the package manager owns");
+        } catch (const UpdateError& e) {
+            QCOMPARE(e.message(), note);
+        }
+        QCOMPARE(m_server->requests(), fetchesAfterCheck);
+        QCOMPARE(m_relaunches, 0);
         verifyUntouched();
     }
 

@@ -17,6 +17,7 @@
 #include "shell/workspace/header.h"
 #include "shell/workspace/offline_changes_panel.h"
 #include "shell/workspace/status_footer.h"
+#include "shell/workspace/tab_content.h"
 #include "shell/workspace/workspace.h"
 #include "support/await_task.h"
 #include "support/fake_host_commands.h"
@@ -109,6 +110,7 @@ private slots:
     }
     void init() {
         m_commands.items().clear();
+        m_commands.setAnswerDelay(0);
         m_service.resetRequests();
     }
 
@@ -207,6 +209,46 @@ private slots:
         QVERIFY2(replay < indexOf(sent, QStringLiteral("GET /api/v1/session")), qPrintable(sent.join(u'\n')));
         QVERIFY(!sent.contains(QStringLiteral("POST /api/v1/staff/login")));
         QTRY_VERIFY(second.services->queue().state().mutations.isEmpty());
+    }
+
+    // While the credential store answers, the workspace is made hidden and without screens; a confirmed
+    // session shows that one, an unconfirmed one throws it away.
+    void workspaceMadeWhileTheSessionIsRead_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("session confirmed") << true;
+        QTest::newRow("nobody signed in") << false;
+    }
+    void workspaceMadeWhileTheSessionIsRead() {
+        QFETCH(bool, signedIn);
+        QTemporaryDir dir;
+        if (signedIn) {
+            Program first(m_service.baseUrl(), dir.path(), m_commands);
+            awaitTask(first.services->start());
+            const DemoAccount director = m_service.account(QStringLiteral("director"));
+            awaitTask(first.services->auth().login(director.email, director.password));
+        }
+        m_service.resetRequests();
+        m_commands.setAnswerDelay(300);
+        Program run(m_service.baseUrl(), dir.path(), m_commands);
+        AppRoot& root = run.show();
+        root.start();
+        QTRY_VERIFY(root.findChild<Workspace*>());
+        QPointer<Workspace> made = root.findChild<Workspace*>();
+        QCOMPARE(run.view(), View::Splash);
+        QVERIFY(made->isHidden());
+        QVERIFY(!made->tabContent()->currentScreen());
+        QVERIFY(paths(m_service.requests()).filter(QStringLiteral("GET")).isEmpty());
+
+        QTRY_COMPARE_WITH_TIMEOUT(run.view(), signedIn ? View::Workspace : View::SignIn, 10000);
+        m_commands.setAnswerDelay(0);
+        if (signedIn) {
+            QCOMPARE(root.workspace(), made.data());
+            QVERIFY(made->isVisible());
+            QVERIFY(made->tabContent()->currentScreen());
+        } else {
+            QTRY_VERIFY(!made);
+            QVERIFY(qobject_cast<SignInScreen*>(root.currentScreen()));
+        }
     }
 
     void passwordChangeComesBeforeTheWorkspace() {

@@ -128,6 +128,23 @@ private slots:
         QCOMPARE(update_text::sizeText(bytes), text);
     }
 
+    // Installed by the package manager: the notice tells how to update there and offers no "Update Now".
+    void offeredReleaseInstalledByPackageManager() {
+        Fixture f;
+        const QString note = QStringLiteral("Use the system's software updater.");
+        f.store.deferInstallTo(note);
+        f.installer.offer = release(QString(), QStringLiteral("2025-03-01"));
+        QVERIFY(QCoro::waitFor(f.store.checkForUpdates(false)));
+        QVERIFY(f.dialog->isOpen());
+        const QString body = f.bodyText();
+        QVERIFY(body.contains(note));
+        QVERIFY(!body.contains(update_text::seamlessNote()));
+        QVERIFY(f.visible(Button::Later));
+        QVERIFY(!f.visible(Button::UpdateNow));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QVERIFY(savePng(f.window, QStringLiteral("update-available-package-manager")));
+    }
+
     void offeredRelease() {
         Fixture f;
         f.installer.offer = release(QStringLiteral("Faster report sheets.\nFixed the term filter."),

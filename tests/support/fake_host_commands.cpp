@@ -1,10 +1,13 @@
 #include "support/fake_host_commands.h"
 
 #include <QJsonObject>
+#include <qcoro/qcorotimer.h>
 
 namespace zentrova::test {
 
 QCoro::Task<CommandResult> FakeHostCommands::invoke(QString command, QJsonObject args) {
+    if (m_delayMs > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(m_delayMs));
     co_return run(command, args);
 }
 

@@ -29,6 +29,8 @@ public:
     QHash<QString, QString>& items() { return m_items; }
     const QList<Call>& calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
+    // Every answer comes this much later, as from a credential store that takes its time.
+    void setAnswerDelay(int ms) { m_delayMs = ms; }
 
 private:
     CommandResult run(const QString& command, const QJsonObject& args);
@@ -37,6 +39,7 @@ private:
     QList<Call> m_calls;
     QString m_failAll;
     QHash<QString, QString> m_failing;
+    int m_delayMs = 0;
 };
 
 } // namespace zentrova::test
