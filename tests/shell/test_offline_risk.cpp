@@ -176,6 +176,13 @@ void TestOfflineRisk::riskTexts_data() {
     QTest::newRow("own and another user's")
         << mixed << QStringList{"2 changes by another user wait for them to sign in"}
         << "Waiting to sync: 1 change";
+
+    FooterInputs checking = clean;
+    checking.isReplaying = true;
+    checking.mutations = {mutation("CREATE", "/section", {}, kA), mutation("CREATE", "/class", {}, kA)};
+    checking.checking = {checking.mutations.first().localId};
+    QTest::newRow("one being checked")
+        << checking << QStringList() << "Checking whether 1 change reached the service\u2026";
 }
 
 void TestOfflineRisk::riskTexts() {
@@ -188,6 +195,10 @@ void TestOfflineRisk::riskTexts() {
     QCOMPARE(v.riskTexts, texts);
     if (!texts.isEmpty())
         QVERIFY(v.changes.tone != Tone::Good);
+    // The panel says it too, and marks the rows being checked.
+    QCOMPARE(v.checkingText, in.checking.isEmpty() ? QString() : v.changes.text);
+    for (const ChangeRowView& row : v.rows)
+        QCOMPARE(row.statusWord == "Checking", in.checking.contains(row.localId));
     // Another user's rows can only be discarded.
     for (const ChangeRowView& row : v.rows) {
         QCOMPARE(row.canDiscard, row.byOther);
@@ -199,29 +210,40 @@ void TestOfflineRisk::pendingStripTexts_data() {
     QTest::addColumn<QList<QueuedMutation>>("mutations");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("failed");
+    QTest::addColumn<QStringList>("checking");
 
     QueuedMutation refused = mutation("CREATE", "/section/x", {}, kA);
     refused.status = MutationStatus::Failed;
-    QTest::newRow("nothing") << QList<QueuedMutation>{mutation("CREATE", "/class", {}, kA)} << "" << false;
+    QTest::newRow("nothing") << QList<QueuedMutation>{mutation("CREATE", "/class", {}, kA)} << "" << false
+                             << QStringList();
     QTest::newRow("two waiting") << QList<QueuedMutation>{mutation("CREATE", "/section", {}, kA),
                                                           mutation("UPDATE", "/section/1", {}, kA),
                                                           mutation("CREATE", "/class", {}, kA)}
-                                 << "2 changes to sections are waiting to sync" << false;
+                                 << "2 changes to sections are waiting to sync" << false << QStringList();
     QTest::newRow("one waiting") << QList<QueuedMutation>{mutation("CREATE", "/section", {}, kA)}
-                                 << "1 change to sections is waiting to sync" << false;
+                                 << "1 change to sections is waiting to sync" << false << QStringList();
     QTest::newRow("rejected first") << QList<QueuedMutation>{refused, mutation("CREATE", "/section", {}, kA)}
                                     << "1 change to sections was rejected; 1 change is waiting to sync"
-                                    << true;
+                                    << true << QStringList();
     QTest::newRow("another user's are not counted")
-        << QList<QueuedMutation>{mutation("CREATE", "/section", {}, kB)} << "" << false;
+        << QList<QueuedMutation>{mutation("CREATE", "/section", {}, kB)} << "" << false << QStringList();
+    const QueuedMutation checked = mutation("CREATE", "/section", {}, kA);
+    QTest::newRow("being checked") << QList<QueuedMutation>{checked, mutation("UPDATE", "/section/1", {}, kA)}
+                                   << "Checking whether 1 change reached the service\u2026" << false
+                                   << QStringList{checked.localId};
+    QTest::newRow("rejected and being checked")
+        << QList<QueuedMutation>{refused, checked}
+        << "1 change to sections was rejected; 1 change is waiting to sync" << true
+        << QStringList{checked.localId};
 }
 
 void TestOfflineRisk::pendingStripTexts() {
     QFETCH(QList<QueuedMutation>, mutations);
     QFETCH(QString, text);
     QFETCH(bool, failed);
+    QFETCH(QStringList, checking);
     const PendingStripView v = pendingstrip::view(mutations, ChangeFilter{{}, {QStringLiteral("/section")}},
-                                                  QStringLiteral("sections"), kA, true);
+                                                  QStringLiteral("sections"), kA, true, checking);
     QCOMPARE(v.text, text);
     QCOMPARE(v.visible, !text.isEmpty());
     QCOMPARE(v.failed, failed);
