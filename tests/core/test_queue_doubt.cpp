@@ -284,7 +284,7 @@ void TestQueueDoubt::killedAtRandomMoments_data() {
     QTest::newRow("answer later than the time-out") << "delay" << 2000 << 800;
     // Answered in time, but applied only after the delay: a client killed meanwhile must not read the
     // list back before the write can land.
-    QTest::newRow("applied only after the delay") << "slow" << 700 << 2000;
+    QTest::newRow("applied only after the delay") << "slow" << 2000 << 4000;
 }
 
 void TestQueueDoubt::killedAtRandomMoments() {
@@ -300,9 +300,10 @@ void TestQueueDoubt::killedAtRandomMoments() {
     for (int round = 0; round < kRounds; ++round) {
         std::unique_ptr<QProcess> child(startChild("replay", timeoutMs));
         QVERIFY(child->waitForStarted());
-        // Killed after a random number of the queue's changes: before the first send, while a write is in
-        // flight, or just after an answer was recorded.
+        // Killed a random time after a random number of the queue's changes: before the first send, while
+        // a write is in flight, or just after an answer was recorded.
         const int changes = QRandomGenerator::global()->bounded(6);
+        const int laterMs = QRandomGenerator::global()->bounded(delayMs);
         int seen = -1; // "replaying" comes first
         while (seen < changes && child->state() == QProcess::Running) {
             if (!child->canReadLine() && !child->waitForReadyRead(30000))
@@ -312,6 +313,8 @@ void TestQueueDoubt::killedAtRandomMoments() {
                     ++seen;
             }
         }
+        if (child->state() == QProcess::Running)
+            child->waitForFinished(laterMs);
         child->kill();
         child->waitForFinished();
     }
