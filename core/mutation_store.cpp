@@ -66,8 +66,15 @@ struct MutationStore::Impl {
     QString movedAside;
     bool salvageIncomplete = false;
 
+    // The statements every queued, sent and accepted write runs, prepared once.
+    std::optional<QSqlQuery> insertStatement;
+    std::optional<QSqlQuery> statusStatement;
+    std::optional<QSqlQuery> recordStatement;
+    std::optional<QSqlQuery> removeStatement;
+
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
     bool exec(QSqlQuery& query, const QString& what);
+    QSqlQuery& prepared(std::optional<QSqlQuery>& slot, const QString& sql);
     bool setSync(Sync sync);
     bool insertRow(const QueuedMutation& m, bool ignoreExisting);
     bool updateStatusRow(const QueuedMutation& m);
@@ -80,6 +87,15 @@ bool MutationStore::Impl::exec(QSqlQuery& query, const QString& what) {
         return true;
     warn(QStringLiteral("Could not %1: %2").arg(what, query.lastError().text()));
     return false;
+}
+
+QSqlQuery& MutationStore::Impl::prepared(std::optional<QSqlQuery>& slot, const QString& sql) {
+    if (!slot) {
+        slot.emplace(db());
+        if (!slot->prepare(sql))
+            warn(QStringLiteral("Could not prepare a queue statement: %1").arg(slot->lastError().text()));
+    }
+    return *slot;
 }
 
 bool MutationStore::Impl::setSync(Sync sync) {
@@ -98,35 +114,36 @@ bool MutationStore::Impl::setSync(Sync sync) {
 }
 
 bool MutationStore::Impl::insertRow(const QueuedMutation& m, bool ignoreExisting) {
-    QSqlQuery query(db());
-    query.prepare(ignoreExisting
-                      ? QStringLiteral("INSERT OR IGNORE INTO mutations (local_id, record, status, "
-                                       "error_message, send_started_at) VALUES (?, ?, ?, ?, ?)")
-                      : QStringLiteral("INSERT INTO mutations (local_id, record, status, error_message, "
-                                       "send_started_at) VALUES (?, ?, ?, ?, ?)"));
-    query.addBindValue(m.localId);
-    query.addBindValue(recordText(m));
-    query.addBindValue(mutationStatusText(m.status));
-    query.addBindValue(errorValue(m));
-    query.addBindValue(sendStartValue(m));
+    std::optional<QSqlQuery> once;
+    QSqlQuery& query =
+        ignoreExisting
+            ? prepared(once, QStringLiteral("INSERT OR IGNORE INTO mutations (local_id, record, status, "
+                                            "error_message, send_started_at) VALUES (?, ?, ?, ?, ?)"))
+            : prepared(insertStatement,
+                       QStringLiteral("INSERT INTO mutations (local_id, record, status, "
+                                      "error_message, send_started_at) VALUES (?, ?, ?, ?, ?)"));
+    query.bindValue(0, m.localId);
+    query.bindValue(1, recordText(m));
+    query.bindValue(2, mutationStatusText(m.status));
+    query.bindValue(3, errorValue(m));
+    query.bindValue(4, sendStartValue(m));
     return exec(query, QStringLiteral("store queued write %1").arg(m.localId));
 }
 
 bool MutationStore::Impl::updateStatusRow(const QueuedMutation& m) {
-    QSqlQuery query(db());
-    query.prepare(QStringLiteral(
-        "UPDATE mutations SET status = ?, error_message = ?, send_started_at = ? WHERE local_id = ?"));
-    query.addBindValue(mutationStatusText(m.status));
-    query.addBindValue(errorValue(m));
-    query.addBindValue(sendStartValue(m));
-    query.addBindValue(m.localId);
+    QSqlQuery& query =
+        prepared(statusStatement, QStringLiteral("UPDATE mutations SET status = ?, error_message "
+                                                 "= ?, send_started_at = ? WHERE local_id = ?"));
+    query.bindValue(0, mutationStatusText(m.status));
+    query.bindValue(1, errorValue(m));
+    query.bindValue(2, sendStartValue(m));
+    query.bindValue(3, m.localId);
     return exec(query, QStringLiteral("update queued write %1").arg(m.localId));
 }
 
 bool MutationStore::Impl::removeRow(const QString& localId) {
-    QSqlQuery query(db());
-    query.prepare(QStringLiteral("DELETE FROM mutations WHERE local_id = ?"));
-    query.addBindValue(localId);
+    QSqlQuery& query = prepared(removeStatement, QStringLiteral("DELETE FROM mutations WHERE local_id = ?"));
+    query.bindValue(0, localId);
     return exec(query, QStringLiteral("remove queued write %1").arg(localId));
 }
 
@@ -240,6 +257,10 @@ MutationStore::MutationStore(QString databasePath)
 }
 
 MutationStore::~MutationStore() {
+    d->insertStatement.reset();
+    d->statusStatement.reset();
+    d->recordStatement.reset();
+    d->removeStatement.reset();
     if (d->open) {
         QSqlDatabase::database(d->connection, false).close();
         QSqlDatabase::removeDatabase(d->connection);
@@ -382,14 +403,14 @@ bool MutationStore::updateRecord(const QueuedMutation& mutation, Sync sync) {
 }
 
 bool MutationStore::updateRecordRow(const QueuedMutation& mutation) {
-    QSqlQuery query(d->db());
-    query.prepare(QStringLiteral("UPDATE mutations SET record = ?, status = ?, error_message = ?, "
-                                 "send_started_at = ? WHERE local_id = ?"));
-    query.addBindValue(recordText(mutation));
-    query.addBindValue(mutationStatusText(mutation.status));
-    query.addBindValue(errorValue(mutation));
-    query.addBindValue(sendStartValue(mutation));
-    query.addBindValue(mutation.localId);
+    QSqlQuery& query = d->prepared(
+        d->recordStatement, QStringLiteral("UPDATE mutations SET record = ?, status = ?, "
+                                           "error_message = ?, send_started_at = ? WHERE local_id = ?"));
+    query.bindValue(0, recordText(mutation));
+    query.bindValue(1, mutationStatusText(mutation.status));
+    query.bindValue(2, errorValue(mutation));
+    query.bindValue(3, sendStartValue(mutation));
+    query.bindValue(4, mutation.localId);
     return d->exec(query, QStringLiteral("update queued write %1").arg(mutation.localId));
 }
 
