@@ -13,9 +13,11 @@
 #include "shell/workspace/status_footer_model.h"
 #include "support/core_harness.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -56,6 +58,18 @@ MutationDescriptor write(const QString& path, const QString& name) {
     return d;
 }
 
+class HandClock : public QueueClock {
+public:
+    qint64 nowMs() const override { return m_now; }
+    void advance(qint64 ms) {
+        m_now += ms;
+        emit moved();
+    }
+
+private:
+    qint64 m_now = QDateTime::currentMSecsSinceEpoch();
+};
+
 void signInAs(CoreHarness& h, const QString& staffId) {
     const QJsonObject staff{
         {"_id", staffId}, {"name", staffId}, {"staffType", "director"}, {"school", "sc1"}};
@@ -90,6 +104,7 @@ private slots:
     void pendingStripTexts();
     void pendingStripWidget();
     void sentAgainIsShownUntilDismissed();
+    void checkingIsShownWhileEarlierSendMayLand();
     void damagedQueueIsShownInTheWindow();
     void unusableDataFolderIsShownInTheWindow();
     void damagedCacheIsShownInTheWindow();
@@ -326,6 +341,51 @@ void TestOfflineRisk::sentAgainIsShownUntilDismissed() {
     footer.model().discard(v.rows.first().localId);
     QCOMPARE(h.services().queue().state().sentAgain.size(), 1);
     QVERIFY(footer.model().view().rows.isEmpty());
+}
+
+void TestOfflineRisk::checkingIsShownWhileEarlierSendMayLand() {
+    QTemporaryDir dir;
+    AppServicesOptions options;
+    options.dataDir = dir.path();
+    CoreHarness h(options);
+    signInAs(h, "a");
+    AppServices& s = h.services();
+    HandClock clock;
+    s.queue().setClock(&clock);
+    // Sent, and the connection broke before the answer: the service may have it.
+    h.transport().setAnswer("POST", "/section/create",
+                            ScriptedAnswer::networkError(QStringLiteral("Connection reset by peer")));
+    QVERIFY(awaitTask(s.queue().run(write("/section/create", QStringLiteral("Primary")))).pending);
+    h.transport().setAnswer(
+        "GET", "/section",
+        ScriptedAnswer::json(200, QJsonObject{{"sections", QJsonArray{QJsonObject{{"name", "Primary"}}}}}));
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* strip =
+        new PendingStrip(s, ChangeFilter{{}, {QStringLiteral("/section")}}, QStringLiteral("sections"));
+    auto* footer = new StatusFooter(s, nullptr);
+    auto* panel = new OfflineChangesPanel(footer->model());
+    layout->addWidget(strip);
+    layout->addWidget(panel);
+    layout->addWidget(footer);
+    window.show();
+
+    const QString checking = QStringLiteral("Checking whether 1 change reached the service\u2026");
+    QCoro::Task<ReplayCounts> replaying = s.queue().processQueue(s.api());
+    QTRY_VERIFY(s.queue().state().waitingUntil.has_value());
+    QCOMPARE(footer->changesButton()->text(), checking);
+    QCOMPARE(strip->textLabel()->text(), checking);
+    QCOMPARE(panel->checkingLabel()->text(), checking);
+    QVERIFY(panel->checkingLabel()->isVisible());
+    QCOMPARE(h.transport().count("GET", "/section"), 0);
+
+    clock.advance(s.api().timeoutMs());
+    QCOMPARE(awaitTask(std::move(replaying)).success, 1);
+    QCOMPARE(h.transport().count("POST", "/section/create"), 1); // found applied: not sent again
+    QVERIFY(!panel->checkingLabel()->isVisible());
+    QVERIFY(!strip->isVisible());
+    QCOMPARE(footer->changesButton()->text(), QStringLiteral("All changes synced"));
 }
 
 void TestOfflineRisk::damagedQueueIsShownInTheWindow() {
