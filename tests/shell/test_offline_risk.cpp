@@ -378,6 +378,8 @@ void TestOfflineRisk::checkingIsShownWhileEarlierSendMayLand() {
     QCOMPARE(strip->textLabel()->text(), checking);
     QCOMPARE(panel->checkingLabel()->text(), checking);
     QVERIFY(panel->checkingLabel()->isVisible());
+    QCOMPARE(panel->rowFrames().size(), 1);
+    QCOMPARE(footer->model().view().rows.first().statusWord, QStringLiteral("Checking"));
     QCOMPARE(h.transport().count("GET", "/section"), 0);
 
     clock.advance(s.api().timeoutMs());
