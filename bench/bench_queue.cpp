@@ -16,11 +16,14 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +32,7 @@
 
 using namespace zentrova;
 
+using bench::median;
 using bench::MemoryCommands;
 using bench::print;
 using bench::Service;
@@ -41,6 +45,7 @@ constexpr int kBacklog = 5000;
 constexpr int kReplay = 1000;
 constexpr int kStallReplay = 10000;
 constexpr int kTickMs = 16;
+constexpr int kRounds = 5; // alternating rounds: the machine is shared, so each ratio is of neighbours
 
 void note(const QString& text) {
     std::fprintf(stderr, "bench_queue: %s\n", qPrintable(text));
@@ -89,6 +94,56 @@ EnqueueCost enqueueCost(MutationQueue& queue, int first, int count) {
     std::sort(each.begin(), each.end());
     return {double(total.nsecsElapsed()) / 1e6 / count, each.at(each.size() / 2)};
 }
+
+// The floor of a durable enqueue: the same rows inserted by a bare SQLite loop, one row per transaction, in
+// WAL mode with synchronous=FULL, the record texts made beforehand.
+class BareInserts {
+public:
+    explicit BareInserts(const QString& path) {
+        sqlite3_open(path.toUtf8().constData(), &m_db);
+        for (const char* sql :
+             {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL",
+              "CREATE TABLE mutations (seq INTEGER PRIMARY KEY AUTOINCREMENT, local_id TEXT "
+              "NOT NULL UNIQUE, record TEXT NOT NULL, status TEXT NOT NULL, error_message "
+              "TEXT, send_started_at INTEGER)"})
+            sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(m_db,
+                           "INSERT INTO mutations (local_id, record, status, error_message, send_started_at) "
+                           "VALUES (?, ?, ?, ?, ?)",
+                           -1, &m_insert, nullptr);
+    }
+    ~BareInserts() {
+        sqlite3_finalize(m_insert);
+        sqlite3_close(m_db);
+    }
+    // Milliseconds for `count` inserts starting at write number `first`.
+    double insert(int first, int count) {
+        std::vector<std::pair<QByteArray, QByteArray>> rows;
+        for (int i = first; i < first + count; ++i) {
+            const QueuedMutation m =
+                QueuedMutation::fromDescriptor(write(i), QStringLiteral("offline-mut-%1-bare").arg(i),
+                                               newIdempotencyKey(), QDateTime::currentDateTimeUtc());
+            rows.emplace_back(m.localId.toUtf8(), QJsonDocument(m.toJson()).toJson(QJsonDocument::Compact));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        for (const auto& [id, record] : rows) {
+            sqlite3_bind_text(m_insert, 1, id.constData(), int(id.size()), SQLITE_STATIC);
+            sqlite3_bind_text(m_insert, 2, record.constData(), int(record.size()), SQLITE_STATIC);
+            sqlite3_bind_text(m_insert, 3, "PENDING", -1, SQLITE_STATIC);
+            sqlite3_bind_null(m_insert, 4);
+            sqlite3_bind_int64(m_insert, 5, QDateTime::currentMSecsSinceEpoch());
+            if (sqlite3_step(m_insert) != SQLITE_DONE)
+                note(QStringLiteral("a bare insert failed"));
+            sqlite3_reset(m_insert);
+        }
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_insert = nullptr;
+};
 
 void fill(MutationQueue& queue, int from, int count) {
     for (int i = from; i < from + count; ++i)
@@ -164,21 +219,25 @@ void benchReplay(const QString& program) {
 
     QCoro::waitFor(sendDirect(&api, 0, 50)); // warm the connection and the service
     QElapsedTimer timer;
-    timer.start();
-    QCoro::waitFor(sendDirect(&api, 100, kReplay));
-    const double directMs = double(timer.nsecsElapsed()) / 1e6;
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        timer.start();
+        QCoro::waitFor(sendDirect(&api, 100000 + round * kReplay, kReplay));
+        const double directMs = double(timer.nsecsElapsed()) / 1e6;
 
-    fill(queue, 10000, kReplay);
-    timer.restart();
-    const ReplayCounts counts = QCoro::waitFor(queue.processQueue(api));
-    const double replayMs = double(timer.nsecsElapsed()) / 1e6;
-    if (counts.success != kReplay)
-        note(QStringLiteral("replay sent %1 of %2").arg(counts.success).arg(kReplay));
-    note(QStringLiteral("%1 writes: %2 ms sent directly, %3 ms replayed")
-             .arg(kReplay)
-             .arg(directMs)
-             .arg(replayMs));
-    print("queue.replay_1000.ratio_vs_direct", directMs / replayMs);
+        fill(queue, 200000 + round * kReplay, kReplay);
+        timer.restart();
+        const ReplayCounts counts = QCoro::waitFor(queue.processQueue(api));
+        const double replayMs = double(timer.nsecsElapsed()) / 1e6;
+        if (counts.success != kReplay)
+            note(QStringLiteral("replay sent %1 of %2").arg(counts.success).arg(kReplay));
+        note(QStringLiteral("%1 writes: %2 ms sent directly, %3 ms replayed")
+                 .arg(kReplay)
+                 .arg(directMs)
+                 .arg(replayMs));
+        ratios.push_back(directMs / replayMs);
+    }
+    print("queue.replay_1000.ratio_vs_direct", median(ratios));
 
     fill(queue, 20000, kStallReplay);
     StallMeter meter;
@@ -200,6 +259,24 @@ void benchReplay(const QString& program) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+    {
+        // In the same folder, alternating with the queue's own enqueues.
+        MutationQueue queue(QDir(dir.path()).filePath(QStringLiteral("ratio-queue.sqlite")), nullptr);
+        BareInserts bare(QDir(dir.path()).filePath(QStringLiteral("bare.sqlite")));
+        fill(queue, 900000, 20);
+        bare.insert(900000, 20);
+        std::vector<double> ratios;
+        for (int round = 0; round < kRounds; ++round) {
+            const double queueMs = enqueueCost(queue, 500000 + round * kSample, kSample).meanMs * kSample;
+            const double bareMs = bare.insert(500000 + round * kSample, kSample);
+            note(QStringLiteral("%1 durable enqueues: %2 ms by the queue, %3 ms by a bare SQLite loop")
+                     .arg(kSample)
+                     .arg(queueMs)
+                     .arg(bareMs));
+            ratios.push_back(bareMs / queueMs);
+        }
+        print("queue.enqueue.ratio_vs_sqlite", median(ratios));
+    }
     {
         MutationQueue queue(QDir(dir.path()).filePath(QStringLiteral("zentrova-queue.sqlite")), nullptr);
         const EnqueueCost first = enqueueCost(queue, 0, kSample);

@@ -1,5 +1,7 @@
 // Resuming after the program stopped in the middle of a replay: 100 writes in doubt, each checked by its
 // read-back probe before anything is sent again. Writes whose probes read the same list share one read.
+// The replay first waits until the earlier sends can no longer land (the client's time-out after they
+// began); the figure counts from the moment that wait ends.
 // Prints "name value" lines; needs the substitute service (see bench_queue.cpp for how it is found).
 #include "bench/bench_support.h"
 #include "core/app_services.h"
@@ -143,8 +145,14 @@ int main(int argc, char** argv) {
 
     QElapsedTimer timer;
     timer.start();
+    double waitedMs = 0;
+    QObject::connect(&queue, &MutationQueue::waitEnded, &queue, [&] {
+        waitedMs = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+    });
     const ReplayCounts counts = QCoro::waitFor(queue.processQueue(client.services->api()));
     const double ms = double(timer.nsecsElapsed()) / 1e6;
+    note(QStringLiteral("waited %1 ms for the earlier sends").arg(waitedMs));
     const int reads = listReads(service.rootUrl);
     note(QStringLiteral("%1 in doubt, %2 found applied, %3 left, %4 list reads")
              .arg(inDoubt)

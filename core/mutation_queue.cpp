@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QtDebug>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 
@@ -47,6 +48,10 @@ MutationQueue::MutationQueue(QString databasePath, LocalSettings* legacySettings
     : QObject(parent)
     , m_memoryOnly(databasePath.isEmpty())
     , m_settings(legacySettings) {
+    m_waitTimer = new QTimer(this);
+    m_waitTimer->setSingleShot(true);
+    m_waitTimer->setTimerType(Qt::PreciseTimer);
+    m_loadedAt = m_clock->nowMs();
     m_store = std::make_unique<MutationStore>(std::move(databasePath));
     m_state.mutations = m_store->load();
     m_state.sentAgain = m_store->loadSentAgain();
@@ -61,6 +66,30 @@ MutationQueue::MutationQueue(QString databasePath, LocalSettings* legacySettings
     if (legacySettings)
         migrateLegacy(*legacySettings);
     applyTombstones();
+}
+
+qint64 QueueClock::nowMs() const {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+void MutationQueue::setClock(QueueClock* clock) {
+    disconnect(m_clockMoved);
+    m_clock = clock ? clock : &m_systemClock;
+    m_loadedAt = m_clock->nowMs();
+    m_clockMoved = connect(m_clock, &QueueClock::moved, this, &MutationQueue::wakeWaiting);
+}
+
+void MutationQueue::wakeWaiting() {
+    if (m_waitTimer->isActive())
+        m_waitTimer->start(0);
+}
+
+QString MutationQueue::checkingText(qsizetype count) {
+    if (count <= 0)
+        return {};
+    return QStringLiteral("Checking whether %1 %2 reached the service\u2026")
+        .arg(count)
+        .arg(count == 1 ? QStringLiteral("change") : QStringLiteral("changes"));
 }
 
 std::optional<MutationOwner> MutationQueue::currentOwner() const {
@@ -242,6 +271,7 @@ QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor, Call ca
     const std::optional<MutationOwner> owner = currentOwner();
     std::optional<ApiResponse> response;
     std::optional<ApiError> failure;
+    const qint64 sendStartedAt = m_clock->nowMs();
     try {
         QCoro::Task<ApiResponse> attempt = call(key);
         response = co_await attempt;
@@ -262,6 +292,7 @@ QCoro::Task<RunResult> MutationQueue::run(MutationDescriptor descriptor, Call ca
     QueuedMutation m =
         QueuedMutation::fromDescriptor(descriptor, uniqueLocalId(now.toMSecsSinceEpoch()), key, now);
     m.inDoubt = mayHaveArrived(*failure);
+    m.sendStartedAt = sendStartedAt;
     m.owner = owner;
     if (!m_memoryOnly && !m_store->append(m)) {
         qCWarning(lcMutationQueue).noquote() << "Could not store a write made offline; it was not queued";
@@ -303,13 +334,13 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
     m_state.isSyncing = true;
     emit changed();
 
+    QSet<QString> notApplied;
     QSet<QString> unresolved;
-    QCoro::Task<QSet<QString>> checking = checkInDoubt(client, ids, &counts, &unresolved);
-    const QSet<QString> notApplied = co_await checking;
-    if (!self)
-        co_return counts;
-
-    for (const QString& id : std::as_const(ids)) {
+    bool checked = false;
+    // The write the service accepted last: its removal goes into one transaction with the next mark.
+    QString accepted;
+    for (qsizetype at = 0; at < ids.size(); ++at) {
+        const QString& id = ids.at(at);
         if (m_stopping || !client)
             break; // quitting: nothing more is sent
         int index = indexOf(id);
@@ -317,6 +348,42 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
             continue; // discarded meanwhile
         if (currentOwner() != owner)
             break; // signed out (or someone else signed in) during the replay
+        if (m_state.mutations.at(index).inDoubt && !checked) {
+            // The first write in doubt: it and every one in doubt behind it are checked together, once
+            // their earlier sends can no longer land. The writes before it have been sent already.
+            checked = true;
+            if (!accepted.isEmpty()) {
+                m_store->remove(accepted, MutationStore::Sync::Relaxed);
+                accepted.clear();
+            }
+            QStringList doubtful;
+            for (qsizetype later = at; later < ids.size(); ++later) {
+                const int i = indexOf(ids.at(later));
+                if (i >= 0 && m_state.mutations.at(i).inDoubt)
+                    doubtful.append(ids.at(later));
+            }
+            m_state.checking = doubtful;
+            emit changed();
+            QCoro::Task<bool> waiting = waitForEarlierSends(client, doubtful, owner);
+            const bool waited = co_await waiting;
+            if (!self)
+                co_return counts;
+            if (!waited || !client) {
+                m_state.checking.clear();
+                break;
+            }
+            QCoro::Task<QSet<QString>> checking = checkInDoubt(client, doubtful, &counts, &unresolved);
+            notApplied = co_await checking;
+            if (!self)
+                co_return counts;
+            m_state.checking.clear();
+            emit changed();
+            if (m_stopping || !client || currentOwner() != owner)
+                break;
+            index = indexOf(id);
+            if (index < 0)
+                continue; // found applied and removed
+        }
         QueuedMutation& m = m_state.mutations[index];
         const bool wasInDoubt = m.inDoubt;
         const Resend step = prepareSend(m, notApplied, unresolved);
@@ -329,23 +396,23 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
         }
         m.status = MutationStatus::Syncing;
         m.errorMessage.reset();
-        // The mark that it is being sent must outlive a power cut too when a second send could make a
-        // second record: a service that ignores the key would apply it again.
+        m.sendStartedAt = m_clock->nowMs();
+        // The mark that it is being sent, with when the send began, must outlive a power cut too when a
+        // second send could make a second record: a service that ignores the key would apply it again.
+        // It goes to disk with the removal of the write accepted before it, in one transaction.
         const MutationStore::Sync sync =
             resendIsHarmless(m.method, m.path) ? MutationStore::Sync::Relaxed : MutationStore::Sync::Durable;
-        if (wasInDoubt) // its doubt marks change with it
-            m_store->updateRecord(m, sync);
-        else
-            m_store->updateStatus(m, sync);
+        m_store->advance(accepted, &m, wasInDoubt, sync);
+        accepted.clear();
         const ApiRequest request = m.request();
         emit changed();
 
-        bool accepted = false;
+        bool wasAccepted = false;
         std::optional<ApiError> failure;
         try {
             QCoro::Task<ApiResponse> sending = client->request(request);
             co_await sending;
-            accepted = true;
+            wasAccepted = true;
         } catch (const ApiError& e) {
             failure = e;
         } catch (const std::exception& e) {
@@ -355,14 +422,14 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
             co_return counts;
 
         index = indexOf(id); // the list may have changed while the request ran
-        if (accepted) {
+        if (wasAccepted) {
             ++counts.success;
             if (index >= 0) {
                 if (m_state.mutations.at(index).sentAgainUnchecked) {
                     m_store->keepSentAgain(m_state.mutations.at(index));
                     m_state.sentAgain.append(m_state.mutations.at(index));
                 }
-                m_store->remove(id, MutationStore::Sync::Relaxed);
+                accepted = id; // removed from the file with the next write's mark, or below
                 m_state.mutations.removeAt(index);
                 emit changed();
             }
@@ -390,11 +457,55 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
             emit changed();
         }
     }
+    if (!accepted.isEmpty())
+        m_store->remove(accepted, MutationStore::Sync::Relaxed);
 
     m_state.isSyncing = false;
     emit changed();
     emit replayFinished();
     co_return counts;
+}
+
+QCoro::Task<bool> MutationQueue::waitForEarlierSends(QPointer<ApiClient> client, QStringList doubtful,
+                                                     std::optional<MutationOwner> owner) {
+    QPointer<MutationQueue> self(this);
+    // A send can land until the client would have given up on its answer.
+    const qint64 bound = client->timeoutMs();
+    const qint64 now = m_clock->nowMs();
+    qint64 until = now;
+    for (const QString& id : std::as_const(doubtful)) {
+        const int index = indexOf(id);
+        if (index >= 0)
+            until = std::max(until, m_state.mutations.at(index).sendStartedAt.value_or(m_loadedAt) + bound);
+    }
+    // A clock set back since the send must not hold the queue for longer than one time-out.
+    until = std::min(until, now + bound);
+    if (until <= now)
+        co_return true;
+    qCInfo(lcMutationQueue).noquote()
+        << QStringLiteral("%1 writes in doubt are checked in %2 ms, once their earlier sends cannot land")
+               .arg(doubtful.size())
+               .arg(until - now);
+    m_state.waitingUntil = until;
+    emit changed();
+    for (;;) {
+        if (m_stopping || !client || currentOwner() != owner)
+            break;
+        const qint64 left = until - m_clock->nowMs();
+        if (left <= 0)
+            break;
+        m_waitTimer->start(int(std::min<qint64>(left, bound)));
+        co_await qCoro(m_waitTimer).waitForTimeout();
+        if (!self)
+            co_return false;
+    }
+    m_waitTimer->stop();
+    m_state.waitingUntil.reset();
+    const bool over = !m_stopping && client && currentOwner() == owner;
+    emit changed();
+    if (over)
+        emit waitEnded();
+    co_return over;
 }
 
 QCoro::Task<QSet<QString>> MutationQueue::checkInDoubt(QPointer<ApiClient> client, QStringList ids,
@@ -576,6 +687,7 @@ void MutationQueue::stopReplaying() {
         return;
     m_stopping = true;
     emit changed();
+    wakeWaiting(); // a replay waiting for earlier sends ends now
 }
 
 bool MutationQueue::clearQueueOf(const std::optional<MutationOwner>& owner) {

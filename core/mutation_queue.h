@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -32,6 +34,19 @@ struct ReplayCounts {
     int failed = 0;
 };
 
+// The time the queue reads when it records a send and decides whether an earlier send can still land.
+// Tests move a clock of their own by hand and say so with `moved`.
+class QueueClock : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Milliseconds since 1970, UTC.
+    virtual qint64 nowMs() const;
+
+signals:
+    void moved();
+};
+
 // The offline write queue: every record write is tried at once and, when it gets no answer, kept on disk and
 // replayed later strictly in the order it was made. Removed only when the service accepts it; a refusal stays
 // visible as FAILED until the user retries or discards it.
@@ -47,6 +62,12 @@ public:
         bool isSyncing = false;
         // Writes sent again unchecked after the program stopped, then accepted: shown until dismissed.
         QList<QueuedMutation> sentAgain;
+        // Writes in doubt the replay is checking: it waits until their earlier sends can no longer land,
+        // then reads them back. The writes behind them wait in order.
+        QStringList checking;
+        // While it waits: when the last of those sends can no longer land (ms since 1970, by the queue's
+        // clock).
+        std::optional<qint64> waitingUntil;
     };
 
     // The call that sends a write; it must send `idempotencyKey` as the Idempotency-Key header. A plain
@@ -66,6 +87,8 @@ public:
     // Who is signed in now; a write is stored with the owner it was made under and replayed only under it.
     using OwnerSource = std::function<std::optional<MutationOwner>()>;
     void setOwnerSource(OwnerSource source) { m_owner = std::move(source); }
+    // Replaces the clock (tests); it must outlive the queue. Null: the system clock.
+    void setClock(QueueClock* clock);
     std::optional<MutationOwner> currentOwner() const;
     const State& state() const { return m_state; }
 
@@ -97,6 +120,8 @@ public:
     bool isStopping() const { return m_stopping; }
     // Mutations whose status is not FAILED.
     int getPendingCount() const;
+    // "Checking whether 1 change reached the service…" while writes in doubt are checked; empty otherwise.
+    static QString checkingText(qsizetype count);
     // Mutations `owner` made that were not sent yet, FAILED ones included.
     int unsentCountOf(const std::optional<MutationOwner>& owner) const;
 
@@ -118,6 +143,8 @@ signals:
     void foundApplied(const QString& localId, const QJsonValue& displaySnapshot);
     // Once at the end of every replay that ran.
     void replayFinished();
+    // The replay stopped waiting for earlier sends of writes in doubt and reads them back now.
+    void waitEnded();
 
 private:
     QCoro::Task<ReplayCounts> replay(QPointer<ApiClient> client);
@@ -128,6 +155,10 @@ private:
     QCoro::Task<QSet<QString>> checkInDoubt(QPointer<ApiClient> client, QStringList ids, ReplayCounts* counts,
                                             QSet<QString>* unresolved);
     enum class Resend { Send, Hold, Refuse };
+    // Until every earlier send of `doubtful` can no longer land. False when the replay must end instead
+    // (quitting, the client gone, or another person signed in).
+    QCoro::Task<bool> waitForEarlierSends(QPointer<ApiClient> client, QStringList doubtful,
+                                          std::optional<MutationOwner> owner);
     Resend prepareSend(QueuedMutation& m, const QSet<QString>& notApplied, const QSet<QString>& unresolved);
     void migrateLegacy(LocalSettings& settings);
     int indexOf(const QString& localId) const;
@@ -135,6 +166,8 @@ private:
     bool dropDiscarded(const QStringList& ids);
     bool ownedBy(const QueuedMutation& m, const std::optional<MutationOwner>& owner) const;
     void applyTombstones();
+    // A replay waiting for earlier sends looks at the clock again now.
+    void wakeWaiting();
 
     std::unique_ptr<MutationStore> m_store;
     bool m_memoryOnly = false;
@@ -143,6 +176,12 @@ private:
     LocalSettings* m_settings = nullptr;
     OwnerSource m_owner;
     State m_state;
+    QueueClock m_systemClock;
+    QueueClock* m_clock = &m_systemClock;
+    QMetaObject::Connection m_clockMoved;
+    QTimer* m_waitTimer = nullptr;
+    // Writes in doubt whose send start was never recorded count from when this queue was made.
+    qint64 m_loadedAt = 0;
 };
 
 } // namespace zentrova

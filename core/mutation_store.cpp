@@ -31,6 +31,8 @@ QList<QStringList> schema() {
                         "error_message TEXT)"),
          QStringLiteral("CREATE TABLE damaged_mutations (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                         "found_at TEXT NOT NULL, reason TEXT NOT NULL, raw TEXT)")},
+        // 2: when the latest send began, written with the mark that it is being sent.
+        {QStringLiteral("ALTER TABLE mutations ADD COLUMN send_started_at INTEGER")},
     };
 }
 
@@ -40,6 +42,10 @@ QString recordText(const QueuedMutation& m) {
 
 QVariant errorValue(const QueuedMutation& m) {
     return m.errorMessage ? QVariant(*m.errorMessage) : QVariant(QMetaType::fromType<QString>());
+}
+
+QVariant sendStartValue(const QueuedMutation& m) {
+    return m.sendStartedAt ? QVariant(*m.sendStartedAt) : QVariant(QMetaType::fromType<qlonglong>());
 }
 
 struct StoredRow {
@@ -60,10 +66,19 @@ struct MutationStore::Impl {
     QString movedAside;
     bool salvageIncomplete = false;
 
+    // The statements every queued, sent and accepted write runs, prepared once.
+    std::optional<QSqlQuery> insertStatement;
+    std::optional<QSqlQuery> statusStatement;
+    std::optional<QSqlQuery> recordStatement;
+    std::optional<QSqlQuery> removeStatement;
+
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
     bool exec(QSqlQuery& query, const QString& what);
+    QSqlQuery& prepared(std::optional<QSqlQuery>& slot, const QString& sql);
     bool setSync(Sync sync);
     bool insertRow(const QueuedMutation& m, bool ignoreExisting);
+    bool updateStatusRow(const QueuedMutation& m);
+    bool removeRow(const QString& localId);
     void salvage(const QString& damagedPath);
 };
 
@@ -72,6 +87,15 @@ bool MutationStore::Impl::exec(QSqlQuery& query, const QString& what) {
         return true;
     warn(QStringLiteral("Could not %1: %2").arg(what, query.lastError().text()));
     return false;
+}
+
+QSqlQuery& MutationStore::Impl::prepared(std::optional<QSqlQuery>& slot, const QString& sql) {
+    if (!slot) {
+        slot.emplace(db());
+        if (!slot->prepare(sql))
+            warn(QStringLiteral("Could not prepare a queue statement: %1").arg(slot->lastError().text()));
+    }
+    return *slot;
 }
 
 bool MutationStore::Impl::setSync(Sync sync) {
@@ -90,17 +114,37 @@ bool MutationStore::Impl::setSync(Sync sync) {
 }
 
 bool MutationStore::Impl::insertRow(const QueuedMutation& m, bool ignoreExisting) {
-    QSqlQuery query(db());
-    query.prepare(ignoreExisting
-                      ? QStringLiteral("INSERT OR IGNORE INTO mutations (local_id, record, status, "
-                                       "error_message) VALUES (?, ?, ?, ?)")
-                      : QStringLiteral("INSERT INTO mutations (local_id, record, status, error_message) "
-                                       "VALUES (?, ?, ?, ?)"));
-    query.addBindValue(m.localId);
-    query.addBindValue(recordText(m));
-    query.addBindValue(mutationStatusText(m.status));
-    query.addBindValue(errorValue(m));
+    std::optional<QSqlQuery> once;
+    QSqlQuery& query =
+        ignoreExisting
+            ? prepared(once, QStringLiteral("INSERT OR IGNORE INTO mutations (local_id, record, status, "
+                                            "error_message, send_started_at) VALUES (?, ?, ?, ?, ?)"))
+            : prepared(insertStatement,
+                       QStringLiteral("INSERT INTO mutations (local_id, record, status, "
+                                      "error_message, send_started_at) VALUES (?, ?, ?, ?, ?)"));
+    query.bindValue(0, m.localId);
+    query.bindValue(1, recordText(m));
+    query.bindValue(2, mutationStatusText(m.status));
+    query.bindValue(3, errorValue(m));
+    query.bindValue(4, sendStartValue(m));
     return exec(query, QStringLiteral("store queued write %1").arg(m.localId));
+}
+
+bool MutationStore::Impl::updateStatusRow(const QueuedMutation& m) {
+    QSqlQuery& query =
+        prepared(statusStatement, QStringLiteral("UPDATE mutations SET status = ?, error_message "
+                                                 "= ?, send_started_at = ? WHERE local_id = ?"));
+    query.bindValue(0, mutationStatusText(m.status));
+    query.bindValue(1, errorValue(m));
+    query.bindValue(2, sendStartValue(m));
+    query.bindValue(3, m.localId);
+    return exec(query, QStringLiteral("update queued write %1").arg(m.localId));
+}
+
+bool MutationStore::Impl::removeRow(const QString& localId) {
+    QSqlQuery& query = prepared(removeStatement, QStringLiteral("DELETE FROM mutations WHERE local_id = ?"));
+    query.bindValue(0, localId);
+    return exec(query, QStringLiteral("remove queued write %1").arg(localId));
 }
 
 // A damaged file was moved aside: copy every row that can still be read into the fresh one.
@@ -213,6 +257,10 @@ MutationStore::MutationStore(QString databasePath)
 }
 
 MutationStore::~MutationStore() {
+    d->insertStatement.reset();
+    d->statusStatement.reset();
+    d->recordStatement.reset();
+    d->removeStatement.reset();
     if (d->open) {
         QSqlDatabase::database(d->connection, false).close();
         QSqlDatabase::removeDatabase(d->connection);
@@ -236,8 +284,8 @@ QList<QueuedMutation> MutationStore::load() {
     {
         QSqlQuery query(d->db());
         query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT seq, local_id, record, status, error_message FROM mutations "
-                                       "ORDER BY seq"))) {
+        if (!query.exec(QStringLiteral("SELECT seq, local_id, record, status, error_message, send_started_at "
+                                       "FROM mutations ORDER BY seq"))) {
             warn(QStringLiteral("Could not read the queue: %1").arg(query.lastError().text()));
             return mutations;
         }
@@ -260,6 +308,8 @@ QList<QueuedMutation> MutationStore::load() {
                 continue;
             }
             m->localId = row.localId; // the column is what later updates address
+            if (const QVariant started = query.value(5); !started.isNull())
+                m->sendStartedAt = started.toLongLong();
             if (const auto status = mutationStatusFromText(row.status))
                 m->status = *status;
             m->errorMessage = m->status == MutationStatus::Failed && row.errorMessage.isValid() &&
@@ -321,24 +371,46 @@ bool MutationStore::appendAll(const QList<QueuedMutation>& mutations) {
 bool MutationStore::updateStatus(const QueuedMutation& mutation, Sync sync) {
     if (!d->open || !d->setSync(sync))
         return false;
-    QSqlQuery query(d->db());
-    query.prepare(QStringLiteral("UPDATE mutations SET status = ?, error_message = ? WHERE local_id = ?"));
-    query.addBindValue(mutationStatusText(mutation.status));
-    query.addBindValue(errorValue(mutation));
-    query.addBindValue(mutation.localId);
-    return d->exec(query, QStringLiteral("update queued write %1").arg(mutation.localId));
+    return d->updateStatusRow(mutation);
+}
+
+bool MutationStore::advance(const QString& doneId, const QueuedMutation* next, bool wholeRecord, Sync sync) {
+    if (!next)
+        return doneId.isEmpty() || remove(doneId, sync);
+    if (doneId.isEmpty())
+        return wholeRecord ? updateRecord(*next, sync) : updateStatus(*next, sync);
+    if (!d->open || !d->setSync(sync))
+        return false;
+    QSqlDatabase db = d->db();
+    if (!db.transaction()) {
+        warn(QStringLiteral("Could not start a transaction: %1").arg(db.lastError().text()));
+        return false;
+    }
+    const bool ok =
+        d->removeRow(doneId) && (wholeRecord ? updateRecordRow(*next) : d->updateStatusRow(*next));
+    if (!ok || !db.commit()) {
+        warn(QStringLiteral("Could not record the replay's progress: %1").arg(db.lastError().text()));
+        db.rollback();
+        return false;
+    }
+    return true;
 }
 
 bool MutationStore::updateRecord(const QueuedMutation& mutation, Sync sync) {
     if (!d->open || !d->setSync(sync))
         return false;
-    QSqlQuery query(d->db());
-    query.prepare(
-        QStringLiteral("UPDATE mutations SET record = ?, status = ?, error_message = ? WHERE local_id = ?"));
-    query.addBindValue(recordText(mutation));
-    query.addBindValue(mutationStatusText(mutation.status));
-    query.addBindValue(errorValue(mutation));
-    query.addBindValue(mutation.localId);
+    return updateRecordRow(mutation);
+}
+
+bool MutationStore::updateRecordRow(const QueuedMutation& mutation) {
+    QSqlQuery& query = d->prepared(
+        d->recordStatement, QStringLiteral("UPDATE mutations SET record = ?, status = ?, "
+                                           "error_message = ?, send_started_at = ? WHERE local_id = ?"));
+    query.bindValue(0, recordText(mutation));
+    query.bindValue(1, mutationStatusText(mutation.status));
+    query.bindValue(2, errorValue(mutation));
+    query.bindValue(3, sendStartValue(mutation));
+    query.bindValue(4, mutation.localId);
     return d->exec(query, QStringLiteral("update queued write %1").arg(mutation.localId));
 }
 
@@ -382,10 +454,7 @@ bool MutationStore::removeSentAgain(const QString& localId) {
 bool MutationStore::remove(const QString& localId, Sync sync) {
     if (!d->open || !d->setSync(sync))
         return false;
-    QSqlQuery query(d->db());
-    query.prepare(QStringLiteral("DELETE FROM mutations WHERE local_id = ?"));
-    query.addBindValue(localId);
-    return d->exec(query, QStringLiteral("remove queued write %1").arg(localId));
+    return d->removeRow(localId);
 }
 
 bool MutationStore::clear() {

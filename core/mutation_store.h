@@ -45,6 +45,10 @@ public:
     // Rewrites the whole record (its doubt marks included) with its status.
     bool updateRecord(const QueuedMutation& mutation, Sync sync);
     bool remove(const QString& localId, Sync sync);
+    // One step of a replay in one transaction: removes the write just accepted (doneId; empty: none) and
+    // records the next one's mark that it is being sent, with its send start (next; null: none), with
+    // its whole record when wholeRecord.
+    bool advance(const QString& doneId, const QueuedMutation* next, bool wholeRecord, Sync sync);
     // Sign-out: every mutation, and the records kept aside with them.
     bool clear();
     // Removes the given mutations in one durable transaction.
@@ -65,6 +69,8 @@ public:
     bool salvageIncomplete() const;
 
 private:
+    bool updateRecordRow(const QueuedMutation& mutation);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

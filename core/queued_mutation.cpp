@@ -145,6 +145,8 @@ QJsonObject QueuedMutation::toJson() const {
         o.insert(QStringLiteral("probe"), probe->toJson());
     if (inDoubt)
         o.insert(QStringLiteral("inDoubt"), true);
+    if (sendStartedAt)
+        o.insert(QStringLiteral("sendStartedAt"), double(*sendStartedAt));
     if (sentAgainUnchecked)
         o.insert(QStringLiteral("sentAgainUnchecked"), true);
     if (owner)
@@ -198,6 +200,8 @@ std::optional<QueuedMutation> QueuedMutation::fromJson(const QJsonObject& o, QSt
         m.probe = probeForWrite(m.method, m.path, m.payload);
     m.inDoubt = o.value(QLatin1String("inDoubt")).toBool();
     m.sentAgainUnchecked = o.value(QLatin1String("sentAgainUnchecked")).toBool();
+    if (const QJsonValue started = o.value(QLatin1String("sendStartedAt")); started.isDouble())
+        m.sendStartedAt = qint64(started.toDouble());
     return m;
 }
 

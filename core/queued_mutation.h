@@ -69,6 +69,9 @@ struct QueuedMutation {
     // Sent, and no answer came back: the service may have applied it. Checked by its probe before it is
     // sent again.
     bool inDoubt = false;
+    // When its latest send began, in ms since 1970 by this computer's clock; none before the first. A send
+    // can land until the client's time-out after it began, so a write in doubt is checked only after that.
+    std::optional<qint64> sendStartedAt;
     // Sent again while in doubt without a probe to check it: a person should look whether it was recorded
     // twice.
     bool sentAgainUnchecked = false;

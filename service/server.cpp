@@ -295,6 +295,10 @@ void Server::dispatch(const httplib::Request& request, httplib::Response& respon
                    Reply::refuse(fault->status, QStringLiteral("Injected failure (%1).").arg(fault->status)));
         return;
     }
+    if (fault && fault->mode == FaultMode::Slow) {
+        // The request is applied only after the wait, whether or not anyone still listens.
+        std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+    }
 
     if (static_ && path.startsWith(QLatin1String("/updates/")) &&
         (request.method == "GET" || request.method == "HEAD")) {
@@ -309,7 +313,7 @@ void Server::dispatch(const httplib::Request& request, httplib::Response& respon
         std::fprintf(stderr, "[service] %s %s %d\n", request.method.c_str(), request.path.c_str(),
                      response.status);
 
-    if (fault && fault->delayMs > 0)
+    if (fault && fault->mode != FaultMode::Slow && fault->delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
     if (fault && fault->mode == FaultMode::Drop)
         TestHooks::dropConnection(request);

@@ -183,13 +183,16 @@ Reply TestHooks::addFault(const QJsonObject& spec) {
         fault.mode = FaultMode::Delay;
     else if (mode == QLatin1String("drop"))
         fault.mode = FaultMode::Drop;
+    else if (mode == QLatin1String("slow"))
+        fault.mode = FaultMode::Slow;
     else
-        return Reply::refuse(400, QStringLiteral("mode must be status, delay or drop."));
+        return Reply::refuse(400, QStringLiteral("mode must be status, delay, slow or drop."));
     fault.status = int(number(spec, QStringLiteral("status")).value_or(503));
     if (fault.status < 100 || fault.status > 599)
         return Reply::refuse(400, QStringLiteral("status must be an HTTP status code."));
     fault.delayMs =
-        int(number(spec, QStringLiteral("delayMs")).value_or(fault.mode == FaultMode::Delay ? 20000 : 0));
+        int(number(spec, QStringLiteral("delayMs"))
+                .value_or(fault.mode == FaultMode::Delay || fault.mode == FaultMode::Slow ? 20000 : 0));
     if (fault.delayMs < 0)
         return Reply::refuse(400, QStringLiteral("delayMs must not be negative."));
     const int count = int(number(spec, QStringLiteral("count")).value_or(1));

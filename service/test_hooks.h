@@ -18,6 +18,7 @@ enum class FaultMode {
     Status, // answer the status with { message } without applying the request
     Delay,  // apply, then wait before answering (the client's time-out loses the answer)
     Drop,   // apply, then close the connection without an answer
+    Slow,   // wait, then apply and answer: a client that gave up meanwhile may see it applied later
 };
 
 struct Fault {

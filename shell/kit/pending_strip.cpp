@@ -32,20 +32,29 @@ QString changes(qsizetype n) {
 namespace pendingstrip {
 
 PendingStripView view(const QList<QueuedMutation>& mutations, const ChangeFilter& filter, const QString& noun,
-                      const std::optional<MutationOwner>& owner, bool ownersKnown) {
+                      const std::optional<MutationOwner>& owner, bool ownersKnown,
+                      const QStringList& checking) {
     qsizetype waiting = 0;
     qsizetype failed = 0;
+    qsizetype checked = 0;
     for (const QueuedMutation& m : mutations) {
         if (!filter.matches(m) || (ownersKnown && !m.belongsTo(owner)))
             continue;
         if (m.status == MutationStatus::Failed)
             ++failed;
+        else if (checking.contains(m.localId))
+            ++checked;
         else
             ++waiting;
     }
     PendingStripView v;
-    v.visible = waiting + failed > 0;
+    v.visible = waiting + failed + checked > 0;
     v.failed = failed > 0;
+    if (checked > 0 && failed == 0) {
+        v.text = MutationQueue::checkingText(checked);
+        return v;
+    }
+    waiting += checked;
     const QString to = noun.isEmpty() ? QString() : QStringLiteral(" to ") + noun;
     if (failed > 0) {
         v.text = changes(failed) + to +
@@ -97,7 +106,7 @@ PendingStrip::PendingStrip(AppServices& services, ChangeFilter filter, QString n
 void PendingStrip::render() {
     const PendingStripView v =
         pendingstrip::view(m_services.queue().state().mutations, m_filter, m_noun, m_services.auth().owner(),
-                           m_services.auth().state().isAuthenticated);
+                           m_services.auth().state().isAuthenticated, m_services.queue().state().checking);
     m_text->setText(v.text);
     setAccessibleName(v.text);
     m_retry->setVisible(v.failed);

@@ -21,8 +21,10 @@ struct PendingStripView {
 
 namespace pendingstrip {
 // e.g. "2 changes to sections are waiting to sync", "1 change to sections was rejected".
+// checking: the writes in doubt the queue is checking; they are said to be checked rather than waiting.
 PendingStripView view(const QList<QueuedMutation>& mutations, const ChangeFilter& filter, const QString& noun,
-                      const std::optional<MutationOwner>& owner, bool ownersKnown);
+                      const std::optional<MutationOwner>& owner, bool ownersKnown,
+                      const QStringList& checking = {});
 } // namespace pendingstrip
 
 // A slim strip under a screen's header while some of its writes wait to be sent: "Show" opens the

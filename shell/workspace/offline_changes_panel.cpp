@@ -44,6 +44,7 @@ OfflineChangesPanel::OfflineChangesPanel(StatusFooterModel& model, QWidget* pare
     , m_close(new QPushButton(this))
     , m_empty(new QLabel(footer::emptyPanelText(), this))
     , m_risk(new QLabel(this))
+    , m_checking(new QLabel(this))
     , m_scroll(new QScrollArea(this)) {
     setObjectName(QStringLiteral("zentrovaOfflineChanges"));
     setAccessibleName(footer::panelTitle());
@@ -82,6 +83,12 @@ OfflineChangesPanel::OfflineChangesPanel(StatusFooterModel& model, QWidget* pare
     m_risk->setContentsMargins(metrics::space4, metrics::space2, metrics::space4, metrics::space2);
     Theme::setStyleClass(m_risk, QStringLiteral("error"));
 
+    m_checking->setObjectName(QStringLiteral("zentrovaOfflineChangesChecking"));
+    m_checking->setTextFormat(Qt::PlainText);
+    m_checking->setWordWrap(true);
+    m_checking->setContentsMargins(metrics::space4, metrics::space2, metrics::space4, metrics::space2);
+    Theme::setStyleClass(m_checking, QStringLiteral("muted"));
+
     auto* list = new QWidget;
     m_rowLayout = new QVBoxLayout(list);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
@@ -98,6 +105,7 @@ OfflineChangesPanel::OfflineChangesPanel(StatusFooterModel& model, QWidget* pare
     layout->setSpacing(0);
     layout->addLayout(head);
     layout->addWidget(rule);
+    layout->addWidget(m_checking);
     layout->addWidget(m_risk);
     layout->addWidget(m_empty);
     layout->addWidget(m_scroll);
@@ -224,6 +232,8 @@ void OfflineChangesPanel::render() {
     m_syncNow->setEnabled(v.syncNowEnabled);
     m_risk->setText(v.riskTexts.join(QLatin1Char('\n')));
     m_risk->setVisible(!v.riskTexts.isEmpty());
+    m_checking->setText(v.checkingText);
+    m_checking->setVisible(!v.checkingText.isEmpty());
     m_empty->setVisible(v.rows.isEmpty());
     m_scroll->setVisible(!v.rows.isEmpty());
 

@@ -28,6 +28,8 @@ public:
     QLabel* emptyLabel() const { return m_empty; }
     // What may be lost (a damaged queue, memory-only storage, other people's changes); hidden when nothing.
     QLabel* riskLabel() const { return m_risk; }
+    // Says that writes in doubt are being checked; hidden otherwise.
+    QLabel* checkingLabel() const { return m_checking; }
     // One frame per row, in queue order; each carries its mutation's id in the "localId" property.
     const QList<QFrame*>& rowFrames() const { return m_rows; }
     QPushButton* retryButton(const QString& localId) const;
@@ -49,6 +51,7 @@ private:
     QPushButton* m_close;
     QLabel* m_empty;
     QLabel* m_risk;
+    QLabel* m_checking;
     QScrollArea* m_scroll;
     QVBoxLayout* m_rowLayout;
     QList<QFrame*> m_rows;

@@ -81,6 +81,13 @@ QString nameOf(const QJsonValue& snapshot) {
     return parts.join(QLatin1Char(' '));
 }
 
+// This person's writes that are being checked.
+qsizetype checkingCount(const FooterInputs& in) {
+    return std::count_if(in.mutations.cbegin(), in.mutations.cend(), [&in](const QueuedMutation& m) {
+        return isOwn(in, m) && in.checking.contains(m.localId);
+    });
+}
+
 } // namespace
 
 QString describeChange(const QueuedMutation& m) {
@@ -138,6 +145,12 @@ ChangesButtonView changesButton(const FooterInputs& in) {
             own.append(m);
     }
     ChangesButtonView v = changesButton(own, in.isReplaying);
+    if (const qsizetype checking = checkingCount(in); checking > 0) {
+        v.text = MutationQueue::checkingText(checking);
+        v.pulsing = true;
+        v.tone = Tone::Waiting;
+        return v;
+    }
     const QStringList risks = riskTexts(in);
     if (v.tone == Tone::Good && !risks.isEmpty()) {
         v.text = risks.first();
@@ -303,6 +316,7 @@ FooterView view(const FooterInputs& in) {
         v.update.tooltip = in.updatesDisabledReason;
     }
     v.panelTitle = panelTitle();
+    v.checkingText = MutationQueue::checkingText(checkingCount(in));
     QList<QueuedMutation> own;
     for (const QueuedMutation& m : in.mutations) {
         if (isOwn(in, m))
@@ -313,8 +327,14 @@ FooterView view(const FooterInputs& in) {
     v.riskTexts = riskTexts(in);
     v.filtered = !in.filter.isEmpty();
     for (const QueuedMutation& m : in.mutations) {
-        if (in.filter.matches(m))
-            v.rows.append(changeRow(m, !isOwn(in, m)));
+        if (!in.filter.matches(m))
+            continue;
+        ChangeRowView row = changeRow(m, !isOwn(in, m));
+        if (in.checking.contains(m.localId) && m.status != MutationStatus::Failed) {
+            row.statusWord = QStringLiteral("Checking");
+            row.tone = Tone::Info;
+        }
+        v.rows.append(row);
     }
     for (const QueuedMutation& m : in.sentAgain) {
         if (in.filter.matches(m) && isOwn(in, m))
@@ -346,6 +366,7 @@ FooterInputs StatusFooterModel::inputs() const {
     in.mutations = m_services.queue().state().mutations;
     in.sentAgain = m_services.queue().state().sentAgain;
     in.isReplaying = m_services.queue().state().isSyncing;
+    in.checking = m_services.queue().state().checking;
     in.owner = m_services.auth().owner();
     in.ownersKnown = m_services.auth().state().isAuthenticated;
     in.damagedCount = m_services.queue().damagedCount();

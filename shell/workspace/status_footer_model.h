@@ -25,6 +25,7 @@ struct FooterInputs {
     QList<QueuedMutation> mutations; // queue order
     QList<QueuedMutation> sentAgain; // accepted after being sent again unchecked: a person should look
     bool isReplaying = false;        // the queue is being replayed
+    QStringList checking;            // writes in doubt being checked before they are sent again
     std::optional<UpdaterStore::Status> updateStatus; // none: no updater in this process
     QString updateVersion;
     QString updatesDisabledReason; // updates are off for this run
@@ -80,6 +81,7 @@ struct FooterView {
     UpdateButtonView update;
 
     QString panelTitle;
+    QString checkingText; // "Checking whether 1 change reached the service…"; empty when nothing is
     bool syncNowEnabled = false;
     QString emptyText;     // shown when there are no rows
     QStringList riskTexts; // what may be lost, above the rows

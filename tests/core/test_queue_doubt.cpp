@@ -114,6 +114,21 @@ struct Client {
     std::unique_ptr<AppServices> services;
 };
 
+// A clock the test moves by hand.
+class HandClock : public QueueClock {
+public:
+    explicit HandClock(qint64 nowMs)
+        : m_now(nowMs) {}
+    qint64 nowMs() const override { return m_now; }
+    void advance(qint64 ms) {
+        m_now += ms;
+        emit moved();
+    }
+
+private:
+    qint64 m_now;
+};
+
 void say(const char* line) {
     std::printf("%s\n", line);
     std::fflush(stdout);
@@ -166,6 +181,8 @@ private slots:
 
     void killedAtRandomMoments_data();
     void killedAtRandomMoments();
+    void checkedOnceEarlierSendCannotLand_data();
+    void checkedOnceEarlierSendCannotLand();
     void probesShareOneReadPerList();
     void failingProbeKeepsWriteInDoubt_data();
     void failingProbeKeepsWriteInDoubt();
@@ -190,6 +207,27 @@ private:
         return n;
     }
     int sections(const QString& name) { return countOf("/section", "sections", "name", name); }
+    int reads(const QString& path) {
+        int n = 0;
+        for (const QJsonValue& r : service->requests())
+            n += r["method"].toString() == "GET" && r["path"].toString().endsWith(path);
+        return n;
+    }
+    // As a replay killed while sending left them: SYNCING, the send begun at `startedAt`.
+    void markSending(qint64 startedAt) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "doubt-edit");
+            db.setDatabaseName(
+                QDir(clientDir->path()).filePath(QString::fromLatin1(MutationStore::kFileName)));
+            QVERIFY(db.open());
+            QSqlQuery update(db);
+            update.prepare("UPDATE mutations SET status = 'SYNCING', send_started_at = ?");
+            update.addBindValue(startedAt);
+            QVERIFY(update.exec());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("doubt-edit");
+    }
     int posts(const QString& path) {
         int n = 0;
         for (const QJsonValue& r : service->requests())
@@ -240,23 +278,32 @@ void TestQueueDoubt::init() {
 
 void TestQueueDoubt::killedAtRandomMoments_data() {
     QTest::addColumn<QString>("mode");
-    QTest::newRow("answer dropped after the write") << "drop";
-    QTest::newRow("answer later than the time-out") << "delay";
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("timeoutMs"); // the client's
+    QTest::newRow("answer dropped after the write") << "drop" << 2000 << 800;
+    QTest::newRow("answer later than the time-out") << "delay" << 2000 << 800;
+    // Answered in time, but applied only after the delay: a client killed meanwhile must not read the
+    // list back before the write can land.
+    QTest::newRow("applied only after the delay") << "slow" << 2000 << 4000;
 }
 
 void TestQueueDoubt::killedAtRandomMoments() {
     QFETCH(QString, mode);
+    QFETCH(int, delayMs);
+    QFETCH(int, timeoutMs);
     queueOffline(mixedWrites());
     for (const char* path : {"/session/create", "/term", "/section/create", "/calendar"})
-        service->fault({{"method", "POST"}, {"path", path}, {"mode", mode}, {"delayMs", 2000}, {"count", 0}});
+        service->fault(
+            {{"method", "POST"}, {"path", path}, {"mode", mode}, {"delayMs", delayMs}, {"count", 0}});
 
     constexpr int kRounds = 20;
     for (int round = 0; round < kRounds; ++round) {
-        std::unique_ptr<QProcess> child(startChild("replay", 800));
+        std::unique_ptr<QProcess> child(startChild("replay", timeoutMs));
         QVERIFY(child->waitForStarted());
-        // Killed after a random number of the queue's changes: before the first send, while a write is in
-        // flight, or just after an answer was recorded.
+        // Killed a random time after a random number of the queue's changes: before the first send, while
+        // a write is in flight, or just after an answer was recorded.
         const int changes = QRandomGenerator::global()->bounded(6);
+        const int laterMs = QRandomGenerator::global()->bounded(delayMs);
         int seen = -1; // "replaying" comes first
         while (seen < changes && child->state() == QProcess::Running) {
             if (!child->canReadLine() && !child->waitForReadyRead(30000))
@@ -266,6 +313,8 @@ void TestQueueDoubt::killedAtRandomMoments() {
                     ++seen;
             }
         }
+        if (child->state() == QProcess::Running)
+            child->waitForFinished(laterMs);
         child->kill();
         child->waitForFinished();
     }
@@ -304,6 +353,54 @@ void TestQueueDoubt::killedAtRandomMoments() {
                                 client.queue().state().mutations.end(),
                                 [&title](const QueuedMutation& m) { return m.payload["title"] == title; }));
     }
+}
+
+void TestQueueDoubt::checkedOnceEarlierSendCannotLand_data() {
+    QTest::addColumn<int>("startedAgoMs");
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("send began 14 s ago") << 14000 << true;
+    QTest::newRow("send began 16 s ago") << 16000 << false;
+}
+
+void TestQueueDoubt::checkedOnceEarlierSendCannotLand() {
+    QFETCH(int, startedAgoMs);
+    QFETCH(bool, waits);
+    queueOffline({section(kSections[0]), section(kSections[1])});
+    // The earlier run's send of the first was applied; it stopped before the answer was recorded.
+    QCOMPARE(service->call("POST", "/section/create", QJsonObject{{"name", kSections[0]}}, token()).status,
+             201);
+    HandClock clock(QDateTime::currentMSecsSinceEpoch());
+    markSending(clock.nowMs() - startedAgoMs);
+    service->resetRequests();
+
+    Client client(clientDir->path(), service->baseUrl(), 15000);
+    client.queue().setClock(&clock);
+    QVERIFY(signIn(client));
+    QSignalSpy waitEnded(&client.queue(), &MutationQueue::waitEnded);
+    QCoro::Task<ReplayCounts> replaying = client.queue().processQueue(client.services->api());
+    if (waits) {
+        // Counted from the recorded start, not from this run's: 1 s to go.
+        QTRY_VERIFY(client.queue().state().waitingUntil.has_value());
+        QCOMPARE(*client.queue().state().waitingUntil, clock.nowMs() - startedAgoMs + 15000);
+        QCOMPARE(client.queue().state().checking.size(), 2);
+        QCOMPARE(MutationQueue::checkingText(client.queue().state().checking.size()),
+                 QString("Checking whether 2 changes reached the service\u2026"));
+        clock.advance(999);
+        QTest::qWait(300);
+        QCOMPARE(reads("/section"), 0);
+        QCOMPARE(posts("/section/create"), 0); // the one behind it waits in order
+        QCOMPARE(client.queue().state().mutations.size(), 2);
+        clock.advance(1);
+    }
+    const ReplayCounts counts = test::awaitTask(std::move(replaying));
+    QCOMPARE(waitEnded.size(), waits ? 1 : 0);
+    QCOMPARE(counts.success, 2);
+    QCOMPARE(reads("/section"), 1);
+    QCOMPARE(posts("/section/create"), 1); // only the one the probe did not find
+    QVERIFY(client.queue().state().mutations.isEmpty());
+    QVERIFY(client.queue().state().checking.isEmpty());
+    for (const QString& name : kSections.mid(0, 2))
+        QCOMPARE(sections(name), 1);
 }
 
 void TestQueueDoubt::probesShareOneReadPerList() {

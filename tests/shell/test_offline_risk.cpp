@@ -13,9 +13,11 @@
 #include "shell/workspace/status_footer_model.h"
 #include "support/core_harness.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -56,6 +58,18 @@ MutationDescriptor write(const QString& path, const QString& name) {
     return d;
 }
 
+class HandClock : public QueueClock {
+public:
+    qint64 nowMs() const override { return m_now; }
+    void advance(qint64 ms) {
+        m_now += ms;
+        emit moved();
+    }
+
+private:
+    qint64 m_now = QDateTime::currentMSecsSinceEpoch();
+};
+
 void signInAs(CoreHarness& h, const QString& staffId) {
     const QJsonObject staff{
         {"_id", staffId}, {"name", staffId}, {"staffType", "director"}, {"school", "sc1"}};
@@ -90,6 +104,7 @@ private slots:
     void pendingStripTexts();
     void pendingStripWidget();
     void sentAgainIsShownUntilDismissed();
+    void checkingIsShownWhileEarlierSendMayLand();
     void damagedQueueIsShownInTheWindow();
     void unusableDataFolderIsShownInTheWindow();
     void damagedCacheIsShownInTheWindow();
@@ -176,6 +191,13 @@ void TestOfflineRisk::riskTexts_data() {
     QTest::newRow("own and another user's")
         << mixed << QStringList{"2 changes by another user wait for them to sign in"}
         << "Waiting to sync: 1 change";
+
+    FooterInputs checking = clean;
+    checking.isReplaying = true;
+    checking.mutations = {mutation("CREATE", "/section", {}, kA), mutation("CREATE", "/class", {}, kA)};
+    checking.checking = {checking.mutations.first().localId};
+    QTest::newRow("one being checked")
+        << checking << QStringList() << "Checking whether 1 change reached the service\u2026";
 }
 
 void TestOfflineRisk::riskTexts() {
@@ -188,6 +210,10 @@ void TestOfflineRisk::riskTexts() {
     QCOMPARE(v.riskTexts, texts);
     if (!texts.isEmpty())
         QVERIFY(v.changes.tone != Tone::Good);
+    // The panel says it too, and marks the rows being checked.
+    QCOMPARE(v.checkingText, in.checking.isEmpty() ? QString() : v.changes.text);
+    for (const ChangeRowView& row : v.rows)
+        QCOMPARE(row.statusWord == "Checking", in.checking.contains(row.localId));
     // Another user's rows can only be discarded.
     for (const ChangeRowView& row : v.rows) {
         QCOMPARE(row.canDiscard, row.byOther);
@@ -199,29 +225,40 @@ void TestOfflineRisk::pendingStripTexts_data() {
     QTest::addColumn<QList<QueuedMutation>>("mutations");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("failed");
+    QTest::addColumn<QStringList>("checking");
 
     QueuedMutation refused = mutation("CREATE", "/section/x", {}, kA);
     refused.status = MutationStatus::Failed;
-    QTest::newRow("nothing") << QList<QueuedMutation>{mutation("CREATE", "/class", {}, kA)} << "" << false;
+    QTest::newRow("nothing") << QList<QueuedMutation>{mutation("CREATE", "/class", {}, kA)} << "" << false
+                             << QStringList();
     QTest::newRow("two waiting") << QList<QueuedMutation>{mutation("CREATE", "/section", {}, kA),
                                                           mutation("UPDATE", "/section/1", {}, kA),
                                                           mutation("CREATE", "/class", {}, kA)}
-                                 << "2 changes to sections are waiting to sync" << false;
+                                 << "2 changes to sections are waiting to sync" << false << QStringList();
     QTest::newRow("one waiting") << QList<QueuedMutation>{mutation("CREATE", "/section", {}, kA)}
-                                 << "1 change to sections is waiting to sync" << false;
+                                 << "1 change to sections is waiting to sync" << false << QStringList();
     QTest::newRow("rejected first") << QList<QueuedMutation>{refused, mutation("CREATE", "/section", {}, kA)}
                                     << "1 change to sections was rejected; 1 change is waiting to sync"
-                                    << true;
+                                    << true << QStringList();
     QTest::newRow("another user's are not counted")
-        << QList<QueuedMutation>{mutation("CREATE", "/section", {}, kB)} << "" << false;
+        << QList<QueuedMutation>{mutation("CREATE", "/section", {}, kB)} << "" << false << QStringList();
+    const QueuedMutation checked = mutation("CREATE", "/section", {}, kA);
+    QTest::newRow("being checked") << QList<QueuedMutation>{checked, mutation("UPDATE", "/section/1", {}, kA)}
+                                   << "Checking whether 1 change reached the service\u2026" << false
+                                   << QStringList{checked.localId};
+    QTest::newRow("rejected and being checked")
+        << QList<QueuedMutation>{refused, checked}
+        << "1 change to sections was rejected; 1 change is waiting to sync" << true
+        << QStringList{checked.localId};
 }
 
 void TestOfflineRisk::pendingStripTexts() {
     QFETCH(QList<QueuedMutation>, mutations);
     QFETCH(QString, text);
     QFETCH(bool, failed);
+    QFETCH(QStringList, checking);
     const PendingStripView v = pendingstrip::view(mutations, ChangeFilter{{}, {QStringLiteral("/section")}},
-                                                  QStringLiteral("sections"), kA, true);
+                                                  QStringLiteral("sections"), kA, true, checking);
     QCOMPARE(v.text, text);
     QCOMPARE(v.visible, !text.isEmpty());
     QCOMPARE(v.failed, failed);
@@ -304,6 +341,53 @@ void TestOfflineRisk::sentAgainIsShownUntilDismissed() {
     footer.model().discard(v.rows.first().localId);
     QCOMPARE(h.services().queue().state().sentAgain.size(), 1);
     QVERIFY(footer.model().view().rows.isEmpty());
+}
+
+void TestOfflineRisk::checkingIsShownWhileEarlierSendMayLand() {
+    QTemporaryDir dir;
+    AppServicesOptions options;
+    options.dataDir = dir.path();
+    CoreHarness h(options);
+    signInAs(h, "a");
+    AppServices& s = h.services();
+    HandClock clock;
+    s.queue().setClock(&clock);
+    // Sent, and the connection broke before the answer: the service may have it.
+    h.transport().setAnswer("POST", "/section/create",
+                            ScriptedAnswer::networkError(QStringLiteral("Connection reset by peer")));
+    QVERIFY(awaitTask(s.queue().run(write("/section/create", QStringLiteral("Primary")))).pending);
+    h.transport().setAnswer(
+        "GET", "/section",
+        ScriptedAnswer::json(200, QJsonObject{{"sections", QJsonArray{QJsonObject{{"name", "Primary"}}}}}));
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* strip =
+        new PendingStrip(s, ChangeFilter{{}, {QStringLiteral("/section")}}, QStringLiteral("sections"));
+    auto* footer = new StatusFooter(s, nullptr);
+    auto* panel = new OfflineChangesPanel(footer->model());
+    layout->addWidget(strip);
+    layout->addWidget(panel);
+    layout->addWidget(footer);
+    window.show();
+
+    const QString checking = QStringLiteral("Checking whether 1 change reached the service\u2026");
+    QCoro::Task<ReplayCounts> replaying = s.queue().processQueue(s.api());
+    QTRY_VERIFY(s.queue().state().waitingUntil.has_value());
+    QCOMPARE(footer->changesButton()->text(), checking);
+    QCOMPARE(strip->textLabel()->text(), checking);
+    QCOMPARE(panel->checkingLabel()->text(), checking);
+    QVERIFY(panel->checkingLabel()->isVisible());
+    QCOMPARE(panel->rowFrames().size(), 1);
+    QCOMPARE(footer->model().view().rows.first().statusWord, QStringLiteral("Checking"));
+    QCOMPARE(h.transport().count("GET", "/section"), 0);
+
+    clock.advance(s.api().timeoutMs());
+    QCOMPARE(awaitTask(std::move(replaying)).success, 1);
+    QCOMPARE(h.transport().count("POST", "/section/create"), 1); // found applied: not sent again
+    QVERIFY(!panel->checkingLabel()->isVisible());
+    QVERIFY(!strip->isVisible());
+    QCOMPARE(footer->changesButton()->text(), QStringLiteral("All changes synced"));
 }
 
 void TestOfflineRisk::damagedQueueIsShownInTheWindow() {
