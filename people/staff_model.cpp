@@ -403,11 +403,12 @@ void StaffModel::clearImportRows() {
 }
 
 QString StaffModel::importSubmitText() const {
-    return QStringLiteral("Import %1 Staff").arg(m_state.importRows.size());
+    return QStringLiteral("Import %1 Staff")
+        .arg(staff::sendableRows(m_state.importRows, isRestricted()).size());
 }
 
 QCoro::Task<bool> StaffModel::submitImport() {
-    const QList<StaffImportRow> rows = staff::completeRows(m_state.importRows);
+    const QList<StaffImportRow> rows = staff::sendableRows(m_state.importRows, isRestricted());
     if (rows.isEmpty() || m_state.saving || !m_state.dialog.isOpen(Dialog::Import))
         co_return false;
     m_state.dialog.error.clear();
