@@ -340,9 +340,10 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
 
         bool accepted = false;
         std::optional<ApiError> failure;
+        QJsonValue answer;
         try {
             QCoro::Task<ApiResponse> sending = client->request(request);
-            co_await sending;
+            answer = (co_await sending).data;
             accepted = true;
         } catch (const ApiError& e) {
             failure = e;
@@ -361,8 +362,11 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
                     m_state.sentAgain.append(m_state.mutations.at(index));
                 }
                 m_store->remove(id, MutationStore::Sync::Relaxed);
-                m_state.mutations.removeAt(index);
+                const QueuedMutation sent = m_state.mutations.takeAt(index);
                 emit changed();
+                emit replayAnswered(sent, answer);
+                if (!self)
+                    co_return counts;
             }
             continue;
         }

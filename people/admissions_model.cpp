@@ -96,12 +96,15 @@ QCoro::Task<> AdmissionsModel::loadApplications(bool silent) {
     if (!silent)
         m_state.applications.loading = true;
     commit();
-    // A failed load shows nothing but an empty list.
+    // A failed load shows nothing but an empty list; offline, another cycle's copy shows none of its
+    // applicants and says that this cycle's are not available.
     return fetch<QList<AdmissionApplication>>(
         QStringLiteral("applications"), applicationList(&services().api(), m_state.selected->id),
-        kit::MessagePolicy(), [this](kit::Loaded<QList<AdmissionApplication>> r) {
+        kit::MessagePolicy().naming(QStringLiteral("this cycle's applicants")),
+        [this](kit::Loaded<QList<AdmissionApplication>> r) {
             kit::take(m_state.applications, std::move(r));
-            m_state.applications.error.clear();
+            if (!m_state.applications.unavailableOffline)
+                m_state.applications.error.clear();
         });
 }
 

@@ -526,13 +526,13 @@ QString emptyText() {
 }
 
 QString queuedCreateText() {
-    return QStringLiteral("Saved on this computer. The account is created, and its sign-in details emailed, "
-                          "when you are back online.");
+    return QStringLiteral("Saved on this computer. The account is created when you are back online; its "
+                          "sign-in details are then shown to you here.");
 }
 
 QString queuedImportText() {
-    return QStringLiteral("Import saved on this computer. It will run, and sign-in details will be emailed, "
-                          "when you are back online.");
+    return QStringLiteral("Import saved on this computer. It will run when you are back online; the sign-in "
+                          "details are then shown to you here.");
 }
 
 QString offlineResetText() {

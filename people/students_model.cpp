@@ -502,8 +502,8 @@ QString cachedText() {
 
 QString queuedEnrolmentText() {
     return QStringLiteral(
-        "Saved on this computer. The student is enrolled, and login details sent, when you are "
-        "back online.");
+        "Saved on this computer. The student is enrolled when you are back online; their sign-in "
+        "details are then shown to you here.");
 }
 
 QString offlineResetText() {

@@ -226,6 +226,7 @@ void StudentsScreen::render() {
     m_frame->setOrigin(s.students.origin);
     m_frame->offlineNotice()->setText(students::cachedText());
     m_frame->setNotice(s.notice);
+    m_frame->setUnavailable(s.students.unavailableOffline ? s.students.error : QString());
     m_frame->setError(s.students.error);
     kit::setTextIfChanged(m_search, s.search);
     QList<choices::Entry> arms{{QStringLiteral("All Classes"), QString::fromLatin1(students::kAll)}};

@@ -14,6 +14,9 @@ namespace zentrova::kit {
 struct Origin {
     bool fromCache = false;
     QString cachedAt; // ISO 8601, when the cache kept it
+    // The cache held this path only for another query and answered with that (another class's, cycle's
+    // or role's records): not the answer asked for.
+    bool approximate = false;
 };
 
 // One list of a screen: the records, its loading flag and the text of its last failure.
@@ -22,6 +25,8 @@ template <typename T> struct ListState {
     bool loading = true;
     QString error;
     Origin origin;
+    // Offline with no copy of this very list: `error` names what is missing (ScreenFrame::setUnavailable).
+    bool unavailableOffline = false;
 };
 
 // A list paged on the client, in the list's order.

@@ -22,6 +22,18 @@ QString MessagePolicy::text(const std::exception& error) const {
     return fallback;
 }
 
+QString MessagePolicy::unavailableText() const {
+    QString what = missing;
+    const QLatin1String prefix("Failed to load ");
+    if (what.isEmpty() && fallback.startsWith(prefix) && fallback.endsWith(u'.'))
+        what = fallback.mid(prefix.size(), fallback.size() - prefix.size() - 1);
+    if (what.isEmpty())
+        what = QStringLiteral("This");
+    else
+        what[0] = what[0].toUpper();
+    return QStringLiteral("%1: not available offline. It will load when the connection is back.").arg(what);
+}
+
 QString offlineText() {
     return offlineMessageText();
 }

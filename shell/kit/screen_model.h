@@ -24,6 +24,9 @@ namespace kit {
 template <typename T> struct Fetched {
     T value;
     Origin origin;
+    // The loader made sense of an approximate offline answer (kept only what belongs to this query, or
+    // built the answer another way); without it, fetch refuses one.
+    bool approximateUsable = false;
 };
 
 // What a load hands its handler: the records, or the worded failure (with the failure itself, for
@@ -33,6 +36,8 @@ template <typename T> struct Loaded {
     QString error;
     std::optional<ApiError> failure;
     Origin origin;
+    // Refused: offline, the cache held only another query's answer. `error` names what is missing.
+    bool unavailableOffline = false;
 
     bool ok() const { return value.has_value(); }
 };
@@ -81,7 +86,9 @@ protected:
     }
 
     // One named load: runs `call` and hands its answer to `done` while the model lives, unless a newer
-    // load of the same name started meanwhile. Screens keep `load()` for their own opening.
+    // load of the same name started meanwhile. Screens keep `load()` for their own opening. An
+    // approximate offline answer (another query's records) is refused as not available offline unless
+    // the loader marked it usable.
     template <typename T>
     QCoro::Task<> fetch(QString name, QCoro::Task<Fetched<T>> call, MessagePolicy policy,
                         std::function<void(Loaded<T>)> done);
@@ -116,6 +123,7 @@ template <typename T> void take(ListState<T>& list, Loaded<QList<T>> answer) {
     list.items = answer.value ? std::move(*answer.value) : QList<T>();
     list.error = answer.error;
     list.origin = answer.origin;
+    list.unavailableOffline = answer.unavailableOffline;
     list.loading = false;
 }
 
@@ -139,8 +147,13 @@ QCoro::Task<> ScreenModel::fetch(QString name, QCoro::Task<Fetched<T>> call, Mes
     Loaded<T> result;
     try {
         Fetched<T> fetched = co_await call;
-        result.value = std::move(fetched.value);
         result.origin = fetched.origin;
+        if (fetched.origin.approximate && !fetched.approximateUsable) {
+            result.unavailableOffline = true;
+            result.error = policy.unavailableText();
+        } else {
+            result.value = std::move(fetched.value);
+        }
     } catch (const ApiError& e) {
         result.failure = e;
         result.error = policy.text(e);

@@ -15,6 +15,7 @@
 #include "shell/signin/sign_in_screen.h"
 #include "shell/update/update_dialog.h"
 #include "shell/workspace/header.h"
+#include "shell/workspace/replay_handover.h"
 #include "shell/workspace/status_footer.h"
 #include "shell/workspace/workspace.h"
 
@@ -233,6 +234,7 @@ QWidget* AppRoot::build(AppRootModel::View view) {
                                         this);
         workspace->setHeader(new Header(m_services, workspace));
         workspace->setFooter(new StatusFooter(m_services, m_updater, workspace));
+        new ReplayHandover(m_services.queue(), workspace);
         return workspace;
     }
     }

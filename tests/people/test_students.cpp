@@ -18,6 +18,7 @@
 #include "shell/widgets/credential_handover_dialog.h"
 #include "shell/widgets/modal.h"
 #include "shell/widgets/offline_notice.h"
+#include "shell/workspace/replay_handover.h"
 #include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
@@ -165,6 +166,7 @@ private slots:
     void refusedWrites_data();
     void refusedWrites();
     void offlineWritesQueueAndReplay();
+    void offlineEnrolmentHandedOverOnReplay();
     void editNeedsClassArm();
     void screenTableAndDialogs();
 };
@@ -547,6 +549,74 @@ void TestStudents::offlineWritesQueueAndReplay() {
     QVERIFY(!s.students.origin.fromCache);
     QVERIFY(findByReg(model, "ZA/2026/901"));
     QCOMPARE(model.student(target.id)->status, QString("inactive"));
+}
+
+// A student enrolled offline gets their sign-in details when the queue replays the enrolment: shown once
+// to the person signed in, with what the service said about e-mail, and never written to disk.
+void TestStudents::offlineEnrolmentHandedOverOnReplay() {
+    ServiceProcess service;
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
+    const int port = service.port();
+    AppServices& services = client->services();
+    QWidget window;
+    window.resize(1200, 800);
+    auto* handover = new ReplayHandover(services.queue(), &window);
+    window.show();
+    StudentsModel model(services);
+    awaitTask(model.load());
+    const auto& s = model.state();
+    const QString arm = s.classes.first().id;
+    service.stop();
+
+    for (const QString& reg : {QString("ZA/2026/951"), QString("ZA/2026/952")}) {
+        model.openEnrol();
+        model.setEnrolForm(enrolForm(reg, arm));
+        QVERIFY(awaitTask(model.submitEnrol()));
+    }
+    QCOMPARE(s.notice, students::queuedEnrolmentText());
+    QVERIFY(!s.notice.contains("email", Qt::CaseInsensitive) && !s.notice.contains("sent"));
+    QVERIFY(!handover->dialog()->isOpen());
+
+    QVERIFY(service.start({"--seed", "demo", "--port", QString::number(port)}));
+    client->replayQueue();
+    QCOMPARE(services.queue().state().mutations.size(), 0);
+    CredentialHandoverDialog* dialog = handover->dialog();
+    QTRY_VERIFY(dialog->isOpen());
+    QCOMPARE(dialog->rows().size(), 2);
+    QCOMPARE(dialog->loginLabel(), QString("Reg. number"));
+    QStringList logins;
+    for (const HandoverRow& r : dialog->rows()) {
+        logins.append(r.login);
+        QCOMPARE(r.name, QString("Ngozi Adeyemi"));
+        QVERIFY(!r.temporaryPassword.isEmpty());
+        QVERIFY(!r.emailSent); // the service said it sent nothing
+    }
+    QCOMPARE(logins, (QStringList{"ZA/2026/951", "ZA/2026/952"}));
+    const QList<HandoverRow> rows = dialog->rows();
+
+    // Nothing of the passwords reaches a file: not the queue, not the offline cache, not the settings.
+    const QFileInfo queueFile(services.queue().filePath());
+    QVERIFY(queueFile.exists());
+    for (const QString& root : {queueFile.absolutePath(), QDir::homePath()}) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = f.readAll();
+            for (const HandoverRow& r : rows)
+                QVERIFY2(!bytes.contains(r.temporaryPassword.toUtf8()), qPrintable(f.fileName()));
+        }
+    }
+
+    // Dismissed: gone from memory, and a later replay shows nothing again.
+    dialog->doneButton()->click();
+    QTRY_VERIFY(!dialog->isOpen());
+    QVERIFY(dialog->rows().isEmpty());
+    client->replayQueue();
+    QVERIFY(!dialog->isOpen());
+    QVERIFY(s.handover.isEmpty());
 }
 
 void TestStudents::editNeedsClassArm() {
