@@ -78,7 +78,9 @@ bool filled(const QString& s) {
 } // namespace
 
 StudentsModel::StudentsModel(AppServices& services, QObject* parent)
-    : ScreenModel(services, parent) {}
+    : ScreenModel(services, parent) {
+    reloadWhenOnline([this] { return loadStudents(true); });
+}
 
 QCoro::Task<> StudentsModel::load() {
     ApiClient* api = &services().api();

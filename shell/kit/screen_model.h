@@ -98,6 +98,10 @@ protected:
     QCoro::Task<WriteResult> write(Write w, std::function<void(const WriteResult&)> done,
                                    std::function<QCoro::Task<>()> then = {});
 
+    // What runs (a silent reload) when the connection is back after a load was refused as not available
+    // offline: what the screen said it would do.
+    void reloadWhenOnline(std::function<QCoro::Task<>()> reload) { m_reloadWhenOnline = std::move(reload); }
+
     // Awaits `task`, then runs `done` only while the model lives (e.g. clearing a refresh flag).
     QCoro::Task<> after(QCoro::Task<> task, std::function<void()> done);
     // Awaits `task`, then, only while the model lives, starts and awaits `next` (a load that needs the
@@ -110,11 +114,14 @@ private:
         return m_generations.value(name) == generation;
     }
     void noteOrigin(const QString& name, const Origin& origin);
+    void schoolChanged();
 
     AppServices& m_services;
     QHash<QString, int> m_generations;
     QHash<QString, Origin> m_origins;
     QString m_notice;
+    std::function<QCoro::Task<>()> m_reloadWhenOnline;
+    bool m_awaitingConnection = false; // a load was refused as not available offline
 };
 
 // A list's answer into its state: the records (none after a failure), the failure's text, where it came
@@ -122,7 +129,8 @@ private:
 template <typename T> void take(ListState<T>& list, Loaded<QList<T>> answer) {
     list.items = answer.value ? std::move(*answer.value) : QList<T>();
     list.error = answer.error;
-    list.origin = answer.origin;
+    // Offline either way, but nothing of the copy it refused is shown, so no time is named.
+    list.origin = answer.unavailableOffline ? Origin{true, {}} : answer.origin;
     list.unavailableOffline = answer.unavailableOffline;
     list.loading = false;
 }
@@ -150,6 +158,7 @@ QCoro::Task<> ScreenModel::fetch(QString name, QCoro::Task<Fetched<T>> call, Mes
         result.origin = fetched.origin;
         if (fetched.origin.approximate && !fetched.approximateUsable) {
             result.unavailableOffline = true;
+            m_awaitingConnection = true;
             result.error = policy.unavailableText();
         } else {
             result.value = std::move(fetched.value);

@@ -714,6 +714,16 @@ void TestAdmissions::offlineOtherCyclesApplicantsAreNotShown() {
     QVERIFY(!s.applications.unavailableOffline);
     QVERIFY(s.applications.origin.fromCache);
     QVERIFY(model.application(someone));
+
+    // With the connection back, the cycle refused offline loads by itself.
+    awaitTask(model.selectCycle(other.id));
+    QVERIFY(s.applications.unavailableOffline);
+    const int port = service.port();
+    QVERIFY(service.start({"--seed", "demo", "--port", QString::number(port)}));
+    client->services().school().setOfflineMode(false);
+    QTRY_VERIFY(!s.applications.unavailableOffline && !s.applications.loading);
+    QVERIFY(!s.applications.origin.fromCache);
+    QCOMPARE(qint64(s.applications.items.size()), other.currentApplications);
 }
 
 void TestAdmissions::printedLetterIsOneA4Page() {

@@ -13,12 +13,15 @@
 #include "people/staff_screen.h"
 #include "shell/kit/form_field.h"
 #include "shell/kit/notice_dialog.h"
+#include "shell/kit/reference_lists.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/banner.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/credential_handover_dialog.h"
+#include "shell/widgets/empty_state.h"
+#include "shell/widgets/error_banner.h"
 #include "shell/widgets/modal.h"
 #include "shell/widgets/page_header.h"
 #include "shell/widgets/status_chip.h"
@@ -181,6 +184,7 @@ private slots:
     void serviceGuardsManagerReach_data();
     void serviceGuardsManagerReach();
     void offlineCreateReplayedOnce();
+    void offlineTeachersAreNotTheStaff();
     void screenCardsAndDialogs();
     void screenClosedWhileAnswersAreHeld();
 };
@@ -890,6 +894,35 @@ void TestStaff::offlineCreateReplayedOnce() {
     QVERIFY(byStaffId(model, "STF/960"));
     // Nobody is shown the replayed account's password.
     QVERIFY(s.handover.isEmpty());
+}
+
+// Offline, the only cached staff list is the teachers the classes screen asked for: the directory does not
+// pass it off as the whole staff.
+void TestStaff::offlineTeachersAreNotTheStaff() {
+    ServiceProcess service;
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
+    AppServices& services = client->services();
+    QVERIFY(!awaitTask(lists::teachers(&services.api())).value.isEmpty());
+    service.stop();
+
+    QWidget window;
+    window.resize(1280, 800);
+    auto* screen = new StaffScreen(services, "staffs", &window);
+    screen->resize(window.size());
+    window.show();
+    const auto& s = screen->model().state();
+    QTRY_VERIFY(!s.staff.loading);
+    QVERIFY(s.staff.unavailableOffline);
+    QVERIFY(s.staff.items.isEmpty());
+    QCOMPARE(s.staff.error,
+             QString("Staff directory: not available offline. It will load when the connection is back."));
+    kit::ScreenFrame* frame = screen->findChild<kit::ScreenFrame*>();
+    QVERIFY(frame->showsUnavailable());
+    QCOMPARE(frame->unavailableState()->description(), s.staff.error);
+    QVERIFY(frame->errorBanner()->isHidden()); // said once, in the state
+    QVERIFY(
+        window.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/people/staff-offline-teachers-only.png")));
 }
 
 void TestStaff::screenCardsAndDialogs() {
