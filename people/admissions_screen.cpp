@@ -110,7 +110,8 @@ QVariant applicantCell(const AdmissionApplication& a, int column, int role) {
 QList<kit::RowAction> applicantActions(const AdmissionApplication& a) {
     QList<kit::RowAction> out{{kDossier, QStringLiteral("View Dossier")}};
     if (a.isApproved())
-        out.append({kLetter, QStringLiteral("Letter")});
+        out.append(
+            {kLetter, QStringLiteral("Letter"), false, false, QStringLiteral("Print Acceptance Letter")});
     return out;
 }
 

@@ -6,7 +6,7 @@
 namespace zentrova::kit {
 
 QString MessagePolicy::text(const ApiError& error) const {
-    if (error.isNoAnswer())
+    if (error.isNoAnswer() && !ownTextWithoutAnswer)
         return offlineText();
     const QString service = error.serviceMessage();
     if (!service.isEmpty())

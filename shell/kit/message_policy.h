@@ -17,11 +17,19 @@ struct MessagePolicy {
     QString fallback;               // the operation's text, e.g. "Failed to load classes."
     bool useFailureMessage = false; // the transport's own message before the fallback
     QString missing;                // what a load fetches, named when it is not available offline
+    // Without an answer, the operation's own words (the failure's message for a load, else the fixed
+    // text) instead of the general offline text.
+    bool ownTextWithoutAnswer = false;
 
     // Loads name the transport's failure before their fixed text; writes go straight to it.
     static MessagePolicy load(QString fallback) { return {std::move(fallback), true}; }
     static MessagePolicy write(QString fallback) { return {std::move(fallback), false}; }
 
+    MessagePolicy ownWordsWithoutAnswer() const {
+        MessagePolicy p = *this;
+        p.ownTextWithoutAnswer = true;
+        return p;
+    }
     // The same policy naming what the load fetches ("this cycle's applicants").
     MessagePolicy naming(QString what) const {
         MessagePolicy p = *this;

@@ -31,6 +31,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -628,24 +629,38 @@ void TestStudents::editNeedsClassArm() {
     const auto& s = model.state();
     const StudentRecord target = *findByStatus(model, "active");
 
-    // No arm chosen, or one no longer listed: the problem under the field, nothing sent.
-    for (const QString& classId : {QString(), QString("gone")}) {
-        model.openEdit(target.id);
-        StudentsModel::EditForm f = s.editForm;
-        f.classId = classId;
-        model.setEditForm(f);
-        QVERIFY(!awaitTask(model.submitEdit()));
-        QVERIFY(s.dialog.isOpen(Dialog::Edit));
-        QVERIFY(!s.dialog.problem(Dialog::Edit, StudentsModel::kClassField).isEmpty());
-        model.closeDialog(Dialog::Edit);
-    }
-    QVERIFY(service.requestsTo("PUT", "/api/v1/student/update/" + target.id).isEmpty());
-    // Choosing an arm clears the problem, and the edit goes.
+    // An arm chosen that the school does not list: the problem under the field, nothing sent.
     model.openEdit(target.id);
     StudentsModel::EditForm f = s.editForm;
-    f.classId.clear();
+    f.classId = "gone";
     model.setEditForm(f);
     QVERIFY(!awaitTask(model.submitEdit()));
+    QVERIFY(s.dialog.isOpen(Dialog::Edit));
+    QVERIFY(!s.dialog.problem(Dialog::Edit, StudentsModel::kClassField).isEmpty());
+    model.closeDialog(Dialog::Edit);
+    QVERIFY(service.requestsTo("PUT", "/api/v1/student/update/" + target.id).isEmpty());
+
+    // No arm chosen: the guardian's phone is corrected and the class left out, so the student stays.
+    model.openEdit(target.id);
+    f = s.editForm;
+    f.classId.clear();
+    f.guardianPhone = "08030000001";
+    model.setEditForm(f);
+    QVERIFY2(awaitTask(model.submitEdit()), qPrintable(s.dialog.error));
+    const QJsonArray puts = service.requestsTo("PUT", "/api/v1/student/update/" + target.id);
+    QCOMPARE(puts.size(), 1);
+    QVERIFY(!QJsonDocument::fromJson(puts.first()["body"].toString().toUtf8()).object().contains("class"));
+    QCOMPARE(model.student(target.id)->classId, target.classId);
+    QCOMPARE(model.student(target.id)->guardianPhone, QString("08030000001"));
+    // The student's own arm gone from the list (or the list not loaded): left out the same way.
+    f.classId = target.classId;
+    QVERIFY(!StudentsModel::editWrite(target.id, f, {}).payload.toObject().contains("class"));
+    QCOMPARE(StudentsModel::editWrite(target.id, f, s.classes).payload.toObject().value("class").toString(),
+             target.classId);
+
+    // Choosing an arm moves the student.
+    model.openEdit(target.id);
+    f = s.editForm;
     f.classId = s.classes.last().id;
     model.setEditForm(f);
     QVERIFY(s.dialog.problem(Dialog::Edit, StudentsModel::kClassField).isEmpty());
@@ -673,11 +688,12 @@ void TestStudents::screenTableAndDialogs() {
         QVERIFY(b->isEnabled());
     QCOMPARE(screen->availableScreenActions(),
              (QStringList{"add-student", "import-students", "export-students"}));
-    // The row's actions are named with the student.
+    // The row's actions are named by their full titles with the student.
     const StudentRecord first = screen->tableModel()->at(0);
     const QStringList names =
         screen->tableModel()->index(0, 6).data(kit::TableModel::ActionNamesRole).toStringList();
-    QVERIFY(names.contains("View " + students::fullName(first)));
+    QVERIFY(names.contains("View Full Profile " + students::fullName(first)));
+    QVERIFY(names.contains("Edit Student " + students::fullName(first)));
     QVERIFY(names.contains((first.isActive() ? "Deactivate Student " : "Activate Student ") +
                            students::fullName(first)));
     QVERIFY(names.contains("Reset Portal Password " + students::fullName(first)));
