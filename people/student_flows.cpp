@@ -101,10 +101,9 @@ QCoro::Task<bool> StudentsModel::submitBulk() {
                 m_state.importErrors = textsOf(r.data.toObject().value(QLatin1String("errors")));
                 return;
             }
-            // As after a single enrolment, the dashboard counts the new students at once.
-            const int added = r.sent() ? admittedCount(r.data, sent) : sent;
-            for (int i = 0; i < added; ++i)
-                services().school().incrementStudentCount(true);
+            // The dashboard counts what the service admitted, once; a queued import counts nothing yet.
+            const int added = r.sent() ? admittedCount(r.data, sent) : 0;
+            services().school().addStudentCount(added, true);
             m_state.dialog.close(Dialog::Bulk);
             m_state.importRows.clear();
             if (r.queued()) {

@@ -20,8 +20,10 @@
 #include "shell/theme.h"
 #include "shell/widgets/banner.h"
 #include "shell/widgets/busy_button.h"
+#include "shell/widgets/credential_handover_dialog.h"
 #include "shell/widgets/error_banner.h"
 #include "shell/widgets/modal.h"
+#include "shell/workspace/replay_handover.h"
 #include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/fake_host_commands.h"
@@ -749,13 +751,18 @@ void TestStudentBulk::offlineAcrossRestart() {
         QVERIFY(awaitTask(model.submitBulk()));
         QCOMPARE(model.state().notice, bulk::queuedText());
         QVERIFY(model.state().handover.isEmpty());
-        QCOMPARE(summary(*first.services, "totalStudents"), before + 5);
+        // The enrolment counts at once; the queued import only when the service has admitted its rows.
+        QCOMPARE(summary(*first.services, "totalStudents"), before + 1);
         QCOMPARE(first.services->queue().getPendingCount(), 2);
     }
     // The program again on the same folder; then the service comes back.
     Client second(dir.path(), service.baseUrl());
     QCOMPARE(second.services->queue().getPendingCount(), 2);
     QVERIFY(service.start({"--seed", "demo", "--port", QString::number(port)}));
+    QWidget window;
+    window.resize(1280, 900);
+    auto* handover = new ReplayHandover(second.services->queue(), &window);
+    window.show();
     awaitTask(second.services->auth().login(account.email, account.password));
     for (int round = 0; round < 5 && second.services->queue().getPendingCount() > 0; ++round)
         awaitTask(second.services->queue().processQueue(second.services->api()));
@@ -764,8 +771,21 @@ void TestStudentBulk::offlineAcrossRestart() {
              (QStringList{"BLK/2026/001", "BLK/2026/002", "BLK/2026/004", "BLK/2026/005", "BLK/2026/900"}));
     QCOMPARE(service.requestsTo("POST", "/api/v1/student/bulk-create").size(), 1);
     QCOMPARE(service.requestsTo("POST", "/api/v1/student/create").size(), 1);
-    // The replayed admission's new passwords were shown to nobody and kept nowhere.
+    // The replayed admissions' new passwords are shown once to the person who made them, and kept nowhere.
+    QTRY_VERIFY(handover->dialog()->isOpen());
+    QStringList logins;
+    for (const HandoverRow& r : handover->dialog()->rows()) {
+        logins.append(r.login);
+        QVERIFY(r.temporaryPassword.size() >= 8);
+        QVERIFY(!anyFileHolds(dir.path(), r.temporaryPassword.toUtf8()));
+    }
+    logins.sort();
+    QCOMPARE(logins,
+             (QStringList{"BLK/2026/001", "BLK/2026/002", "BLK/2026/004", "BLK/2026/005", "BLK/2026/900"}));
     QVERIFY(!anyFileHolds(dir.path(), "temporaryPassword"));
+    handover->dialog()->doneButton()->click();
+    QTRY_VERIFY(!handover->dialog()->isOpen());
+    QVERIFY(handover->dialog()->rows().isEmpty());
 }
 
 void TestStudentBulk::dialogsOnScreen() {
