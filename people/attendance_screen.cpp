@@ -25,6 +25,11 @@
 namespace zentrova {
 
 namespace {
+const StyleRules kStyle(QStringLiteral("QLabel#attendanceDateProblem { color: @bad@; } "
+                                       "QLabel#attendanceSaveNote { color: @good@; font-weight: 600; }"));
+} // namespace
+
+namespace {
 
 enum SummaryColumn { SumStudent, SumPresent, SumLate, SumAbsent, SumExcused, SumRate };
 
