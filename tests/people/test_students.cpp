@@ -741,6 +741,17 @@ void TestStudents::screenTableAndDialogs() {
     // The action strip's "Add Single Student" opens the enrolment dialog.
     screen->runScreenAction("add-student");
     QVERIFY(dialogs.modal(Dialog::Enrol)->isOpen());
+    // It starts at First Name, and Tab goes through the fields as they read, row by row.
+    QTRY_COMPARE(QApplication::focusWidget(), dialogs.enrolInput("firstName"));
+    QStringList order{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 13; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, (QStringList{"firstName", "lastName", "middleName", "gender", "registrationNumber",
+                                 "classId", "address", "city", "state", "guardianName", "guardianPhone",
+                                 "relationship", "email", "guardianEmail"}));
+    dialogs.enrolInput("firstName")->setFocus();
     QTest::keyClicks(static_cast<QLineEdit*>(dialogs.enrolInput("firstName")), "Ngozi");
     QCOMPARE(screen->model().state().enrolForm.firstName, QString("Ngozi"));
     QTest::mouseClick(dialogs.saveButton(Dialog::Enrol), Qt::LeftButton);
