@@ -275,7 +275,10 @@ void StaffDialogs::buildImport() {
     m_preview->setAccessibleName(QStringLiteral("Staff read from the file"));
     m_preview->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Staff ID"),
                                           QStringLiteral("Role"), QStringLiteral("Not sent")});
-    m_preview->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The reason a row is not sent takes the room left, wrapped, so that it is read whole.
+    m_preview->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_preview->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    m_preview->setWordWrap(true);
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_preview->setMinimumHeight(260);
@@ -449,6 +452,7 @@ void StaffDialogs::renderImport(const StaffModel::State& s) {
             reason->setForeground(Theme::tokens().tone(Tone::Bad).text);
             m_preview->setItem(r, 3, reason);
         }
+        m_preview->resizeRowsToContents();
     }
     const QString submit = m_model.importSubmitText();
     if (!m_importSubmit->isBusy())
