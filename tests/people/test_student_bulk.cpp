@@ -200,6 +200,8 @@ private slots:
     void sheetsFromEveryProducer_data();
     void sheetsFromEveryProducer();
     void columnsAndDefaults();
+    void namedRefusals_data();
+    void namedRefusals();
     void stopMessages_data();
     void stopMessages();
     void templateReadsBack();
@@ -341,6 +343,33 @@ void TestStudentBulk::columnsAndDefaults() {
     QVERIFY(write.payload.isArray());
     QVERIFY(write.displaySnapshot.isUndefined());
     QVERIFY(!write.entityId);
+}
+
+void TestStudentBulk::namedRefusals_data() {
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("second row sent") << "Row 2: registration number ZA/2 already exists."
+                                     << "ZA/2 Bola Ade: registration number ZA/2 already exists.";
+    QTest::newRow("first row sent") << "Row 1: firstName required."
+                                    << "ZA/1 Ada Obi: firstName required.";
+    QTest::newRow("beyond the rows sent") << "Row 3: x."
+                                          << "Row 3: x.";
+    QTest::newRow("no row number") << "Something else."
+                                   << "Something else.";
+}
+
+void TestStudentBulk::namedRefusals() {
+    QFETCH(QString, service);
+    QFETCH(QString, shown);
+    bulk::ImportRow a;
+    a.firstName = "Ada";
+    a.lastName = "Obi";
+    a.registrationNumber = "ZA/1";
+    bulk::ImportRow b = a;
+    b.firstName = "Bola";
+    b.lastName = "Ade";
+    b.registrationNumber = "ZA/2";
+    QCOMPARE(bulk::namedRefusal(service, {a, b}), shown);
 }
 
 void TestStudentBulk::stopMessages_data() {
@@ -579,7 +608,9 @@ void TestStudentBulk::bulkAdmissionAgainstService() {
     QCOMPARE(s.importRows.size(), 5);
     QVERIFY(s.dialog.error.contains("could not be admitted"));
     QCOMPARE(s.importErrors.size(), 4);
-    QVERIFY(s.importErrors.first().contains("BLK/2026/001"));
+    // Named by the row's registration number and name, not by its place among the rows sent.
+    QVERIFY2(s.importErrors.first().startsWith("BLK/2026/001 "), qPrintable(s.importErrors.first()));
+    QVERIFY(!s.importErrors.join('\n').contains("Row "));
     QCOMPARE(serviceRegs(service, "BLK/"),
              (QStringList{"BLK/2026/001", "BLK/2026/002", "BLK/2026/004", "BLK/2026/005"}));
 
@@ -821,7 +852,10 @@ void TestStudentBulk::dialogsOnScreen() {
     QCOMPARE(preview->index(2, 1).data().toString(), QString());
     QCOMPARE(preview->index(2, 2).data().toString(), QString("Year 7 Blue"));
     QVERIFY(preview->index(2, 2).data(Qt::FontRole).value<QFont>().bold());
-    QCOMPARE(d.importButton()->text(), QString("Import 5 Students"));
+    // Halima has no registration number: not counted, and said so.
+    QCOMPARE(d.importButton()->text(), QString("Import 4 Students"));
+    QVERIFY(d.bulkError()->isVisible());
+    QVERIFY(d.bulkError()->message().contains(bulk::droppedText(1)));
     // Halima has no registration number, so the unmatched class stops nothing; an unmatched kept row does.
     model.takeImportSheet([&] {
         SpreadsheetReadResult r = read;
