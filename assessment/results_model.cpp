@@ -52,7 +52,7 @@ QCoro::Task<kit::Fetched<QList<subjects::Assignment>>> assignments(ApiClient* ap
         records = own;
     }
     co_return kit::Fetched<QList<subjects::Assignment>>{subjects::assignmentsFrom(records),
-                                                        lists::originOf(response)};
+                                                        lists::originOf(response), !onlyTeacher.isEmpty()};
 }
 
 QCoro::Task<> nothing() {

@@ -12,12 +12,11 @@ namespace zentrova {
 
 namespace {
 
-// An approximate cache answer is another sheet's content: never shown, never saved back under this id.
+// An approximate cache answer is another sheet's content: fetch refuses it, so it is never shown, never
+// saved back under this id.
 QCoro::Task<kit::Fetched<scoresheet::Sheet>> loadSheet(ApiClient* api, QString subjectClassId) {
     QCoro::Task<ApiResponse> call = api->request(scoresheet::loadRequest(subjectClassId));
     const ApiResponse response = co_await call;
-    if (response.data.toObject().value(QLatin1String("_offlineApproximate")).toBool())
-        throw std::runtime_error("approximate cache answer");
     co_return kit::Fetched<scoresheet::Sheet>{scoresheet::sheetFrom(json::unwrap(response.data)),
                                               lists::originOf(response)};
 }
@@ -77,12 +76,13 @@ QCoro::Task<> ScoreSheetModel::load() {
 
 void ScoreSheetModel::takeSheet(kit::Loaded<scoresheet::Sheet> answer) {
     m_state.loading = false;
-    m_state.origin = answer.origin;
+    m_state.origin = answer.ok() ? answer.origin : kit::Origin{};
     if (!answer.value) {
         m_state.rows.clear();
         m_state.subjectName.clear();
         m_state.classLabel.clear();
-        m_state.loadError = answer.error;
+        // Another sheet's copy counts as a failed load of this one.
+        m_state.loadError = answer.unavailableOffline ? scoresheet::loadFailedText() : answer.error;
         return;
     }
     m_state.subjectName = answer.value->subjectName;

@@ -1,5 +1,7 @@
 #include "core/credentials.h"
 
+#include "core/csv.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
@@ -65,12 +67,6 @@ QString personName(const QJsonObject& p) {
     return parts.join(u' ');
 }
 
-QString csvField(const QString& s) {
-    QString out = s;
-    out.replace(u'"', QLatin1String("\"\""));
-    return u'"' + out + u'"';
-}
-
 } // namespace
 
 QList<HandoverRow> extractCredentials(const QJsonValue& answer, const CredentialFallback& fallback) {
@@ -118,17 +114,14 @@ QString credentialsClipboardText(const QList<HandoverRow>& rows) {
 
 QString credentialsCsv(const QList<HandoverRow>& rows, const QString& loginLabel) {
     QStringList lines;
-    const auto line = [](std::initializer_list<QString> fields) {
-        QStringList quoted;
-        for (const QString& f : fields)
-            quoted << csvField(f);
-        return quoted.join(u',');
-    };
-    lines << line({QStringLiteral("Name"), loginLabel, QStringLiteral("Temporary password"),
-                   QStringLiteral("Emailed")});
+    lines << csv::line({csv::field(QStringLiteral("Name")), csv::field(loginLabel),
+                        csv::field(QStringLiteral("Temporary password")),
+                        csv::field(QStringLiteral("Emailed"))});
+    // Names and logins come from people and files; the password is the service's and typed back exactly.
     for (const HandoverRow& r : rows)
-        lines << line({r.name, r.login, r.temporaryPassword,
-                       r.emailSent ? QStringLiteral("yes") : QStringLiteral("no")});
+        lines << csv::line({csv::field(r.name), csv::field(r.login),
+                            csv::field(r.temporaryPassword, csv::Guard::Verbatim),
+                            csv::field(r.emailSent ? QStringLiteral("yes") : QStringLiteral("no"))});
     return lines.join(u'\n');
 }
 

@@ -409,9 +409,10 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
 
         bool wasAccepted = false;
         std::optional<ApiError> failure;
+        QJsonValue answer;
         try {
             QCoro::Task<ApiResponse> sending = client->request(request);
-            co_await sending;
+            answer = (co_await sending).data;
             wasAccepted = true;
         } catch (const ApiError& e) {
             failure = e;
@@ -430,8 +431,11 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
                     m_state.sentAgain.append(m_state.mutations.at(index));
                 }
                 accepted = id; // removed from the file with the next write's mark, or below
-                m_state.mutations.removeAt(index);
+                const QueuedMutation sent = m_state.mutations.takeAt(index);
                 emit changed();
+                emit replayAnswered(sent, answer);
+                if (!self)
+                    co_return counts;
             }
             continue;
         }

@@ -141,6 +141,9 @@ signals:
     void changed();
     // A write left in doubt by an earlier run was found applied by its probe and removed as synced.
     void foundApplied(const QString& localId, const QJsonValue& displaySnapshot);
+    // A replayed write was accepted, with the service's answer (its body). The replay runs only under the
+    // write's owner, so the person signed in is the one who made it. Held in memory only, never stored.
+    void replayAnswered(const QueuedMutation& mutation, const QJsonValue& answer);
     // Once at the end of every replay that ran.
     void replayFinished();
     // The replay stopped waiting for earlier sends of writes in doubt and reads them back now.

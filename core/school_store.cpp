@@ -183,12 +183,16 @@ void SchoolStore::setNoOfCa(const QJsonValue& value) {
 }
 
 void SchoolStore::incrementStudentCount(bool active) {
-    if (m_state.dashboardOverview.isEmpty())
+    addStudentCount(1, active);
+}
+
+void SchoolStore::addStudentCount(int count, bool active) {
+    if (m_state.dashboardOverview.isEmpty() || count <= 0)
         return;
     QJsonObject overview = m_state.dashboardOverview;
     QJsonObject summary = overview.value(QLatin1String("summary")).toObject();
-    const auto bump = [&summary](const char* field) {
-        summary.insert(QLatin1String(field), summary.value(QLatin1String(field)).toDouble(0) + 1);
+    const auto bump = [&summary, count](const char* field) {
+        summary.insert(QLatin1String(field), summary.value(QLatin1String(field)).toDouble(0) + count);
     };
     bump("totalStudents");
     if (active)

@@ -63,6 +63,8 @@ public:
     // Loads the dashboard figures; a failure is kept in dashboardLoadError. Never raises.
     QCoro::Task<> fetchDashboardOverview();
     void incrementStudentCount(bool active = true);
+    // `count` students at once, stored once.
+    void addStudentCount(int count, bool active = true);
 
     // Removes the persisted copy and stops persisting until resumePersistence (the next sign-in); the values
     // in memory stay until next replaced.

@@ -58,7 +58,9 @@ void need(QHash<QString, QString>& p, bool ok, const char* field, const char* pr
 } // namespace
 
 AdmissionsModel::AdmissionsModel(AppServices& services, QObject* parent)
-    : ScreenModel(services, parent) {}
+    : ScreenModel(services, parent) {
+    reloadWhenOnline([this] { return loadApplications(true); });
+}
 
 QCoro::Task<> AdmissionsModel::load() {
     QCoro::Task<> cycles = loadCycles(false);
@@ -97,12 +99,15 @@ QCoro::Task<> AdmissionsModel::loadApplications(bool silent) {
     if (!silent)
         m_state.applications.loading = true;
     commit();
-    // A failed load shows nothing but an empty list.
+    // A failed load shows nothing but an empty list; offline, another cycle's copy shows none of its
+    // applicants and says that this cycle's are not available.
     return fetch<QList<AdmissionApplication>>(
         QStringLiteral("applications"), applicationList(&services().api(), m_state.selected->id),
-        kit::MessagePolicy(), [this](kit::Loaded<QList<AdmissionApplication>> r) {
+        kit::MessagePolicy().naming(QStringLiteral("this cycle's applicants")),
+        [this](kit::Loaded<QList<AdmissionApplication>> r) {
             kit::take(m_state.applications, std::move(r));
-            m_state.applications.error.clear();
+            if (!m_state.applications.unavailableOffline)
+                m_state.applications.error.clear();
         });
 }
 

@@ -34,7 +34,7 @@ enum ApplicantColumn {
     ActionsColumn
 };
 
-enum StateIndex { ListIndex, EmptyIndex, LoadingIndex };
+enum StateIndex { ListIndex, EmptyIndex, LoadingIndex, UnavailableIndex };
 
 const QString kDossier = QStringLiteral("dossier");
 const QString kLetter = QStringLiteral("letter");
@@ -110,7 +110,8 @@ QVariant applicantCell(const AdmissionApplication& a, int column, int role) {
 QList<kit::RowAction> applicantActions(const AdmissionApplication& a) {
     QList<kit::RowAction> out{{kDossier, QStringLiteral("View Dossier")}};
     if (a.isApproved())
-        out.append({kLetter, QStringLiteral("Letter")});
+        out.append(
+            {kLetter, QStringLiteral("Letter"), false, false, QStringLiteral("Print Acceptance Letter")});
     return out;
 }
 
@@ -296,6 +297,10 @@ QWidget* AdmissionsScreen::buildApplicants() {
         statesOf(listWith(m_applicantTable, m_applicantPager),
                  new EmptyState(QStringLiteral("No applicants found"), QString(), QStringLiteral("users")),
                  admissions::applicantsLoadingText());
+    m_applicantsUnavailable =
+        new EmptyState(QStringLiteral("Not available offline"), QString(), QStringLiteral("wifi-off"));
+    m_applicantsUnavailable->setObjectName(QStringLiteral("admissionsApplicantsUnavailable"));
+    m_applicantStates->insertWidget(UnavailableIndex, m_applicantsUnavailable);
     card->addWidget(m_applicantStates);
     return card;
 }
@@ -340,9 +345,12 @@ void AdmissionsScreen::render() {
     const QList<AdmissionApplication> shown = m_model->filteredApplications();
     m_applicantPager->setState(s.applicantPager.page, int(shown.size()), s.applicantPager.pageSize);
     m_applicantRows->setRows(s.applicantPager.slice(shown));
-    m_applicantStates->setCurrentIndex(s.applications.loading ? LoadingIndex
-                                       : shown.isEmpty()      ? EmptyIndex
-                                                              : ListIndex);
+    m_applicantsUnavailable->setDescription(s.applications.unavailableOffline ? s.applications.error
+                                                                              : QString());
+    m_applicantStates->setCurrentIndex(s.applications.loading              ? LoadingIndex
+                                       : s.applications.unavailableOffline ? UnavailableIndex
+                                       : shown.isEmpty()                   ? EmptyIndex
+                                                                           : ListIndex);
     m_dialogs->render();
 }
 

@@ -59,6 +59,7 @@ private:
     PageStack* m_views = nullptr;
     QStackedWidget* m_cycleStates = nullptr;
     QStackedWidget* m_applicantStates = nullptr;
+    EmptyState* m_applicantsUnavailable = nullptr;
     CycleTable* m_cycleRows = nullptr;
     ApplicantTable* m_applicantRows = nullptr;
     kit::RecordTable* m_cycleTable = nullptr;

@@ -68,9 +68,10 @@ QCoro::Task<kit::Fetched<ShownRegister>> fetchRegister(ApiClient* api, OfflineCa
     if (fromCache && !attendance::isRegisterOf(response.data, classId, date))
         co_return kit::Fetched<ShownRegister>{rosterFromCachedStudents(cache, classId, date),
                                               kit::Origin{true, {}}};
+    // Found by endpoint only but of this class and day: still this register.
     const kit::Origin origin = lists::originOf(response);
     co_return kit::Fetched<ShownRegister>{
-        ShownRegister{attendance::registerFrom(response.data), fromCache, origin.cachedAt}, origin};
+        ShownRegister{attendance::registerFrom(response.data), fromCache, origin.cachedAt}, origin, true};
 }
 
 ApiRequest summaryRequest(const QString& classId, const QDate& from, const QDate& to) {
@@ -86,10 +87,6 @@ QCoro::Task<kit::Fetched<ShownSummary>> fetchSummary(ApiClient* api, QString cla
     const kit::Origin origin = lists::originOf(response);
     ShownSummary shown;
     shown.offline = origin.fromCache;
-    // Another class's or range's summary is no answer for this one.
-    const QString approximateMarker = QString::fromLatin1("_offlineApproximate");
-    if (response.data.toObject().value(approximateMarker).toBool())
-        co_return kit::Fetched<ShownSummary>{shown, origin};
     shown.rows = attendance::summaryFrom(response.data);
     shown.cachedAt = origin.cachedAt;
     co_return kit::Fetched<ShownSummary>{shown, origin};
@@ -247,6 +244,13 @@ QCoro::Task<> AttendanceModel::loadSummary() {
         QStringLiteral("summary"), fetchSummary(&services().api(), m_state.classId, m_state.from, m_state.to),
         kit::MessagePolicy::write(attendance::summaryFailureText()), [this](kit::Loaded<ShownSummary> r) {
             m_state.summaryLoading = false;
+            // Another class's or range's summary is no answer for this one: the view counts as empty.
+            if (r.unavailableOffline) {
+                m_state.summary.clear();
+                m_state.offline = true;
+                m_state.cachedAt.clear();
+                return;
+            }
             if (!r.ok()) {
                 m_state.error = r.error;
                 return;

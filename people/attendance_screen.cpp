@@ -14,12 +14,20 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
 
+#include <algorithm>
+
 namespace zentrova {
+
+namespace {
+const StyleRules kStyle(QStringLiteral("QLabel#attendanceDateProblem { color: @bad@; } "
+                                       "QLabel#attendanceSaveNote { color: @good@; font-weight: 600; }"));
+} // namespace
 
 namespace {
 
@@ -49,15 +57,20 @@ public:
         const QList<QRect> rects = buttonRects(opt, texts);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
+        // The status the arrow keys point at, in the current row of the focused register.
+        const auto* view = qobject_cast<const QAbstractItemView*>(opt.widget);
+        const int cursor = view && view->hasFocus() && view->currentIndex().row() == index.row()
+                               ? view->property("statusCursor").toInt()
+                               : -1;
         for (qsizetype i = 0; i < rects.size(); ++i) {
             const bool on = actions.at(i).id == chosen;
             const TonePair& tone = t.tone(attendance::statusTone(actions.at(i).id));
             QFont font = Theme::font(TextRole::Body);
             font.setWeight(on ? QFont::DemiBold : QFont::Normal);
             painter->setFont(font);
-            painter->setPen(on ? tone.text : t.border);
+            painter->setPen(i == cursor ? QPen(t.accent, 2) : QPen(on ? tone.text : t.border));
             painter->setBrush(on ? tone.background : t.surface);
-            painter->drawRoundedRect(QRectF(rects.at(i)).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+            painter->drawRoundedRect(QRectF(rects.at(i)).adjusted(1, 1, -1, -1), 8, 8);
             painter->setPen(on ? tone.text : t.text);
             painter->drawText(rects.at(i), Qt::AlignCenter, texts.at(i));
         }
@@ -225,6 +238,12 @@ QWidget* AttendanceScreen::buildBar() {
     dateRow->setContentsMargins(0, 0, 0, 0);
     dateRow->addWidget(fieldLabel(QStringLiteral("Date"), m_date, m_dateBox));
     dateRow->addWidget(m_date);
+    m_dateProblem = new QLabel(m_dateBox);
+    m_dateProblem->setObjectName(QStringLiteral("attendanceDateProblem"));
+    m_dateProblem->setTextFormat(Qt::PlainText);
+    Theme::setStyleProperty(m_dateProblem, "tone", "bad");
+    m_dateProblem->hide();
+    dateRow->addWidget(m_dateProblem);
 
     m_rangeBox = new QWidget(bar);
     m_from = new DateField(m_rangeBox);
@@ -247,14 +266,23 @@ QWidget* AttendanceScreen::buildBar() {
         connect(field, &DateField::valueChanged, this, [this, field](const QDate& date) {
             if (!date.isValid())
                 return;
-            if (field == m_date)
+            if (field == m_date && !refuseDate(date))
                 m_model->setDate(date);
+            else if (field == m_date)
+                return;
             else if (field == m_from)
                 m_model->setFrom(date);
             else
                 m_model->setTo(date);
         });
         connect(field, &QLineEdit::editingFinished, this, [this, field] { dateEdited(field); });
+        if (field == m_date)
+            connect(field, &TypedField::problemChanged, this, [this](const QString& problem) {
+                showDateProblem(
+                    problem.isEmpty()
+                        ? QString()
+                        : QStringLiteral("Not a date: type it as %1.").arg(DateField::hintText()));
+            });
     }
 
     auto* row = new QHBoxLayout;
@@ -299,14 +327,30 @@ QWidget* AttendanceScreen::buildRegisterPage() {
                                              new MarkDelegate(m_registerView));
     connect(m_registerRows, &kit::TableModel::actionTriggered, this,
             [this](const QString& status, const QString& studentId) { m_model->mark(studentId, status); });
+    // By keyboard: Up/Down choose the student, Left/Right the status, Space or P / L / A / E set it.
+    m_registerView->installEventFilter(this);
+    m_registerView->setProperty("statusCursor", m_statusCursor);
+    m_registerView->setAccessibleDescription(
+        QStringLiteral("Up and Down choose a student; Left and Right a status, Space sets it; or press P for "
+                       "present, L late, A absent, E excused"));
     page->addWidget(m_registerView);
 
     m_save = new BusyButton(attendance::saveButtonText(false, false), page);
     m_save->setObjectName(QStringLiteral("attendanceSave"));
     Theme::setStyleClass(m_save, QStringLiteral("primary"));
-    connect(m_save, &QPushButton::clicked, this, [this] { m_model->save(); });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        // The button is disabled while saving, which moves the focus on: it comes back afterwards.
+        m_keepSaveFocus = m_save->hasFocus();
+        m_model->save();
+    });
+    m_save->installEventFilter(this);
+    m_saveNote = new QLabel(page);
+    m_saveNote->setObjectName(QStringLiteral("attendanceSaveNote"));
+    m_saveNote->setTextFormat(Qt::PlainText);
+    Theme::setStyleProperty(m_saveNote, "tone", "good");
     auto* foot = new QHBoxLayout;
     foot->addStretch(1);
+    foot->addWidget(m_saveNote);
     foot->addWidget(m_save);
     page->body()->addLayout(foot);
     return page;
@@ -338,9 +382,76 @@ QWidget* AttendanceScreen::buildSummaryPage() {
     return page;
 }
 
+bool AttendanceScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == m_registerView)
+            return registerKey(key);
+        if (watched == m_save && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier) {
+            if (m_save->isEnabled())
+                m_save->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool AttendanceScreen::registerKey(QKeyEvent* event) {
+    const QStringList statuses = attendance::statuses();
+    const QModelIndex current = m_registerView->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    if (row >= m_registerRows->rowCount() || event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const auto markRow = [this, row](const QString& status) {
+        m_registerView->setCurrentIndex(m_registerRows->index(row, RegisterTableModel::StatusColumn));
+        m_model->mark(m_registerRows->at(row).student.studentId, status);
+    };
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int step = event->key() == Qt::Key_Left ? -1 : 1;
+        m_statusCursor = std::clamp(m_statusCursor + step, 0, int(statuses.size()) - 1);
+        m_registerView->setProperty("statusCursor", m_statusCursor);
+        m_registerView->setCurrentIndex(m_registerRows->index(row, RegisterTableModel::StatusColumn));
+        m_registerView->viewport()->update();
+        return true;
+    }
+    case Qt::Key_Space:
+        markRow(statuses.value(m_statusCursor));
+        return true;
+    default:
+        break;
+    }
+    // The first letter of each status sets it.
+    const QString letter = event->text().toLower();
+    for (const QString& status : statuses) {
+        if (!letter.isEmpty() && status.startsWith(letter)) {
+            markRow(status);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AttendanceScreen::refuseDate(const QDate& day) {
+    const bool future = day.isValid() && day > m_model->today();
+    showDateProblem(future ? QStringLiteral("A register cannot be taken for a day in the future.")
+                           : QString());
+    return future;
+}
+
+void AttendanceScreen::showDateProblem(const QString& text) {
+    m_dateProblem->setText(text);
+    m_dateProblem->setVisible(!text.isEmpty());
+}
+
 void AttendanceScreen::dateEdited(DateField* field) {
     const AttendanceModel::State& s = m_model->state();
     if (field == m_date) {
+        // A refused day keeps what was typed and says why, instead of quietly going back to today.
+        if (!field->problem().isEmpty() || refuseDate(field->value()))
+            return;
         m_model->setDate(field->value()); // empty: today again
         showDate(field, s.date, true);
     } else if (field == m_from) {
@@ -415,6 +526,11 @@ void AttendanceScreen::render() {
         if (!s.saving && m_save->text() != attendance::saveButtonText(s.taken, false))
             m_save->setText(attendance::saveButtonText(s.taken, false));
         m_markAll->setEnabled(!s.saving);
+        m_saveNote->setText(s.saving ? QString() : s.success);
+        if (!s.saving && m_keepSaveFocus) {
+            m_keepSaveFocus = false;
+            m_save->setFocus(Qt::OtherFocusReason);
+        }
         m_reload->setEnabled(!s.registerLoading);
         if (s.registerLoading) {
             m_frame->setLoadingText(attendance::loadingRegisterText());

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -61,13 +62,25 @@ public:
     BusyButton* saveButton() const { return m_save; }
     RegisterTableModel* registerTable() const { return m_registerRows; }
     kit::RecordTable* registerView() const { return m_registerView; }
+    // Why a typed register date was not taken; the confirmation beside "Save register".
+    QLabel* dateProblem() const { return m_dateProblem; }
+    QLabel* saveNote() const { return m_saveNote; }
+    // The status the arrow keys point at in the register's current row.
+    int statusCursor() const { return m_statusCursor; }
     SummaryTableModel* summaryTable() const { return m_summaryRows; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildBar();
     QWidget* buildRegisterPage();
     QWidget* buildSummaryPage();
     void dateEdited(DateField* field);
+    bool registerKey(QKeyEvent* event);
+    // Says why a day is refused (in the future); false when it may be used.
+    bool refuseDate(const QDate& day);
+    void showDateProblem(const QString& text);
     void render();
 
     AttendanceModel* m_model;
@@ -88,6 +101,10 @@ private:
     QPushButton* m_reload = nullptr;
     QPushButton* m_markAll = nullptr;
     BusyButton* m_save = nullptr;
+    QLabel* m_saveNote = nullptr;
+    QLabel* m_dateProblem = nullptr;
+    int m_statusCursor = 0;
+    bool m_keepSaveFocus = false;
     RegisterTableModel* m_registerRows = nullptr;
     kit::RecordTable* m_registerView = nullptr;
     SummaryTableModel* m_summaryRows = nullptr;

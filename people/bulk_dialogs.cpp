@@ -284,16 +284,20 @@ void BulkDialogs::renderBulk(const StudentsModel::State& s) {
         return;
     }
     const bool parsed = !s.importRows.isEmpty();
+    const int kept = int(bulk::keptRows(s.importRows).size());
     QString error = s.dialog.error;
     for (const QString& e : s.importErrors)
         error += QStringLiteral("\n\u2022 ") + e;
+    // What is left out is said, not dropped quietly.
+    if (const QString dropped = bulk::droppedText(int(s.importRows.size()) - kept); !dropped.isEmpty())
+        error = error.isEmpty() ? dropped : error + QStringLiteral("\n") + dropped;
     m_bulkError->setMessage(error);
     m_drop->setVisible(!parsed);
     m_preview->setVisible(parsed);
     m_clear->setVisible(parsed);
     m_import->setVisible(parsed);
     m_previewRows->setRows(s.importRows);
-    const QString submit = bulk::submitText(int(s.importRows.size()));
+    const QString submit = bulk::submitText(kept);
     if (!m_import->isBusy())
         m_import->setText(submit);
     m_import->setAccessibleName(submit);

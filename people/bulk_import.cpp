@@ -3,6 +3,7 @@
 #include "people/student_records.h"
 
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace zentrova::bulk {
 
@@ -251,6 +252,27 @@ QString introText() {
 
 QString submitText(int rows) {
     return QStringLiteral("Import %1 Students").arg(rows);
+}
+
+QString namedRefusal(const QString& serviceText, const QList<ImportRow>& sent) {
+    static const QRegularExpression row(QStringLiteral("^Row (\\d+)(?=:)"));
+    const QRegularExpressionMatch m = row.match(serviceText);
+    const qsizetype index = m.hasMatch() ? m.captured(1).toLongLong() - 1 : -1;
+    if (index < 0 || index >= sent.size())
+        return serviceText;
+    const ImportRow& r = sent.at(index);
+    const QString who = QStringList{r.registrationNumber, r.firstName, r.lastName}.join(u' ').simplified();
+    return who + serviceText.mid(m.capturedLength());
+}
+
+QString droppedText(int dropped) {
+    if (dropped <= 0)
+        return {};
+    return dropped == 1
+               ? QStringLiteral("1 row without a first name, last name or registration number is not sent.")
+               : QStringLiteral(
+                     "%1 rows without a first name, last name or registration number are not sent.")
+                     .arg(dropped);
 }
 
 QString parseFailedText() {

@@ -78,6 +78,11 @@ QString dialogTitle();
 QString introHtml();
 QString introText();
 QString submitText(int rows);
+// The service numbers a refused row by its place among the rows sent, which is not the sheet's: the row is
+// named by its registration number and name instead ("Row 2: …" becomes "ZA/2026/0142 Adaeze Okafor: …").
+QString namedRefusal(const QString& serviceText, const QList<ImportRow>& sent);
+// "1 row without a first name, last name or registration number is not sent."; empty when none.
+QString droppedText(int dropped);
 QString parseFailedText();
 QString failedText();
 QString queuedText();

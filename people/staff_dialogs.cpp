@@ -270,12 +270,15 @@ void StaffDialogs::buildImport() {
         QStringLiteral("file-spreadsheet"), QStringLiteral("Click to browse spreadsheet file"),
         QStringLiteral(".xlsx or .xls files only"), {QStringLiteral("xlsx"), QStringLiteral("xls")}, body);
     m_drop->setObjectName(QStringLiteral("staffImportDropArea"));
-    m_preview = new QTableWidget(0, 3, body);
+    m_preview = new QTableWidget(0, 4, body);
     m_preview->setObjectName(QStringLiteral("staffImportPreview"));
     m_preview->setAccessibleName(QStringLiteral("Staff read from the file"));
-    m_preview->setHorizontalHeaderLabels(
-        {QStringLiteral("Name"), QStringLiteral("Staff ID"), QStringLiteral("Role")});
-    m_preview->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_preview->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Staff ID"),
+                                          QStringLiteral("Role"), QStringLiteral("Not sent")});
+    // The reason a row is not sent takes the room left, wrapped, so that it is read whole.
+    m_preview->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_preview->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    m_preview->setWordWrap(true);
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_preview->setMinimumHeight(260);
@@ -437,13 +440,19 @@ void StaffDialogs::renderImport(const StaffModel::State& s) {
     m_importSubmit->setVisible(parsed);
     if (s.importRows != m_shownRows) {
         m_shownRows = s.importRows;
+        const bool restricted = m_model.isRestricted();
         m_preview->setRowCount(int(m_shownRows.size()));
         for (int r = 0; r < int(m_shownRows.size()); ++r) {
             const StaffImportRow& row = m_shownRows[r];
             m_preview->setItem(r, 0, cell((row.firstName + QLatin1Char(' ') + row.surname).trimmed()));
             m_preview->setItem(r, 1, cell(row.staffId));
             m_preview->setItem(r, 2, cell(row.staffType));
+            // A row the rules refuse is listed with its reason in red and not sent.
+            QTableWidgetItem* reason = cell(staff::importRefusal(row, restricted));
+            reason->setForeground(Theme::tokens().tone(Tone::Bad).text);
+            m_preview->setItem(r, 3, reason);
         }
+        m_preview->resizeRowsToContents();
     }
     const QString submit = m_model.importSubmitText();
     if (!m_importSubmit->isBusy())
@@ -451,7 +460,7 @@ void StaffDialogs::renderImport(const StaffModel::State& s) {
     m_importSubmit->setAccessibleName(submit);
     m_importSubmit->setBusy(s.saving && open);
     if (!(s.saving && open))
-        m_importSubmit->setEnabled(!staff::completeRows(s.importRows).isEmpty());
+        m_importSubmit->setEnabled(!staff::sendableRows(s.importRows, m_model.isRestricted()).isEmpty());
     m_clear->setEnabled(!s.saving);
     m_import->setOpen(open);
     if (!open && m_chooser)

@@ -65,7 +65,9 @@ QString loginOf(const QString& email, const QString& staffId) {
 } // namespace
 
 StaffModel::StaffModel(AppServices& services, QObject* parent)
-    : ScreenModel(services, parent) {}
+    : ScreenModel(services, parent) {
+    reloadWhenOnline([this] { return loadStaff(true); });
+}
 
 QCoro::Task<> StaffModel::load() {
     return loadStaff(false);
@@ -405,11 +407,12 @@ void StaffModel::clearImportRows() {
 }
 
 QString StaffModel::importSubmitText() const {
-    return QStringLiteral("Import %1 Staff").arg(m_state.importRows.size());
+    return QStringLiteral("Import %1 Staff")
+        .arg(staff::sendableRows(m_state.importRows, isRestricted()).size());
 }
 
 QCoro::Task<bool> StaffModel::submitImport() {
-    const QList<StaffImportRow> rows = staff::completeRows(m_state.importRows);
+    const QList<StaffImportRow> rows = staff::sendableRows(m_state.importRows, isRestricted());
     if (rows.isEmpty() || m_state.saving || !m_state.dialog.isOpen(Dialog::Import))
         co_return false;
     m_state.dialog.error.clear();
@@ -527,13 +530,13 @@ QString emptyText() {
 }
 
 QString queuedCreateText() {
-    return QStringLiteral("Saved on this computer. The account is created, and its sign-in details emailed, "
-                          "when you are back online.");
+    return QStringLiteral("Saved on this computer. The account is created when you are back online; its "
+                          "sign-in details are then shown to you here.");
 }
 
 QString queuedImportText() {
-    return QStringLiteral("Import saved on this computer. It will run, and sign-in details will be emailed, "
-                          "when you are back online.");
+    return QStringLiteral("Import saved on this computer. It will run when you are back online; the sign-in "
+                          "details are then shown to you here.");
 }
 
 QString offlineResetText() {

@@ -1,5 +1,7 @@
 #include "people/staff_records.h"
 
+#include <QRegularExpression>
+
 #include "core/navigation.h"
 #include "shell/kit/records.h"
 
@@ -186,6 +188,9 @@ QList<StaffImportRow> importRows(const SpreadsheetRows& sheet) {
         r.phoneNumber = cell(row, "Phone");
         r.email = cell(row, "Email");
         r.staffType = has(row, "Role") ? cell(row, "Role").toLower() : QStringLiteral("teacher");
+        for (const QString& p : cell(row, "Permissions").split(QRegularExpression(QStringLiteral("[,;]"))))
+            if (!p.trimmed().isEmpty() && !r.permissions.contains(p.trimmed().toLower()))
+                r.permissions.append(p.trimmed().toLower());
         out.append(r);
     }
     return out;
@@ -200,11 +205,42 @@ QList<StaffImportRow> completeRows(const QList<StaffImportRow>& rows) {
     return out;
 }
 
+QString importRefusal(const StaffImportRow& r, bool restricted) {
+    if (!r.isComplete())
+        return QStringLiteral("First name, surname, staff ID and phone are required.");
+    if (!pickerRoles(restricted).contains(r.staffType)) {
+        if (restricted && assignableRoles().contains(r.staffType))
+            return QStringLiteral("You may import teaching and support staff only, not %1.")
+                .arg(roleLabel(r.staffType));
+        return QStringLiteral("\"%1\" is not a role that can be given.").arg(r.staffType);
+    }
+    if (!r.permissions.isEmpty() && restricted)
+        return QStringLiteral("You may not give delegated permissions.");
+    const QStringList offered = offeredPermissions(restricted);
+    for (const QString& p : r.permissions) {
+        if (!offered.contains(p))
+            return QStringLiteral("\"%1\" is not a permission that can be given.").arg(p);
+    }
+    return {};
+}
+
+QList<StaffImportRow> sendableRows(const QList<StaffImportRow>& rows, bool restricted) {
+    QList<StaffImportRow> out;
+    for (const StaffImportRow& r : rows) {
+        if (importRefusal(r, restricted).isEmpty())
+            out.append(r);
+    }
+    return out;
+}
+
 QJsonObject importRowJson(const StaffImportRow& r) {
-    return {{QStringLiteral("firstName"), r.firstName},     {QStringLiteral("surname"), r.surname},
-            {QStringLiteral("staffId"), r.staffId},         {QStringLiteral("gender"), r.gender},
-            {QStringLiteral("phoneNumber"), r.phoneNumber}, {QStringLiteral("email"), r.email},
-            {QStringLiteral("staffType"), r.staffType}};
+    QJsonObject o{{QStringLiteral("firstName"), r.firstName},     {QStringLiteral("surname"), r.surname},
+                  {QStringLiteral("staffId"), r.staffId},         {QStringLiteral("gender"), r.gender},
+                  {QStringLiteral("phoneNumber"), r.phoneNumber}, {QStringLiteral("email"), r.email},
+                  {QStringLiteral("staffType"), r.staffType}};
+    if (!r.permissions.isEmpty())
+        o.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(r.permissions));
+    return o;
 }
 
 SpreadsheetTable directoryTable(const QList<StaffMember>& list) {

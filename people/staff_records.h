@@ -43,6 +43,7 @@ struct StaffImportRow {
     QString phoneNumber;
     QString email;
     QString staffType;
+    QStringList permissions; // delegated officer roles, lower case
 
     // Only rows with these four are sent.
     bool isComplete() const;
@@ -91,6 +92,10 @@ bool mayManage(bool restricted, const StaffMember& m);
 // The import's rows from the first sheet of a workbook.
 QList<StaffImportRow> importRows(const SpreadsheetRows& sheet);
 QList<StaffImportRow> completeRows(const QList<StaffImportRow>& rows);
+// Why the row is not sent, by the editor's rules for this manager (complete, a role the picker offers,
+// only the permissions it offers); empty when it is sent.
+QString importRefusal(const StaffImportRow& row, bool restricted);
+QList<StaffImportRow> sendableRows(const QList<StaffImportRow>& rows, bool restricted);
 QJsonObject importRowJson(const StaffImportRow& row);
 
 // The directory workbook of these members.

@@ -134,6 +134,7 @@ void StaffScreen::render() {
     m_frame->setCount(QStringLiteral("%1 Personnel").arg(s.staff.items.size()));
     m_frame->setOrigin(s.staff.origin);
     m_frame->setNotice(s.notice);
+    m_frame->setUnavailable(s.staff.unavailableOffline ? s.staff.error : QString());
     m_frame->setError(s.staff.error);
     m_frame->setCoverage(s.staff.coverage);
     m_frame->setProgress(s.staff.progress);

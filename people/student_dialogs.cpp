@@ -168,6 +168,7 @@ void StudentDialogs::buildEnrol() {
     note->setWordWrap(true);
     Theme::setStyleClass(note, QStringLiteral("muted"));
     l->addWidget(note);
+    kit::tabInReadingOrder(body);
     Modal* modal = buildModal(Dialog::Enrol, QStringLiteral("Enroll New Student"), body,
                               QStringLiteral("Enroll Student"));
     modal->setWide(true);
@@ -213,6 +214,7 @@ void StudentDialogs::buildEdit() {
     l->addLayout(
         pair(text(&EditForm::guardianPhone, "guardianPhone", nullptr, QStringLiteral("Guardian Phone")),
              text(&EditForm::relationship, "relationship", nullptr, QStringLiteral("Relationship"))));
+    kit::tabInReadingOrder(body);
     Modal* modal =
         buildModal(Dialog::Edit, QStringLiteral("Edit Student Record"), body, QStringLiteral("Save Changes"));
     modal->setWide(true);

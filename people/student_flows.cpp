@@ -94,17 +94,18 @@ QCoro::Task<bool> StudentsModel::submitBulk() {
     const int sent = int(kept.size());
     QCoro::Task<kit::WriteResult> sending = write(
         {bulk::bulkWrite(kept), kit::MessagePolicy::write(bulk::failedText()), &m_state.saving},
-        [this, sent](const kit::WriteResult& r) {
+        [this, sent, kept](const kit::WriteResult& r) {
             if (r.refused()) {
                 // The rows stay; nothing tells which of them the service would have taken.
                 m_state.dialog.error = r.error;
-                m_state.importErrors = textsOf(r.data.toObject().value(QLatin1String("errors")));
+                m_state.importErrors.clear();
+                for (const QString& e : textsOf(r.data.toObject().value(QLatin1String("errors"))))
+                    m_state.importErrors.append(bulk::namedRefusal(e, kept));
                 return;
             }
-            // As after a single enrolment, the dashboard counts the new students at once.
-            const int added = r.sent() ? admittedCount(r.data, sent) : sent;
-            for (int i = 0; i < added; ++i)
-                services().school().incrementStudentCount(true);
+            // The dashboard counts what the service admitted, once; a queued import counts nothing yet.
+            const int added = r.sent() ? admittedCount(r.data, sent) : 0;
+            services().school().addStudentCount(added, true);
             m_state.dialog.close(Dialog::Bulk);
             m_state.importRows.clear();
             if (r.queued()) {

@@ -86,7 +86,9 @@ bool filled(const QString& s) {
 } // namespace
 
 StudentsModel::StudentsModel(AppServices& services, QObject* parent)
-    : ScreenModel(services, parent) {}
+    : ScreenModel(services, parent) {
+    reloadWhenOnline([this] { return loadStudents(true); });
+}
 
 QCoro::Task<> StudentsModel::load() {
     ApiClient* api = &services().api();
@@ -110,7 +112,7 @@ QCoro::Task<> StudentsModel::loadStudents(bool silent) {
     return fetch<QList<StudentRecord>>(
         QStringLiteral("students"),
         studentList(&services().api(), &services().offlineCache(), progressInto(&m_state.students.progress)),
-        kit::MessagePolicy::load(QStringLiteral("Failed to load students.")),
+        kit::MessagePolicy::load(QStringLiteral("Failed to load students.")).ownWordsWithoutAnswer(),
         [this](kit::Loaded<QList<StudentRecord>> r) {
             kit::take(m_state.students, std::move(r));
             refilter();
@@ -272,8 +274,12 @@ QHash<QString, QString> StudentsModel::editProblems(const EditForm& f) const {
     QHash<QString, QString> p;
     need(p, filled(f.firstName), kFirstNameField, "Enter the first name.");
     need(p, filled(f.lastName), kLastNameField, "Enter the last name.");
-    // A placement is required here as at enrolment; an arm that is no longer listed cannot be kept.
-    need(p, armOf(m_state.classes, f.classId) != nullptr, kClassField, "Choose a class arm.");
+    // No arm chosen, or the student's own arm no longer listed (or the list failed to load): the student
+    // stays where they are and the rest is saved. Only a newly chosen arm must be one the school has.
+    const bool keepsPlacement =
+        f.classId.isEmpty() || (m_state.editing && f.classId == m_state.editing->classId);
+    need(p, keepsPlacement || armOf(m_state.classes, f.classId) != nullptr, kClassField,
+         "Choose a class arm.");
     return p;
 }
 
@@ -386,7 +392,8 @@ QCoro::Task<bool> StudentsModel::confirmReset() {
     const StudentRecord s = *m_state.resetCandidate;
     const CredentialFallback fallback{s.firstName + QLatin1Char(' ') + s.lastName, s.registrationNumber};
     kit::Write w{resetWrite(s.id),
-                 kit::MessagePolicy::write(QString::fromLatin1("Could not reset the password.")),
+                 kit::MessagePolicy::write(QString::fromLatin1("Could not reset the password."))
+                     .ownWordsWithoutAnswer(),
                  &m_state.resetting};
     QCoro::Task<kit::WriteResult> sending = write(std::move(w), [this, fallback](const kit::WriteResult& r) {
         m_state.resetCandidate.reset();
@@ -464,8 +471,8 @@ MutationDescriptor StudentsModel::editWrite(const QString& studentId, const Edit
                      {QStringLiteral("nextOfKinFullname"), f.guardianName.trimmed()},
                      {QStringLiteral("nextOfKinPhoneNumber"), f.guardianPhone.trimmed()},
                      {QStringLiteral("nextOfKinRelationship"), f.relationship.trimmed()}};
-    // Without a chosen arm the student stays where they are.
-    if (!f.classId.isEmpty())
+    // Without a listed arm the student stays where they are.
+    if (armOf(arms, f.classId))
         putPlacement(body, f.classId, arms);
     d.payload = body;
     d.entityId = studentId;
@@ -511,8 +518,8 @@ QString cachedText() {
 
 QString queuedEnrolmentText() {
     return QStringLiteral(
-        "Saved on this computer. The student is enrolled, and login details sent, when you are "
-        "back online.");
+        "Saved on this computer. The student is enrolled when you are back online; their sign-in "
+        "details are then shown to you here.");
 }
 
 QString offlineResetText() {

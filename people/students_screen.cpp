@@ -79,8 +79,8 @@ QVariant cell(const StudentRecord& s, int column, int role) {
 
 // Two buttons and "More" keep the table readable at 1280 px; every action is also in the row's menu.
 QList<kit::RowAction> rowActions(const StudentRecord& s) {
-    return {{kView, QStringLiteral("View")},
-            {kEdit, QStringLiteral("Edit")},
+    return {{kView, QStringLiteral("View"), false, false, QStringLiteral("View Full Profile")},
+            {kEdit, QStringLiteral("Edit"), false, false, QStringLiteral("Edit Student")},
             {kReset, QStringLiteral("Reset Portal Password"), false, true},
             {kStatus,
              s.isActive() ? QStringLiteral("Deactivate Student") : QStringLiteral("Activate Student"),
@@ -227,6 +227,7 @@ void StudentsScreen::render() {
     m_frame->setOrigin(s.students.origin);
     m_frame->offlineNotice()->setText(students::cachedText());
     m_frame->setNotice(s.notice);
+    m_frame->setUnavailable(s.students.unavailableOffline ? s.students.error : QString());
     m_frame->setError(s.students.error);
     m_frame->setCoverage(s.students.coverage);
     m_frame->setProgress(s.students.progress);

@@ -14,6 +14,9 @@ namespace zentrova::kit {
 struct Origin {
     bool fromCache = false;
     QString cachedAt; // ISO 8601, when the cache kept it
+    // The cache held this path only for another query and answered with that (another class's, cycle's
+    // or role's records): not the answer asked for.
+    bool approximate = false;
 };
 
 // Whether a list holds every record: a list whose answer held exactly its limit and announced nothing
@@ -38,6 +41,8 @@ template <typename T> struct ListState {
     Origin origin;
     Coverage coverage;
     PageProgress progress;
+    // Offline with no copy of this very list: `error` names what is missing (ScreenFrame::setUnavailable).
+    bool unavailableOffline = false;
 };
 
 // A list paged on the client, in the list's order.

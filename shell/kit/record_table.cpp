@@ -5,10 +5,12 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace zentrova::kit {
 
@@ -115,6 +117,27 @@ QSize RowActionsDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
         w += fm.horizontalAdvance(text) + 2 * kButtonPadding + kButtonGap;
     return {std::max(w, HoverRowDelegate::sizeHint(option, index).width()),
             HoverRowDelegate::sizeHint(option, index).height()};
+}
+
+bool RowActionsDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const auto* table = qobject_cast<const TableModel*>(index.model());
+    if (!table || event->type() != QEvent::ToolTip)
+        return HoverRowDelegate::helpEvent(event, view, option, index);
+    const QList<RowAction> actions = shownActions(table->actions(index.row()));
+    QStringList texts;
+    for (const RowAction& a : actions)
+        texts << a.text;
+    const QList<QRect> rects = buttonRects(option, texts);
+    for (qsizetype i = 0; i < rects.size(); ++i) {
+        if (rects.at(i).contains(event->pos())) {
+            // Plain text: a title never becomes markup.
+            QToolTip::showText(event->globalPos(), actions.at(i).fullTitle().toHtmlEscaped(), view,
+                               rects.at(i));
+            return true;
+        }
+    }
+    return HoverRowDelegate::helpEvent(event, view, option, index);
 }
 
 bool RowActionsDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,

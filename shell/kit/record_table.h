@@ -31,6 +31,10 @@ public:
     // The button rectangles of a cell, in action order.
     static QList<QRect> buttonRects(const QStyleOptionViewItem& option, const QStringList& texts);
 
+    // The hovered button's title as its tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
 protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;

@@ -37,7 +37,9 @@ QCoro::Task<kit::Fetched<QList<Record>>> fetch(ApiClient* api, ApiRequest reques
 kit::Origin originOf(const ApiResponse& response) {
     if (!response.isFromOfflineCache())
         return {};
-    return {true, response.data.toObject().value(QLatin1String("_cachedAt")).toString()};
+    const QJsonObject body = response.data.toObject();
+    return {true, body.value(QLatin1String("_cachedAt")).toString(),
+            body.value(QLatin1String("_offlineApproximate")).toBool()};
 }
 
 kit::Coverage coverageOf(const WholeList& whole) {

@@ -54,8 +54,16 @@ ScreenFrame::ScreenFrame(const QString& icon, const QString& title, QWidget* par
     auto* emptyCard = new Card;
     emptyCard->addWidget(m_empty);
     m_emptyCard = emptyCard;
+    m_unavailable =
+        new EmptyState(QStringLiteral("Not available offline"), QString(), QStringLiteral("wifi-off"));
+    m_unavailable->setObjectName(QStringLiteral("unavailableOffline"));
+    m_unavailable->setMinimumHeight(kStateHeight);
+    auto* unavailableCard = new Card;
+    unavailableCard->addWidget(m_unavailable);
+    m_unavailableCard = unavailableCard;
     m_states->addWidget(m_loading);
     m_states->addWidget(m_emptyCard);
+    m_states->addWidget(m_unavailableCard);
     m_column->addWidget(m_states);
     m_column->addStretch(1);
     scrollPage(this, page);
@@ -134,7 +142,21 @@ void ScreenFrame::setNotice(const QString& text) {
 }
 
 void ScreenFrame::setError(const QString& text) {
-    m_error->setMessage(text);
+    m_errorText = text;
+    m_error->setMessage(!m_unavailableText.isEmpty() && text == m_unavailableText ? QString() : text);
+}
+
+void ScreenFrame::setUnavailable(const QString& text) {
+    if (text == m_unavailableText)
+        return;
+    m_unavailableText = text;
+    m_unavailable->setDescription(text);
+    setError(m_errorText);
+    showState(m_shown);
+}
+
+bool ScreenFrame::showsUnavailable() const {
+    return m_states->currentWidget() == m_unavailableCard;
 }
 
 void ScreenFrame::setLoadingText(const QString& text) {
@@ -154,9 +176,10 @@ void ScreenFrame::setContent(QWidget* content) {
 
 void ScreenFrame::showState(Shown shown) {
     m_shown = shown;
-    QWidget* w = shown == Shown::Loading ? static_cast<QWidget*>(m_loading)
-                 : shown == Shown::Empty ? m_emptyCard
-                                         : m_content;
+    QWidget* w = shown == Shown::Loading        ? static_cast<QWidget*>(m_loading)
+                 : !m_unavailableText.isEmpty() ? m_unavailableCard
+                 : shown == Shown::Empty        ? m_emptyCard
+                                                : m_content;
     if (w && m_states->currentWidget() != w)
         m_states->setCurrentWidget(w);
 }

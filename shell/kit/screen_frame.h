@@ -84,6 +84,12 @@ public:
     void setEmpty(const QString& title, const QString& text, const QString& icon = QStringLiteral("inbox"));
     void setContent(QWidget* content);
     void showState(Shown shown);
+    // Offline without a copy of what was asked for: instead of the empty state or the content, a card
+    // "Not available offline" with `text` (which names what is missing); the same text is not repeated in
+    // the error banner. Empty text ends it.
+    void setUnavailable(const QString& text);
+    EmptyState* unavailableState() const { return m_unavailable; }
+    bool showsUnavailable() const;
     Shown shown() const { return m_shown; }
     QWidget* shownArea() const;
     LoadingState* loadingState() const { return m_loading; }
@@ -120,6 +126,10 @@ private:
     LoadingState* m_loading = nullptr;
     EmptyState* m_empty = nullptr;
     QWidget* m_emptyCard = nullptr;
+    EmptyState* m_unavailable = nullptr;
+    QWidget* m_unavailableCard = nullptr;
+    QString m_unavailableText;
+    QString m_errorText;
     QWidget* m_content = nullptr;
     Shown m_shown = Shown::Loading;
     Pagination* m_pager = nullptr;

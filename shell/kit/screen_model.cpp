@@ -1,12 +1,23 @@
 #include "shell/kit/screen_model.h"
 
 #include "core/app_services.h"
+#include "core/school_store.h"
 
 namespace zentrova::kit {
 
 ScreenModel::ScreenModel(AppServices& services, QObject* parent)
     : QObject(parent)
-    , m_services(services) {}
+    , m_services(services) {
+    connect(&services.school(), &SchoolStore::changed, this, &ScreenModel::schoolChanged);
+}
+
+void ScreenModel::schoolChanged() {
+    if (!m_awaitingConnection || m_services.school().state().isOfflineMode)
+        return;
+    m_awaitingConnection = false;
+    if (m_reloadWhenOnline)
+        m_reloadWhenOnline(); // runs on its own; fetch holds the lifetime check
+}
 
 Origin ScreenModel::origin() const {
     Origin out;

@@ -25,6 +25,9 @@ template <typename T> struct Fetched {
     T value;
     Origin origin;
     Coverage coverage;
+    // The loader made sense of an approximate offline answer (kept only what belongs to this query, or
+    // built the answer another way); without it, fetch refuses one.
+    bool approximateUsable = false;
 };
 
 // What a load hands its handler: the records, or the worded failure (with the failure itself, for
@@ -35,6 +38,8 @@ template <typename T> struct Loaded {
     std::optional<ApiError> failure;
     Origin origin;
     Coverage coverage;
+    // Refused: offline, the cache held only another query's answer. `error` names what is missing.
+    bool unavailableOffline = false;
 
     bool ok() const { return value.has_value(); }
 };
@@ -83,7 +88,9 @@ protected:
     }
 
     // One named load: runs `call` and hands its answer to `done` while the model lives, unless a newer
-    // load of the same name started meanwhile. Screens keep `load()` for their own opening.
+    // load of the same name started meanwhile. Screens keep `load()` for their own opening. An
+    // approximate offline answer (another query's records) is refused as not available offline unless
+    // the loader marked it usable.
     template <typename T>
     QCoro::Task<> fetch(QString name, QCoro::Task<Fetched<T>> call, MessagePolicy policy,
                         std::function<void(Loaded<T>)> done);
@@ -95,6 +102,9 @@ protected:
 
     // A list loader's page progress into `target` (a member of the state), shown while the model lives.
     std::function<void(qsizetype, qint64)> progressInto(PageProgress* target);
+    // What runs (a silent reload) when the connection is back after a load was refused as not available
+    // offline: what the screen said it would do.
+    void reloadWhenOnline(std::function<QCoro::Task<>()> reload) { m_reloadWhenOnline = std::move(reload); }
 
     // Awaits `task`, then runs `done` only while the model lives (e.g. clearing a refresh flag).
     QCoro::Task<> after(QCoro::Task<> task, std::function<void()> done);
@@ -108,11 +118,14 @@ private:
         return m_generations.value(name) == generation;
     }
     void noteOrigin(const QString& name, const Origin& origin);
+    void schoolChanged();
 
     AppServices& m_services;
     QHash<QString, int> m_generations;
     QHash<QString, Origin> m_origins;
     QString m_notice;
+    std::function<QCoro::Task<>()> m_reloadWhenOnline;
+    bool m_awaitingConnection = false; // a load was refused as not available offline
 };
 
 // A list's answer into its state: the records (none after a failure), the failure's text, where it came
@@ -120,7 +133,9 @@ private:
 template <typename T> void take(ListState<T>& list, Loaded<QList<T>> answer) {
     list.items = answer.value ? std::move(*answer.value) : QList<T>();
     list.error = answer.error;
-    list.origin = answer.origin;
+    // Offline either way, but nothing of the copy it refused is shown, so no time is named.
+    list.origin = answer.unavailableOffline ? Origin{true, {}} : answer.origin;
+    list.unavailableOffline = answer.unavailableOffline;
     list.coverage = answer.value ? answer.coverage : Coverage{};
     list.progress = {};
     list.loading = false;
@@ -146,9 +161,15 @@ QCoro::Task<> ScreenModel::fetch(QString name, QCoro::Task<Fetched<T>> call, Mes
     Loaded<T> result;
     try {
         Fetched<T> fetched = co_await call;
-        result.value = std::move(fetched.value);
         result.origin = fetched.origin;
         result.coverage = fetched.coverage;
+        if (fetched.origin.approximate && !fetched.approximateUsable) {
+            result.unavailableOffline = true;
+            m_awaitingConnection = true;
+            result.error = policy.unavailableText();
+        } else {
+            result.value = std::move(fetched.value);
+        }
     } catch (const ApiError& e) {
         result.failure = e;
         result.error = policy.text(e);

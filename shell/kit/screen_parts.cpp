@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -133,6 +134,39 @@ BusyButton* addSubmitButton(Modal* modal, const QString& text, const QString& ob
     modal->addFooterWidget(submit);
     modal->setDefaultButton(submit);
     return submit;
+}
+
+namespace {
+
+void collectInputs(QLayout* layout, QList<QWidget*>* out);
+
+void collectInputs(QWidget* w, QList<QWidget*>* out) {
+    if (!w || w->isWindow())
+        return;
+    if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+        out->append(w);
+    if (w->layout())
+        collectInputs(w->layout(), out);
+}
+
+void collectInputs(QLayout* layout, QList<QWidget*>* out) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget())
+            collectInputs(item->widget(), out);
+        else if (item->layout())
+            collectInputs(item->layout(), out);
+    }
+}
+
+} // namespace
+
+void tabInReadingOrder(QWidget* container) {
+    QList<QWidget*> inputs;
+    if (container->layout())
+        collectInputs(container->layout(), &inputs);
+    for (qsizetype i = 1; i < inputs.size(); ++i)
+        QWidget::setTabOrder(inputs.at(i - 1), inputs.at(i));
 }
 
 } // namespace zentrova::kit

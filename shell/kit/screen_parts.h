@@ -60,6 +60,9 @@ void setTextIfChanged(QLineEdit* edit, const QString& text);
 // Enter presses.
 QPushButton* addCancelButton(Modal* modal);
 BusyButton* addSubmitButton(Modal* modal, const QString& text, const QString& objectName);
+// Tab goes through the container's inputs in the order its layouts place them, row by row, left to
+// right, whatever order they were built in.
+void tabInReadingOrder(QWidget* container);
 
 } // namespace kit
 

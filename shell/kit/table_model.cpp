@@ -22,7 +22,7 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
 
 QString TableModel::actionName(int row, const RowAction& action) const {
     const QString name = rowName(row);
-    return name.isEmpty() ? action.text : action.text + QLatin1Char(' ') + name;
+    return name.isEmpty() ? action.fullTitle() : action.fullTitle() + QLatin1Char(' ') + name;
 }
 
 int TableModel::rowOf(const QString& key) const {

@@ -28,6 +28,11 @@ struct RowAction {
     // Not a button of its own: listed under the row's "More" button (and, like every action, in the
     // row's menu and accessible name), for tables whose rows have no room for all their buttons.
     bool underMore = false;
+    // The longer title of a short button ("View Full Profile" for "View"): its tooltip, and the words of
+    // its menu entry and accessible name. Empty: the text.
+    QString title = {};
+
+    const QString& fullTitle() const { return title.isEmpty() ? text : title; }
 };
 
 // The id of that button; it opens the menu of the actions under it and is never triggered itself.

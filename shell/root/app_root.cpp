@@ -16,6 +16,7 @@
 #include "shell/theme.h"
 #include "shell/update/update_dialog.h"
 #include "shell/workspace/header.h"
+#include "shell/workspace/replay_handover.h"
 #include "shell/workspace/status_footer.h"
 #include "shell/workspace/tab_content.h"
 #include "shell/workspace/workspace.h"
@@ -276,6 +277,7 @@ Workspace* AppRoot::buildWorkspace(bool holdScreens) {
         Workspace::Hooks{[model] { model->syncDown(); }, [model] { model->syncAll(); }, holdScreens}, this);
     workspace->setHeader(new Header(m_services, workspace));
     workspace->setFooter(new StatusFooter(m_services, m_updater, workspace));
+    new ReplayHandover(m_services.queue(), workspace);
     return workspace;
 }
 

@@ -310,8 +310,9 @@ void Modal::refreshIcons() {
 }
 
 QWidget* Modal::firstFocusable() const {
-    // The first input of the body, else the default button, else the close button.
-    for (QWidget* w : m_bodyHost->findChildren<QWidget*>()) {
+    // The first input of the body in Tab order, else the default button, else the close button.
+    for (QWidget* w = m_bodyHost->nextInFocusChain(); w && w != m_bodyHost && m_bodyHost->isAncestorOf(w);
+         w = w->nextInFocusChain()) {
         if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(m_bodyHost) &&
             !qobject_cast<QAbstractButton*>(w))
             return w;

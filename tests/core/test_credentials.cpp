@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTest>
 
 using namespace zentrova;
@@ -148,6 +149,51 @@ private slots:
         QCOMPARE(credentialsCsv({}, QStringLiteral("Sign in with")),
                  QStringLiteral("\"Name\",\"Sign in with\",\"Temporary password\",\"Emailed\""));
         QCOMPARE(credentialsCsvFileName(), QStringLiteral("zentrova-sign-in-details.csv"));
+    }
+
+    // Names that a spreadsheet would run as formulas are written so that it shows them as text: read back by
+    // a CSV reader, the cell holds the name behind an apostrophe; the password stays exactly as issued.
+    void csvFormulaGuard_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("equals") << "=HYPERLINK(\"http://x.test\",\"Ada\")"
+                                << "'=HYPERLINK(\"http://x.test\",\"Ada\")";
+        QTest::newRow("plus") << "+2+3"
+                              << "'+2+3";
+        QTest::newRow("minus") << "-2+3"
+                               << "'-2+3";
+        QTest::newRow("at") << "@SUM(A1)"
+                            << "'@SUM(A1)";
+        QTest::newRow("tab") << "\t=1"
+                             << "'\t=1";
+        QTest::newRow("carriage return") << "\r=1"
+                                         << "'\r=1";
+        QTest::newRow("plain name") << "Ada Obi"
+                                    << "Ada Obi";
+        QTest::newRow("sign inside") << "Ada-Obi = 1"
+                                     << "Ada-Obi = 1";
+    }
+
+    void csvFormulaGuard() {
+        QFETCH(QString, name);
+        QFETCH(QString, cell);
+        const QString out = credentialsCsv({{name, name, "-pw=1", false}}, QStringLiteral("Reg. number"));
+        QProcess p;
+        p.start("/usr/bin/python3",
+                {"-c", "import csv, io, json, sys\n"
+                       "text = sys.stdin.buffer.read().decode('utf-8')\n"
+                       "print(json.dumps(list(csv.reader(io.StringIO(text, newline='')))))"});
+        QVERIFY(p.waitForStarted());
+        p.write(out.toUtf8());
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 0);
+        const QJsonArray read = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+        QCOMPARE(read.size(), 2);
+        const QJsonArray row = read[1].toArray();
+        QCOMPARE(row[0].toString(), cell);
+        QCOMPARE(row[1].toString(), cell);
+        QCOMPARE(row[2].toString(), QString("-pw=1"));
     }
 
     void clipboardText() {

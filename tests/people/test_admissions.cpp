@@ -16,6 +16,7 @@
 #include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
+#include "shell/widgets/empty_state.h"
 #include "shell/widgets/error_banner.h"
 #include "shell/widgets/modal.h"
 #include "support/academic_checks.h"
@@ -26,6 +27,7 @@
 #include "support/service_client.h"
 #include "support/service_process.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -168,6 +170,7 @@ private slots:
     void serviceRefusesBadCycles();
     void intakeAgainstService();
     void offlineCycleReplayedOnce();
+    void offlineOtherCyclesApplicantsAreNotShown();
     void printedLetterIsOneA4Page();
     void screenViewsAndDialogs();
     void screenClosedWhileLoading();
@@ -667,6 +670,60 @@ void TestAdmissions::offlineCycleReplayedOnce() {
         if (c.title == "Offline Intake")
             QCOMPARE(admissions::applicationsText(c), QString("0 / 30"));
     }
+}
+
+// Offline, the cache holds the applicants of the cycle opened before: another cycle shows none of them
+// (so none can be approved or declined) and says that its own are not available offline.
+void TestAdmissions::offlineOtherCyclesApplicantsAreNotShown() {
+    ServiceProcess service;
+    const auto client = zentrova::test::startSignedIn(service);
+    QVERIFY(client);
+    QWidget window;
+    window.resize(1280, 900);
+    auto* screen = new AdmissionsScreen(client->services(), "admission", &window);
+    screen->resize(window.size());
+    window.show();
+    auto& model = const_cast<AdmissionsModel&>(screen->model());
+    const auto& s = model.state();
+    QTRY_VERIFY(!s.cycles.loading);
+    const AdmissionCycle open = *cycleWithStatus(model, "open");
+    const AdmissionCycle other = *cycleWithStatus(model, "closed");
+    awaitTask(model.selectCycle(open.id));
+    QVERIFY(!s.applications.items.isEmpty());
+    const QString someone = s.applications.items.first().id;
+    service.stop();
+
+    awaitTask(model.selectCycle(other.id));
+    QVERIFY(s.applications.unavailableOffline);
+    QVERIFY(s.applications.items.isEmpty());
+    QCOMPARE(
+        s.applications.error,
+        QString("This cycle's applicants: not available offline. It will load when the connection is back."));
+    model.openDossier(someone);
+    QVERIFY(!s.dossier);
+    QCOMPARE(screen->applicantsButton()->text(), QString("Candidates && Applicants (0)"));
+    auto* unavailable = screen->findChild<EmptyState*>("admissionsApplicantsUnavailable");
+    QVERIFY(unavailable);
+    QTRY_VERIFY(unavailable->isVisible());
+    QCOMPARE(unavailable->description(), s.applications.error);
+    QVERIFY(!screen->findChild<QAbstractItemView*>("admissionsApplicantsTable")->isVisible());
+    snap(window, "admissions-offline-other-cycle");
+
+    // The cycle opened before still shows its own copy.
+    awaitTask(model.selectCycle(open.id));
+    QVERIFY(!s.applications.unavailableOffline);
+    QVERIFY(s.applications.origin.fromCache);
+    QVERIFY(model.application(someone));
+
+    // With the connection back, the cycle refused offline loads by itself.
+    awaitTask(model.selectCycle(other.id));
+    QVERIFY(s.applications.unavailableOffline);
+    const int port = service.port();
+    QVERIFY(service.start({"--seed", "demo", "--port", QString::number(port)}));
+    client->services().school().setOfflineMode(false);
+    QTRY_VERIFY(!s.applications.unavailableOffline && !s.applications.loading);
+    QVERIFY(!s.applications.origin.fromCache);
+    QCOMPARE(qint64(s.applications.items.size()), other.currentApplications);
 }
 
 void TestAdmissions::printedLetterIsOneA4Page() {

@@ -239,6 +239,7 @@ private slots:
     void registersTakenOfflineAreSentAfterRestart();
 
     void screenRegisterAndSummary();
+    void registerByKeyboard();
     void screenClosedWhileLoading();
 };
 
@@ -788,6 +789,82 @@ void TestAttendance::registersTakenOfflineAreSentAfterRestart() {
         QVERIFY(st.taken);
         QCOMPARE(attendance::saveBody(st.classId, st.date, st.roster, st.marks), body);
     }
+}
+
+// The register without a mouse: Tab reaches it, the arrows choose, Space and the letters mark, Enter on the
+// button saves, and the focus and the confirmation stay by the button. A refused date says why.
+void TestAttendance::registerByKeyboard() {
+    ServiceProcess service;
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
+    QWidget window;
+    window.resize(1280, 900);
+    auto* screen = new AttendanceScreen(client->services(), "attendance", &window);
+    screen->resize(window.size());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const AttendanceModel::State& st = screen->model().state();
+    QTRY_VERIFY(!st.classes.loading);
+    const int gold = screen->classChoice()->findText("JSS 1 Gold");
+    screen->classChoice()->setCurrentIndex(gold);
+    emit screen->classChoice()->activated(gold);
+    QTRY_VERIFY(!st.registerLoading && st.roster.size() >= 3);
+
+    kit::RecordTable* view = screen->registerView();
+    screen->markAllButton()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), view);
+    const auto markOf = [&](int row) {
+        return st.marks.value(st.roster[row].studentId);
+    };
+    QTest::keyClick(view, Qt::Key_A); // first row: absent
+    QCOMPARE(markOf(0), QString("absent"));
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Right); // Present -> Late
+    QCOMPARE(screen->statusCursor(), 1);
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(markOf(1), QString("late"));
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(view, Qt::Key_Right); // stops at Excused
+    QCOMPARE(screen->statusCursor(), 3);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(markOf(2), QString("excused"));
+    QTest::keyClick(view, Qt::Key_P);
+    QCOMPARE(markOf(2), QString("present"));
+    QTest::keyClick(view, Qt::Key_E);
+    QCOMPARE(markOf(2), QString("excused"));
+    for (int row = 3; row < st.roster.size(); ++row) {
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_L);
+        QCOMPARE(markOf(row), QString("late"));
+    }
+    snap(window, "attendance-register-keyboard");
+
+    screen->saveButton()->setFocus();
+    QTest::keyClick(screen->saveButton(), Qt::Key_Return);
+    QTRY_COMPARE(screen->saveNote()->text(), attendance::savedText());
+    QVERIFY(screen->saveNote()->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), screen->saveButton());
+    QCOMPARE(service.requestsTo("PUT", "/api/v1/attendance/register").size(), 1);
+
+    // Refused days keep what was typed and say why; the register's day stays.
+    DateField* date = screen->dateField();
+    const QDate before = st.date;
+    const QString future = attendance::isoDate(screen->model().today().addDays(3)).remove('-');
+    for (const QString& typed : {QString("1512"), future}) {
+        date->setFocus();
+        date->selectAll();
+        QTest::keyClicks(date, typed);
+        QTest::keyClick(date, Qt::Key_Tab);
+        QVERIFY2(screen->dateProblem()->isVisible(), qPrintable(date->text()));
+        QCOMPARE(screen->dateProblem()->text(),
+                 typed == future ? QString("A register cannot be taken for a day in the future.")
+                                 : QString("Not a date: type it as %1.").arg(DateField::hintText()));
+        QCOMPARE(date->text().remove('-').remove(' '), typed);
+        QCOMPARE(st.date, before);
+    }
+    snap(window, "attendance-date-refused");
 }
 
 void TestAttendance::screenRegisterAndSummary() {

@@ -13,12 +13,15 @@
 #include "people/staff_screen.h"
 #include "shell/kit/form_field.h"
 #include "shell/kit/notice_dialog.h"
+#include "shell/kit/reference_lists.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/banner.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/credential_handover_dialog.h"
+#include "shell/widgets/empty_state.h"
+#include "shell/widgets/error_banner.h"
 #include "shell/widgets/modal.h"
 #include "shell/widgets/page_header.h"
 #include "shell/widgets/status_chip.h"
@@ -175,9 +178,13 @@ private slots:
     void answersOfTheService();
     void directorAgainstService();
     void adminOfficerIsKeptToItsReach();
+    void importRefusals_data();
+    void importRefusals();
+    void adminOfficerImport();
     void serviceGuardsManagerReach_data();
     void serviceGuardsManagerReach();
     void offlineCreateReplayedOnce();
+    void offlineTeachersAreNotTheStaff();
     void screenCardsAndDialogs();
     void screenClosedWhileAnswersAreHeld();
 };
@@ -614,7 +621,7 @@ void TestStaff::directorAgainstService() {
     QVERIFY(service.login("STF/900", password).isEmpty());
     model.closeHandover();
 
-    // Import: five rows, one without a phone: counted, not sent.
+    // Import: five rows, one without a phone: listed with its reason, neither counted nor sent.
     const QTemporaryDir dir;
     model.openImport();
     model.readImportFile(sheet(dir, "staff.xlsx", {"Full Name", "Staff ID", "Phone", "Gender", "Role"},
@@ -623,7 +630,7 @@ void TestStaff::directorAgainstService() {
                                 {"Uche Eze", "STF/903", "", "", "librarian"},
                                 {"Rita Ola", "STF/904", "0804", "Female", "counselor"},
                                 {"Sani Umar", "STF/905", "0805", "", "non-academic"}}));
-    QCOMPARE(model.importSubmitText(), QString("Import 5 Staff"));
+    QCOMPARE(model.importSubmitText(), QString("Import 4 Staff"));
     QVERIFY2(awaitTask(model.submitImport()), qPrintable(s.dialog.error));
     const QJsonArray sent =
         bodyOf(service.requestsTo("POST", "/api/v1/staff/bulk-create").first()).value("staffArray").toArray();
@@ -701,6 +708,89 @@ void TestStaff::adminOfficerIsKeptToItsReach() {
     QVERIFY(!bodyOf(creates[0]).contains("permissions"));
     QCOMPARE(byStaffId(model, "STF/950")->permissions, QStringList());
     QCOMPARE(s.handover.first().login, QString("kemi.a@school.test"));
+}
+
+void TestStaff::importRefusals_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QStringList>("permissions");
+    QTest::addColumn<bool>("restricted");
+    QTest::addColumn<QString>("refusal");
+    const QString support = "You may import teaching and support staff only, not %1.";
+    for (const QString& role : staff::roleStrings()) {
+        const bool academic = staff::academicSupportRoles().contains(role);
+        const bool assignable = staff::assignableRoles().contains(role);
+        const QString unknown = QString("\"%1\" is not a role that can be given.").arg(role);
+        QTest::addRow("%s by a restricted manager", qPrintable(role))
+            << role << QStringList() << true
+            << (academic     ? QString()
+                : assignable ? support.arg(staff::roleLabel(role))
+                             : unknown);
+        QTest::addRow("%s by the leadership", qPrintable(role))
+            << role << QStringList() << false << (assignable ? QString() : unknown);
+    }
+    QTest::newRow("made-up role") << "headmaster" << QStringList() << false
+                                  << "\"headmaster\" is not a role that can be given.";
+    QTest::newRow("permission by a restricted manager")
+        << "teacher" << QStringList{"exam-officer"} << true << "You may not give delegated permissions.";
+    QTest::newRow("permission by the leadership") << "teacher" << QStringList{"exam-officer"} << false << "";
+    QTest::newRow("unknown permission") << "teacher" << QStringList{"director"} << false
+                                        << "\"director\" is not a permission that can be given.";
+}
+
+void TestStaff::importRefusals() {
+    QFETCH(QString, role);
+    QFETCH(QStringList, permissions);
+    QFETCH(bool, restricted);
+    QFETCH(QString, refusal);
+    StaffImportRow row{"Ada", "Eze", "STF/1", "Female", "0801", "", role, permissions};
+    QCOMPARE(staff::importRefusal(row, restricted), refusal);
+    QCOMPARE(staff::sendableRows({row}, restricted).size(), refusal.isEmpty() ? 1 : 0);
+    row.phoneNumber.clear();
+    QCOMPARE(staff::importRefusal(row, restricted),
+             QString("First name, surname, staff ID and phone are required."));
+}
+
+// An admin officer's import: the rows its roles allow are sent and created, the rest are named with their
+// reason and never reach the service.
+void TestStaff::adminOfficerImport() {
+    ServiceProcess service;
+    const auto client = test::startSignedIn(service, "admin-officer");
+    QVERIFY(client);
+    StaffModel model(client->services());
+    awaitTask(model.load());
+    const auto& s = model.state();
+    QList<QStringList> rows;
+    QStringList expectedSent;
+    int n = 0;
+    for (const QString& role : staff::roleStrings()) {
+        for (const QString& permission : {QString(), QString("finance-officer")}) {
+            const QString id = QString("IMP/%1").arg(++n);
+            rows.append({"Row " + QString::number(n) + " Test", id, "080" + QString::number(n), "", role,
+                         permission});
+            if (staff::academicSupportRoles().contains(role) && permission.isEmpty())
+                expectedSent.append(id);
+        }
+    }
+    const QTemporaryDir dir;
+    model.openImport();
+    model.readImportFile(
+        sheet(dir, "staff.xlsx", {"Full Name", "Staff ID", "Phone", "Gender", "Role", "Permissions"}, rows));
+    QCOMPARE(s.importRows.size(), rows.size());
+    QCOMPARE(model.importSubmitText(), QString("Import %1 Staff").arg(expectedSent.size()));
+    QVERIFY2(awaitTask(model.submitImport()), qPrintable(s.dialog.error));
+    const QJsonArray bulk = service.requestsTo("POST", "/api/v1/staff/bulk-create");
+    QCOMPARE(bulk.size(), 1);
+    QStringList sent;
+    for (const QJsonValue& r : bodyOf(bulk.first()).value("staffArray").toArray()) {
+        sent.append(r["staffId"].toString());
+        QVERIFY(!r.toObject().contains("permissions"));
+    }
+    QCOMPARE(sent, expectedSent);
+    QCOMPARE(s.notice, QString("%1 staff imported.").arg(expectedSent.size()));
+    QCOMPARE(s.handover.size(), expectedSent.size());
+    for (const QString& id : expectedSent)
+        QCOMPARE(byStaffId(model, id)->permissions, QStringList());
+    QVERIFY(!byStaffId(model, "IMP/3")); // an exam officer
 }
 
 void TestStaff::serviceGuardsManagerReach_data() {
@@ -804,6 +894,35 @@ void TestStaff::offlineCreateReplayedOnce() {
     QVERIFY(byStaffId(model, "STF/960"));
     // Nobody is shown the replayed account's password.
     QVERIFY(s.handover.isEmpty());
+}
+
+// Offline, the only cached staff list is the teachers the classes screen asked for: the directory does not
+// pass it off as the whole staff.
+void TestStaff::offlineTeachersAreNotTheStaff() {
+    ServiceProcess service;
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
+    AppServices& services = client->services();
+    QVERIFY(!awaitTask(lists::teachers(&services.api())).value.isEmpty());
+    service.stop();
+
+    QWidget window;
+    window.resize(1280, 800);
+    auto* screen = new StaffScreen(services, "staffs", &window);
+    screen->resize(window.size());
+    window.show();
+    const auto& s = screen->model().state();
+    QTRY_VERIFY(!s.staff.loading);
+    QVERIFY(s.staff.unavailableOffline);
+    QVERIFY(s.staff.items.isEmpty());
+    QCOMPARE(s.staff.error,
+             QString("Staff directory: not available offline. It will load when the connection is back."));
+    kit::ScreenFrame* frame = screen->findChild<kit::ScreenFrame*>();
+    QVERIFY(frame->showsUnavailable());
+    QCOMPARE(frame->unavailableState()->description(), s.staff.error);
+    QVERIFY(frame->errorBanner()->isHidden()); // said once, in the state
+    QVERIFY(
+        window.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/people/staff-offline-teachers-only.png")));
 }
 
 void TestStaff::screenCardsAndDialogs() {

@@ -20,8 +20,10 @@
 #include "shell/theme.h"
 #include "shell/widgets/banner.h"
 #include "shell/widgets/busy_button.h"
+#include "shell/widgets/credential_handover_dialog.h"
 #include "shell/widgets/error_banner.h"
 #include "shell/widgets/modal.h"
+#include "shell/workspace/replay_handover.h"
 #include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/fake_host_commands.h"
@@ -198,6 +200,8 @@ private slots:
     void sheetsFromEveryProducer_data();
     void sheetsFromEveryProducer();
     void columnsAndDefaults();
+    void namedRefusals_data();
+    void namedRefusals();
     void stopMessages_data();
     void stopMessages();
     void templateReadsBack();
@@ -339,6 +343,33 @@ void TestStudentBulk::columnsAndDefaults() {
     QVERIFY(write.payload.isArray());
     QVERIFY(write.displaySnapshot.isUndefined());
     QVERIFY(!write.entityId);
+}
+
+void TestStudentBulk::namedRefusals_data() {
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("second row sent") << "Row 2: registration number ZA/2 already exists."
+                                     << "ZA/2 Bola Ade: registration number ZA/2 already exists.";
+    QTest::newRow("first row sent") << "Row 1: firstName required."
+                                    << "ZA/1 Ada Obi: firstName required.";
+    QTest::newRow("beyond the rows sent") << "Row 3: x."
+                                          << "Row 3: x.";
+    QTest::newRow("no row number") << "Something else."
+                                   << "Something else.";
+}
+
+void TestStudentBulk::namedRefusals() {
+    QFETCH(QString, service);
+    QFETCH(QString, shown);
+    bulk::ImportRow a;
+    a.firstName = "Ada";
+    a.lastName = "Obi";
+    a.registrationNumber = "ZA/1";
+    bulk::ImportRow b = a;
+    b.firstName = "Bola";
+    b.lastName = "Ade";
+    b.registrationNumber = "ZA/2";
+    QCOMPARE(bulk::namedRefusal(service, {a, b}), shown);
 }
 
 void TestStudentBulk::stopMessages_data() {
@@ -577,7 +608,9 @@ void TestStudentBulk::bulkAdmissionAgainstService() {
     QCOMPARE(s.importRows.size(), 5);
     QVERIFY(s.dialog.error.contains("could not be admitted"));
     QCOMPARE(s.importErrors.size(), 4);
-    QVERIFY(s.importErrors.first().contains("BLK/2026/001"));
+    // Named by the row's registration number and name, not by its place among the rows sent.
+    QVERIFY2(s.importErrors.first().startsWith("BLK/2026/001 "), qPrintable(s.importErrors.first()));
+    QVERIFY(!s.importErrors.join('\n').contains("Row "));
     QCOMPARE(serviceRegs(service, "BLK/"),
              (QStringList{"BLK/2026/001", "BLK/2026/002", "BLK/2026/004", "BLK/2026/005"}));
 
@@ -749,13 +782,18 @@ void TestStudentBulk::offlineAcrossRestart() {
         QVERIFY(awaitTask(model.submitBulk()));
         QCOMPARE(model.state().notice, bulk::queuedText());
         QVERIFY(model.state().handover.isEmpty());
-        QCOMPARE(summary(*first.services, "totalStudents"), before + 5);
+        // The enrolment counts at once; the queued import only when the service has admitted its rows.
+        QCOMPARE(summary(*first.services, "totalStudents"), before + 1);
         QCOMPARE(first.services->queue().getPendingCount(), 2);
     }
     // The program again on the same folder; then the service comes back.
     Client second(dir.path(), service.baseUrl());
     QCOMPARE(second.services->queue().getPendingCount(), 2);
     QVERIFY(service.start({"--seed", "demo", "--port", QString::number(port)}));
+    QWidget window;
+    window.resize(1280, 900);
+    auto* handover = new ReplayHandover(second.services->queue(), &window);
+    window.show();
     awaitTask(second.services->auth().login(account.email, account.password));
     for (int round = 0; round < 5 && second.services->queue().getPendingCount() > 0; ++round)
         awaitTask(second.services->queue().processQueue(second.services->api()));
@@ -764,8 +802,21 @@ void TestStudentBulk::offlineAcrossRestart() {
              (QStringList{"BLK/2026/001", "BLK/2026/002", "BLK/2026/004", "BLK/2026/005", "BLK/2026/900"}));
     QCOMPARE(service.requestsTo("POST", "/api/v1/student/bulk-create").size(), 1);
     QCOMPARE(service.requestsTo("POST", "/api/v1/student/create").size(), 1);
-    // The replayed admission's new passwords were shown to nobody and kept nowhere.
+    // The replayed admissions' new passwords are shown once to the person who made them, and kept nowhere.
+    QTRY_VERIFY(handover->dialog()->isOpen());
+    QStringList logins;
+    for (const HandoverRow& r : handover->dialog()->rows()) {
+        logins.append(r.login);
+        QVERIFY(r.temporaryPassword.size() >= 8);
+        QVERIFY(!anyFileHolds(dir.path(), r.temporaryPassword.toUtf8()));
+    }
+    logins.sort();
+    QCOMPARE(logins,
+             (QStringList{"BLK/2026/001", "BLK/2026/002", "BLK/2026/004", "BLK/2026/005", "BLK/2026/900"}));
     QVERIFY(!anyFileHolds(dir.path(), "temporaryPassword"));
+    handover->dialog()->doneButton()->click();
+    QTRY_VERIFY(!handover->dialog()->isOpen());
+    QVERIFY(handover->dialog()->rows().isEmpty());
 }
 
 void TestStudentBulk::dialogsOnScreen() {
@@ -801,7 +852,10 @@ void TestStudentBulk::dialogsOnScreen() {
     QCOMPARE(preview->index(2, 1).data().toString(), QString());
     QCOMPARE(preview->index(2, 2).data().toString(), QString("Year 7 Blue"));
     QVERIFY(preview->index(2, 2).data(Qt::FontRole).value<QFont>().bold());
-    QCOMPARE(d.importButton()->text(), QString("Import 5 Students"));
+    // Halima has no registration number: not counted, and said so.
+    QCOMPARE(d.importButton()->text(), QString("Import 4 Students"));
+    QVERIFY(d.bulkError()->isVisible());
+    QVERIFY(d.bulkError()->message().contains(bulk::droppedText(1)));
     // Halima has no registration number, so the unmatched class stops nothing; an unmatched kept row does.
     model.takeImportSheet([&] {
         SpreadsheetReadResult r = read;

@@ -18,6 +18,7 @@
 #include "shell/widgets/credential_handover_dialog.h"
 #include "shell/widgets/modal.h"
 #include "shell/widgets/offline_notice.h"
+#include "shell/workspace/replay_handover.h"
 #include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
@@ -30,6 +31,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -165,6 +167,7 @@ private slots:
     void refusedWrites_data();
     void refusedWrites();
     void offlineWritesQueueAndReplay();
+    void offlineEnrolmentHandedOverOnReplay();
     void editNeedsClassArm();
     void screenTableAndDialogs();
 };
@@ -549,6 +552,74 @@ void TestStudents::offlineWritesQueueAndReplay() {
     QCOMPARE(model.student(target.id)->status, QString("inactive"));
 }
 
+// A student enrolled offline gets their sign-in details when the queue replays the enrolment: shown once
+// to the person signed in, with what the service said about e-mail, and never written to disk.
+void TestStudents::offlineEnrolmentHandedOverOnReplay() {
+    ServiceProcess service;
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
+    const int port = service.port();
+    AppServices& services = client->services();
+    QWidget window;
+    window.resize(1200, 800);
+    auto* handover = new ReplayHandover(services.queue(), &window);
+    window.show();
+    StudentsModel model(services);
+    awaitTask(model.load());
+    const auto& s = model.state();
+    const QString arm = s.classes.first().id;
+    service.stop();
+
+    for (const QString& reg : {QString("ZA/2026/951"), QString("ZA/2026/952")}) {
+        model.openEnrol();
+        model.setEnrolForm(enrolForm(reg, arm));
+        QVERIFY(awaitTask(model.submitEnrol()));
+    }
+    QCOMPARE(s.notice, students::queuedEnrolmentText());
+    QVERIFY(!s.notice.contains("email", Qt::CaseInsensitive) && !s.notice.contains("sent"));
+    QVERIFY(!handover->dialog()->isOpen());
+
+    QVERIFY(service.start({"--seed", "demo", "--port", QString::number(port)}));
+    client->replayQueue();
+    QCOMPARE(services.queue().state().mutations.size(), 0);
+    CredentialHandoverDialog* dialog = handover->dialog();
+    QTRY_VERIFY(dialog->isOpen());
+    QCOMPARE(dialog->rows().size(), 2);
+    QCOMPARE(dialog->loginLabel(), QString("Reg. number"));
+    QStringList logins;
+    for (const HandoverRow& r : dialog->rows()) {
+        logins.append(r.login);
+        QCOMPARE(r.name, QString("Ngozi Adeyemi"));
+        QVERIFY(!r.temporaryPassword.isEmpty());
+        QVERIFY(!r.emailSent); // the service said it sent nothing
+    }
+    QCOMPARE(logins, (QStringList{"ZA/2026/951", "ZA/2026/952"}));
+    const QList<HandoverRow> rows = dialog->rows();
+
+    // Nothing of the passwords reaches a file: not the queue, not the offline cache, not the settings.
+    const QFileInfo queueFile(services.queue().filePath());
+    QVERIFY(queueFile.exists());
+    for (const QString& root : {queueFile.absolutePath(), QDir::homePath()}) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = f.readAll();
+            for (const HandoverRow& r : rows)
+                QVERIFY2(!bytes.contains(r.temporaryPassword.toUtf8()), qPrintable(f.fileName()));
+        }
+    }
+
+    // Dismissed: gone from memory, and a later replay shows nothing again.
+    dialog->doneButton()->click();
+    QTRY_VERIFY(!dialog->isOpen());
+    QVERIFY(dialog->rows().isEmpty());
+    client->replayQueue();
+    QVERIFY(!dialog->isOpen());
+    QVERIFY(s.handover.isEmpty());
+}
+
 void TestStudents::editNeedsClassArm() {
     ServiceProcess service;
     const auto client = test::startSignedIn(service);
@@ -558,24 +629,38 @@ void TestStudents::editNeedsClassArm() {
     const auto& s = model.state();
     const StudentRecord target = *findByStatus(model, "active");
 
-    // No arm chosen, or one no longer listed: the problem under the field, nothing sent.
-    for (const QString& classId : {QString(), QString("gone")}) {
-        model.openEdit(target.id);
-        StudentsModel::EditForm f = s.editForm;
-        f.classId = classId;
-        model.setEditForm(f);
-        QVERIFY(!awaitTask(model.submitEdit()));
-        QVERIFY(s.dialog.isOpen(Dialog::Edit));
-        QVERIFY(!s.dialog.problem(Dialog::Edit, StudentsModel::kClassField).isEmpty());
-        model.closeDialog(Dialog::Edit);
-    }
-    QVERIFY(service.requestsTo("PUT", "/api/v1/student/update/" + target.id).isEmpty());
-    // Choosing an arm clears the problem, and the edit goes.
+    // An arm chosen that the school does not list: the problem under the field, nothing sent.
     model.openEdit(target.id);
     StudentsModel::EditForm f = s.editForm;
-    f.classId.clear();
+    f.classId = "gone";
     model.setEditForm(f);
     QVERIFY(!awaitTask(model.submitEdit()));
+    QVERIFY(s.dialog.isOpen(Dialog::Edit));
+    QVERIFY(!s.dialog.problem(Dialog::Edit, StudentsModel::kClassField).isEmpty());
+    model.closeDialog(Dialog::Edit);
+    QVERIFY(service.requestsTo("PUT", "/api/v1/student/update/" + target.id).isEmpty());
+
+    // No arm chosen: the guardian's phone is corrected and the class left out, so the student stays.
+    model.openEdit(target.id);
+    f = s.editForm;
+    f.classId.clear();
+    f.guardianPhone = "08030000001";
+    model.setEditForm(f);
+    QVERIFY2(awaitTask(model.submitEdit()), qPrintable(s.dialog.error));
+    const QJsonArray puts = service.requestsTo("PUT", "/api/v1/student/update/" + target.id);
+    QCOMPARE(puts.size(), 1);
+    QVERIFY(!QJsonDocument::fromJson(puts.first()["body"].toString().toUtf8()).object().contains("class"));
+    QCOMPARE(model.student(target.id)->classId, target.classId);
+    QCOMPARE(model.student(target.id)->guardianPhone, QString("08030000001"));
+    // The student's own arm gone from the list (or the list not loaded): left out the same way.
+    f.classId = target.classId;
+    QVERIFY(!StudentsModel::editWrite(target.id, f, {}).payload.toObject().contains("class"));
+    QCOMPARE(StudentsModel::editWrite(target.id, f, s.classes).payload.toObject().value("class").toString(),
+             target.classId);
+
+    // Choosing an arm moves the student.
+    model.openEdit(target.id);
+    f = s.editForm;
     f.classId = s.classes.last().id;
     model.setEditForm(f);
     QVERIFY(s.dialog.problem(Dialog::Edit, StudentsModel::kClassField).isEmpty());
@@ -603,11 +688,12 @@ void TestStudents::screenTableAndDialogs() {
         QVERIFY(b->isEnabled());
     QCOMPARE(screen->availableScreenActions(),
              (QStringList{"add-student", "import-students", "export-students"}));
-    // The row's actions are named with the student.
+    // The row's actions are named by their full titles with the student.
     const StudentRecord first = screen->tableModel()->at(0);
     const QStringList names =
         screen->tableModel()->index(0, 6).data(kit::TableModel::ActionNamesRole).toStringList();
-    QVERIFY(names.contains("View " + students::fullName(first)));
+    QVERIFY(names.contains("View Full Profile " + students::fullName(first)));
+    QVERIFY(names.contains("Edit Student " + students::fullName(first)));
     QVERIFY(names.contains((first.isActive() ? "Deactivate Student " : "Activate Student ") +
                            students::fullName(first)));
     QVERIFY(names.contains("Reset Portal Password " + students::fullName(first)));
@@ -655,6 +741,17 @@ void TestStudents::screenTableAndDialogs() {
     // The action strip's "Add Single Student" opens the enrolment dialog.
     screen->runScreenAction("add-student");
     QVERIFY(dialogs.modal(Dialog::Enrol)->isOpen());
+    // It starts at First Name, and Tab goes through the fields as they read, row by row.
+    QTRY_COMPARE(QApplication::focusWidget(), dialogs.enrolInput("firstName"));
+    QStringList order{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 13; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, (QStringList{"firstName", "lastName", "middleName", "gender", "registrationNumber",
+                                 "classId", "address", "city", "state", "guardianName", "guardianPhone",
+                                 "relationship", "email", "guardianEmail"}));
+    dialogs.enrolInput("firstName")->setFocus();
     QTest::keyClicks(static_cast<QLineEdit*>(dialogs.enrolInput("firstName")), "Ngozi");
     QCOMPARE(screen->model().state().enrolForm.firstName, QString("Ngozi"));
     QTest::mouseClick(dialogs.saveButton(Dialog::Enrol), Qt::LeftButton);
