@@ -50,7 +50,7 @@ QCoro::Task<kit::Fetched<QList<Expense>>> expenseList(ApiClient* api, PageProgre
         readWholeList(api, requests::expenses(), QString::fromLatin1("expenses"), std::move(progress));
     const WholeList whole = co_await call;
     co_return kit::Fetched<QList<Expense>>{expenses::expensesFrom(whole.items),
-                                           lists::originOf(whole.response), lists::coverageOf(whole)};
+                                           lists::originOf(whole.response), false, lists::coverageOf(whole)};
 }
 
 void need(QHash<QString, QString>& p, bool ok, const char* field, const char* problem) {

@@ -33,7 +33,8 @@ QCoro::Task<kit::Fetched<QList<FeeTransaction>>> transactionsCall(ApiClient* api
         readWholeList(api, requests::feeTransactions(), QString(), std::move(progress));
     const WholeList whole = co_await call;
     co_return kit::Fetched<QList<FeeTransaction>>{fees::transactionsFrom(whole.items),
-                                                  lists::originOf(whole.response), lists::coverageOf(whole)};
+                                                  lists::originOf(whole.response), false,
+                                                  lists::coverageOf(whole)};
 }
 
 QCoro::Task<kit::Fetched<VerifyOutcome>> verifyCall(ApiClient* api, QString reference) {

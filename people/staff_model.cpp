@@ -39,8 +39,8 @@ QCoro::Task<kit::Fetched<QList<StaffMember>>> staffList(ApiClient* api, PageProg
     QCoro::Task<WholeList> call =
         readWholeList(api, requests::staff(), QString::fromLatin1("staffMembers"), std::move(progress));
     const WholeList whole = co_await call;
-    co_return kit::Fetched<QList<StaffMember>>{staff::membersFrom(whole.items),
-                                               lists::originOf(whole.response), lists::coverageOf(whole)};
+    co_return kit::Fetched<QList<StaffMember>>{
+        staff::membersFrom(whole.items), lists::originOf(whole.response), false, lists::coverageOf(whole)};
 }
 
 void need(QHash<QString, QString>& p, bool ok, const char* field, const char* problem) {

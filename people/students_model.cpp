@@ -57,8 +57,9 @@ QCoro::Task<kit::Fetched<QList<StudentRecord>>> studentList(ApiClient* api, Offl
         // An answer the cache gave is not fresher than the copy it came from.
         if (!whole.response.isFromOfflineCache())
             cache->putCached(key, whole.items, key);
-        co_return kit::Fetched<QList<StudentRecord>>{
-            students::studentsFrom(whole.items), lists::originOf(whole.response), lists::coverageOf(whole)};
+        co_return kit::Fetched<QList<StudentRecord>>{students::studentsFrom(whole.items),
+                                                     lists::originOf(whole.response), false,
+                                                     lists::coverageOf(whole)};
     } catch (const ApiError& e) {
         failure = e;
     }
@@ -68,7 +69,7 @@ QCoro::Task<kit::Fetched<QList<StudentRecord>>> studentList(ApiClient* api, Offl
         const QJsonArray list = kept->data.toArray();
         const bool atLimit = list.size() == limitOf(requests::students());
         co_return kit::Fetched<QList<StudentRecord>>{students::studentsFrom(list),
-                                                     kit::Origin{true, kept->cachedAt},
+                                                     kit::Origin{true, kept->cachedAt}, false,
                                                      kit::Coverage{atLimit, list.size()}};
     }
     throw *failure;

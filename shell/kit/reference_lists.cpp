@@ -76,7 +76,7 @@ QCoro::Task<kit::Fetched<QList<StaffRecord>>> staff(ApiClient* api) {
     const bool named = whole.response.data.toObject().value(QLatin1String("staffMembers")).isArray();
     co_return kit::Fetched<QList<StaffRecord>>{
         records::staffFrom(named ? whole.items : listOf(whole.response.data, "staffMembers", true)),
-        originOf(whole.response), coverageOf(whole)};
+        originOf(whole.response), false, coverageOf(whole)};
 }
 
 QCoro::Task<kit::Fetched<QList<StaffRecord>>> teachers(ApiClient* api) {

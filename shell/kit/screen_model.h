@@ -24,10 +24,11 @@ namespace kit {
 template <typename T> struct Fetched {
     T value;
     Origin origin;
-    Coverage coverage;
     // The loader made sense of an approximate offline answer (kept only what belongs to this query, or
     // built the answer another way); without it, fetch refuses one.
     bool approximateUsable = false;
+    // Name it (`.coverage = ...`): a list that may be incomplete.
+    Coverage coverage;
 };
 
 // What a load hands its handler: the records, or the worded failure (with the failure itself, for

@@ -861,7 +861,7 @@ void TestAttendance::registerByKeyboard() {
         QCOMPARE(screen->dateProblem()->text(),
                  typed == future ? QString("A register cannot be taken for a day in the future.")
                                  : QString("Not a date: type it as %1.").arg(DateField::hintText()));
-        QCOMPARE(date->text().remove('-').remove(' '), typed);
+        QCOMPARE(date->text().remove('-').remove('/').remove(' '), typed);
         QCOMPARE(st.date, before);
     }
     snap(window, "attendance-date-refused");
