@@ -52,6 +52,15 @@ std::optional<Reply> refuseUnless(const Call& call, const QStringList& roles, co
     return Reply::refuse(403, message);
 }
 
+Handler only(QStringList roles, QString message, Handler handler) {
+    return
+        [roles = std::move(roles), message = std::move(message), handler = std::move(handler)](Call& call) {
+            if (const auto refused = refuseUnless(call, roles, message))
+                return *refused;
+            return handler(call);
+        };
+}
+
 int rank(const QString& role) {
     if (role == QLatin1String("director"))
         return 2;

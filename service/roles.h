@@ -26,6 +26,9 @@ bool holds(const QJsonObject& staff, const QStringList& roles);
 // A 403 refusal with `message` unless the caller holds one of `roles`.
 std::optional<Reply> refuseUnless(const Call& call, const QStringList& roles, const QString& message);
 
+// `handler` behind the rule above, for routes whose whole handler is one role's.
+Handler only(QStringList roles, QString message, Handler handler);
+
 // Rank of a role for password resets among staff: director above the rest of the leadership, the
 // leadership above everyone else. A leader resets only a member of a lower rank.
 int rank(const QString& role);

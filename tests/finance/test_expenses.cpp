@@ -421,20 +421,26 @@ void TestExpenses::decisionsAgainstService() {
     QCOMPARE(service.requestsTo("PATCH", "/api/v1/expenses/reject/" + created.id).size(), 0);
     model.dismissAlert();
 
-    // Approve with a blank note: an empty body; the details close and the list shows the approval.
+    // Approve with a blank note: an empty body; the details close and the list shows the approval. The
+    // service refuses a decision on an expense one recorded oneself, so the director approves a bursar's.
+    QString bursars;
+    for (const Expense& e : expenses::filtered(s.expenses.items, {}, "pending", "All Sections"))
+        bursars = e.id == created.id || !bursars.isEmpty() ? bursars : e.id;
+    QVERIFY(!bursars.isEmpty());
+    model.openDetails(bursars);
     QVERIFY(awaitTask(model.approve()));
-    const QJsonArray approvals = service.requestsTo("PATCH", "/api/v1/expenses/approve/" + created.id);
+    const QJsonArray approvals = service.requestsTo("PATCH", "/api/v1/expenses/approve/" + bursars);
     QCOMPARE(approvals.size(), 1);
     QCOMPARE(QJsonDocument::fromJson(approvals[0]["body"].toString().toUtf8()).object(), QJsonObject());
     QVERIFY(!s.details);
-    QCOMPARE(model.expense(created.id)->status, QString("approved"));
-    QVERIFY(model.expense(created.id)->approvedBy != QString("\u2014"));
+    QCOMPARE(model.expense(bursars)->status, QString("approved"));
+    QVERIFY(model.expense(bursars)->approvedBy != QString("\u2014"));
 
     // Reject another pending one with a note: it reads back with the note and who rejected it.
     model.setSearch({});
     const QList<Expense> pending = expenses::filtered(s.expenses.items, {}, "pending", "All Sections");
-    QVERIFY(!pending.isEmpty());
-    const QString id = pending.first().id;
+    QVERIFY(pending.size() > 1);
+    const QString id = pending.first().id == created.id ? pending.at(1).id : pending.first().id;
     model.openDetails(id);
     model.setDecisionNote("  Over the term budget. ");
     QVERIFY(awaitTask(model.reject()));

@@ -147,6 +147,27 @@ private slots:
             << QByteArray("PATCH") << "/result/{otherResult}/primary-details"
             << QJsonValue(QJsonObject{{"teacherFeedback", "Steady work."}}) << "exam-officer"
             << "teacher";
+        QTest::newRow("create a session")
+            << QByteArray("POST") << "/session" << QJsonValue(empty) << "admin-officer"
+            << "teacher";
+        QTest::newRow("create a class arm")
+            << QByteArray("POST") << "/class" << QJsonValue(empty) << "principal"
+            << "exam-officer";
+        QTest::newRow("assign a form master")
+            << QByteArray("POST") << "/teacherClass/assign" << QJsonValue(empty) << "admin-officer"
+            << "teacher";
+        QTest::newRow("create a subject")
+            << QByteArray("POST") << "/subject" << QJsonValue(empty) << "director"
+            << "finance-officer";
+        QTest::newRow("save a timetable")
+            << QByteArray("POST") << "/timetable/manage" << QJsonValue(empty) << "teacher"
+            << "finance-officer";
+        QTest::newRow("add an inventory item")
+            << QByteArray("POST") << "/inventory" << QJsonValue(empty) << "finance-officer"
+            << "exam-officer";
+        QTest::newRow("restock an item")
+            << QByteArray("PATCH") << "/inventory/none/restock" << QJsonValue(empty) << "admin-officer"
+            << "teacher";
         QTest::newRow("reset a teacher's password")
             << QByteArray("POST") << "/staff/{teacher}/reset-password" << none << "principal"
             << "finance-officer";
