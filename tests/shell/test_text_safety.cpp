@@ -8,6 +8,7 @@
 #include "shell/kit/table_model.h"
 #include "shell/kit/text_safety.h"
 #include "shell/theme.h"
+#include "shell/widgets/loading_state.h"
 #include "shell/workspace/screen_registry.h"
 #include "support/service_client.h"
 
@@ -207,6 +208,14 @@ int shown(QWidget* root) {
     return count;
 }
 
+bool loading(QWidget* root) {
+    for (LoadingState* state : root->findChildren<LoadingState*>()) {
+        if (state->isVisible())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestTextSafety : public QObject {
@@ -310,8 +319,11 @@ private slots:
             screen->resize(window.size());
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            // Long enough for the screen's loads against the local service.
-            QTest::qWait(1500);
+            // The screen's loads against the local service: until its records show, or for a screen that
+            // shows none of them, until nothing is loading.
+            if (!QTest::qWaitFor([&] { return shown(&window) > 0; }, 4000))
+                QTRY_VERIFY_WITH_TIMEOUT(!loading(&window), 10000);
+            window.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/markup-%1.png").arg(tab));
             for (const QString& p : rendered(&window))
                 problems << tab + ": " + p;
             if (shown(&window) > 0)
