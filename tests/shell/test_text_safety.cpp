@@ -5,10 +5,12 @@
 #include "core/navigation.h"
 #include "finance/register.h"
 #include "people/register.h"
+#include "shell/kit/record_table.h"
 #include "shell/kit/table_model.h"
 #include "shell/kit/text_safety.h"
 #include "shell/theme.h"
 #include "shell/widgets/loading_state.h"
+#include "shell/widgets/modal.h"
 #include "shell/workspace/screen_registry.h"
 #include "support/service_client.h"
 
@@ -208,6 +210,20 @@ int shown(QWidget* root) {
     return count;
 }
 
+const QStringList& viewingActions() {
+    static const QStringList ids{"view", "edit", "details", "receipt", "class", "dossier"};
+    return ids;
+}
+
+QList<Modal*> openModals(QWidget* root) {
+    QList<Modal*> out;
+    for (Modal* modal : root->findChildren<Modal*>()) {
+        if (modal->isOpen())
+            out.append(modal);
+    }
+    return out;
+}
+
 bool loading(QWidget* root) {
     for (LoadingState* state : root->findChildren<LoadingState*>()) {
         if (state->isVisible())
@@ -302,6 +318,7 @@ private slots:
         QStringList problems;
         int walked = 0;
         QStringList reached;
+        QStringList opened;
         for (const QString& tab : nav::screenTabIds()) {
             const QString key = nav::screenKeyForTab(tab);
             if (!registry.contains(key))
@@ -324,6 +341,29 @@ private slots:
             if (!QTest::qWaitFor([&] { return shown(&window) > 0; }, 4000))
                 QTRY_VERIFY_WITH_TIMEOUT(!loading(&window), 10000);
             window.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/markup-%1.png").arg(tab));
+            // The dialogs a row opens to show its record (never one that writes on opening).
+            for (kit::RecordTable* table : window.findChildren<kit::RecordTable*>()) {
+                if (!table->isVisible() || table->tableModel()->rowCount() == 0)
+                    continue;
+                for (const kit::RowAction& action : table->tableModel()->actions(0)) {
+                    if (!viewingActions().contains(action.id))
+                        continue;
+                    table->tableModel()->trigger(0, action.id);
+                    if (!QTest::qWaitFor([&] { return !openModals(&window).isEmpty(); }, 3000))
+                        continue;
+                    (void)QTest::qWaitFor(
+                        [&] { return !loading(&window) && shown(openModals(&window).first()) > 0; }, 3000);
+                    const QString where = QStringLiteral("%1 %2").arg(tab, action.id);
+                    window.grab().save(
+                        QStringLiteral(ZENTROVA_TEST_OUTPUT "/markup-%1-%2.png").arg(tab, action.id));
+                    for (const QString& p : rendered(&window))
+                        problems << where + ": " + p;
+                    opened << where;
+                    for (Modal* modal : openModals(&window))
+                        modal->setOpen(false);
+                    QTRY_VERIFY(openModals(&window).isEmpty());
+                }
+            }
             for (const QString& p : rendered(&window))
                 problems << tab + ": " + p;
             if (shown(&window) > 0)
@@ -338,6 +378,8 @@ private slots:
         }
         QVERIFY(walked > 5);
         qInfo("screens showing the markup as text: %s", qPrintable(reached.join(", ")));
+        qInfo("row dialogs walked: %s", qPrintable(opened.join(", ")));
+        QVERIFY(opened.size() >= 5);
         QVERIFY(reached.size() > walked / 2);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
         QVERIFY2(!asked().contains(QStringLiteral("/dev/zero")), qPrintable(asked().join('\n')));
