@@ -146,6 +146,16 @@ QCoro::Task<> SubjectsModel::loadOwnAssignments() {
         });
 }
 
+namespace {
+
+QCoro::Task<> allOf(QCoro::Task<> a, QCoro::Task<> b, QCoro::Task<> c) {
+    co_await a;
+    co_await b;
+    co_await c;
+}
+
+} // namespace
+
 QCoro::Task<> SubjectsModel::loadReferences() {
     ApiClient* api = &services().api();
     QCoro::Task<> sections = fetch<QList<SectionRecord>>(
@@ -157,11 +167,10 @@ QCoro::Task<> SubjectsModel::loadReferences() {
     QCoro::Task<> terms =
         fetch<QList<TermRecord>>(QString::fromLatin1("terms"), lists::terms(api), {},
                                  kit::replaceWhenLoaded(&m_state.terms, [this] { applyStartingValues(); }));
-    co_await sections;
-    co_await sessions;
-    co_await terms;
-    QCoro::Task<> classes = loadClasses();
-    co_await classes;
+    // The class arms only after the pickers, and only while the model lives (a screen closed meanwhile
+    // is gone by the time the terms answer).
+    return followedBy(allOf(std::move(sections), std::move(sessions), std::move(terms)),
+                      [this] { return loadClasses(); });
 }
 
 QCoro::Task<> SubjectsModel::loadClasses() {

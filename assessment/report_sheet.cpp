@@ -239,7 +239,7 @@ QList<SheetEntry> studentEntries(const QJsonObject& record) {
     };
     const QJsonValue position = academic.value(QLatin1String("position"));
     if (text(academic, "rankingMethod") != QLatin1String("average") && position.isDouble() &&
-        position.toDouble() >= 1)
+        position.toDouble() >= 1 && position.toDouble() <= 1e6)
         entries.append(
             {QStringLiteral("Position"),
              QStringLiteral("%1 of %2").arg(ordinal(int(position.toDouble())), classSize(record))});

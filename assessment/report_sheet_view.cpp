@@ -21,7 +21,7 @@ constexpr int kSheetWidth = 690;
 } // namespace
 
 ReportSheetView::ReportSheetView(const QJsonObject& record, const QString& schoolName, QWidget* parent)
-    : QTextBrowser(parent)
+    : kit::SafeTextBrowser(parent)
     , m_schoolName(schoolName) {
     setObjectName(QStringLiteral("reportSheet"));
     setOpenLinks(false);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "shell/kit/text_safety.h"
+
 #include <QJsonObject>
-#include <QTextBrowser>
 
 namespace zentrova::reportcards {
 
 // The report sheet on screen: the same HTML as on paper, white like the page, as tall as its text.
-class ReportSheetView : public QTextBrowser {
+class ReportSheetView : public kit::SafeTextBrowser {
     Q_OBJECT
 public:
     ReportSheetView(const QJsonObject& record, const QString& schoolName, QWidget* parent = nullptr);

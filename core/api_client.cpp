@@ -66,10 +66,6 @@ ApiError noAnswer(const QString& text) {
 
 } // namespace
 
-bool ApiResponse::isFromOfflineCache() const {
-    return statusText == QLatin1String(ApiClient::kOfflineStatusText);
-}
-
 ApiClient::ApiClient(Kind kind, QString baseUrl, HttpTransport& transport, int timeoutMs, QObject* parent)
     : QObject(parent)
     , m_kind(kind)

@@ -107,4 +107,8 @@ private:
     bool m_signingOut = false;          // a refused renewal is signing the user out
 };
 
+inline bool ApiResponse::isFromOfflineCache() const {
+    return statusText == QLatin1String(ApiClient::kOfflineStatusText);
+}
+
 } // namespace zentrova

@@ -130,7 +130,9 @@ ApiRequest& ApiRequest::withPayload(const QJsonValue& payload) {
 QString ApiRequest::cacheKey() const {
     // JSON.stringify of the parameter record: undefined left out, a repeated name keeps its first place.
     QList<QPair<QString, QJsonValue>> fields;
-    for (const auto& [name, value] : params) {
+    for (const auto& param : params) {
+        const QString& name = param.first;
+        const QJsonValue& value = param.second;
         if (value.isUndefined())
             continue;
         auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == name; });

@@ -18,7 +18,10 @@ QString rawTextOf(const QJsonValue& v) {
         return v.toString();
     if (v.isDouble()) {
         const double d = v.toDouble();
-        return std::floor(d) == d ? QString::number(static_cast<qint64>(d)) : QString::number(d);
+        // Whole numbers as digits while a double holds them exactly (and the cast is defined).
+        return std::floor(d) == d && std::fabs(d) <= 9007199254740992.0
+                   ? QString::number(static_cast<qint64>(d))
+                   : QString::number(d);
     }
     return {};
 }

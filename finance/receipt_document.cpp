@@ -1,6 +1,7 @@
 #include "finance/receipt_document.h"
 
 #include "core/formatting.h"
+#include "shell/kit/text_safety.h"
 
 #include <QFile>
 #include <QFont>
@@ -116,9 +117,10 @@ public:
     }
 
     void logo(const QString& source) {
-        // Only a picture already on this computer: printing never waits for a download.
-        QImage image;
-        if (source.isEmpty() || !QFile::exists(source) || !image.load(source))
+        // Only the program's own pictures and data: images. A path from the service's answer is never
+        // opened, and printing never waits for a download.
+        const QImage image = kit::allowedImage(source);
+        if (image.isNull())
             return;
         const double height = mm(18);
         const double width = image.width() * height / std::max(1, image.height());

@@ -18,7 +18,8 @@ QString textAt(const QJsonObject& o, const char* key) {
 }
 
 std::optional<qint64> wholeNumber(const QJsonValue& v) {
-    if (v.isDouble() && std::isfinite(v.toDouble()))
+    // Beyond 2^53 a double holds no exact whole number, and beyond 2^63 the cast is undefined.
+    if (v.isDouble() && std::abs(v.toDouble()) <= 9007199254740992.0)
         return qint64(v.toDouble());
     if (v.isString()) {
         bool ok = false;

@@ -14,7 +14,8 @@ namespace {
 QString member(const QJsonObject& o, const char* key) {
     const QJsonValue v = o.value(QLatin1String(key));
     // Phone numbers and staff numbers sometimes arrive as numbers: their digits, never an exponent.
-    if (v.isDouble() && std::floor(v.toDouble()) == v.toDouble())
+    if (v.isDouble() && std::floor(v.toDouble()) == v.toDouble() &&
+        std::abs(v.toDouble()) <= 9007199254740992.0)
         return QString::number(qint64(v.toDouble()));
     return records::textOf(o, key).trimmed();
 }

@@ -2,6 +2,7 @@
 #include "collections.h"
 #include "embeds.h"
 #include "json_util.h"
+#include "roles.h"
 #include "routes.h"
 #include "server.h"
 
@@ -355,29 +356,35 @@ Reply deleteSection(Call& call) {
 } // namespace
 
 void registerAcademicRoutes(Server& server) {
+    const QString refusal =
+        QStringLiteral("You do not have permission to manage sessions, terms and sections.");
     server.get(QStringLiteral("/session"),
                [](Call& call) { return listOf(call, collections::Sessions, QStringLiteral("sessions")); });
-    server.post(QStringLiteral("/session/create"), createSession);
-    server.post(QStringLiteral("/session"), createSession);
-    server.patch(QStringLiteral("/session/deactivate/:id"), [](Call& call) {
-        return setStatus(call, collections::Sessions, QStringLiteral("Session"));
-    });
-    server.put(QStringLiteral("/session/:id"), updateSession);
-    server.del(QStringLiteral("/session/:id"), deleteSession);
+    server.post(QStringLiteral("/session/create"),
+                roles::only(roles::administration(), refusal, createSession));
+    server.post(QStringLiteral("/session"), roles::only(roles::administration(), refusal, createSession));
+    server.patch(QStringLiteral("/session/deactivate/:id"),
+                 roles::only(roles::administration(), refusal, [](Call& call) {
+                     return setStatus(call, collections::Sessions, QStringLiteral("Session"));
+                 }));
+    server.put(QStringLiteral("/session/:id"), roles::only(roles::administration(), refusal, updateSession));
+    server.del(QStringLiteral("/session/:id"), roles::only(roles::administration(), refusal, deleteSession));
 
     server.get(QStringLiteral("/term"), listTerms);
-    server.post(QStringLiteral("/term"), createTerm);
-    server.patch(QStringLiteral("/term/:id"),
-                 [](Call& call) { return setStatus(call, collections::Terms, QStringLiteral("Term")); });
-    server.put(QStringLiteral("/term/:id"), updateTerm);
-    server.del(QStringLiteral("/term/:id"), deleteTerm);
+    server.post(QStringLiteral("/term"), roles::only(roles::administration(), refusal, createTerm));
+    server.patch(QStringLiteral("/term/:id"), roles::only(roles::administration(), refusal, [](Call& call) {
+                     return setStatus(call, collections::Terms, QStringLiteral("Term"));
+                 }));
+    server.put(QStringLiteral("/term/:id"), roles::only(roles::administration(), refusal, updateTerm));
+    server.del(QStringLiteral("/term/:id"), roles::only(roles::administration(), refusal, deleteTerm));
 
     server.get(QStringLiteral("/section"),
                [](Call& call) { return listOf(call, collections::Sections, QStringLiteral("sections")); });
-    server.post(QStringLiteral("/section/create"), createSection);
-    server.post(QStringLiteral("/section"), createSection);
-    server.put(QStringLiteral("/section/:id"), updateSection);
-    server.del(QStringLiteral("/section/:id"), deleteSection);
+    server.post(QStringLiteral("/section/create"),
+                roles::only(roles::administration(), refusal, createSection));
+    server.post(QStringLiteral("/section"), roles::only(roles::administration(), refusal, createSection));
+    server.put(QStringLiteral("/section/:id"), roles::only(roles::administration(), refusal, updateSection));
+    server.del(QStringLiteral("/section/:id"), roles::only(roles::administration(), refusal, deleteSection));
 }
 
 } // namespace zentrova::service

@@ -4,6 +4,7 @@
 #include "embeds.h"
 #include "json_util.h"
 #include "records.h"
+#include "roles.h"
 #include "routes.h"
 #include "server.h"
 
@@ -276,13 +277,16 @@ Reply assignFormMaster(Call& call) {
 } // namespace
 
 void registerClassRoutes(Server& server) {
+    const QString refusal =
+        QStringLiteral("You do not have permission to manage class arms and form masters.");
     server.get(QStringLiteral("/class"), listClasses);
-    server.post(QStringLiteral("/class"), createClass);
-    server.post(QStringLiteral("/class/bulk"), createClasses);
-    server.put(QStringLiteral("/class/:id"), updateClass);
-    server.del(QStringLiteral("/class/:id"), deleteClass);
+    server.post(QStringLiteral("/class"), roles::only(roles::administration(), refusal, createClass));
+    server.post(QStringLiteral("/class/bulk"), roles::only(roles::administration(), refusal, createClasses));
+    server.put(QStringLiteral("/class/:id"), roles::only(roles::administration(), refusal, updateClass));
+    server.del(QStringLiteral("/class/:id"), roles::only(roles::administration(), refusal, deleteClass));
     server.get(QStringLiteral("/teacherClass/history"), formMasterHistory);
-    server.post(QStringLiteral("/teacherClass/assign"), assignFormMaster);
+    server.post(QStringLiteral("/teacherClass/assign"),
+                roles::only(roles::administration(), refusal, assignFormMaster));
 }
 
 } // namespace zentrova::service

@@ -85,8 +85,12 @@ Reply createExpense(Call& call) {
 
 Reply updateExpense(Call& call) {
     const QString id = call.param(QStringLiteral("id"));
-    if (!call.find(collections::Expenses, id))
+    const std::optional<QJsonObject> expense = call.find(collections::Expenses, id);
+    if (!expense)
         return Reply::refuse(404, QStringLiteral("Expense not found."));
+    // A decision is taken on the amount and reason it saw.
+    if (str(*expense, "status") != QLatin1String("pending"))
+        return Reply::refuse(400, QStringLiteral("Only a pending expense can be edited."));
     QJsonObject fields;
     if (const QString refusal = readExpense(call, &fields); !refusal.isEmpty())
         return Reply::refuse(400, refusal);
@@ -99,6 +103,8 @@ Reply decide(Call& call, bool approve) {
     const std::optional<QJsonObject> expense = call.find(collections::Expenses, id);
     if (!expense)
         return Reply::refuse(404, QStringLiteral("Expense not found."));
+    if (str(*expense, "createdById") == call.staffId())
+        return Reply::refuse(403, QStringLiteral("You cannot approve or reject an expense you recorded."));
     if (str(*expense, "status") != QLatin1String("pending"))
         return Reply::refuse(
             400, QStringLiteral("Only a pending expense can be %1.").arg(approve ? "approved" : "rejected"));

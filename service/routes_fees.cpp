@@ -2,6 +2,7 @@
 #include "collections.h"
 #include "embeds.h"
 #include "json_util.h"
+#include "roles.h"
 #include "routes.h"
 #include "server.h"
 
@@ -46,7 +47,15 @@ QJsonObject payment(QJsonObject doc, Embeds& embeds) {
     return doc;
 }
 
+// Fee schedules and payments are the leadership's and the bursar's, as are the screens that show them.
+std::optional<Reply> refusedOutsideFinance(const Call& call) {
+    return roles::refuseUnless(call, roles::finance(),
+                               QStringLiteral("You do not have permission to manage school fees."));
+}
+
 Reply listSchedules(Call& call) {
+    if (const auto refused = refusedOutsideFinance(call))
+        return *refused;
     Embeds embeds(call);
     QList<QJsonObject> schedules;
     for (const QJsonObject& doc : call.all(collections::SchoolFees))
@@ -55,6 +64,8 @@ Reply listSchedules(Call& call) {
 }
 
 Reply listPayments(Call& call) {
+    if (const auto refused = refusedOutsideFinance(call))
+        return *refused;
     Embeds embeds(call);
     QList<QJsonObject> payments;
     for (const QJsonObject& doc : call.all(collections::Payments))
@@ -101,6 +112,8 @@ QString readSchedule(Call& call, QJsonObject* fields) {
 }
 
 Reply createSchedule(Call& call) {
+    if (const auto refused = refusedOutsideFinance(call))
+        return *refused;
     QJsonObject fields;
     if (const QString refusal = readSchedule(call, &fields); !refusal.isEmpty())
         return Reply::refuse(400, refusal);
@@ -118,6 +131,8 @@ Reply createSchedule(Call& call) {
 }
 
 Reply receipt(Call& call) {
+    if (const auto refused = refusedOutsideFinance(call))
+        return *refused;
     const std::optional<QJsonObject> doc = call.find(collections::Payments, call.param(QStringLiteral("id")));
     if (!doc)
         return Reply::refuse(404, QStringLiteral("Payment not found."));
@@ -138,6 +153,8 @@ Reply receipt(Call& call) {
 // Paystack is never called: the outcome of a reference comes from the scripted table the seed fills. A
 // reference that verifies marks its pending payment successful; a declined one marks it cancelled.
 Reply verifyPaystack(Call& call) {
+    if (const auto refused = refusedOutsideFinance(call))
+        return *refused;
     const QString reference = call.query(QStringLiteral("reference")).trimmed();
     if (reference.isEmpty())
         return Reply::refuse(400, QStringLiteral("reference is required."));

@@ -2,6 +2,7 @@
 #include "collection_routes.h"
 #include "collections.h"
 #include "json_util.h"
+#include "roles.h"
 #include "routes.h"
 #include "server.h"
 
@@ -111,16 +112,22 @@ Reply move(Call& call, bool restock) {
 } // namespace
 
 void registerInventoryRoutes(Server& server) {
-    registerCollection(server, CollectionFamily{
-                                   .path = QStringLiteral("/inventory"),
-                                   .collection = collections::Inventory,
-                                   .noun = QStringLiteral("Inventory item"),
-                                   .listMember = QStringLiteral("items"),
-                                   .validate = checkItem,
-                                   .present = {},
-                               });
-    server.patch(QStringLiteral("/inventory/:id/restock"), [](Call& call) { return move(call, true); });
-    server.patch(QStringLiteral("/inventory/:id/issue"), [](Call& call) { return move(call, false); });
+    registerCollection(
+        server, CollectionFamily{
+                    .path = QStringLiteral("/inventory"),
+                    .collection = collections::Inventory,
+                    .noun = QStringLiteral("Inventory item"),
+                    .listMember = QStringLiteral("items"),
+                    .writers = roles::administration() + QStringList{QStringLiteral("finance-officer")},
+                    .validate = checkItem,
+                    .present = {},
+                });
+    const QStringList keepers = roles::administration() + QStringList{QStringLiteral("finance-officer")};
+    const QString refusal = QStringLiteral("You do not have permission to change this record.");
+    server.patch(QStringLiteral("/inventory/:id/restock"),
+                 roles::only(keepers, refusal, [](Call& call) { return move(call, true); }));
+    server.patch(QStringLiteral("/inventory/:id/issue"),
+                 roles::only(keepers, refusal, [](Call& call) { return move(call, false); }));
 }
 
 } // namespace zentrova::service

@@ -129,10 +129,12 @@ bool mayManageResults(const Call& call) {
     return roles.contains(role(call));
 }
 
-// Those the results screen is for; a teacher writes the class teacher's comment.
-bool mayComment(const Call& call) {
-    return mayManageResults(call) || role(call) == QLatin1String("teacher") ||
-           role(call) == QLatin1String("admin-officer");
+// The class teacher's comment is the arm's form master's; the leadership and exam officers edit every one.
+std::optional<Reply> refusedCommenter(Call& call, const QJsonObject& result) {
+    if (mayManageResults(call) || Embeds(call).formMasters().value(str(result, "classId")) == call.staffId())
+        return std::nullopt;
+    return Reply::refuse(403, QStringLiteral("Only the form master of this class, school leaders and exam "
+                                             "officers may edit its comments."));
 }
 
 int classSizeOf(Call& call, const QJsonObject& result) {
@@ -172,12 +174,12 @@ Reply generateResult(Call& call) {
 // The two comments of a result. Each is at most 500 characters, kept trimmed; only those who may edit
 // every comment write the head teacher's.
 Reply primaryDetails(Call& call) {
-    if (!mayComment(call))
-        return Reply::refuse(403, QStringLiteral("You may not edit the comments of results."));
     const std::optional<QJsonObject> result =
         call.find(collections::Results, call.param(QStringLiteral("id")));
     if (!result)
         return Reply::refuse(404, QStringLiteral("Result not found."));
+    if (const auto refused = refusedCommenter(call, *result))
+        return *refused;
     QJsonObject changes;
     for (const char* key : {"teacherFeedback", "headTeacherComment"}) {
         const QJsonValue value = call.body().value(QLatin1String(key));

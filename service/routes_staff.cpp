@@ -5,6 +5,7 @@
 #include "embeds.h"
 #include "json_util.h"
 #include "records.h"
+#include "roles.h"
 #include "routes.h"
 #include "secrets.h"
 #include "server.h"
@@ -368,6 +369,16 @@ Reply setStaffStatus(Call& call) {
                      QStringLiteral("Staff status changed to %1.").arg(status));
 }
 
+// A reset hands the caller the member's new password, so a leader's goes only down the ranks: never to
+// oneself, a peer or the director.
+std::optional<Reply> refusedReset(const Call& call, const QJsonObject& member) {
+    const int mine = roles::rank(roles::of(call.staff()));
+    if (str(member, "_id") == call.staffId() || (mine > 0 && roles::rank(roles::of(member)) >= mine))
+        return Reply::refuse(
+            403, QStringLiteral("You may only reset the passwords of staff below your own role."));
+    return std::nullopt;
+}
+
 Reply resetStaffPassword(Call& call) {
     const QString id = call.param(QStringLiteral("id"));
     const std::optional<QJsonObject> existing = call.find(collections::Staff, id);
@@ -375,6 +386,8 @@ Reply resetStaffPassword(Call& call) {
         return Reply::refuse(404, QStringLiteral("Staff member not found."));
     if (!mayManage(call.staff(), *existing))
         return forbidden();
+    if (const auto refused = refusedReset(call, *existing))
+        return *refused;
     const QJsonObject member =
         *call.update(collections::Staff, id, {{QStringLiteral("passwordUpdateRequired"), true}});
     const QString password = issuePassword(call, member);

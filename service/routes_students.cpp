@@ -4,6 +4,7 @@
 #include "embeds.h"
 #include "json_util.h"
 #include "records.h"
+#include "roles.h"
 #include "routes.h"
 #include "school_period.h"
 #include "secrets.h"
@@ -86,6 +87,12 @@ QString readPlacement(Call& call, const QJsonObject& body, const QJsonObject* ex
     return {};
 }
 
+// Student records are written by the roles the directory's writes are for.
+std::optional<Reply> refusedWriter(const Call& call) {
+    return roles::refuseUnless(call, roles::students(),
+                               QStringLiteral("You do not have permission to manage students."));
+}
+
 Reply listStudents(Call& call) {
     const QString classFilter = call.hasQuery(QStringLiteral("classId"))
                                     ? call.query(QStringLiteral("classId"))
@@ -112,6 +119,8 @@ Reply getStudent(Call& call) {
 }
 
 Reply enrolStudent(Call& call) {
+    if (const auto refused = refusedWriter(call))
+        return *refused;
     const QJsonObject& body = call.body();
     const QString registration = text(body, QStringLiteral("registrationNumber"));
     if (registration.isEmpty())
@@ -152,6 +161,8 @@ Reply enrolStudent(Call& call) {
 }
 
 Reply updateStudent(Call& call) {
+    if (const auto refused = refusedWriter(call))
+        return *refused;
     const QString id = call.param(QStringLiteral("id"));
     const std::optional<QJsonObject> existing = call.find(collections::Students, id);
     if (!existing)
@@ -181,6 +192,8 @@ Reply updateStudent(Call& call) {
 }
 
 Reply setStudentStatus(Call& call) {
+    if (const auto refused = refusedWriter(call))
+        return *refused;
     const QString id = call.param(QStringLiteral("id"));
     const QString status =
         (call.hasQuery(QStringLiteral("status")) ? call.query(QStringLiteral("status"))
@@ -197,6 +210,8 @@ Reply setStudentStatus(Call& call) {
 }
 
 Reply deleteStudent(Call& call) {
+    if (const auto refused = refusedWriter(call))
+        return *refused;
     const QString id = call.param(QStringLiteral("id"));
     if (!call.remove(collections::Students, id))
         return Reply::refuse(404, QStringLiteral("Student not found."));
@@ -208,6 +223,8 @@ Reply deleteStudent(Call& call) {
 }
 
 Reply resetPortalPassword(Call& call) {
+    if (const auto refused = refusedWriter(call))
+        return *refused;
     const QString id = call.param(QStringLiteral("id"));
     const std::optional<QJsonObject> student = call.find(collections::Students, id);
     if (!student)
@@ -266,6 +283,8 @@ QJsonArray closedEnrolments(const QJsonObject& student, const QString& status) {
 
 // All rows or none: a refusal names every bad row (1-based, as in the sheet below its header).
 Reply bulkCreateStudents(Call& call) {
+    if (const auto refused = refusedWriter(call))
+        return *refused;
     const QJsonArray rows = call.listBody();
     if (rows.isEmpty())
         return Reply::refuse(400, QStringLiteral("Send at least one student."));
@@ -362,6 +381,8 @@ Reply bulkCreateStudents(Call& call) {
 
 // Moves the active students of one arm, less the excluded, into another arm.
 Reply promoteStudents(Call& call) {
+    if (const auto refused = refusedWriter(call))
+        return *refused;
     const QJsonObject& body = call.body();
     const QString fromId = text(body, QStringLiteral("fromClassId"));
     const QString toId = text(body, QStringLiteral("toClassId"));
@@ -405,6 +426,8 @@ Reply promoteStudents(Call& call) {
 }
 
 Reply graduateStudents(Call& call) {
+    if (const auto refused = refusedWriter(call))
+        return *refused;
     const QJsonValue ids = call.body().value(QLatin1String("studentIds"));
     if (!ids.isArray() || ids.toArray().isEmpty())
         return Reply::refuse(400, QStringLiteral("studentIds must list at least one student."));

@@ -4,6 +4,7 @@
 #include "embeds.h"
 #include "json_util.h"
 #include "records.h"
+#include "roles.h"
 #include "routes.h"
 #include "server.h"
 
@@ -329,13 +330,18 @@ Reply assignSubject(Call& call) {
 } // namespace
 
 void registerSubjectRoutes(Server& server) {
+    const QString refusal = QStringLiteral("You do not have permission to manage subjects.");
     server.get(QStringLiteral("/subject"), listSubjects);
-    server.post(QStringLiteral("/subject"), createSubject);
-    server.post(QStringLiteral("/subject/bulk"), importSubjects);
-    server.put(QStringLiteral("/subject/update/:id"), updateSubject);
-    server.patch(QStringLiteral("/subject/:id/deactivate"), setSubjectStatus);
+    server.post(QStringLiteral("/subject"), roles::only(roles::administration(), refusal, createSubject));
+    server.post(QStringLiteral("/subject/bulk"),
+                roles::only(roles::administration(), refusal, importSubjects));
+    server.put(QStringLiteral("/subject/update/:id"),
+               roles::only(roles::administration(), refusal, updateSubject));
+    server.patch(QStringLiteral("/subject/:id/deactivate"),
+                 roles::only(roles::administration(), refusal, setSubjectStatus));
     server.get(QStringLiteral("/subject-class/get"), listAssignments);
-    server.post(QStringLiteral("/subject-class/create"), assignSubject);
+    server.post(QStringLiteral("/subject-class/create"),
+                roles::only(roles::administration(), refusal, assignSubject));
 }
 
 } // namespace zentrova::service

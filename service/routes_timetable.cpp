@@ -3,6 +3,7 @@
 #include "collections.h"
 #include "embeds.h"
 #include "json_util.h"
+#include "roles.h"
 #include "routes.h"
 #include "secrets.h"
 #include "server.h"
@@ -195,8 +196,11 @@ Reply saveTimetable(Call& call) {
 } // namespace
 
 void registerTimetableRoutes(Server& server) {
+    const QString refusal = QStringLiteral("You do not have permission to manage timetables.");
     server.get(QStringLiteral("/timetable/get"), getTimetable);
-    server.post(QStringLiteral("/timetable/manage"), saveTimetable);
+    server.post(QStringLiteral("/timetable/manage"),
+                roles::only(roles::administration() + QStringList{QStringLiteral("teacher")}, refusal,
+                            saveTimetable));
 }
 
 } // namespace zentrova::service

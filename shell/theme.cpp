@@ -1,6 +1,7 @@
 #include "shell/theme.h"
 #include "core/log.h"
 
+#include "shell/kit/text_safety.h"
 #include "shell/theme_icon_engine.h"
 #include "shell/widgets/hover_row_delegate.h"
 
@@ -397,6 +398,7 @@ void Theme::applyNow(QApplication& app, Scheme scheme) {
         if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
             QApplication::setStyle(fusion);
         app.installEventFilter(this);
+        kit::installTextSafety(app);
     }
     m_applying = true;
     m_scheme = scheme;

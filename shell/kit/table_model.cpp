@@ -1,5 +1,7 @@
 #include "shell/kit/table_model.h"
 
+#include "shell/kit/text_safety.h"
+
 namespace zentrova::kit {
 
 TableModel::TableModel(QList<TableColumn> columns, QObject* parent)
@@ -60,6 +62,10 @@ QList<RowAction> shownActions(const QList<RowAction>& actions) {
     if (more)
         shown.append({QString::fromLatin1(kMoreActionId), moreActionText()});
     return shown;
+}
+
+QVariant TableModel::plainTipData(const QVariant& tip) {
+    return tip.typeId() == QMetaType::QString ? QVariant(plainTip(tip.toString())) : tip;
 }
 
 QVariant TableModel::actionsData(int row, int role) const {

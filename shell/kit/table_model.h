@@ -79,6 +79,8 @@ protected:
     // Values of the Actions column, shared by every table; invalid for a row without actions (the
     // record's own cell then speaks, e.g. " Current Active").
     QVariant actionsData(int row, int role) const;
+    // A cell's tooltip, shown as text even when it looks like markup.
+    static QVariant plainTipData(const QVariant& tip);
 
 private:
     QList<TableColumn> m_columns;
@@ -120,6 +122,8 @@ public:
         }
         if (role == Qt::TextAlignmentRole && columns().at(index.column()).kind == TableColumn::Kind::Number)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        if (role == Qt::ToolTipRole)
+            return plainTipData(m_spec.cell(m_rows.at(index.row()), index.column(), role));
         return m_spec.cell(m_rows.at(index.row()), index.column(), role);
     }
 

@@ -1,5 +1,7 @@
 #include "shell/print/print_document.h"
 
+#include "shell/kit/text_safety.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QPagedPaintDevice>
@@ -36,7 +38,7 @@ int contentPages(const QTextDocument& document, qreal pageHeight) {
 // Paints `html` page by page: QTextDocument::print() would add its own 2 cm margins and page numbers.
 bool paintHtml(QPainter& painter, QPagedPaintDevice& device, const QString& html, bool* firstPage) {
     const QSizeF page(device.width(), device.height());
-    QTextDocument document;
+    kit::SafeTextDocument document;
     document.documentLayout()->setPaintDevice(&device);
     document.setDocumentMargin(0);
     document.setDefaultFont(QFont(QStringLiteral("Poppins"), int(kBodyPoints)));

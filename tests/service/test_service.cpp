@@ -749,7 +749,9 @@ void TestService::expensesAndCalendarWrites() {
     const double totalBefore = service.call("GET", QStringLiteral("/schools/dashboard/overview"), {}, token)
                                    .data()[QLatin1String("summary")][QLatin1String("totalExpenses")]
                                    .toDouble();
-    const ServiceReply created = service.call("POST", QStringLiteral("/expenses"), body, token);
+    // Recorded by the principal, decided by the bursar: nobody decides an expense they recorded.
+    const QString principal = service.login(service.account(QStringLiteral("principal")));
+    const ServiceReply created = service.call("POST", QStringLiteral("/expenses"), body, principal);
     QCOMPARE(created.status, 201);
     const QString id = created.data()[QLatin1String("_id")].toString();
     QCOMPARE(created.data()[QLatin1String("status")].toString(), QStringLiteral("pending"));
