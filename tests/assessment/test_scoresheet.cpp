@@ -530,7 +530,15 @@ void TestScoreSheet::screen() {
     QCOMPARE(rows->index(0, rows->columnOf(Field::Exam) + 1).data().toString(), QString("49.5"));
     QCOMPARE(editor->edit()->text(), QString()); // left empty while typing
     QTest::keyClicks(editor->edit(), "75");
-    QCOMPARE(model.state().rows[0].exam, 75.0); // typed beyond the limit: kept
+    // Beyond the limit: refused at the cell with the limit named; the 7 typed before it stays.
+    QCOMPARE(model.state().rows[0].exam, 7.0);
+    QCOMPARE(editor->edit()->text(), QString("75"));
+    QVERIFY(screen->entryProblemLabel()->isVisible());
+    QCOMPARE(screen->entryProblemLabel()->text(), QString("The exam is out of 60."));
+    QTest::keyClick(editor->edit(), Qt::Key_Backspace);
+    QTest::keyClicks(editor->edit(), ",5");
+    QCOMPARE(model.state().rows[0].exam, 7.5);
+    QVERIFY(!screen->entryProblemLabel()->isVisible());
     test::snap(window, "scoresheet-table");
 
     // A search that keeps nobody: the table is empty, the figures still describe the sheet.
