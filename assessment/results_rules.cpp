@@ -1,6 +1,7 @@
 #include "assessment/results_rules.h"
 
 #include <QJsonArray>
+#include <cmath>
 
 #include <algorithm>
 
@@ -18,7 +19,7 @@ QJsonObject object(const QJsonObject& o, const char* key) {
 
 int sortPosition(const QJsonObject& record) {
     const QJsonValue p = object(record, "academicInfo").value(QLatin1String("position"));
-    return p.isDouble() ? p.toInt() : 9999;
+    return rankCount(p).value_or(9999);
 }
 
 } // namespace
@@ -51,8 +52,8 @@ QList<ResultRow> rowsFrom(const QJsonValue& groups) {
                 row.term = text(object(record, "term"), "term");
                 row.average = info.value(QLatin1String("average")).toDouble(0);
                 const QJsonValue position = info.value(QLatin1String("position"));
-                if (text(info, "rankingMethod") == QLatin1String("position") && position.isDouble())
-                    row.position = position.toInt();
+                if (text(info, "rankingMethod") == QLatin1String("position"))
+                    row.position = rankCount(position);
                 row.record = record;
                 out.append(row);
             }
@@ -118,6 +119,15 @@ QString setTitle(const CardSet& set) {
 
 QString averageText(double average) {
     return QString::number(average, 'f', 1) + QLatin1Char('%');
+}
+
+std::optional<int> rankCount(const QJsonValue& value) {
+    if (!value.isDouble())
+        return std::nullopt;
+    const double n = value.toDouble();
+    if (!(n >= 1 && n <= 100000) || n != std::floor(n))
+        return std::nullopt;
+    return int(n);
 }
 
 QString positionText(std::optional<int> position) {

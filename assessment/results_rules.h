@@ -47,7 +47,9 @@ QString setTitle(const CardSet& set);        // "{classCode} · {session} · {te
 
 QString averageText(double average);               // 67.25 → "67.3%"
 QString positionText(std::optional<int> position); // "—" without one
-QString periodText(const ResultRow& row);          // "{session} / {term}"
+// A position or class size as a count: a whole number from 1 to 100,000, else none (0, 7.5, 1e10, text).
+std::optional<int> rankCount(const QJsonValue& value);
+QString periodText(const ResultRow& row); // "{session} / {term}"
 
 // Who may generate results and edit every comment: the leadership and the exam officer.
 bool isResultsOfficer(const QJsonObject& profile);

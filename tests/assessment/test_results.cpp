@@ -94,6 +94,8 @@ private slots:
     void termsOfTheChosenSession_data();
     void termsOfTheChosenSession();
     void generateDialog();
+    void generateDialogReadsEveryClassShape_data();
+    void generateDialogReadsEveryClassShape();
     void teacherOpensAndSavesOwnSheet();
     void examOfficerSavesAnySheet();
     void directorStillUsesSubjects();
@@ -161,6 +163,43 @@ void TestResults::termsOfTheChosenSession() {
     QFETCH(QString, sessionId);
     QFETCH(bool, offered);
     QCOMPARE(results::termOffered(term, sessionId, "2025/2026"), offered);
+}
+
+void TestResults::generateDialogReadsEveryClassShape_data() {
+    QTest::addColumn<QJsonArray>("payload");
+    QTest::addColumn<QStringList>("offered");
+    const QJsonObject gold{{"_id", "c1"}, {"code", "JSS 1"}, {"subclass", "Gold"}};
+    const QJsonObject named{{"_id", "c2"}, {"name", "Primary 4"}, {"subclass", "B"}};
+    QTest::newRow("grouped, with code")
+        << QJsonArray{QJsonObject{{"section", "Junior"}, {"classes", QJsonArray{gold}}}}
+        << QStringList{"JSS 1 Gold"};
+    QTest::newRow("grouped, name only")
+        << QJsonArray{QJsonObject{{"section", "Primary"}, {"classes", QJsonArray{named}}}}
+        << QStringList{"Primary 4 B"};
+    QTest::newRow("plain, with code") << QJsonArray{gold} << QStringList{"JSS 1 Gold"};
+    QTest::newRow("plain, name only") << QJsonArray{named, QJsonObject{{"_id", "c3"}, {"name", "Nursery 1"}}}
+                                      << QStringList{"Primary 4 B", "Nursery 1"};
+    QTest::newRow("both shapes, in order")
+        << QJsonArray{named, QJsonObject{{"section", "Junior"}, {"classes", QJsonArray{gold}}}}
+        << QStringList{"Primary 4 B", "JSS 1 Gold"};
+}
+
+void TestResults::generateDialogReadsEveryClassShape() {
+    QFETCH(QJsonArray, payload);
+    QFETCH(QStringList, offered);
+    test::CoreHarness h;
+    h.signIn();
+    h.transport().setAnswer("GET", "/class", test::ScriptedAnswer::json(200, QJsonObject{{"data", payload}}));
+    h.transport().setAnswer("GET", "/session",
+                            test::ScriptedAnswer::json(200, QJsonObject{{"sessions", QJsonArray{}}}));
+    h.transport().setAnswer("GET", "/term",
+                            test::ScriptedAnswer::json(200, QJsonObject{{"terms", QJsonArray{}}}));
+    ResultsModel model(h.services(), "results");
+    awaitTask(model.openGenerate());
+    QStringList labels;
+    for (const ClassArm& c : model.state().generate.classes)
+        labels.append((c.code + ' ' + c.subclass).trimmed());
+    QCOMPARE(labels, offered);
 }
 
 void TestResults::generateDialog() {

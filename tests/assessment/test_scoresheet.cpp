@@ -365,6 +365,8 @@ void TestScoreSheet::refusedSheetsChangeNothing_data() {
     QTest::newRow("a student of another class") << "ZDA/2025/9999" << QJsonValue(10);
     QTest::newRow("a negative score") << "" << QJsonValue(-1);
     QTest::newRow("a score that is text") << "" << QJsonValue("ten");
+    QTest::newRow("an exam beyond 60") << "" << QJsonValue(600);
+    QTest::newRow("an exam just beyond 60") << "" << QJsonValue(60.5);
 }
 
 void TestScoreSheet::refusedSheetsChangeNothing() {
