@@ -105,9 +105,37 @@ QCoro::Task<> ResultsModel::loadResults() {
     // A failed load shows the empty state without an error text.
     return fetch<QList<results::ResultRow>>(QStringLiteral("results"), resultRows(&services().api()), {},
                                             [this](kit::Loaded<QList<results::ResultRow>> r) {
+                                                const bool fresh = r.value && !r.origin.fromCache;
                                                 kit::take(m_state.rows, std::move(r));
                                                 m_state.rows.error.clear();
+                                                if (fresh)
+                                                    m_saved.clear();
+                                                layOverSaved();
                                             });
+}
+
+void ResultsModel::applySavedRecord(const QJsonObject& record) {
+    results::ResultRow probe;
+    probe.record = record;
+    const QString key = probe.key();
+    if (key.isEmpty())
+        return;
+    m_saved.insert(key, record);
+    layOverSaved();
+    commit();
+}
+
+void ResultsModel::layOverSaved() {
+    for (results::ResultRow& row : m_state.rows.items) {
+        const auto it = m_saved.constFind(row.key());
+        if (it == m_saved.constEnd())
+            continue;
+        for (const char* field : {"teacherFeedback", "headTeacherComment"}) {
+            const QJsonValue value = it->value(QLatin1String(field));
+            if (!value.isUndefined())
+                row.record.insert(QLatin1String(field), value);
+        }
+    }
 }
 
 QCoro::Task<> ResultsModel::loadSheets() {

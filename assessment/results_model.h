@@ -54,9 +54,14 @@ public:
     // Opens the sheet in this tab, replacing what it shows.
     void openScoreSheet(const QString& assignmentId);
 
+    // A record whose comments were saved (sent or queued): listed with them at once, and kept over cached
+    // answers (which predate it) until the service itself answers.
+    void applySavedRecord(const QJsonObject& record);
+
 private:
     QCoro::Task<> loadSheets();
-
+    void layOverSaved();
+    QHash<QString, QJsonObject> m_saved; // by result key
     QString m_tabId;
     State m_state;
 };

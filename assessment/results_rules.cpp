@@ -1,5 +1,7 @@
 #include "assessment/results_rules.h"
 
+#include "shell/kit/records.h"
+
 #include <QJsonArray>
 #include <cmath>
 
@@ -145,6 +147,23 @@ bool isResultsOfficer(const QJsonObject& profile) {
                                    QStringLiteral("head-master"), QStringLiteral("head-mistress"),
                                    QStringLiteral("exam-officer")};
     return roles.contains(text(profile, "staffType").toLower());
+}
+
+bool mayComment(const QJsonObject& profile, const QString& classId, const QJsonArray& classes) {
+    if (isResultsOfficer(profile))
+        return true;
+    for (const QJsonValue& permission : profile.value(QLatin1String("permissions")).toArray()) {
+        if (permission.toString().toLower() == QLatin1String("exam-officer"))
+            return true;
+    }
+    const QString me = text(profile, "_id");
+    if (me.isEmpty() || classId.isEmpty())
+        return false;
+    for (const ClassArm& arm : records::classListFrom(classes)) {
+        if (arm.id == classId)
+            return arm.serviceFormMaster == me;
+    }
+    return false;
 }
 
 QString schoolName(const QJsonObject& profile) {

@@ -53,6 +53,9 @@ QString periodText(const ResultRow& row); // "{session} / {term}"
 
 // Who may generate results and edit every comment: the leadership and the exam officer.
 bool isResultsOfficer(const QJsonObject& profile);
+// Who may write a class's comments: the leadership and the exam officer (also as a delegated permission),
+// and the class's own form master (`formMaster` of the class in `classes`, plain or grouped entries).
+bool mayComment(const QJsonObject& profile, const QString& classId, const QJsonArray& classes);
 // The signed-in user's school name (the school embedded as an object), else empty.
 QString schoolName(const QJsonObject& profile);
 

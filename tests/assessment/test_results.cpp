@@ -93,6 +93,8 @@ private slots:
     void setsAcrossSectionGroups();
     void termsOfTheChosenSession_data();
     void termsOfTheChosenSession();
+    void commentEditorOffered_data();
+    void commentEditorOffered();
     void generateDialog();
     void generateDialogReadsEveryClassShape_data();
     void generateDialogReadsEveryClassShape();
@@ -163,6 +165,33 @@ void TestResults::termsOfTheChosenSession() {
     QFETCH(QString, sessionId);
     QFETCH(bool, offered);
     QCOMPARE(results::termOffered(term, sessionId, "2025/2026"), offered);
+}
+
+void TestResults::commentEditorOffered_data() {
+    QTest::addColumn<QJsonObject>("profile");
+    QTest::addColumn<bool>("offered");
+    const auto staff = [](const QString& id, const QString& role, const QJsonArray& permissions = {}) {
+        return QJsonObject{{"_id", id}, {"staffType", role}, {"permissions", permissions}};
+    };
+    QTest::newRow("the class's form master") << staff("t1", "teacher") << true;
+    QTest::newRow("another class's form master") << staff("t2", "teacher") << false;
+    QTest::newRow("a teacher") << staff("t3", "teacher") << false;
+    QTest::newRow("principal") << staff("p1", "Principal") << true;
+    QTest::newRow("exam officer") << staff("e1", "exam-officer") << true;
+    QTest::newRow("exam officer by permission") << staff("e2", "teacher", {"exam-officer"}) << true;
+    QTest::newRow("finance officer") << staff("f1", "finance-officer") << false;
+    QTest::newRow("admin officer") << staff("a1", "admin-officer") << false;
+}
+
+void TestResults::commentEditorOffered() {
+    QFETCH(QJsonObject, profile);
+    QFETCH(bool, offered);
+    const QJsonArray classes{
+        QJsonObject{
+            {"section", "Junior"},
+            {"classes", QJsonArray{QJsonObject{{"_id", "c1"}, {"code", "JSS 1"}, {"formMaster", "t1"}}}}},
+        QJsonObject{{"_id", "c2"}, {"code", "JSS 2"}, {"formMaster", "t2"}}};
+    QCOMPARE(results::mayComment(profile, "c1", classes), offered);
 }
 
 void TestResults::generateDialogReadsEveryClassShape_data() {
