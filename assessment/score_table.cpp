@@ -228,7 +228,8 @@ void ScoreField::stepBy(int steps) {
 
 QValidator::State ScoreField::validate(QString& input, int& pos) const {
     Q_UNUSED(pos);
-    static const QRegularExpression partial(QStringLiteral("^\\s*[+-]?\\d*([.,]\\d*)?\\s*$"));
+    // Digits, marks and a sign stay as typed ("1.000,5" too) so the sheet can say why it is refused.
+    static const QRegularExpression partial(QStringLiteral("^\\s*[+-]?[\\d.,]*\\s*$"));
     if (scoresheet::parseScore(input))
         return QValidator::Acceptable;
     return partial.match(input).hasMatch() ? QValidator::Intermediate : QValidator::Invalid;
@@ -335,6 +336,11 @@ void ScoreTableView::focusInEvent(QFocusEvent* event) {
 
 void ScoreTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     const QModelIndex from = currentIndex();
+    // Only the close of the open editor moves on (a second close of the same editor does not).
+    if (!indexWidget(from) && state() != EditingState) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return;
+    }
     if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
         const QModelIndex next = editableAfter(from, hint == QAbstractItemDelegate::EditNextItem);
         QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
