@@ -104,6 +104,7 @@ Workspace::Workspace(WorkspaceStore& store, ScreenRegistry registry, Hooks hooks
     });
     addAction(closeTab);
 
+    m_storeAlive = &m_store;
     QPointer<QWidget> self(this);
     m_store.setDiscardConfirmation(
         [self](QString question) { return askToDiscard(self, std::move(question)); });
@@ -112,7 +113,8 @@ Workspace::Workspace(WorkspaceStore& store, ScreenRegistry registry, Hooks hooks
 }
 
 Workspace::~Workspace() {
-    m_store.setDiscardConfirmation({});
+    if (m_storeAlive)
+        m_storeAlive->setDiscardConfirmation({});
     qApp->removeEventFilter(this);
 }
 
