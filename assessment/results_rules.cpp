@@ -3,6 +3,7 @@
 #include "shell/kit/records.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <cmath>
 
 #include <algorithm>
@@ -164,6 +165,33 @@ bool mayComment(const QJsonObject& profile, const QString& classId, const QJsonA
             return arm.serviceFormMaster == me;
     }
     return false;
+}
+
+Coverage coverageOf(const QJsonValue& payload) {
+    const QJsonObject data = payload.toObject();
+    QSet<QString> saved;
+    for (const QJsonValue& v : data.value(QLatin1String("assignments")).toArray()) {
+        const QJsonValue student = v.toObject().value(QLatin1String("studentId"));
+        saved.insert(student.isObject() ? text(student.toObject(), "_id") : student.toString());
+    }
+    Coverage c;
+    for (const QJsonValue& v : data.value(QLatin1String("students")).toArray()) {
+        ++c.students;
+        if (saved.contains(text(v.toObject(), "_id")))
+            ++c.scored;
+    }
+    return c;
+}
+
+QString coverageLine(const QString& subject, const Coverage& coverage) {
+    return QStringLiteral("%1: %2 of %3 students scored")
+        .arg(subject)
+        .arg(coverage.scored)
+        .arg(coverage.students);
+}
+
+QString incompleteText() {
+    return QStringLiteral("Some subjects are not scored for every student. Generate anyway?");
 }
 
 QString schoolName(const QJsonObject& profile) {

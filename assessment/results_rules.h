@@ -78,6 +78,15 @@ QString keepersEmptyTitle();
 QString keepersEmptyText();
 QString generateIntro();
 QString chooseAllText();
+// How many of a sheet's students have saved scores (the assignment answer's payload).
+struct Coverage {
+    int scored = 0;
+    int students = 0;
+};
+Coverage coverageOf(const QJsonValue& payload);
+QString coverageLine(const QString& subject,
+                     const Coverage& coverage); // "Mathematics: 2 of 16 students scored"
+QString incompleteText();                       // asked before generating from incomplete sheets
 QString offlineGenerateText();
 QString generatedText();
 QString generateFailedText();

@@ -35,6 +35,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -96,6 +97,7 @@ private slots:
     void commentEditorOffered_data();
     void commentEditorOffered();
     void generateDialog();
+    void generateSaysWhatItIsMadeFrom();
     void generateDialogReadsEveryClassShape_data();
     void generateDialogReadsEveryClassShape();
     void teacherOpensAndSavesOwnSheet();
@@ -430,6 +432,48 @@ void TestResults::teacherOfflineSeesOnlyOwnSheets() {
     const QString me = services.auth().state().user->value("_id").toString();
     for (const subjects::Assignment& a : s.sheets.items)
         QCOMPARE(a.teacher.toObject()["_id"].toString(), me);
+}
+
+void TestResults::generateSaysWhatItIsMadeFrom() {
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "demo"}));
+    ServiceClient client(service.baseUrl());
+    QVERIFY(client.signIn(service.account("exam-officer")));
+    ResultsModel model(client.services(), "results");
+    awaitTask(model.openGenerate());
+    const ResultsModel::Generate& g = model.state().generate;
+    model.setGenerateSession(g.sessions.first().id);
+    QString first;
+    for (const QJsonObject& t : model.offeredTerms()) {
+        if (t["term"] == "1st")
+            first = t["_id"].toString();
+    }
+    model.setGenerateTerm(first);
+    QString gold;
+    for (const ClassArm& c : g.classes) {
+        if (c.code == "JSS 1" && c.subclass == "Gold")
+            gold = c.id;
+    }
+    model.setGenerateClass(gold);
+
+    // The demo leaves the first student of every sheet unscored: said per subject, and asked first.
+    service.resetRequests();
+    QVERIFY(!awaitTask(model.generate()));
+    QVERIFY(!g.coverage.isEmpty());
+    QRegularExpression line("^(.+): (\\d+) of (\\d+) students scored$");
+    for (const QString& l : g.coverage) {
+        const QRegularExpressionMatch m = line.match(l);
+        QVERIFY2(m.hasMatch(), qPrintable(l));
+        QVERIFY2(m.captured(2).toInt() < m.captured(3).toInt(), qPrintable(l));
+    }
+    QVERIFY(g.coverage.filter(QRegularExpression("^Mathematics: ")).size() == 1);
+    QCOMPARE(g.error, results::incompleteText());
+    QCOMPARE(service.requestsTo("POST", "/api/v1/result/generate-result").size(), 0);
+
+    // Agreed: generated.
+    QVERIFY(awaitTask(model.generate()));
+    QCOMPARE(service.requestsTo("POST", "/api/v1/result/generate-result").size(), 1);
+    QCOMPARE(g.success, results::generatedText());
 }
 
 void TestResults::openSheetIsReplacedInItsTab() {
