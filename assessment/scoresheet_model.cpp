@@ -121,6 +121,11 @@ QCoro::Task<> ScoreSheetModel::load() {
 void ScoreSheetModel::takeSheet(kit::Loaded<scoresheet::Sheet> answer) {
     m_state.loading = false;
     m_state.origin = answer.origin;
+    if (!answer.value && m_state.dirty && !m_state.rows.isEmpty()) {
+        // The typed sheet is this sheet's own: it stays, and can still be saved (or queued).
+        m_state.saveError = answer.error;
+        return;
+    }
     if (!answer.value) {
         m_state.rows.clear();
         m_state.subjectName.clear();

@@ -736,6 +736,16 @@ void TestScoreSheet::unsavedScoresStayWithTheirTab() {
     openSheet(sheet.id);
     QTRY_VERIFY(!shownSheet()->model().state().loading);
     QCOMPARE(shownSheet()->model().state().rows[0].exam, 41.5);
+
+    // Offline, a reload that finds nothing keeps the typed sheet, which is then queued.
+    shownSheet()->model().setScore(first, Field::Exam, "33");
+    service.stop();
+    awaitTask(shownSheet()->model().load());
+    QCOMPARE(shownSheet()->model().state().rows[0].exam, 33.0);
+    QVERIFY(shownSheet()->model().state().loadError.isEmpty());
+    QVERIFY(awaitTask(shownSheet()->model().save()));
+    QCOMPARE(services.queue().state().mutations.size(), 1);
+    QVERIFY(!tabs.hasUnsavedWork());
     tabs.setDiscardConfirmation({});
 }
 
