@@ -38,6 +38,8 @@ ScoreSheetModel::ScoreSheetModel(AppServices& services, QString subjectClassId, 
             m_state.subjectName = draft->subjectName;
             m_state.classLabel = draft->classLabel;
             m_state.rows = draft->rows;
+            m_state.view = draft->view;
+            m_state.pager.page = draft->page;
             m_state.dirty = true;
             m_state.loading = false;
         }
@@ -84,11 +86,16 @@ QString ScoreSheetModel::discardQuestion() const {
 
 void ScoreSheetModel::edited() {
     m_state.dirty = true;
-    if (!m_tabId.isEmpty())
-        services().workspace().setUnsavedWork(
-            m_tabId, discardQuestion(),
-            Draft{m_state.subjectClassId, m_state.subjectName, m_state.classLabel, m_state.rows});
+    keepDraft();
     commit();
+}
+
+void ScoreSheetModel::keepDraft() {
+    if (m_state.dirty && !m_tabId.isEmpty())
+        services().workspace().setUnsavedWork(m_tabId, discardQuestion(),
+                                              Draft{m_state.subjectClassId, m_state.subjectName,
+                                                    m_state.classLabel, m_state.rows, m_state.view,
+                                                    m_state.pager.page});
 }
 
 void ScoreSheetModel::markSaved(const QList<scoresheet::Row>& sent) {
@@ -210,6 +217,7 @@ void ScoreSheetModel::setView(View view) {
     if (m_state.view == view)
         return;
     m_state.view = view;
+    keepDraft();
     commit();
 }
 
@@ -222,8 +230,10 @@ void ScoreSheetModel::setSearch(const QString& search) {
 }
 
 void ScoreSheetModel::setPage(int page) {
-    if (m_state.pager.setPage(page))
-        commit();
+    if (!m_state.pager.setPage(page))
+        return;
+    keepDraft();
+    commit();
 }
 
 void ScoreSheetModel::setPageSize(int size) {

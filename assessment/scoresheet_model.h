@@ -53,6 +53,8 @@ public:
         QString subjectName;
         QString classLabel;
         QList<scoresheet::Row> rows;
+        View view = View::Cards; // where the teacher was typing
+        int page = 1;
     };
 
     // `tabId`: the workspace tab the sheet is shown in, which keeps its unsaved edits (none: not kept).
@@ -109,6 +111,7 @@ private:
     void takeSheet(kit::Loaded<scoresheet::Sheet> answer);
     // The rows changed by the user: marked unsaved and kept with the tab.
     void edited();
+    void keepDraft(); // what the tab keeps, while edits are unsaved
     void markSaved(const QList<scoresheet::Row>& sent);
 
     State m_state;

@@ -689,6 +689,7 @@ void TestScoreSheet::unsavedScoresStayWithTheirTab() {
     QVERIFY(shownSheet());
     QTRY_VERIFY(!shownSheet()->model().state().loading);
     const QString first = shownSheet()->model().state().rows[0].studentId;
+    shownSheet()->model().setView(ScoreSheetModel::View::Table);
     shownSheet()->model().setScore(first, Field::Exam, "41,5");
     QVERIFY(tabs.unsavedWork("results"));
 
@@ -699,6 +700,7 @@ void TestScoreSheet::unsavedScoresStayWithTheirTab() {
     QVERIFY(shownSheet());
     QCOMPARE(shownSheet()->model().state().rows[0].exam, 41.5);
     QVERIFY(shownSheet()->model().state().dirty);
+    QCOMPARE(shownSheet()->model().state().view, ScoreSheetModel::View::Table);
     // A sync-down (and the reload it brings) keeps it too.
     awaitTask(services.sync().syncDown());
     awaitTask(shownSheet()->model().load());
