@@ -714,9 +714,7 @@ void TestScoreSheet::unsavedScoresStayWithTheirTab() {
     QVERIFY(tabs.tab("results"));
     QCOMPARE(shownSheet()->model().state().subjectClassId, sheet.id);
     QCOMPARE(shownSheet()->model().state().rows[0].exam, 41.5);
-    bool quitAsked = false;
     QVERIFY(!awaitTask(tabs.confirmDiscardAll())); // signing out or quitting: declined
-    Q_UNUSED(quitAsked);
 
     // Saved: nothing to ask about; "Back to results" returns to the list.
     QVERIFY(awaitTask(shownSheet()->model().save()));
