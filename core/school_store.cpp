@@ -1,8 +1,8 @@
 #include "core/school_store.h"
-#include "core/formatting.h"
 #include "core/log.h"
 
 #include "core/api_client.h"
+#include "core/formatting.h"
 #include "core/json_util.h"
 #include "core/local_settings.h"
 
