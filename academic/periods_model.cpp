@@ -435,7 +435,7 @@ std::pair<QString, QString>
 PeriodsModel::periodAfterTermActivation(const TermRecord& term,
                                         const std::optional<QString>& currentSession) {
     const QString session = !term.session.isEmpty() ? term.session : currentSession.value_or(QString());
-    return {session, records::termLabel(term.term)};
+    return {session, term.term};
 }
 
 QString PeriodsModel::startingSessionTitle(const QList<SessionRecord>& sessions) {

@@ -17,7 +17,7 @@ QString activeChipText(const std::optional<QString>& session, const std::optiona
         return {};
     const QString none = QStringLiteral("\u2014");
     return QStringLiteral("Active: %1 \u2022 %2")
-        .arg(present(session) ? *session : none, present(term) ? *term : none);
+        .arg(present(session) ? *session : none, present(term) ? termLabel(*term) : none);
 }
 
 QString subViewButtonText(PeriodsModel::View view, int count) {

@@ -94,7 +94,7 @@ public:
 
 private:
     void buildEditor(const QJsonObject& record) {
-        if (text(record, "resultId").isEmpty())
+        if (text(record, "resultId").isEmpty() || !m_context.canComment)
             return;
         QPointer<ClassCard> self(this);
         m_editor = new CommentEditor(
@@ -152,7 +152,7 @@ void openReportCard(QWidget* parent, AppServices& services, const QJsonObject& r
     auto* layout = new QVBoxLayout(body);
     auto* sheet = new ReportSheetView(record, context.schoolName, body);
     layout->addWidget(sheet, 0, Qt::AlignHCenter);
-    if (!text(record, "resultId").isEmpty()) {
+    if (!text(record, "resultId").isEmpty() && context.canComment) {
         QPointer<ReportSheetView> view(sheet);
         layout->addWidget(new CommentEditor(
             services, record, context.canEditAllComments,

@@ -17,6 +17,8 @@ namespace zentrova::reportcards {
 struct Context {
     QString schoolName;
     bool canEditAllComments = false;
+    // The comment editor is offered at all (the class's form master, the leadership, the exam officer).
+    bool canComment = true;
 };
 
 // "Report card": one student's sheet with "Print", "Save as PDF" and the comment editor. `record` is one

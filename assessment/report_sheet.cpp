@@ -1,5 +1,7 @@
 #include "assessment/report_sheet.h"
 
+#include "assessment/results_rules.h"
+
 #include "core/formatting.h"
 
 #include <QJsonArray>
@@ -67,8 +69,9 @@ QString breakable(const QString& value) {
 }
 
 QString classSize(const QJsonObject& record) {
-    const int size = member(record, "classInfo").value(QLatin1String("totalStudents")).toInt();
-    return size > 0 ? QString::number(size) : kDash;
+    const std::optional<int> size =
+        results::rankCount(member(record, "classInfo").value(QLatin1String("totalStudents")));
+    return size ? QString::number(*size) : kDash;
 }
 
 // Style of the sheet: small and dense enough that a long subject list still fits one A4 page.
@@ -239,10 +242,12 @@ QList<SheetEntry> studentEntries(const QJsonObject& record) {
     };
     const QJsonValue position = academic.value(QLatin1String("position"));
     if (text(academic, "rankingMethod") != QLatin1String("average") && position.isDouble() &&
-        position.toDouble() >= 1 && position.toDouble() <= 1e6)
-        entries.append(
-            {QStringLiteral("Position"),
-             QStringLiteral("%1 of %2").arg(ordinal(int(position.toDouble())), classSize(record))});
+        position.toDouble() >= 1) {
+        // A position that cannot be right (7.5, 1e10) reads "—", never an ordinal of a wrapped number.
+        const std::optional<int> place = results::rankCount(position);
+        entries.append({QStringLiteral("Position"),
+                        QStringLiteral("%1 of %2").arg(place ? ordinal(*place) : kDash, classSize(record))});
+    }
     entries.append(
         {QStringLiteral("Average"),
          QString::number(academic.value(QLatin1String("average")).toDouble(), 'f', 1) + QLatin1Char('%')});

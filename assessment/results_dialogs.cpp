@@ -53,6 +53,11 @@ void ResultsDialogs::buildGenerate(QWidget* anchor) {
     m_success->setObjectName(QStringLiteral("generateSuccess"));
     m_success->setWordWrap(true);
     Theme::setStyleProperty(m_success, "generateTone", QStringLiteral("good"));
+    m_coverage = new QLabel(body);
+    m_coverage->setObjectName(QStringLiteral("generateCoverage"));
+    m_coverage->setTextFormat(Qt::PlainText);
+    m_coverage->setWordWrap(true);
+    layout->addWidget(m_coverage);
     layout->addWidget(m_error);
     layout->addWidget(m_success);
     m_generate->setBody(body);
@@ -101,6 +106,8 @@ void ResultsDialogs::render() {
         classes.append({(c.code + QLatin1Char(' ') + c.subclass).trimmed(), c.id});
     choices::setEntries(m_class, QStringLiteral("Select class"), classes);
     choices::select(m_class, g.classId);
+    m_coverage->setText(g.coverage.join(QLatin1Char('\n')));
+    m_coverage->setVisible(!g.coverage.isEmpty());
     m_error->setText(g.error);
     m_error->setVisible(!g.error.isEmpty());
     m_success->setText(g.success);

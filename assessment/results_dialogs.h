@@ -27,6 +27,7 @@ public:
     QComboBox* classChoice() const { return m_class; }
     BusyButton* generateButton() const { return m_submit; }
     QLabel* generateError() const { return m_error; }
+    QLabel* coverageLabel() const { return m_coverage; }
     QLabel* generateSuccess() const { return m_success; }
     Modal* pickerModal() const { return m_picker; }
     QList<QPushButton*> setButtons() const { return m_setButtons; }
@@ -44,6 +45,7 @@ private:
     QComboBox* m_term = nullptr;
     QComboBox* m_class = nullptr;
     QLabel* m_error = nullptr;
+    QLabel* m_coverage = nullptr;
     QLabel* m_success = nullptr;
     BusyButton* m_submit = nullptr;
     Modal* m_picker = nullptr;

@@ -1,5 +1,6 @@
 #include "assessment/results_model.h"
 
+#include "assessment/scoresheet_rules.h"
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/auth_store.h"
@@ -11,6 +12,7 @@
 #include "shell/kit/reference_lists.h"
 
 #include <QJsonArray>
+#include <QPointer>
 
 namespace zentrova {
 
@@ -105,9 +107,37 @@ QCoro::Task<> ResultsModel::loadResults() {
     // A failed load shows the empty state without an error text.
     return fetch<QList<results::ResultRow>>(QStringLiteral("results"), resultRows(&services().api()), {},
                                             [this](kit::Loaded<QList<results::ResultRow>> r) {
+                                                const bool fresh = r.value && !r.origin.fromCache;
                                                 kit::take(m_state.rows, std::move(r));
                                                 m_state.rows.error.clear();
+                                                if (fresh)
+                                                    m_saved.clear();
+                                                layOverSaved();
                                             });
+}
+
+void ResultsModel::applySavedRecord(const QJsonObject& record) {
+    results::ResultRow probe;
+    probe.record = record;
+    const QString key = probe.key();
+    if (key.isEmpty())
+        return;
+    m_saved.insert(key, record);
+    layOverSaved();
+    commit();
+}
+
+void ResultsModel::layOverSaved() {
+    for (results::ResultRow& row : m_state.rows.items) {
+        const auto it = m_saved.constFind(row.key());
+        if (it == m_saved.constEnd())
+            continue;
+        for (const char* field : {"teacherFeedback", "headTeacherComment"}) {
+            const QJsonValue value = it->value(QLatin1String(field));
+            if (!value.isUndefined())
+                row.record.insert(QLatin1String(field), value);
+        }
+    }
 }
 
 QCoro::Task<> ResultsModel::loadSheets() {
@@ -188,6 +218,8 @@ void ResultsModel::setGenerateSession(const QString& id) {
         return;
     m_state.generate.session = id;
     m_state.generate.term.clear(); // a term belongs to its session
+    m_state.generate.incomplete = false;
+    m_state.generate.coverage.clear();
     commit();
 }
 
@@ -195,6 +227,8 @@ void ResultsModel::setGenerateTerm(const QString& id) {
     if (m_state.generate.term == id)
         return;
     m_state.generate.term = id;
+    m_state.generate.incomplete = false;
+    m_state.generate.coverage.clear();
     commit();
 }
 
@@ -202,6 +236,8 @@ void ResultsModel::setGenerateClass(const QString& id) {
     if (m_state.generate.classId == id)
         return;
     m_state.generate.classId = id;
+    m_state.generate.incomplete = false;
+    m_state.generate.coverage.clear();
     commit();
 }
 
@@ -222,6 +258,21 @@ QCoro::Task<bool> ResultsModel::generate() {
     }
     g.error.clear();
     g.success.clear();
+    // The first press says what the results would be made from; with a subject not fully scored, the
+    // second press agrees.
+    if (!g.incomplete) {
+        QPointer<ResultsModel> self(this);
+        QCoro::Task<bool> checking = checkCoverage();
+        const bool checked = co_await checking;
+        if (!self)
+            co_return false;
+        if (checked && m_state.generate.incomplete) {
+            m_state.generate.error = results::incompleteText();
+            commit();
+            co_return false;
+        }
+    }
+    m_state.generate.incomplete = false;
     QCoro::Task<kit::WriteResult> sending = write(
         {results::generateWrite(results::generateBody(g.session, g.term, g.classId)),
          kit::MessagePolicy::load(results::generateFailedText()), &g.generating},
@@ -234,6 +285,60 @@ QCoro::Task<bool> ResultsModel::generate() {
         [this] { return loadResults(); });
     const kit::WriteResult result = co_await sending;
     co_return result.sent();
+}
+
+QCoro::Task<bool> ResultsModel::checkCoverage() {
+    QPointer<ResultsModel> self(this);
+    Generate& g = m_state.generate;
+    QString classLabel;
+    for (const ClassArm& c : g.classes) {
+        if (c.id == g.classId)
+            classLabel = (c.code + QLatin1Char(' ') + c.subclass).trimmed();
+    }
+    QString sessionTitle;
+    for (const SessionRecord& s : g.sessions) {
+        if (s.id == g.session)
+            sessionTitle = s.session;
+    }
+    QString termValue;
+    for (const QJsonObject& t : g.terms) {
+        if (t.value(QLatin1String("_id")).toString() == g.term)
+            termValue = t.value(QLatin1String("term")).toString();
+    }
+    g.checking = true;
+    commit();
+    ApiClient* api = &services().api();
+    QStringList lines;
+    bool incomplete = false;
+    bool ok = true;
+    try {
+        QCoro::Task<kit::Fetched<QList<subjects::Assignment>>> listing =
+            assignments(api, subjects::assignmentsRequest(), QString());
+        const kit::Fetched<QList<subjects::Assignment>> sheets = co_await listing;
+        if (!self)
+            co_return false;
+        for (const subjects::Assignment& a : sheets.value) {
+            if (subjects::assignmentClass(a) != classLabel || a.session != sessionTitle ||
+                a.term != termValue)
+                continue;
+            QCoro::Task<ApiResponse> call = api->request(scoresheet::loadRequest(a.id));
+            const ApiResponse answer = co_await call;
+            if (!self)
+                co_return false;
+            const results::Coverage c = results::coverageOf(json::unwrap(answer.data));
+            lines.append(results::coverageLine(a.subjectName, c));
+            incomplete = incomplete || c.scored < c.students;
+        }
+    } catch (const std::exception&) {
+        ok = false; // the service decides; nothing to say beforehand
+    }
+    if (!self)
+        co_return false;
+    m_state.generate.checking = false;
+    m_state.generate.coverage = lines;
+    m_state.generate.incomplete = ok && incomplete;
+    commit();
+    co_return ok;
 }
 
 void ResultsModel::openScoreSheet(const QString& assignmentId) {

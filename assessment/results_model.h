@@ -23,6 +23,11 @@ public:
         bool generating = false;
         QString error;
         QString success;
+        // What the results would be made from: one line per subject of the class that term
+        // ("Mathematics: 2 of 16 students scored"), worked out before generating.
+        QStringList coverage;
+        bool incomplete = false; // some subject's sheet leaves students unscored: generating again agrees
+        bool checking = false;
     };
     struct State {
         kit::ListState<results::ResultRow> rows;
@@ -54,9 +59,16 @@ public:
     // Opens the sheet in this tab, replacing what it shows.
     void openScoreSheet(const QString& assignmentId);
 
+    // A record whose comments were saved (sent or queued): listed with them at once, and kept over cached
+    // answers (which predate it) until the service itself answers.
+    void applySavedRecord(const QJsonObject& record);
+
 private:
     QCoro::Task<> loadSheets();
-
+    // The coverage of the chosen class's sheets; false when it could not be worked out.
+    QCoro::Task<bool> checkCoverage();
+    void layOverSaved();
+    QHash<QString, QJsonObject> m_saved; // by result key
     QString m_tabId;
     State m_state;
 };

@@ -1,6 +1,10 @@
 #include "assessment/results_rules.h"
 
+#include "shell/kit/records.h"
+
 #include <QJsonArray>
+#include <QSet>
+#include <cmath>
 
 #include <algorithm>
 
@@ -18,7 +22,7 @@ QJsonObject object(const QJsonObject& o, const char* key) {
 
 int sortPosition(const QJsonObject& record) {
     const QJsonValue p = object(record, "academicInfo").value(QLatin1String("position"));
-    return p.isDouble() ? p.toInt() : 9999;
+    return rankCount(p).value_or(9999);
 }
 
 } // namespace
@@ -51,8 +55,8 @@ QList<ResultRow> rowsFrom(const QJsonValue& groups) {
                 row.term = text(object(record, "term"), "term");
                 row.average = info.value(QLatin1String("average")).toDouble(0);
                 const QJsonValue position = info.value(QLatin1String("position"));
-                if (text(info, "rankingMethod") == QLatin1String("position") && position.isDouble())
-                    row.position = position.toInt();
+                if (text(info, "rankingMethod") == QLatin1String("position"))
+                    row.position = rankCount(position);
                 row.record = record;
                 out.append(row);
             }
@@ -120,6 +124,15 @@ QString averageText(double average) {
     return QString::number(average, 'f', 1) + QLatin1Char('%');
 }
 
+std::optional<int> rankCount(const QJsonValue& value) {
+    if (!value.isDouble())
+        return std::nullopt;
+    const double n = value.toDouble();
+    if (!(n >= 1 && n <= 100000) || n != std::floor(n))
+        return std::nullopt;
+    return int(n);
+}
+
 QString positionText(std::optional<int> position) {
     return position ? QString::number(*position) : QStringLiteral("\u2014");
 }
@@ -135,6 +148,50 @@ bool isResultsOfficer(const QJsonObject& profile) {
                                    QStringLiteral("head-master"), QStringLiteral("head-mistress"),
                                    QStringLiteral("exam-officer")};
     return roles.contains(text(profile, "staffType").toLower());
+}
+
+bool mayComment(const QJsonObject& profile, const QString& classId, const QJsonArray& classes) {
+    if (isResultsOfficer(profile))
+        return true;
+    for (const QJsonValue& permission : profile.value(QLatin1String("permissions")).toArray()) {
+        if (permission.toString().toLower() == QLatin1String("exam-officer"))
+            return true;
+    }
+    const QString me = text(profile, "_id");
+    if (me.isEmpty() || classId.isEmpty())
+        return false;
+    for (const ClassArm& arm : records::classListFrom(classes)) {
+        if (arm.id == classId)
+            return arm.serviceFormMaster == me;
+    }
+    return false;
+}
+
+Coverage coverageOf(const QJsonValue& payload) {
+    const QJsonObject data = payload.toObject();
+    QSet<QString> saved;
+    for (const QJsonValue& v : data.value(QLatin1String("assignments")).toArray()) {
+        const QJsonValue student = v.toObject().value(QLatin1String("studentId"));
+        saved.insert(student.isObject() ? text(student.toObject(), "_id") : student.toString());
+    }
+    Coverage c;
+    for (const QJsonValue& v : data.value(QLatin1String("students")).toArray()) {
+        ++c.students;
+        if (saved.contains(text(v.toObject(), "_id")))
+            ++c.scored;
+    }
+    return c;
+}
+
+QString coverageLine(const QString& subject, const Coverage& coverage) {
+    return QStringLiteral("%1: %2 of %3 students scored")
+        .arg(subject)
+        .arg(coverage.scored)
+        .arg(coverage.students);
+}
+
+QString incompleteText() {
+    return QStringLiteral("Some subjects are not scored for every student. Generate anyway?");
 }
 
 QString schoolName(const QJsonObject& profile) {

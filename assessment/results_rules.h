@@ -47,10 +47,15 @@ QString setTitle(const CardSet& set);        // "{classCode} · {session} · {te
 
 QString averageText(double average);               // 67.25 → "67.3%"
 QString positionText(std::optional<int> position); // "—" without one
-QString periodText(const ResultRow& row);          // "{session} / {term}"
+// A position or class size as a count: a whole number from 1 to 100,000, else none (0, 7.5, 1e10, text).
+std::optional<int> rankCount(const QJsonValue& value);
+QString periodText(const ResultRow& row); // "{session} / {term}"
 
 // Who may generate results and edit every comment: the leadership and the exam officer.
 bool isResultsOfficer(const QJsonObject& profile);
+// Who may write a class's comments: the leadership and the exam officer (also as a delegated permission),
+// and the class's own form master (`formMaster` of the class in `classes`, plain or grouped entries).
+bool mayComment(const QJsonObject& profile, const QString& classId, const QJsonArray& classes);
 // The signed-in user's school name (the school embedded as an object), else empty.
 QString schoolName(const QJsonObject& profile);
 
@@ -73,6 +78,15 @@ QString keepersEmptyTitle();
 QString keepersEmptyText();
 QString generateIntro();
 QString chooseAllText();
+// How many of a sheet's students have saved scores (the assignment answer's payload).
+struct Coverage {
+    int scored = 0;
+    int students = 0;
+};
+Coverage coverageOf(const QJsonValue& payload);
+QString coverageLine(const QString& subject,
+                     const Coverage& coverage); // "Mathematics: 2 of 16 students scored"
+QString incompleteText();                       // asked before generating from incomplete sheets
 QString offlineGenerateText();
 QString generatedText();
 QString generateFailedText();

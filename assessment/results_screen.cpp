@@ -1,5 +1,8 @@
 #include "assessment/results_screen.h"
 
+#include "core/app_services.h"
+#include "core/school_store.h"
+
 #include "assessment/report_card_dialogs.h"
 #include "assessment/results_dialogs.h"
 #include "shell/kit/record_table.h"
@@ -150,7 +153,7 @@ ResultsScreen::ResultsScreen(AppServices& services, const QString& tabId, QWidge
                 continue;
             reportcards::openClassReportCards(
                 this, m_services, set.classCode, set.session, set.term, set.records,
-                {results::schoolName(m_model->profile()), results::isResultsOfficer(m_model->profile())},
+                contextFor(set.records.isEmpty() ? QJsonObject() : set.records.first()),
                 [this](const QJsonObject& r) { applyRecord(r); });
         }
     });
@@ -208,10 +211,8 @@ void ResultsScreen::openRecord(const QString& key) {
     for (const results::ResultRow& row : m_model->state().rows.items) {
         if (row.key() != key)
             continue;
-        reportcards::openReportCard(
-            this, m_services, row.record,
-            {results::schoolName(m_model->profile()), results::isResultsOfficer(m_model->profile())},
-            [this](const QJsonObject& r) { applyRecord(r); });
+        reportcards::openReportCard(this, m_services, row.record, contextFor(row.record),
+                                    [this](const QJsonObject& r) { applyRecord(r); });
         return;
     }
 }
@@ -222,17 +223,25 @@ void ResultsScreen::openSet(const QString& key) {
         if (row.key() != key)
             continue;
         if (const results::CardSet* set = results::setFor(sets, row)) {
-            reportcards::openClassReportCards(
-                this, m_services, set->classCode, set->session, set->term, set->records,
-                {results::schoolName(m_model->profile()), results::isResultsOfficer(m_model->profile())},
-                [this](const QJsonObject& r) { applyRecord(r); });
+            reportcards::openClassReportCards(this, m_services, set->classCode, set->session, set->term,
+                                              set->records, contextFor(row.record),
+                                              [this](const QJsonObject& r) { applyRecord(r); });
         }
         return;
     }
 }
 
-void ResultsScreen::applyRecord(const QJsonObject&) {
-    // The list shows the new comments at once: reload it quietly.
+reportcards::Context ResultsScreen::contextFor(const QJsonObject& record) const {
+    const QJsonObject profile = m_model->profile();
+    const QString classId =
+        record.value(QLatin1String("classInfo")).toObject().value(QLatin1String("_id")).toString();
+    return {results::schoolName(profile), results::isResultsOfficer(profile),
+            results::mayComment(profile, classId, m_services.school().state().classes)};
+}
+
+void ResultsScreen::applyRecord(const QJsonObject& record) {
+    // The list shows the new comments at once, then reloads quietly (a cached answer keeps them).
+    m_model->applySavedRecord(record);
     m_model->loadResults();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assessment/report_card_dialogs.h"
 #include "assessment/results_model.h"
 
 #include <QWidget>
@@ -43,6 +44,7 @@ private:
     void openRecord(const QString& key);
     void openSet(const QString& key);
     void applyRecord(const QJsonObject& record);
+    reportcards::Context contextFor(const QJsonObject& record) const;
 
     ResultsModel* m_model;
     AppServices& m_services;

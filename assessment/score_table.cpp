@@ -3,9 +3,11 @@
 #include "assessment/grade_badge.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPersistentModelIndex>
+#include <QRegularExpression>
 
 #include <limits>
 
@@ -224,6 +226,19 @@ void ScoreField::stepBy(int steps) {
     selectAll();
 }
 
+QValidator::State ScoreField::validate(QString& input, int& pos) const {
+    Q_UNUSED(pos);
+    // Digits, marks and a sign stay as typed ("1.000,5" too) so the sheet can say why it is refused.
+    static const QRegularExpression partial(QStringLiteral("^\\s*[+-]?[\\d.,]*\\s*$"));
+    if (scoresheet::parseScore(input))
+        return QValidator::Acceptable;
+    return partial.match(input).hasMatch() ? QValidator::Intermediate : QValidator::Invalid;
+}
+
+double ScoreField::valueFromText(const QString& text) const {
+    return std::clamp(scoresheet::readNumber(text), -kTypedMax, kTypedMax);
+}
+
 QAbstractSpinBox::StepEnabled ScoreField::stepEnabled() const {
     StepEnabled enabled = StepNone;
     if (value() < m_max)
@@ -231,6 +246,117 @@ QAbstractSpinBox::StepEnabled ScoreField::stepEnabled() const {
     if (value() > 0)
         enabled |= StepDownEnabled;
     return enabled;
+}
+
+ScoreTableView::ScoreTableView(QWidget* parent)
+    : QTableView(parent) {
+    setTabKeyNavigation(true);
+}
+
+QModelIndex ScoreTableView::editableAfter(const QModelIndex& from, bool forward) const {
+    const QAbstractItemModel* m = model();
+    if (!m || m->rowCount() == 0)
+        return {};
+    const int columns = m->columnCount();
+    int row = from.isValid() ? from.row() : (forward ? 0 : m->rowCount() - 1);
+    int column = from.isValid() ? from.column() : (forward ? -1 : columns);
+    for (;;) {
+        column += forward ? 1 : -1;
+        if (column >= columns) {
+            column = 0;
+            ++row;
+        } else if (column < 0) {
+            column = columns - 1;
+            --row;
+        }
+        if (row < 0 || row >= m->rowCount())
+            return {}; // past the last (or before the first) editable cell: out of the table
+        const QModelIndex candidate = m->index(row, column);
+        if (m->flags(candidate) & Qt::ItemIsEditable)
+            return candidate;
+    }
+}
+
+QModelIndex ScoreTableView::below(const QModelIndex& from) const {
+    if (!from.isValid() || from.row() + 1 >= model()->rowCount())
+        return {};
+    return model()->index(from.row() + 1, from.column());
+}
+
+void ScoreTableView::ensureCurrent() {
+    if (!model() || currentIndex().isValid())
+        return;
+    const QModelIndex first = editableAfter({}, true);
+    if (first.isValid())
+        setCurrentIndex(first);
+}
+
+QModelIndex ScoreTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (action == MoveNext || action == MovePrevious)
+        return editableAfter(currentIndex(), action == MoveNext);
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void ScoreTableView::leave(bool forward) {
+    // Past the view's own Tab handling, which would stay inside.
+    QWidget::focusNextPrevChild(forward);
+}
+
+void ScoreTableView::keyPressEvent(QKeyEvent* event) {
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (event->modifiers() & Qt::ControlModifier)) {
+        leave(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
+    if (tab && (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::ShiftModifier)) {
+        const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+        const QModelIndex next = editableAfter(currentIndex(), forward);
+        if (next.isValid())
+            setCurrentIndex(next);
+        else
+            leave(forward);
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
+        const QModelIndex next = below(currentIndex());
+        if (next.isValid())
+            setCurrentIndex(next);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void ScoreTableView::focusInEvent(QFocusEvent* event) {
+    ensureCurrent();
+    QTableView::focusInEvent(event);
+}
+
+void ScoreTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const QModelIndex from = currentIndex();
+    // Only the close of the open editor moves on (a second close of the same editor does not).
+    if (!indexWidget(from) && state() != EditingState) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return;
+    }
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        const QModelIndex next = editableAfter(from, hint == QAbstractItemDelegate::EditNextItem);
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (next.isValid())
+            setCurrentIndex(next);
+        else
+            leave(hint == QAbstractItemDelegate::EditNextItem);
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+    // Enter in a cell: the same column of the next student.
+    if (hint == QAbstractItemDelegate::SubmitModelCache) {
+        const QModelIndex next = below(from);
+        if (next.isValid())
+            setCurrentIndex(next);
+    }
 }
 
 QWidget* ScoreDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,

@@ -62,6 +62,12 @@ public:
     double limit() const { return m_max; }
     QLineEdit* edit() const { return lineEdit(); }
 
+    // The sheet's own number rule, not the locale's: "17.5" and "17,5" alike; a text that can still become a
+    // number is let through, so what is typed stays visible while the sheet names its problem.
+    QValidator::State validate(QString& input, int& pos) const override;
+    double valueFromText(const QString& text) const override;
+    void fixup(QString& input) const override { Q_UNUSED(input); }
+
 protected:
     StepEnabled stepEnabled() const override;
     // 12.5, not 12.500.
@@ -69,6 +75,28 @@ protected:
 
 private:
     double m_max;
+};
+
+// The score table by keyboard: the current cell shown from the start, Tab and Shift+Tab over the editable
+// cells only (row by row), Enter to the same column of the next student, and Tab past the last editable
+// cell (or Ctrl+Tab) out of the table.
+class ScoreTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit ScoreTableView(QWidget* parent = nullptr);
+    // The first editable cell, when nothing is current yet.
+    void ensureCurrent();
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    QModelIndex editableAfter(const QModelIndex& from, bool forward) const;
+    QModelIndex below(const QModelIndex& from) const;
+    void leave(bool forward);
 };
 
 // Opens a ScoreField on a score cell; every change is handed to the model at once.

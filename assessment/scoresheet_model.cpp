@@ -4,6 +4,7 @@
 #include "core/app_services.h"
 #include "core/json_util.h"
 #include "core/school_store.h"
+#include "core/workspace_store.h"
 #include "shell/kit/reference_lists.h"
 
 #include <stdexcept>
@@ -23,9 +24,25 @@ QCoro::Task<kit::Fetched<scoresheet::Sheet>> loadSheet(ApiClient* api, QString s
 
 } // namespace
 
-ScoreSheetModel::ScoreSheetModel(AppServices& services, QString subjectClassId, QObject* parent)
-    : kit::ScreenModel(services, parent) {
+ScoreSheetModel::ScoreSheetModel(AppServices& services, QString subjectClassId, QObject* parent,
+                                 QString tabId)
+    : kit::ScreenModel(services, parent)
+    , m_tabId(std::move(tabId)) {
     m_state.subjectClassId = std::move(subjectClassId);
+    // The tab kept this sheet's unsaved edits while another tab was shown.
+    if (const WorkspaceStore::UnsavedWork* kept =
+            m_tabId.isEmpty() ? nullptr : services.workspace().unsavedWork(m_tabId)) {
+        const auto* draft = std::any_cast<Draft>(&kept->draft);
+        if (draft && draft->subjectClassId == m_state.subjectClassId) {
+            m_state.subjectName = draft->subjectName;
+            m_state.classLabel = draft->classLabel;
+            m_state.rows = draft->rows;
+            m_state.view = draft->view;
+            m_state.pager.page = draft->page;
+            m_state.dirty = true;
+            m_state.loading = false;
+        }
+    }
     m_savedTimer.setSingleShot(true);
     m_savedTimer.setInterval(kSavedMs);
     connect(&m_savedTimer, &QTimer::timeout, this, [this] {
@@ -56,6 +73,39 @@ scoresheet::Figures ScoreSheetModel::figures() const {
     return scoresheet::figures(m_state.rows, noOfCa());
 }
 
+QStringList ScoreSheetModel::outOfLimits() const {
+    return scoresheet::outOfLimits(m_state.rows, noOfCa());
+}
+
+QString ScoreSheetModel::discardQuestion() const {
+    const QString sheet = (m_state.subjectName + QLatin1Char(' ') + m_state.classLabel).trimmed();
+    return QStringLiteral("Discard the unsaved scores of %1?")
+        .arg(sheet.isEmpty() ? QStringLiteral("this score sheet") : sheet);
+}
+
+void ScoreSheetModel::edited() {
+    m_state.dirty = true;
+    keepDraft();
+    commit();
+}
+
+void ScoreSheetModel::keepDraft() {
+    if (m_state.dirty && !m_tabId.isEmpty())
+        services().workspace().setUnsavedWork(m_tabId, discardQuestion(),
+                                              Draft{m_state.subjectClassId, m_state.subjectName,
+                                                    m_state.classLabel, m_state.rows, m_state.view,
+                                                    m_state.pager.page});
+}
+
+void ScoreSheetModel::markSaved(const QList<scoresheet::Row>& sent) {
+    // Edits made while the save was on its way are still unsaved.
+    if (m_state.rows != sent)
+        return;
+    m_state.dirty = false;
+    if (!m_tabId.isEmpty())
+        services().workspace().clearUnsavedWork(m_tabId);
+}
+
 const scoresheet::Row* ScoreSheetModel::row(const QString& studentId) const {
     for (const scoresheet::Row& r : m_state.rows) {
         if (r.studentId == studentId)
@@ -77,6 +127,11 @@ QCoro::Task<> ScoreSheetModel::load() {
 void ScoreSheetModel::takeSheet(kit::Loaded<scoresheet::Sheet> answer) {
     m_state.loading = false;
     m_state.origin = answer.ok() ? answer.origin : kit::Origin{};
+    if (!answer.value && m_state.dirty && !m_state.rows.isEmpty()) {
+        // The typed sheet is this sheet's own: it stays, and can still be saved (or queued).
+        m_state.saveError = answer.error;
+        return;
+    }
     if (!answer.value) {
         m_state.rows.clear();
         m_state.subjectName.clear();
@@ -87,6 +142,25 @@ void ScoreSheetModel::takeSheet(kit::Loaded<scoresheet::Sheet> answer) {
     }
     m_state.subjectName = answer.value->subjectName;
     m_state.classLabel = answer.value->classLabel;
+    if (m_state.dirty) {
+        // A reload (a sync-down, back online) keeps the scores typed here; students new to the class come
+        // in with what the service holds.
+        QHash<QString, scoresheet::Row> typed;
+        for (const scoresheet::Row& r : std::as_const(m_state.rows))
+            typed.insert(r.studentId, r);
+        QList<scoresheet::Row> merged = std::move(answer.value->rows);
+        for (scoresheet::Row& r : merged) {
+            const auto it = typed.constFind(r.studentId);
+            if (it == typed.constEnd())
+                continue;
+            r.ca1 = it->ca1;
+            r.ca2 = it->ca2;
+            r.ca3 = it->ca3;
+            r.exam = it->exam;
+        }
+        m_state.rows = std::move(merged);
+        return;
+    }
     m_state.rows = std::move(answer.value->rows);
     m_state.pager.page = 1;
 }
@@ -102,6 +176,10 @@ QCoro::Task<> ScoreSheetModel::showSheet(QString subjectClassId) {
         m_state.dialog.reset();
         m_state.importOpen = false;
         m_state.saveError.clear();
+        m_state.entryProblem.clear();
+        m_state.entryField.reset();
+        m_state.dirty = false;
+        m_state.loading = true;
     }
     return load();
 }
@@ -111,14 +189,20 @@ QCoro::Task<bool> ScoreSheetModel::save() {
     if (m_state.saving || m_state.loading || !m_state.loadError.isEmpty())
         co_return false;
     m_state.saveError.clear();
+    if (!outOfLimits().isEmpty()) {
+        m_state.saveError = scoresheet::outOfLimitsText();
+        commit();
+        co_return false;
+    }
     const SchoolStore::State& school = services().school().state();
-    const QJsonObject body =
-        scoresheet::saveBody(m_state.rows, noOfCa(), school.currentTerm, school.currentSession);
+    const QList<scoresheet::Row> sent = m_state.rows;
+    const QJsonObject body = scoresheet::saveBody(sent, noOfCa(), school.currentTerm, school.currentSession);
     QCoro::Task<kit::WriteResult> sending =
         write({scoresheet::saveWrite(m_state.subjectClassId, body),
                kit::MessagePolicy::write(scoresheet::saveFailedText()), &m_state.saving},
-              [this](const kit::WriteResult& r) {
+              [this, sent](const kit::WriteResult& r) {
                   if (r.ok()) {
+                      markSaved(sent);
                       m_state.saved = true;
                       m_savedTimer.start();
                   } else {
@@ -133,6 +217,7 @@ void ScoreSheetModel::setView(View view) {
     if (m_state.view == view)
         return;
     m_state.view = view;
+    keepDraft();
     commit();
 }
 
@@ -145,8 +230,10 @@ void ScoreSheetModel::setSearch(const QString& search) {
 }
 
 void ScoreSheetModel::setPage(int page) {
-    if (m_state.pager.setPage(page))
-        commit();
+    if (!m_state.pager.setPage(page))
+        return;
+    keepDraft();
+    commit();
 }
 
 void ScoreSheetModel::setPageSize(int size) {
@@ -155,16 +242,41 @@ void ScoreSheetModel::setPageSize(int size) {
 }
 
 void ScoreSheetModel::setScore(const QString& studentId, scoresheet::Field field, const QString& text) {
-    const double value = scoresheet::readNumber(text);
-    for (scoresheet::Row& r : m_state.rows) {
-        if (r.studentId != studentId)
-            continue;
-        if (r.score(field) == value)
+    const scoresheet::Entry entry = scoresheet::readEntry(text, field);
+    if (!entry.value) {
+        if (m_state.entryProblem == entry.problem && m_state.entryStudent == studentId &&
+            m_state.entryField == field)
             return;
-        r.setScore(field, value);
+        m_state.entryProblem = entry.problem;
+        m_state.entryStudent = studentId;
+        m_state.entryField = field;
         commit();
         return;
     }
+    const bool hadProblem = !m_state.entryProblem.isEmpty();
+    m_state.entryProblem.clear();
+    m_state.entryStudent.clear();
+    m_state.entryField.reset();
+    for (scoresheet::Row& r : m_state.rows) {
+        if (r.studentId != studentId)
+            continue;
+        if (r.score(field) == *entry.value)
+            break;
+        r.setScore(field, *entry.value);
+        edited();
+        return;
+    }
+    if (hadProblem)
+        commit();
+}
+
+void ScoreSheetModel::dismissEntryProblem() {
+    if (m_state.entryProblem.isEmpty())
+        return;
+    m_state.entryProblem.clear();
+    m_state.entryStudent.clear();
+    m_state.entryField.reset();
+    commit();
 }
 
 void ScoreSheetModel::openScoreDialog(const QString& studentId) {
@@ -218,7 +330,7 @@ bool ScoreSheetModel::submitScoreDialog() {
             r.setScore(field, scoresheet::readNumber(dialog.text.value(field)));
     }
     m_state.dialog.reset();
-    commit();
+    edited();
     return true;
 }
 
@@ -255,7 +367,7 @@ bool ScoreSheetModel::importFile(const QString& path) {
     }
     m_state.rows = scoresheet::applyImport(m_state.rows, read.sheet);
     m_state.importOpen = false;
-    commit();
+    edited();
     return true;
 }
 

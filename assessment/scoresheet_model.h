@@ -39,9 +39,27 @@ public:
         std::optional<ScoreDialog> dialog;
         bool importOpen = false;
         QString importAlert; // the unreadable-file message while shown
+        // Edits not yet saved (sent or queued): kept with the tab while it is open.
+        bool dirty = false;
+        // The last score refused where it was typed, and its cell.
+        QString entryProblem;
+        QString entryStudent;
+        std::optional<scoresheet::Field> entryField;
     };
 
-    ScoreSheetModel(AppServices& services, QString subjectClassId, QObject* parent = nullptr);
+    // What the tab keeps of a sheet with unsaved edits while its screen is not shown.
+    struct Draft {
+        QString subjectClassId;
+        QString subjectName;
+        QString classLabel;
+        QList<scoresheet::Row> rows;
+        View view = View::Cards; // where the teacher was typing
+        int page = 1;
+    };
+
+    // `tabId`: the workspace tab the sheet is shown in, which keeps its unsaved edits (none: not kept).
+    ScoreSheetModel(AppServices& services, QString subjectClassId, QObject* parent = nullptr,
+                    QString tabId = {});
 
     const State& state() const { return m_state; }
     // Read afresh each time, so a change of the school setting shows at once.
@@ -51,6 +69,11 @@ public:
     QList<scoresheet::Row> keptRows() const;
     QList<scoresheet::Row> pageRows() const;
     scoresheet::Figures figures() const;
+    // Every score outside its limit (from an import, or saved so by an earlier version): while any is
+    // listed the sheet is not saved.
+    QStringList outOfLimits() const;
+    // "Discard the unsaved scores of Mathematics JSS 1 Gold?"
+    QString discardQuestion() const;
     const scoresheet::Row* row(const QString& studentId) const;
 
     QCoro::Task<> load();
@@ -62,8 +85,11 @@ public:
     void setSearch(const QString& search);
     void setPage(int page);
     void setPageSize(int size);
-    // An edit in the table: the text read as a number, what is not one (an empty field too) as 0.
+    // An edit in the table: an empty field is 0; a text that is not a number, or a score outside its
+    // limit, is refused (the score stays) with the problem named.
     void setScore(const QString& studentId, scoresheet::Field field, const QString& text);
+    // The cell's editor closed: its refusal is no longer beside it.
+    void dismissEntryProblem();
 
     void openScoreDialog(const QString& studentId);
     void setDialogText(scoresheet::Field field, const QString& text);
@@ -83,8 +109,13 @@ public:
 
 private:
     void takeSheet(kit::Loaded<scoresheet::Sheet> answer);
+    // The rows changed by the user: marked unsaved and kept with the tab.
+    void edited();
+    void keepDraft(); // what the tab keeps, while edits are unsaved
+    void markSaved(const QList<scoresheet::Row>& sent);
 
     State m_state;
+    QString m_tabId;
     QTimer m_savedTimer;
 };
 

@@ -4,6 +4,7 @@
 #include "core/json_util.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -140,10 +141,60 @@ double total(const Row& row, int noOfCa) {
     return caTotal(row, noOfCa) + row.exam;
 }
 
-double readNumber(const QString& text) {
+std::optional<double> parseScore(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    QString trimmed = text.trimmed();
+    if (!number.match(trimmed).hasMatch())
+        return std::nullopt;
+    trimmed.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    const double n = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(n) ? n : 0;
+    const double n = trimmed.toDouble(&ok); // QString::toDouble reads the C locale, whatever the system's
+    if (!ok || !std::isfinite(n))
+        return std::nullopt;
+    return n;
+}
+
+double readNumber(const QString& text) {
+    return parseScore(text).value_or(0);
+}
+
+QString limitProblem(double value, Field field) {
+    const double max = maxScore(field);
+    if (value >= 0 && value <= max)
+        return {};
+    const QString name =
+        field == Field::Exam ? QStringLiteral("The exam") : fieldLabel(field).section(QLatin1Char(' '), 0, 1);
+    return QStringLiteral("%1 is out of %2.").arg(name).arg(max);
+}
+
+Entry readEntry(const QString& text, Field field) {
+    if (text.trimmed().isEmpty())
+        return {0.0, {}};
+    const std::optional<double> value = parseScore(text);
+    if (!value)
+        return {std::nullopt, QStringLiteral("Enter a number.")};
+    const QString problem = limitProblem(*value, field);
+    if (!problem.isEmpty())
+        return {std::nullopt, problem};
+    return {value, {}};
+}
+
+QStringList outOfLimits(const QList<Row>& rows, int noOfCa) {
+    QStringList out;
+    for (const Row& row : rows) {
+        for (Field field : fieldsFor(noOfCa)) {
+            const QString problem = limitProblem(row.score(field), field);
+            if (problem.isEmpty())
+                continue;
+            const QString name = field == Field::Exam ? QStringLiteral("Exam")
+                                                      : fieldLabel(field).section(QLatin1Char(' '), 0, 1);
+            QString lower = problem;
+            lower[0] = lower[0].toLower();
+            out.append(QStringLiteral("%1 (%2): %3 %4 \u2013 %5")
+                           .arg(row.name, row.regNumber, name, QString::number(row.score(field)), lower));
+        }
+    }
+    return out;
 }
 
 QString oneDecimal(double value) {
@@ -296,13 +347,13 @@ QString scoreProblem(const QString& text, Field field) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return QStringLiteral("Enter a score.");
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    const std::optional<double> parsed = parseScore(trimmed);
+    if (!parsed)
         return QStringLiteral("Enter a number.");
-    const double max = maxScore(field);
-    if (value < 0 || value > max)
-        return QStringLiteral("Enter a score from 0 to %1.").arg(max);
+    const double value = *parsed;
+    const QString outside = limitProblem(value, field);
+    if (!outside.isEmpty())
+        return outside;
     if (std::abs(value * 2 - std::round(value * 2)) > 1e-9)
         return QStringLiteral("Use steps of 0.5.");
     return {};
@@ -326,6 +377,10 @@ QString saveFailedText() {
 
 QString emptyText() {
     return QStringLiteral("No students enrolled in this class yet.");
+}
+
+QString outOfLimitsText() {
+    return QStringLiteral("Some scores are outside their limits. Correct them before saving the sheet.");
 }
 
 QString parseFailedText() {

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -46,8 +47,21 @@ QString fieldLabel(Field field); // "CA 1 (20)" ... "Exam (60)"
 double caTotal(const Row& row, int noOfCa);
 double total(const Row& row, int noOfCa);
 
+// A typed or imported number: digits with "." or "," as the decimal mark on every locale ("17.5" and
+// "17,5" are seventeen and a half); nothing else (no group separators, no exponent) reads as one.
+std::optional<double> parseScore(const QString& text);
 // A text as a score: a decimal number, else 0 (an empty text too).
 double readNumber(const QString& text);
+// Empty when the value is within 0..the field's limit, else "The exam is out of 60." / "CA 1 is out of 20.".
+QString limitProblem(double value, Field field);
+// A score typed into the table: the value to keep (an empty text is 0), or the refusal to show.
+struct Entry {
+    std::optional<double> value;
+    QString problem;
+};
+Entry readEntry(const QString& text, Field field);
+// Every score of the sheet outside its limit, as "Ada Obi (R/1): Exam 600 – the exam is out of 60.".
+QStringList outOfLimits(const QList<Row>& rows, int noOfCa);
 // One decimal, as the sheet shows scores and totals.
 QString oneDecimal(double value);
 double roundToTenth(double value);
@@ -87,5 +101,6 @@ QString loadFailedText();
 QString saveFailedText();
 QString emptyText();
 QString parseFailedText();
+QString outOfLimitsText(); // the save refused while scores are outside their limits
 
 } // namespace zentrova::scoresheet

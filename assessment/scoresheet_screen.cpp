@@ -6,6 +6,7 @@
 #include "core/app_services.h"
 #include "core/navigation.h"
 #include "core/school_store.h"
+#include "core/workspace_store.h"
 #include "shell/kit/pending_strip.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/kit/screen_parts.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -64,10 +66,13 @@ QLabel* figure(const QString& name, const QString& objectName, QHBoxLayout* row,
 
 } // namespace
 
-ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const QString& subjectClassId, QWidget* parent)
+ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const QString& subjectClassId, QWidget* parent,
+                                   QString tabId)
     : QWidget(parent)
-    , m_model(new ScoreSheetModel(services, subjectClassId, this))
-    , m_frame(new kit::ScreenFrame(QStringLiteral("clipboard-list"), scoresheet::title({}), this)) {
+    , m_model(new ScoreSheetModel(services, subjectClassId, this, tabId))
+    , m_frame(new kit::ScreenFrame(QStringLiteral("clipboard-list"), scoresheet::title({}), this))
+    , m_services(services)
+    , m_tabId(std::move(tabId)) {
     setObjectName(QStringLiteral("zentrovaScoreSheet"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -76,6 +81,14 @@ ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const QString& subject
     m_frame->setPendingStrip(new PendingStrip(
         services, ChangeFilter{QStringLiteral("results"), {QStringLiteral("/result/add-assignment")}},
         QStringLiteral("score sheets"), m_frame));
+    m_back = m_frame->addAction(QStringLiteral("Back to results"), QStringLiteral("arrow-left"),
+                                QStringLiteral("scoreBack"));
+    m_back->setToolTip(QStringLiteral("Back to results (Alt+Left)"));
+    m_back->setVisible(!m_tabId.isEmpty());
+    connect(m_back, &QPushButton::clicked, this, &ScoreSheetScreen::backToResults);
+    auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, this, &ScoreSheetScreen::backToResults);
     m_cardsButton = m_frame->addAction(QStringLiteral("Cards"), QStringLiteral("layout-grid"),
                                        QStringLiteral("scoreViewCards"));
     m_tableButton = m_frame->addAction(QStringLiteral("Table"), QStringLiteral("table"),
@@ -113,7 +126,21 @@ ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const QString& subject
     m_gridLayout = new QGridLayout(m_grid);
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
     m_gridLayout->setSpacing(metrics::cardGap);
-    m_table = new QTableView(m_content);
+    m_entryProblem = new QLabel(m_content);
+    m_entryProblem->setObjectName(QStringLiteral("scoreEntryProblem"));
+    m_entryProblem->setTextFormat(Qt::PlainText);
+    m_entryProblem->setWordWrap(true);
+    Theme::setStyleClass(m_entryProblem, QStringLiteral("error"));
+    m_entryProblem->hide();
+    m_limits = new QLabel(m_content);
+    m_limits->setObjectName(QStringLiteral("scoreOutOfLimits"));
+    m_limits->setTextFormat(Qt::PlainText);
+    m_limits->setWordWrap(true);
+    Theme::setStyleClass(m_limits, QStringLiteral("error"));
+    m_limits->hide();
+    column->addWidget(m_limits);
+    column->addWidget(m_entryProblem);
+    m_table = new ScoreTableView(m_content);
     m_table->setObjectName(QStringLiteral("scoreTable"));
     m_table->setAccessibleName(QStringLiteral("Score sheet"));
     m_tableModel = new ScoreTableModel(m_table);
@@ -147,12 +174,20 @@ ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const QString& subject
 void ScoreSheetScreen::registerIn(ScreenRegistry& registry, AppServices& services) {
     AppServices* s = &services;
     registry.add(QString::fromLatin1(nav::kScoreSheetScreen), [s](const ScreenContext& context) -> QWidget* {
-        return new ScoreSheetScreen(*s, subjectClassOf(context.params), context.parent);
+        return new ScoreSheetScreen(*s, subjectClassOf(context.params), context.parent, context.tabId);
     });
 }
 
 void ScoreSheetScreen::showTab(const QString&, const QJsonObject& params) {
     m_model->showSheet(subjectClassOf(params));
+}
+
+void ScoreSheetScreen::backToResults() {
+    if (m_tabId.isEmpty())
+        return;
+    WorkspaceStore::OpenTabOptions options;
+    options.replace = true; // the tab's default title and no sheet: its results list
+    m_services.workspace().openTab(m_tabId, options);
 }
 
 QWidget* ScoreSheetScreen::buildToolbar() {
@@ -210,6 +245,19 @@ void ScoreSheetScreen::render() {
     m_export->setEnabled(!s.loading);
     m_import->setEnabled(!s.loading && s.loadError.isEmpty());
 
+    const QStringList outside = m_model->outOfLimits();
+    const QString limits =
+        outside.isEmpty()
+            ? QString()
+            : QStringLiteral("Scores outside their limits (the sheet is saved once they are corrected):\n") +
+                  outside.join(QLatin1Char('\n'));
+    if (m_limits->text() != limits)
+        m_limits->setText(limits);
+    m_limits->setVisible(!limits.isEmpty());
+    if (m_entryProblem->text() != s.entryProblem)
+        m_entryProblem->setText(s.entryProblem);
+    m_entryProblem->setVisible(!s.entryProblem.isEmpty() && !cards);
+
     const scoresheet::Figures f = m_model->figures();
     m_average->setText(f.classAverage);
     m_highest->setText(f.highestScore);
@@ -235,6 +283,7 @@ void ScoreSheetScreen::render() {
             renderCards(page);
         } else {
             m_tableModel->setRows(page, noOfCa, m_model->scale());
+            m_table->ensureCurrent();
             const int height = m_table->horizontalHeader()->sizeHint().height() +
                                int(page.size()) * m_table->verticalHeader()->defaultSectionSize() + 4;
             if (m_table->minimumHeight() != height)

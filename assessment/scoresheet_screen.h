@@ -19,6 +19,7 @@ class BusyButton;
 class ScoreCard;
 class ScoreSheetDialogs;
 class ScoreTableModel;
+class ScoreTableView;
 class ScreenRegistry;
 namespace kit {
 class ScreenFrame;
@@ -28,7 +29,9 @@ class ScreenFrame;
 class ScoreSheetScreen : public QWidget, public ScreenActions {
     Q_OBJECT
 public:
-    ScoreSheetScreen(AppServices& services, const QString& subjectClassId, QWidget* parent = nullptr);
+    // tabId: the workspace tab it is shown in, which keeps unsaved edits and is returned to its results list.
+    ScoreSheetScreen(AppServices& services, const QString& subjectClassId, QWidget* parent = nullptr,
+                     QString tabId = {});
     static void registerIn(ScreenRegistry& registry, AppServices& services);
 
     // Another score sheet chosen while this one is shown replaces it.
@@ -36,6 +39,9 @@ public:
 
     ScoreSheetModel& model() const { return *m_model; }
     kit::ScreenFrame* frame() const { return m_frame; }
+    QPushButton* backButton() const { return m_back; }
+    QLabel* entryProblemLabel() const { return m_entryProblem; }
+    QLabel* limitsLabel() const { return m_limits; }
     QPushButton* cardsButton() const { return m_cardsButton; }
     QPushButton* tableButton() const { return m_tableButton; }
     QPushButton* exportButton() const { return m_export; }
@@ -45,7 +51,9 @@ public:
     QLabel* averageLabel() const { return m_average; }
     QLabel* highestLabel() const { return m_highest; }
     QLabel* passRateLabel() const { return m_passRate; }
-    QTableView* table() const { return m_table; }
+    ScoreTableView* table() const { return m_table; }
+    // "Back to results": the tab shows its results list again (asking first when edits are unsaved).
+    void backToResults();
     ScoreTableModel* tableModel() const { return m_tableModel; }
     QList<ScoreCard*> shownCards() const;
     ScoreSheetDialogs* dialogs() const { return m_dialogs; }
@@ -77,7 +85,12 @@ private:
     QList<ScoreCard*> m_cards;
     int m_shown = 0;
     int m_columns = 0;
-    QTableView* m_table = nullptr;
+    ScoreTableView* m_table = nullptr;
+    QPushButton* m_back = nullptr;
+    QLabel* m_entryProblem = nullptr;
+    QLabel* m_limits = nullptr;
+    AppServices& m_services;
+    QString m_tabId;
     ScoreTableModel* m_tableModel = nullptr;
     ScoreSheetDialogs* m_dialogs = nullptr;
     bool m_savedShown = false;

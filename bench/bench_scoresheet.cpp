@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
 
     QWidget window;
     window.resize(1280, 900);
-    auto* screen = new ScoreSheetScreen(services, QStringLiteral("sc-1"), &window);
+    // In a tab, as in the program: every edit is also kept with the tab.
+    auto* screen = new ScoreSheetScreen(services, QStringLiteral("sc-1"), &window, QStringLiteral("results"));
     screen->resize(window.size());
     window.show();
     for (int i = 0; i < 200 && screen->model().state().loading; ++i)
@@ -100,23 +101,33 @@ int main(int argc, char** argv) {
     field->edit()->selectAll();
     window.repaint();
 
-    // Typing and erasing "45.5": the total crosses grade boundaries as the digits come and go.
-    const QString word = QStringLiteral("45.5");
+    // Typing and erasing "45.5", then "65,5": the total crosses grade boundaries as the digits come and go,
+    // and the second word passes the exam's limit of 60, so the limit check refuses it at the cell.
+    const QString words[] = {QStringLiteral("45.5"), QStringLiteral("65,5")};
     std::vector<double> samples;
     QElapsedTimer timer;
+    bool refused = false;
     for (int i = 0; i < kKeystrokes; ++i) {
+        const QString& word = words[(i / 8) % 2];
         const int step = i % (2 * int(word.size()));
         const bool typing = step < word.size();
         timer.start();
         if (typing)
             bench::press(field->edit(),
-                         word[step] == u'.' ? Qt::Key_Period : Qt::Key_0 + (word[step].unicode() - u'0'),
+                         word[step] == u'.'   ? Qt::Key_Period
+                         : word[step] == u',' ? Qt::Key_Comma
+                                              : Qt::Key_0 + (word[step].unicode() - u'0'),
                          QString(word[step]));
         else
             bench::press(field->edit(), Qt::Key_Backspace, QString());
         QCoreApplication::processEvents();
         window.repaint();
         samples.push_back(timer.nsecsElapsed() / 1e6);
+        refused = refused || !screen->model().state().entryProblem.isEmpty();
+    }
+    if (!refused) {
+        std::fprintf(stderr, "bench_scoresheet: no score was refused at its limit\n");
+        return 1;
     }
     const double expected = 0; // all erased again
     if (screen->model().state().rows[kStudents / 2].exam != expected) {

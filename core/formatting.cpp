@@ -75,4 +75,14 @@ QString termLabel(const QString& term) {
     return term;
 }
 
+QString termValue(const QString& label) {
+    if (label == QLatin1String("First Term"))
+        return QStringLiteral("1st");
+    if (label == QLatin1String("Second Term"))
+        return QStringLiteral("2nd");
+    if (label == QLatin1String("Third Term"))
+        return QStringLiteral("3rd");
+    return label;
+}
+
 } // namespace zentrova

@@ -25,5 +25,8 @@ QString formatCount(qint64 count);
 // A term as people read it, wherever it is shown (headers, pickers, tables): 1st -> "First Term",
 // 2nd -> "Second Term", 3rd -> "Third Term"; anything else (a label already) unchanged.
 QString termLabel(const QString& term);
+// The other way: "Second Term" -> 2nd (a label an earlier version stored as the current term); anything
+// else (a value already) unchanged.
+QString termValue(const QString& label);
 
 } // namespace zentrova

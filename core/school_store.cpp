@@ -2,6 +2,7 @@
 #include "core/log.h"
 
 #include "core/api_client.h"
+#include "core/formatting.h"
 #include "core/json_util.h"
 #include "core/local_settings.h"
 
@@ -117,6 +118,8 @@ SchoolStore::State SchoolStore::fromJson(const QJsonObject& stored, State s) {
     layOver(stored, "school", s.school);
     layOver(stored, "currentSession", s.currentSession);
     layOver(stored, "currentTerm", s.currentTerm);
+    if (s.currentTerm)
+        s.currentTerm = termValue(*s.currentTerm); // an earlier version stored the label
     layOver(stored, "lastSyncTime", s.lastSyncTime);
     layOver(stored, "schoolSettings", s.schoolSettings);
     layOver(stored, "examSettings", s.examSettings);
@@ -158,7 +161,7 @@ void SchoolStore::setDashboardOverview(QJsonObject overview) {
 
 void SchoolStore::setAcademicPeriod(std::optional<QString> session, std::optional<QString> term) {
     m_state.currentSession = std::move(session);
-    m_state.currentTerm = std::move(term);
+    m_state.currentTerm = term ? std::optional<QString>(termValue(*term)) : std::nullopt;
     commit();
 }
 

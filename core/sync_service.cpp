@@ -203,9 +203,9 @@ QCoro::Task<> SyncService::refreshContext(QString role) {
         const QJsonValue period = json::unwrap(answer.data);
         const QString session = json::text(period, QStringLiteral("session"));
         const QString term = json::text(period, QStringLiteral("term"));
-        // The same label an activation sets, so the header reads alike after either.
+        // Held as the service names it (2nd): sheets saved under it are found by the service's own terms.
         if (!session.isEmpty() && !term.isEmpty())
-            m_school.setAcademicPeriod(session, termLabel(term));
+            m_school.setAcademicPeriod(session, term);
     } catch (const std::exception&) {
     }
     if (!self)

@@ -4,6 +4,7 @@
 #include "core/navigation.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QSet>
 
 namespace zentrova {
@@ -43,20 +44,16 @@ void WorkspaceStore::openTab(const QString& id, const OpenTabOptions& options) {
         return;
     if (tab(id)) {
         // An open tab keeps the title and params it was first opened with, unless asked to replace them.
-        bool changed = m_state.activeTabId != id;
-        m_state.activeTabId = id;
         if (options.replace) {
-            for (Tab& t : m_state.openTabs) {
-                if (t.id != id)
-                    continue;
-                const QString title = options.title.isEmpty() ? nav::defaultTabTitle(id) : options.title;
-                changed = changed || t.title != title || t.params != options.params;
-                t.title = title;
-                t.params = options.params;
+            const Tab* open = tab(id);
+            if (m_unsaved.contains(id) && open->params != options.params) {
+                // The tab's screen shows its unsaved work until the user agrees to discard it.
+                setActiveTab(id);
+                askThen(id, [this, id, options] { replaceNow(id, options); });
+                return;
             }
         }
-        if (changed)
-            commit(true);
+        replaceNow(id, options);
         return;
     }
     Tab t;
@@ -69,6 +66,29 @@ void WorkspaceStore::openTab(const QString& id, const OpenTabOptions& options) {
     commit(true);
 }
 
+void WorkspaceStore::replaceNow(const QString& id, const OpenTabOptions& options) {
+    if (!tab(id))
+        return;
+    {
+        bool changed = m_state.activeTabId != id;
+        m_state.activeTabId = id;
+        if (options.replace) {
+            if (tab(id)->params != options.params)
+                clearUnsavedWork(id);
+            for (Tab& t : m_state.openTabs) {
+                if (t.id != id)
+                    continue;
+                const QString title = options.title.isEmpty() ? nav::defaultTabTitle(id) : options.title;
+                changed = changed || t.title != title || t.params != options.params;
+                t.title = title;
+                t.params = options.params;
+            }
+        }
+        if (changed)
+            commit(true);
+    }
+}
+
 void WorkspaceStore::openTabAndRun(const QString& id, const QString& action) {
     openTab(id);
     if (m_state.activeTabId == id)
@@ -76,8 +96,84 @@ void WorkspaceStore::openTabAndRun(const QString& id, const QString& action) {
 }
 
 void WorkspaceStore::closeTab(const QString& id) {
+    if (id == kDashboard || m_state.openTabs.size() <= 1 || !tab(id))
+        return;
+    if (m_unsaved.contains(id)) {
+        askThen(id, [this, id] { closeNow(id); });
+        return;
+    }
+    closeNow(id);
+}
+
+QCoro::Task<> WorkspaceStore::askThen(QString tabId, std::function<void()> then) {
+    if (m_asking.contains(tabId))
+        co_return;
+    QPointer<WorkspaceStore> self(this);
+    bool discard = true;
+    if (m_confirm) {
+        m_asking.insert(tabId);
+        const QString question = m_unsaved.value(tabId).question;
+        discard = co_await m_confirm(question);
+        if (!self)
+            co_return;
+        m_asking.remove(tabId);
+    }
+    if (!discard)
+        co_return;
+    clearUnsavedWork(tabId);
+    then();
+}
+
+QCoro::Task<bool> WorkspaceStore::confirmDiscardAll() {
+    QPointer<WorkspaceStore> self(this);
+    QStringList ids;
+    for (const Tab& t : m_state.openTabs) {
+        if (m_unsaved.contains(t.id))
+            ids.append(t.id);
+    }
+    for (const QString& id : m_unsaved.keys()) {
+        if (!ids.contains(id))
+            ids.append(id);
+    }
+    for (const QString& id : std::as_const(ids)) {
+        if (!m_confirm || !m_unsaved.contains(id))
+            continue;
+        if (tab(id))
+            setActiveTab(id);
+        const QString question = m_unsaved.value(id).question;
+        const bool discard = co_await m_confirm(question);
+        if (!self)
+            co_return false;
+        if (!discard)
+            co_return false;
+    }
+    co_return true;
+}
+
+void WorkspaceStore::setUnsavedWork(const QString& tabId, QString question, std::any draft) {
+    m_unsavedOwner = owner();
+    m_unsaved.insert(tabId, UnsavedWork{std::move(question), std::move(draft)});
+    emit unsavedWorkChanged(tabId);
+}
+
+void WorkspaceStore::clearUnsavedWork(const QString& tabId) {
+    if (m_unsaved.remove(tabId))
+        emit unsavedWorkChanged(tabId);
+}
+
+const WorkspaceStore::UnsavedWork* WorkspaceStore::unsavedWork(const QString& tabId) const {
+    const auto it = m_unsaved.constFind(tabId);
+    return it == m_unsaved.constEnd() ? nullptr : &it.value();
+}
+
+QString WorkspaceStore::owner() const {
+    return profile().value(QLatin1String("_id")).toString();
+}
+
+void WorkspaceStore::closeNow(const QString& id) {
     if (id == kDashboard || m_state.openTabs.size() <= 1)
         return;
+    clearUnsavedWork(id);
     qsizetype index = -1;
     for (qsizetype i = 0; i < m_state.openTabs.size(); ++i) {
         if (m_state.openTabs[i].id == id)
@@ -122,6 +218,12 @@ void WorkspaceStore::setCommandPaletteOpen(bool open) {
 }
 
 void WorkspaceStore::refreshAccess() {
+    // Work typed under one session is never shown to the next user.
+    if (!m_unsaved.isEmpty() && owner() != m_unsavedOwner) {
+        const QStringList held = m_unsaved.keys();
+        for (const QString& id : held)
+            clearUnsavedWork(id);
+    }
     emit changed();
 }
 

@@ -47,11 +47,39 @@ void OrderlyQuit::request() {
     finishWhenIdle();
 }
 
+void OrderlyQuit::setUnsavedWorkCheck(std::function<bool()> hasUnsaved,
+                                      std::function<QCoro::Task<bool>()> confirm) {
+    m_hasUnsaved = std::move(hasUnsaved);
+    m_confirmDiscard = std::move(confirm);
+}
+
 bool OrderlyQuit::allowClose() {
     if (m_done)
         return true;
+    if (!m_requested && !m_discardAgreed && m_hasUnsaved && m_confirmDiscard && m_hasUnsaved()) {
+        askToDiscard();
+        return false;
+    }
     request();
     return m_done;
+}
+
+QCoro::Task<> OrderlyQuit::askToDiscard() {
+    if (m_asking)
+        co_return;
+    QPointer<OrderlyQuit> self(this);
+    m_asking = true;
+    const bool discard = co_await m_confirmDiscard();
+    if (!self)
+        co_return;
+    m_asking = false;
+    if (!discard)
+        co_return;
+    m_discardAgreed = true;
+    if (m_window)
+        m_window->close(); // comes back to allowClose, which now quits
+    else
+        request();
 }
 
 void OrderlyQuit::finishWhenIdle() {

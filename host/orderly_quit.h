@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 
 class QSocketNotifier;
@@ -25,6 +27,10 @@ public:
     OrderlyQuit(MutationQueue& queue, MainWindow* window, std::function<void()> quit,
                 QObject* parent = nullptr);
 
+    // Work on screen that is not saved yet: closing the window asks first (`confirm`, true to discard) and
+    // stays open when the user declines. A termination signal does not ask.
+    void setUnsavedWorkCheck(std::function<bool()> hasUnsaved, std::function<QCoro::Task<bool>()> confirm);
+
     // Starts quitting; safe to call again.
     void request();
     // True once nothing is in flight and quit has been called.
@@ -39,6 +45,7 @@ signals:
 
 private:
     void finishWhenIdle();
+    QCoro::Task<> askToDiscard();
 
     MutationQueue& m_queue;
     QPointer<MainWindow> m_window;
@@ -46,6 +53,10 @@ private:
     QTimer m_notice;
     bool m_requested = false;
     bool m_done = false;
+    std::function<bool()> m_hasUnsaved;
+    std::function<QCoro::Task<bool>()> m_confirmDiscard;
+    bool m_asking = false;
+    bool m_discardAgreed = false;
 };
 
 // SIGTERM and SIGINT become `onSignal` on the event thread (the handler only writes a byte to a pipe). Call

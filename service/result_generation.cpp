@@ -148,8 +148,9 @@ Generated generateClassResults(Db& db, const QString& school, const QString& cla
 
     // Competition ranking: equal figures share a position and the next one skips (1, 2, 2, 4).
     const QString method = rankingMethod(db, school);
+    // Compared in hundredths: sums of rounded subject totals must not split a tie by a rounding error.
     const auto figure = [&method](const Sheet& s) {
-        return method == QLatin1String("average") ? s.average : s.total;
+        return qRound64((method == QLatin1String("average") ? s.average : s.total) * 100);
     };
     std::stable_sort(sheets.begin(), sheets.end(),
                      [&figure](const Sheet& a, const Sheet& b) { return figure(a) > figure(b); });

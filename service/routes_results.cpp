@@ -68,15 +68,17 @@ Reply listResults(Call& call) {
     const QString classId = call.hasQuery(QStringLiteral("classId")) ? call.query(QStringLiteral("classId"))
                                                                      : call.query(QStringLiteral("class"));
     QList<QJsonObject> results;
-    QHash<QString, int> classSizes; // results per class, session and term
+    QHash<QString, int> enrolment; // students per class
+    for (const QJsonObject& student : call.all(collections::Students)) {
+        if (str(student, "status") != QLatin1String("inactive"))
+            ++enrolment[str(student, "classId")];
+    }
     for (const QJsonObject& result : call.all(collections::Results)) {
         if ((!session.isEmpty() && str(result, "sessionId") != session) ||
             (!term.isEmpty() && str(result, "termId") != term) ||
             (!classId.isEmpty() && str(result, "classId") != classId))
             continue;
         results.append(result);
-        ++classSizes[str(result, "classId") + QLatin1Char('|') + str(result, "sessionId") + QLatin1Char('|') +
-                     str(result, "termId")];
     }
     const ListPage page = pageOf(results, call.paging());
     Embeds embeds(call);
@@ -97,8 +99,7 @@ Reply listResults(Call& call) {
             sectionOrder.append(section);
         if (!classOrder[section].contains(resultClass))
             classOrder[section].append(resultClass);
-        const int size = classSizes.value(resultClass + QLatin1Char('|') + str(result, "sessionId") +
-                                          QLatin1Char('|') + str(result, "termId"));
+        const int size = enrolment.value(resultClass);
         byClass[resultClass].append(resultRecord(result, embeds, size, school));
     }
     QJsonArray groups;
@@ -137,12 +138,12 @@ std::optional<Reply> refusedCommenter(Call& call, const QJsonObject& result) {
                                              "officers may edit its comments."));
 }
 
+// The class size is the class's enrolment (its students not withdrawn), not the number of results.
 int classSizeOf(Call& call, const QJsonObject& result) {
     int size = 0;
-    for (const QJsonObject& other : call.all(collections::Results)) {
-        if (str(other, "classId") == str(result, "classId") &&
-            str(other, "sessionId") == str(result, "sessionId") &&
-            str(other, "termId") == str(result, "termId"))
+    for (const QJsonObject& student : call.all(collections::Students)) {
+        if (str(student, "classId") == str(result, "classId") &&
+            str(student, "status") != QLatin1String("inactive"))
             ++size;
     }
     return size;

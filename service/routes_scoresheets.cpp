@@ -150,6 +150,12 @@ Reply addAssignment(Call& call) {
             if (!readScore(entry, key, &v))
                 return Reply::refuse(400, QStringLiteral("%1 of %2 must be a number of 0 or more.")
                                               .arg(QLatin1String(key), number));
+            // Each assessment is out of 20 and the exam out of 60.
+            const double limit = qstrcmp(key, "exam") == 0 ? 60 : 20;
+            if (v.isDouble() && v.toDouble() > limit)
+                return Reply::refuse(400, QStringLiteral("%1 of %2 is %3; it is out of %4.")
+                                              .arg(QLatin1String(key), number, QString::number(v.toDouble()),
+                                                   QString::number(limit)));
             fields.insert(QLatin1String(key), v);
         }
         entries.append({studentId, fields});

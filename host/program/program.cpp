@@ -4,6 +4,7 @@
 #include "core/app_services.h"
 #include "core/network_status.h"
 #include "core/updater_store.h"
+#include "core/workspace_store.h"
 #include "host/host_app.h"
 #include "host/orderly_quit.h"
 #include "host/package_install.h"
@@ -54,6 +55,9 @@ void installOrderlyQuit(HostApp& host, AppServices& services, QObject* owner) {
     auto* quit = new OrderlyQuit(
         services.queue(), &host.window(), [] { QCoreApplication::quit(); }, owner);
     host.window().setCloseGuard([quit = QPointer<OrderlyQuit>(quit)] { return !quit || quit->allowClose(); });
+    AppServices* s = &services;
+    quit->setUnsavedWorkCheck([s] { return s->workspace().hasUnsavedWork(); },
+                              [s] { return s->workspace().confirmDiscardAll(); });
     installTerminationHandler(quit, [quit] { quit->request(); });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, quit,
                      [quit](QSessionManager&) { quit->request(); });

@@ -59,7 +59,7 @@ QString schoolLine(const std::optional<QString>& schoolName, const std::optional
                    const std::optional<QString>& term) {
     return QStringLiteral("%1 \u2022 Academic Session: %2 (%3)")
         .arg(orElse(schoolName, "Zentrova Institution"), orElse(session, "2025/2026"),
-             orElse(term, "1st Term"));
+             term && !term->isEmpty() ? termLabel(*term) : QStringLiteral("1st Term"));
 }
 
 QString pendingChipText(int queued) {

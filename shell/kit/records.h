@@ -106,10 +106,12 @@ QList<SectionRecord> sectionsFrom(const QJsonArray& list);
 // A list read from the top level of an answer's body; empty when that member is not a list.
 QJsonArray topLevelList(const QJsonValue& body, const QString& member);
 
-// The /class answer's payload (a list of groups, each with `classes`) flattened in order; groups without
-// a `classes` list give nothing.
+// The /class answer's payload flattened in order: a group's `classes`, and a plain class entry (one
+// without a `classes` list) as itself.
 QJsonArray flattenClassGroups(const QJsonValue& payload);
-ClassArm classFromJson(const QJsonObject& record); // formMaster: the service's
+// The one class-list reader: plain and grouped entries alike, each arm's code its `code`, else its `name`.
+QList<ClassArm> classListFrom(const QJsonValue& payload);
+ClassArm classFromJson(const QJsonObject& record); // formMaster: the service's; code falls back to name
 QList<ClassArm> classesFrom(const QJsonArray& list);
 StaffRecord staffFromJson(const QJsonObject& record);
 QList<StaffRecord> staffFrom(const QJsonArray& list);

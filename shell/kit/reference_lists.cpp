@@ -61,8 +61,8 @@ QCoro::Task<kit::Fetched<QList<SectionRecord>>> sections(ApiClient* api) {
 QCoro::Task<kit::Fetched<QList<ClassArm>>> classes(ApiClient* api) {
     QCoro::Task<ApiResponse> call = api->request(requests::classes());
     const ApiResponse response = co_await call;
-    co_return kit::Fetched<QList<ClassArm>>{
-        records::classesFrom(records::flattenClassGroups(json::unwrap(response.data))), originOf(response)};
+    co_return kit::Fetched<QList<ClassArm>>{records::classListFrom(json::unwrap(response.data)),
+                                            originOf(response)};
 }
 
 QCoro::Task<kit::Fetched<QList<SubjectRecord>>> subjects(ApiClient* api) {

@@ -5,6 +5,7 @@
 #include "build_config.h"
 #include "core/app_services.h"
 #include "core/auth_store.h"
+#include "core/formatting.h"
 #include "core/mutation_queue.h"
 #include "core/navigation.h"
 #include "core/school_store.h"
@@ -46,7 +47,7 @@ QString periodLine(const std::optional<QString>& session, const std::optional<QS
     if (session && !session->isEmpty())
         parts << *session;
     if (term && !term->isEmpty())
-        parts << QStringLiteral("\u2022 ") + *term;
+        parts << QStringLiteral("\u2022 ") + termLabel(*term);
     return parts.join(u' ');
 }
 
@@ -157,7 +158,12 @@ QCoro::Task<bool> HeaderModel::manualSync() {
 }
 
 QCoro::Task<> HeaderModel::signOut() {
-    co_await m_services.auth().logout();
+    QPointer<HeaderModel> self(this);
+    AppServices* services = &m_services;
+    const bool discard = co_await services->workspace().confirmDiscardAll();
+    if (!self || !discard)
+        co_return;
+    co_await services->auth().logout();
 }
 
 void HeaderModel::openDashboard() {

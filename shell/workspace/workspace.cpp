@@ -14,9 +14,12 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
 
 namespace zentrova {
 
@@ -25,6 +28,20 @@ namespace {
 const StyleRules kStyle(
     QStringLiteral("#zentrovaWorkspace { background: @bg@; }"
                    "#zentrovaContentArea, #zentrovaContentArea > QWidget > QWidget { background: @bg@; }"));
+
+// Asks before a tab's unsaved work is discarded; Cancel is the default (Enter or Escape keeps the work).
+QCoro::Task<bool> askToDiscard(QPointer<QWidget> parent, QString question) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Unsaved changes"), question,
+                                QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box->setObjectName(QStringLiteral("discardUnsavedQuestion"));
+    box->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    const int result = co_await qCoro(box, &QMessageBox::finished);
+    co_return result == QMessageBox::Discard;
+}
 
 } // namespace
 
@@ -87,10 +104,17 @@ Workspace::Workspace(WorkspaceStore& store, ScreenRegistry registry, Hooks hooks
     });
     addAction(closeTab);
 
+    m_storeAlive = &m_store;
+    QPointer<QWidget> self(this);
+    m_store.setDiscardConfirmation(
+        [self](QString question) { return askToDiscard(self, std::move(question)); });
+
     qApp->installEventFilter(this);
 }
 
 Workspace::~Workspace() {
+    if (m_storeAlive)
+        m_storeAlive->setDiscardConfirmation({});
     qApp->removeEventFilter(this);
 }
 

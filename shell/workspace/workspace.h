@@ -59,6 +59,7 @@ protected:
 
 private:
     WorkspaceStore& m_store;
+    QPointer<WorkspaceStore> m_storeAlive; // the services may go before the window at exit
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_header;
     QPointer<QWidget> m_footer;

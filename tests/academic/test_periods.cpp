@@ -233,12 +233,12 @@ void TestPeriods::periodAfterActivation() {
              std::make_pair(QString("2026/2027"), QString()));
     TermRecord term{"t1", "2nd", "2025/2026", {}, {}, "inactive", {}};
     QCOMPARE(PeriodsModel::periodAfterTermActivation(term, QString("2024/2025")),
-             std::make_pair(QString("2025/2026"), QString("Second Term")));
+             std::make_pair(QString("2025/2026"), QString("2nd")));
     term.session.clear();
     QCOMPARE(PeriodsModel::periodAfterTermActivation(term, QString("2024/2025")),
-             std::make_pair(QString("2024/2025"), QString("Second Term")));
+             std::make_pair(QString("2024/2025"), QString("2nd")));
     QCOMPARE(PeriodsModel::periodAfterTermActivation(term, std::nullopt),
-             std::make_pair(QString(), QString("Second Term")));
+             std::make_pair(QString(), QString("2nd")));
 }
 
 void TestPeriods::loadsListsWithStartingSession() {
@@ -386,7 +386,7 @@ void TestPeriods::activationSetsCurrentPeriod() {
     const QString second = termOf(model, "2025/2026", "2nd")->id;
     QVERIFY(awaitTask(model.activateTerm(second)));
     QCOMPARE(school.state().currentSession, QString("2025/2026"));
-    QCOMPARE(school.state().currentTerm, QString("Second Term"));
+    QCOMPARE(school.state().currentTerm, QString("2nd"));
     // The reloaded list shows what the service made of it.
     QVERIFY(termOf(model, "2025/2026", "2nd")->isActive());
     QVERIFY(!termOf(model, "2025/2026", "1st")->isActive());
@@ -398,7 +398,7 @@ void TestPeriods::activationSetsCurrentPeriod() {
     const QString older = sessionTitled(model, "2024/2025")->id;
     QVERIFY(awaitTask(model.activateSession(older)));
     QCOMPARE(school.state().currentSession, QString("2024/2025"));
-    QCOMPARE(school.state().currentTerm, QString("Second Term"));
+    QCOMPARE(school.state().currentTerm, QString("2nd"));
     QVERIFY(sessionTitled(model, "2024/2025")->isActive());
     QCOMPARE(periods::activeChipText(school.state().currentSession, school.state().currentTerm),
              QString("Active: 2024/2025 • Second Term"));
@@ -416,7 +416,7 @@ void TestPeriods::refusedActivationKeepsPeriod() {
     QFETCH(ScriptedAnswer, answer);
     CoreHarness h;
     h.signIn();
-    h.services().school().setAcademicPeriod(QString("2025/2026"), QString("First Term"));
+    h.services().school().setAcademicPeriod(QString("2025/2026"), QString("1st"));
     scriptLists(
         h, {},
         {QJsonObject{{"_id", "t2"}, {"term", "2nd"}, {"session", "2025/2026"}, {"status", "inactive"}}}, {});
@@ -425,7 +425,7 @@ void TestPeriods::refusedActivationKeepsPeriod() {
     awaitTask(model.load());
     QVERIFY(!awaitTask(model.activateTerm("t2")));
     QTEST(model.state().alert, "alert");
-    QCOMPARE(h.services().school().state().currentTerm, QString("First Term"));
+    QCOMPARE(h.services().school().state().currentTerm, QString("1st"));
     QVERIFY(model.state().activatingId.isEmpty());
     QCOMPARE(h.services().queue().state().mutations.size(), 0);
     // Sent with the status in the query and in the body.
@@ -461,7 +461,7 @@ void TestPeriods::offlineWritesQueueAndReplay() {
     QVERIFY(awaitTask(model.submitSection()));
     // The period follows the activations although nothing reached the service.
     QCOMPARE(client->services().school().state().currentSession, QString("2025/2026"));
-    QCOMPARE(client->services().school().state().currentTerm, QString("Second Term"));
+    QCOMPARE(client->services().school().state().currentTerm, QString("2nd"));
     // The reloads came from the cache: the new records do not show yet.
     QVERIFY(!sessionTitled(model, "2030/2031"));
     QCOMPARE(model.state().error, QString());
@@ -706,7 +706,7 @@ void TestPeriods::activationOutlivesClosedScreen() {
     model.reset();
     h.transport().releaseAll();
     // Sent: the period follows although the screen is gone, and nothing else is sent.
-    QTRY_COMPARE(h.services().school().state().currentTerm, QString("Second Term"));
+    QTRY_COMPARE(h.services().school().state().currentTerm, QString("2nd"));
     QCOMPARE(h.services().school().state().currentSession, QString("2025/2026"));
     QCOMPARE(h.transport().count("PATCH", "/term/t2"), 1);
     QCOMPARE(h.transport().count("GET", "/term"), 1);

@@ -159,6 +159,16 @@ private slots:
                                      << head + QStringList{"Class size: 40"} + tail;
         QTest::newRow("position null")
             << record("Ada Obi", QJsonValue::Null, 40) << head + QStringList{"Class size: 40"} + tail;
+        // Figures that cannot be right read "—", never a wrapped ordinal.
+        QTest::newRow("position 1e10") << record("Ada Obi", 1e10, 40)
+                                       << head + QStringList{"Class size: 40", "Position: — of 40"} + tail;
+        QTest::newRow("position 7.5")
+            << record("Ada Obi", 7.5, 40) << head + QStringList{"Class size: 40", "Position: — of 40"} + tail;
+        QTest::newRow("class size 1e10")
+            << record("Ada Obi", 3, 1e10) << head + QStringList{"Class size: —", "Position: 3rd of —"} + tail;
+        QTest::newRow("class size 100000")
+            << record("Ada Obi", 3, 100000)
+            << head + QStringList{"Class size: 100000", "Position: 3rd of 100000"} + tail;
     }
     void studentBlock() {
         QFETCH(QJsonObject, record);

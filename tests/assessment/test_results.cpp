@@ -35,6 +35,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -93,7 +94,12 @@ private slots:
     void setsAcrossSectionGroups();
     void termsOfTheChosenSession_data();
     void termsOfTheChosenSession();
+    void commentEditorOffered_data();
+    void commentEditorOffered();
     void generateDialog();
+    void generateSaysWhatItIsMadeFrom();
+    void generateDialogReadsEveryClassShape_data();
+    void generateDialogReadsEveryClassShape();
     void teacherOpensAndSavesOwnSheet();
     void examOfficerSavesAnySheet();
     void directorStillUsesSubjects();
@@ -161,6 +167,70 @@ void TestResults::termsOfTheChosenSession() {
     QFETCH(QString, sessionId);
     QFETCH(bool, offered);
     QCOMPARE(results::termOffered(term, sessionId, "2025/2026"), offered);
+}
+
+void TestResults::commentEditorOffered_data() {
+    QTest::addColumn<QJsonObject>("profile");
+    QTest::addColumn<bool>("offered");
+    const auto staff = [](const QString& id, const QString& role, const QJsonArray& permissions = {}) {
+        return QJsonObject{{"_id", id}, {"staffType", role}, {"permissions", permissions}};
+    };
+    QTest::newRow("the class's form master") << staff("t1", "teacher") << true;
+    QTest::newRow("another class's form master") << staff("t2", "teacher") << false;
+    QTest::newRow("a teacher") << staff("t3", "teacher") << false;
+    QTest::newRow("principal") << staff("p1", "Principal") << true;
+    QTest::newRow("exam officer") << staff("e1", "exam-officer") << true;
+    QTest::newRow("exam officer by permission") << staff("e2", "teacher", {"exam-officer"}) << true;
+    QTest::newRow("finance officer") << staff("f1", "finance-officer") << false;
+    QTest::newRow("admin officer") << staff("a1", "admin-officer") << false;
+}
+
+void TestResults::commentEditorOffered() {
+    QFETCH(QJsonObject, profile);
+    QFETCH(bool, offered);
+    const QJsonArray classes{
+        QJsonObject{
+            {"section", "Junior"},
+            {"classes", QJsonArray{QJsonObject{{"_id", "c1"}, {"code", "JSS 1"}, {"formMaster", "t1"}}}}},
+        QJsonObject{{"_id", "c2"}, {"code", "JSS 2"}, {"formMaster", "t2"}}};
+    QCOMPARE(results::mayComment(profile, "c1", classes), offered);
+}
+
+void TestResults::generateDialogReadsEveryClassShape_data() {
+    QTest::addColumn<QJsonArray>("payload");
+    QTest::addColumn<QStringList>("offered");
+    const QJsonObject gold{{"_id", "c1"}, {"code", "JSS 1"}, {"subclass", "Gold"}};
+    const QJsonObject named{{"_id", "c2"}, {"name", "Primary 4"}, {"subclass", "B"}};
+    QTest::newRow("grouped, with code")
+        << QJsonArray{QJsonObject{{"section", "Junior"}, {"classes", QJsonArray{gold}}}}
+        << QStringList{"JSS 1 Gold"};
+    QTest::newRow("grouped, name only")
+        << QJsonArray{QJsonObject{{"section", "Primary"}, {"classes", QJsonArray{named}}}}
+        << QStringList{"Primary 4 B"};
+    QTest::newRow("plain, with code") << QJsonArray{gold} << QStringList{"JSS 1 Gold"};
+    QTest::newRow("plain, name only") << QJsonArray{named, QJsonObject{{"_id", "c3"}, {"name", "Nursery 1"}}}
+                                      << QStringList{"Primary 4 B", "Nursery 1"};
+    QTest::newRow("both shapes, in order")
+        << QJsonArray{named, QJsonObject{{"section", "Junior"}, {"classes", QJsonArray{gold}}}}
+        << QStringList{"Primary 4 B", "JSS 1 Gold"};
+}
+
+void TestResults::generateDialogReadsEveryClassShape() {
+    QFETCH(QJsonArray, payload);
+    QFETCH(QStringList, offered);
+    test::CoreHarness h;
+    h.signIn();
+    h.transport().setAnswer("GET", "/class", test::ScriptedAnswer::json(200, QJsonObject{{"data", payload}}));
+    h.transport().setAnswer("GET", "/session",
+                            test::ScriptedAnswer::json(200, QJsonObject{{"sessions", QJsonArray{}}}));
+    h.transport().setAnswer("GET", "/term",
+                            test::ScriptedAnswer::json(200, QJsonObject{{"terms", QJsonArray{}}}));
+    ResultsModel model(h.services(), "results");
+    awaitTask(model.openGenerate());
+    QStringList labels;
+    for (const ClassArm& c : model.state().generate.classes)
+        labels.append((c.code + ' ' + c.subclass).trimmed());
+    QCOMPARE(labels, offered);
 }
 
 void TestResults::generateDialog() {
@@ -362,6 +432,48 @@ void TestResults::teacherOfflineSeesOnlyOwnSheets() {
     const QString me = services.auth().state().user->value("_id").toString();
     for (const subjects::Assignment& a : s.sheets.items)
         QCOMPARE(a.teacher.toObject()["_id"].toString(), me);
+}
+
+void TestResults::generateSaysWhatItIsMadeFrom() {
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "demo"}));
+    ServiceClient client(service.baseUrl());
+    QVERIFY(client.signIn(service.account("exam-officer")));
+    ResultsModel model(client.services(), "results");
+    awaitTask(model.openGenerate());
+    const ResultsModel::Generate& g = model.state().generate;
+    model.setGenerateSession(g.sessions.first().id);
+    QString first;
+    for (const QJsonObject& t : model.offeredTerms()) {
+        if (t["term"] == "1st")
+            first = t["_id"].toString();
+    }
+    model.setGenerateTerm(first);
+    QString gold;
+    for (const ClassArm& c : g.classes) {
+        if (c.code == "JSS 1" && c.subclass == "Gold")
+            gold = c.id;
+    }
+    model.setGenerateClass(gold);
+
+    // The demo leaves the first student of every sheet unscored: said per subject, and asked first.
+    service.resetRequests();
+    QVERIFY(!awaitTask(model.generate()));
+    QVERIFY(!g.coverage.isEmpty());
+    QRegularExpression line("^(.+): (\\d+) of (\\d+) students scored$");
+    for (const QString& l : g.coverage) {
+        const QRegularExpressionMatch m = line.match(l);
+        QVERIFY2(m.hasMatch(), qPrintable(l));
+        QVERIFY2(m.captured(2).toInt() < m.captured(3).toInt(), qPrintable(l));
+    }
+    QVERIFY(g.coverage.filter(QRegularExpression("^Mathematics: ")).size() == 1);
+    QCOMPARE(g.error, results::incompleteText());
+    QCOMPARE(service.requestsTo("POST", "/api/v1/result/generate-result").size(), 0);
+
+    // Agreed: generated.
+    QVERIFY(awaitTask(model.generate()));
+    QCOMPARE(service.requestsTo("POST", "/api/v1/result/generate-result").size(), 1);
+    QCOMPARE(g.success, results::generatedText());
 }
 
 void TestResults::openSheetIsReplacedInItsTab() {

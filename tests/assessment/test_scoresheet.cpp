@@ -1,7 +1,10 @@
 // Score sheets: the sheet's rules (rows, totals, figures, import and export, the dialog's checks), the model
 // against the substitute service online and offline, and the screen offscreen.
+#include "academic/periods_model.h"
 #include "academic/subject_rules.h"
 #include "assessment/grade_badge.h"
+#include "assessment/register.h"
+#include "assessment/results_screen.h"
 #include "assessment/score_card.h"
 #include "assessment/score_table.h"
 #include "assessment/scoresheet_dialogs.h"
@@ -9,9 +12,12 @@
 #include "assessment/scoresheet_screen.h"
 #include "core/auth_store.h"
 #include "core/mutation_queue.h"
+#include "core/navigation.h"
 #include "core/school_store.h"
 #include "core/spreadsheet_reader.h"
 #include "core/spreadsheet_writer.h"
+#include "core/sync_service.h"
+#include "core/workspace_store.h"
 #include "shell/kit/form_field.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/screen_frame.h"
@@ -20,6 +26,9 @@
 #include "shell/widgets/empty_state.h"
 #include "shell/widgets/error_banner.h"
 #include "shell/widgets/modal.h"
+#include "shell/workspace/header_model.h"
+#include "shell/workspace/screen_registry.h"
+#include "shell/workspace/tab_content.h"
 #include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
@@ -31,12 +40,15 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -111,6 +123,12 @@ private slots:
     void refusedSheetsChangeNothing();
     void anotherSheetsCacheIsRefused();
     void offlineSaveReplaysOnceAfterRestart();
+    void typedScoresOnAnyLocale_data();
+    void typedScoresOnAnyLocale();
+    void importBeyondLimitsIsListedNotSent();
+    void savedUnderTheTermTheServiceNames();
+    void unsavedScoresStayWithTheirTab();
+    void scoreTableByKeyboard();
     void screen();
     void screenClosedWhileLoading();
 };
@@ -365,6 +383,8 @@ void TestScoreSheet::refusedSheetsChangeNothing_data() {
     QTest::newRow("a student of another class") << "ZDA/2025/9999" << QJsonValue(10);
     QTest::newRow("a negative score") << "" << QJsonValue(-1);
     QTest::newRow("a score that is text") << "" << QJsonValue("ten");
+    QTest::newRow("an exam beyond 60") << "" << QJsonValue(600);
+    QTest::newRow("an exam just beyond 60") << "" << QJsonValue(60.5);
 }
 
 void TestScoreSheet::refusedSheetsChangeNothing() {
@@ -467,6 +487,336 @@ void TestScoreSheet::offlineSaveReplaysOnceAfterRestart() {
     QCOMPARE(model.row(studentId)->ca1, 17.5);
 }
 
+void TestScoreSheet::typedScoresOnAnyLocale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Field>("field");
+    QTest::addColumn<QVariant>("kept"); // the score kept, or none (refused)
+    QTest::addColumn<QString>("problem");
+    for (const char* locale : {"en_NG", "fr_FR", "de_DE"}) {
+        const auto row = [locale](const char* name) {
+            QTestData& data =
+                QTest::newRow(qPrintable(QString("%1 %2").arg(QLatin1String(locale), QLatin1String(name))));
+            data << QString(locale);
+            return &data;
+        };
+        *row("point") << "17.5" << Field::Ca1 << QVariant(17.5) << "";
+        *row("comma") << "17,5" << Field::Ca1 << QVariant(17.5) << "";
+        *row("the limit") << "20" << Field::Ca2 << QVariant(20.0) << "";
+        *row("past the limit") << "21" << Field::Ca1 << QVariant() << "CA 1 is out of 20.";
+        *row("past the exam's limit") << "60,5" << Field::Exam << QVariant() << "The exam is out of 60.";
+        *row("below 0") << "-1" << Field::Ca2 << QVariant() << "CA 2 is out of 20.";
+        *row("not a number") << "abc" << Field::Ca1 << QVariant() << "Enter a number.";
+        *row("grouped digits") << "1.000,5" << Field::Exam << QVariant() << "Enter a number.";
+        *row("cleared") << "" << Field::Exam << QVariant(0.0) << "";
+    }
+}
+
+void TestScoreSheet::typedScoresOnAnyLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(Field, field);
+    QFETCH(QVariant, kept);
+    QFETCH(QString, problem);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+
+    // The rule the table, the dialog and the import share.
+    const scoresheet::Entry entry = scoresheet::readEntry(typed, field);
+    QCOMPARE(entry.problem, problem);
+    QCOMPARE(entry.value ? QVariant(*entry.value) : QVariant(), kept);
+
+    // The cell's field reads what is typed by the same rule, not by the locale's.
+    ScoreField cell(scoresheet::maxScore(field));
+    cell.edit()->clear();
+    QTest::keyClicks(cell.edit(), typed);
+    if (typed == "abc") {
+        QCOMPARE(cell.edit()->text(), QString()); // letters never reach the cell
+        return;
+    }
+    QCOMPARE(cell.edit()->text(), typed);
+    if (kept.isValid() && !typed.isEmpty())
+        QCOMPARE(cell.value(), kept.toDouble());
+
+    // The sheet keeps the score, or refuses it at the cell and keeps the one before.
+    test::CoreHarness h;
+    h.signIn();
+    h.transport().setAnswer(
+        "GET", "/result/get-assignment",
+        test::ScriptedAnswer::json(
+            200,
+            QJsonObject{{"data", QJsonObject{{"students", QJsonArray{student("s1", "Ada", "", "Obi", "R/1")}},
+                                             {"assignments", QJsonArray{saved("s1", 5, 5, 5, 30)}}}}}));
+    ScoreSheetModel model(h.services(), "sc1");
+    awaitTask(model.load());
+    QCOMPARE(model.state().rows.size(), 1);
+    const double previous = model.state().rows[0].score(field);
+    model.setScore("s1", field, typed);
+    QCOMPARE(model.state().rows[0].score(field), kept.isValid() ? kept.toDouble() : previous);
+    QCOMPARE(model.state().entryProblem, problem);
+    QCOMPARE(model.state().dirty, kept.isValid() && kept.toDouble() != previous);
+}
+
+void TestScoreSheet::importBeyondLimitsIsListedNotSent() {
+    ServiceProcess service;
+    const std::unique_ptr<ServiceClient> client = test::startSignedIn(service);
+    QVERIFY(client);
+    AppServices& services = client->services();
+    const subjects::Assignment sheet =
+        sheetOf(service, service.login(service.account("director")), "English Language", "JSS 1 Gold");
+    ScoreSheetModel model(services, sheet.id);
+    awaitTask(model.load());
+    const QList<Row> before = model.state().rows;
+    QVERIFY(before.size() > 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("scores.xlsx");
+    SpreadsheetTable table;
+    table.sheetName = "Score Sheet";
+    table.columns = {"Reg No", "1st CA Test", "2nd CA Test", "Exam"};
+    table.rows = {
+        QVariantMap{{"Reg No", before[0].regNumber}, {"1st CA Test", 10}, {"2nd CA Test", 12}, {"Exam", 600}},
+        QVariantMap{
+            {"Reg No", before[1].regNumber}, {"1st CA Test", "7,5"}, {"2nd CA Test", 25}, {"Exam", 40}}};
+    QVERIFY(writeSpreadsheet(path, table).isEmpty());
+    QVERIFY(model.importFile(path));
+    QCOMPARE(model.state().rows[1].ca1, 7.5); // a decimal comma in a cell
+    const QStringList listed = model.outOfLimits();
+    QCOMPARE(listed.size(), 2);
+    QVERIFY2(listed[0].contains(before[0].regNumber) && listed[0].contains("Exam 600") &&
+                 listed[0].endsWith("the exam is out of 60."),
+             qPrintable(listed[0]));
+    QVERIFY2(listed[1].contains("CA 2 25"), qPrintable(listed[1]));
+
+    service.resetRequests();
+    QVERIFY(!awaitTask(model.save()));
+    QCOMPARE(model.state().saveError, scoresheet::outOfLimitsText());
+    QCOMPARE(service.requestsTo("POST", "/api/v1/result/add-assignment/" + sheet.id).size(), 0);
+    QVERIFY(services.queue().state().mutations.isEmpty());
+
+    // Corrected at the cell, the sheet goes.
+    model.setScore(before[0].studentId, Field::Exam, "60");
+    model.setScore(before[1].studentId, Field::Ca2, "20");
+    QVERIFY(model.outOfLimits().isEmpty());
+    QVERIFY(awaitTask(model.save()));
+    QCOMPARE(service.requestsTo("POST", "/api/v1/result/add-assignment/" + sheet.id).size(), 1);
+}
+
+void TestScoreSheet::savedUnderTheTermTheServiceNames() {
+    ServiceProcess service;
+    const std::unique_ptr<ServiceClient> client = test::startSignedIn(service);
+    QVERIFY(client);
+    AppServices& services = client->services();
+    const QString token = service.login(service.account("director"));
+    const subjects::Assignment sheet = sheetOf(service, token, "Mathematics", "JSS 1 Gold");
+    QString second;
+    for (const QJsonValue& t : service.call("GET", "/term?limit=100", QJsonValue::Undefined, token)
+                                   .json.toObject()["terms"]
+                                   .toArray()) {
+        if (t["term"] == "2nd" && t["session"] == "2025/2026")
+            second = t["_id"].toString();
+    }
+    QVERIFY(!second.isEmpty());
+    const auto saveBodyTerm = [&]() -> QJsonValue {
+        ScoreSheetModel model(services, sheet.id);
+        awaitTask(model.load());
+        service.resetRequests();
+        if (!awaitTask(model.save()))
+            return QJsonValue::Undefined;
+        const QJsonArray saves = service.requestsTo("POST", "/api/v1/result/add-assignment/" + sheet.id);
+        return saves.isEmpty() ? QJsonValue::Undefined
+                               : QJsonDocument::fromJson(saves.last()["body"].toString().toUtf8())
+                                     .object()["assignments"]
+                                     .toArray()
+                                     .first()["term"];
+    };
+
+    // The service makes 2nd current; the sync-down holds it as sent, the header shows its label.
+    QCOMPARE(
+        service.call("PATCH", "/term/" + second + "?status=active", QJsonObject{{"status", "active"}}, token)
+            .status,
+        200);
+    awaitTask(services.sync().syncDown());
+    QCOMPARE(services.school().state().currentTerm, QString("2nd"));
+    QCOMPARE(
+        header::periodLine(services.school().state().currentSession, services.school().state().currentTerm),
+        QString("2025/2026 \u2022 Second Term"));
+    QCOMPARE(saveBodyTerm(), QJsonValue("2nd"));
+
+    // Activating the term on the academic screen stores the same value.
+    services.school().setAcademicPeriod(QString("2025/2026"), QString("1st"));
+    PeriodsModel periods(services, "term");
+    awaitTask(periods.load());
+    QVERIFY(awaitTask(periods.activateTerm(second)));
+    QCOMPARE(services.school().state().currentTerm, QString("2nd"));
+    QCOMPARE(saveBodyTerm(), QJsonValue("2nd"));
+}
+
+void TestScoreSheet::unsavedScoresStayWithTheirTab() {
+    ServiceProcess service;
+    const std::unique_ptr<ServiceClient> client = test::startSignedIn(service);
+    QVERIFY(client);
+    AppServices& services = client->services();
+    WorkspaceStore& tabs = services.workspace();
+    const QString token = service.login(service.account("director"));
+    const subjects::Assignment sheet = sheetOf(service, token, "Mathematics", "JSS 1 Gold");
+    const subjects::Assignment other = sheetOf(service, token, "English Language", "JSS 1 Gold");
+    QStringList asked;
+    bool discard = false;
+    tabs.setDiscardConfirmation([&asked, &discard](QString question) -> QCoro::Task<bool> {
+        asked.append(question);
+        co_return discard;
+    });
+
+    ScreenRegistry registry;
+    registerAssessmentScreens(registry, services);
+    QWidget window;
+    window.resize(1280, 860);
+    auto* content = new TabContent(tabs, std::move(registry), &window);
+    content->resize(window.size());
+    window.show();
+    const auto openSheet = [&tabs](const QString& id) {
+        WorkspaceStore::OpenTabOptions options;
+        options.title = "Mathematics";
+        options.params = QJsonObject{{"subjectClassId", id}};
+        options.replace = true;
+        tabs.openTab("results", options);
+    };
+    const auto shownSheet = [content] {
+        return qobject_cast<ScoreSheetScreen*>(content->currentScreen());
+    };
+    openSheet(sheet.id);
+    QVERIFY(shownSheet());
+    QTRY_VERIFY(!shownSheet()->model().state().loading);
+    const QString first = shownSheet()->model().state().rows[0].studentId;
+    shownSheet()->model().setView(ScoreSheetModel::View::Table);
+    shownSheet()->model().setScore(first, Field::Exam, "41,5");
+    QVERIFY(tabs.unsavedWork("results"));
+
+    // Another tab and back: the screen is built again with the typed score.
+    tabs.openTab("dashboard");
+    QVERIFY(!shownSheet());
+    tabs.openTab("results");
+    QVERIFY(shownSheet());
+    QCOMPARE(shownSheet()->model().state().rows[0].exam, 41.5);
+    QVERIFY(shownSheet()->model().state().dirty);
+    QCOMPARE(shownSheet()->model().state().view, ScoreSheetModel::View::Table);
+    // A sync-down (and the reload it brings) keeps it too.
+    awaitTask(services.sync().syncDown());
+    awaitTask(shownSheet()->model().load());
+    QCOMPARE(shownSheet()->model().state().rows[0].exam, 41.5);
+
+    // Closing the tab, another sheet in it, and the way back all ask; Cancel keeps everything.
+    tabs.closeTab("results");
+    openSheet(other.id);
+    shownSheet()->backToResults();
+    QCOMPARE(asked, QStringList(3, "Discard the unsaved scores of Mathematics JSS 1 Gold?"));
+    QVERIFY(tabs.tab("results"));
+    QCOMPARE(shownSheet()->model().state().subjectClassId, sheet.id);
+    QCOMPARE(shownSheet()->model().state().rows[0].exam, 41.5);
+    QVERIFY(!awaitTask(tabs.confirmDiscardAll())); // signing out or quitting: declined
+
+    // Saved: nothing to ask about; "Back to results" returns to the list.
+    QVERIFY(awaitTask(shownSheet()->model().save()));
+    QVERIFY(!tabs.unsavedWork("results"));
+    asked.clear();
+    shownSheet()->backToResults();
+    QVERIFY(asked.isEmpty());
+    QVERIFY(qobject_cast<ResultsScreen*>(content->currentScreen()));
+    QCOMPARE(tabs.tab("results")->title, nav::defaultTabTitle("results"));
+
+    // With edits, agreeing discards them: the list again, and a fresh sheet shows what the service holds.
+    openSheet(sheet.id);
+    QTRY_VERIFY(!shownSheet()->model().state().loading);
+    shownSheet()->model().setScore(first, Field::Exam, "12");
+    discard = true;
+    shownSheet()->backToResults();
+    QVERIFY(qobject_cast<ResultsScreen*>(content->currentScreen()));
+    QVERIFY(!tabs.hasUnsavedWork());
+    openSheet(sheet.id);
+    QTRY_VERIFY(!shownSheet()->model().state().loading);
+    QCOMPARE(shownSheet()->model().state().rows[0].exam, 41.5);
+
+    // Offline, a reload that finds nothing keeps the typed sheet, which is then queued.
+    shownSheet()->model().setScore(first, Field::Exam, "33");
+    service.stop();
+    awaitTask(shownSheet()->model().load());
+    QCOMPARE(shownSheet()->model().state().rows[0].exam, 33.0);
+    QVERIFY(shownSheet()->model().state().loadError.isEmpty());
+    QVERIFY(awaitTask(shownSheet()->model().save()));
+    QCOMPARE(services.queue().state().mutations.size(), 1);
+    QVERIFY(!tabs.hasUnsavedWork());
+    tabs.setDiscardConfirmation({});
+}
+
+void TestScoreSheet::scoreTableByKeyboard() {
+    ServiceProcess service;
+    const std::unique_ptr<ServiceClient> client = test::startSignedIn(service);
+    QVERIFY(client);
+    AppServices& services = client->services();
+    const subjects::Assignment sheet =
+        sheetOf(service, service.login(service.account("director")), "English Language", "JSS 1 Gold");
+    services.school().setNoOfCa(2);
+    QWidget window;
+    window.resize(1280, 900);
+    auto* before = new QLineEdit(&window);
+    auto* screen = new ScoreSheetScreen(services, sheet.id, &window);
+    auto* after = new QLineEdit(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(screen, 1);
+    layout->addWidget(after);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!screen->model().state().loading);
+    screen->model().setView(ScoreSheetModel::View::Table);
+    ScoreTableView* table = screen->table();
+    ScoreTableModel* rows = screen->tableModel();
+    const int ca1 = rows->columnOf(Field::Ca1);
+    const int ca2 = rows->columnOf(Field::Ca2);
+    const int exam = rows->columnOf(Field::Exam);
+    QCOMPARE(exam, ca2 + 2); // "Total CA" between them
+    // The current cell is shown before any key.
+    QCOMPARE(table->currentIndex(), rows->index(0, ca1));
+    table->setFocus();
+    QTRY_VERIFY(table->hasFocus());
+
+    // Typing lands in the current cell; Tab goes on over the editable cells only.
+    const auto type = [](const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    };
+    type("15");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(screen->model().state().rows[0].ca1, 15.0);
+    QCOMPARE(table->currentIndex(), rows->index(0, ca2));
+    QTest::keyClick(table, Qt::Key_Tab);
+    QCOMPARE(table->currentIndex(), rows->index(0, exam));
+    type("48");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(table->currentIndex(), rows->index(1, exam)); // Enter: the same column, next student
+    QCOMPARE(screen->model().state().rows[0].exam, 48.0);
+    QTest::keyClick(table, Qt::Key_Tab);
+    QCOMPARE(table->currentIndex(), rows->index(2, ca1));
+    QTest::keyClick(table, Qt::Key_Backtab);
+    QCOMPARE(table->currentIndex(), rows->index(1, exam));
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(table->currentIndex(), rows->index(2, exam));
+    test::snap(window, "scoresheet-keyboard");
+
+    // Ctrl+Tab leaves the table; so does Tab past the last editable cell and Shift+Tab before the first.
+    QTest::keyClick(table, Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(!table->hasFocus());
+    table->setFocus();
+    table->setCurrentIndex(rows->index(rows->rowCount() - 1, exam));
+    QTest::keyClick(table, Qt::Key_Tab);
+    QVERIFY(!table->hasFocus());
+    table->setFocus();
+    table->setCurrentIndex(rows->index(0, ca1));
+    QTest::keyClick(table, Qt::Key_Backtab);
+    QVERIFY(!table->hasFocus());
+}
+
 void TestScoreSheet::screen() {
     ServiceProcess service;
     const std::unique_ptr<ServiceClient> client = test::startSignedIn(service);
@@ -530,7 +880,15 @@ void TestScoreSheet::screen() {
     QCOMPARE(rows->index(0, rows->columnOf(Field::Exam) + 1).data().toString(), QString("49.5"));
     QCOMPARE(editor->edit()->text(), QString()); // left empty while typing
     QTest::keyClicks(editor->edit(), "75");
-    QCOMPARE(model.state().rows[0].exam, 75.0); // typed beyond the limit: kept
+    // Beyond the limit: refused at the cell with the limit named; the 7 typed before it stays.
+    QCOMPARE(model.state().rows[0].exam, 7.0);
+    QCOMPARE(editor->edit()->text(), QString("75"));
+    QVERIFY(screen->entryProblemLabel()->isVisible());
+    QCOMPARE(screen->entryProblemLabel()->text(), QString("The exam is out of 60."));
+    QTest::keyClick(editor->edit(), Qt::Key_Backspace);
+    QTest::keyClicks(editor->edit(), ",5");
+    QCOMPARE(model.state().rows[0].exam, 7.5);
+    QVERIFY(!screen->entryProblemLabel()->isVisible());
     test::snap(window, "scoresheet-table");
 
     // A search that keeps nobody: the table is empty, the figures still describe the sheet.

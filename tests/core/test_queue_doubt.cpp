@@ -10,6 +10,7 @@
 #include "host/network_transport.h"
 #include "host/orderly_quit.h"
 #include "support/await_task.h"
+#include "support/core_harness.h"
 #include "support/fake_host_commands.h"
 #include "support/fake_network_status.h"
 #include "support/service_process.h"
@@ -187,6 +188,7 @@ private slots:
     void failingProbeKeepsWriteInDoubt_data();
     void failingProbeKeepsWriteInDoubt();
     void closingWindowFinishesWriteInFlight();
+    void closingWindowAsksAboutUnsavedWork();
     void terminationSignal_data();
     void terminationSignal();
 
@@ -569,6 +571,42 @@ void TestQueueDoubt::terminationSignal() {
     QCOMPARE(client.queue().state().mutations.first().payload["name"].toString(), kSections[1]);
     QVERIFY(!client.queue().state().mutations.first().inDoubt);
     QCOMPARE(posts("/section/create"), 1);
+}
+
+// Unsaved work on screen: closing the window asks first, stays open on Cancel, quits once agreed. A
+// termination signal (request) does not ask.
+void TestQueueDoubt::closingWindowAsksAboutUnsavedWork() {
+    test::CoreHarness h;
+    bool quitted = false;
+    OrderlyQuit quit(h.services().queue(), nullptr, [&quitted] { quitted = true; });
+    int asked = 0;
+    bool discard = false;
+    quit.setUnsavedWorkCheck([] { return true; },
+                             [&asked, &discard]() -> QCoro::Task<bool> {
+                                 ++asked;
+                                 co_return discard;
+                             });
+    QVERIFY(!quit.allowClose());
+    QCOMPARE(asked, 1);
+    QTest::qWait(10);
+    QVERIFY(!quitted && !quit.isDone());
+
+    discard = true;
+    QVERIFY(!quit.allowClose()); // the window closes once the question is answered
+    QCOMPARE(asked, 2);
+    QTRY_VERIFY(quitted);
+    QVERIFY(quit.allowClose());
+
+    OrderlyQuit signalled(h.services().queue(), nullptr, [&quitted] { quitted = true; });
+    signalled.setUnsavedWorkCheck([] { return true; },
+                                  [&asked]() -> QCoro::Task<bool> {
+                                      ++asked;
+                                      co_return false;
+                                  });
+    quitted = false;
+    signalled.request();
+    QTRY_VERIFY(quitted);
+    QCOMPARE(asked, 2);
 }
 
 int main(int argc, char** argv) {

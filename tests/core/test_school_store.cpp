@@ -39,6 +39,8 @@ private slots:
     void noOfCaRule_data();
     void noOfCaRule();
     void contextSurvivesRestart();
+    void storedTermLabelReadsBackAsValue_data();
+    void storedTermLabelReadsBackAsValue();
     void damagedRecordFallsBackToInitialValues_data();
     void damagedRecordFallsBackToInitialValues();
     void fetchSettings_data();
@@ -81,7 +83,7 @@ void TestSchoolStore::contextSurvivesRestart() {
     const QJsonArray classes{QJsonObject{{"_id", "c1"}, {"name", "JSS 1A"}}};
     const QJsonObject overview{{"summary", QJsonObject{{"totalStudents", 41}}}, {"analytics", QJsonObject{}}};
     store().setSchool(school);
-    store().setAcademicPeriod(QStringLiteral("2025/2026"), QStringLiteral("First Term"));
+    store().setAcademicPeriod(QStringLiteral("2025/2026"), QStringLiteral("1st"));
     store().setClasses(classes);
     store().setDashboardOverview(overview);
     store().setLastSyncTime(QStringLiteral("08:15"));
@@ -102,13 +104,39 @@ void TestSchoolStore::contextSurvivesRestart() {
     const auto& s = store().state();
     QCOMPARE(orNull(s.school), QJsonValue(school));
     QCOMPARE(s.currentSession.value_or(""), QStringLiteral("2025/2026"));
-    QCOMPARE(s.currentTerm.value_or(""), QStringLiteral("First Term"));
+    QCOMPARE(s.currentTerm.value_or(""), QStringLiteral("1st"));
     QCOMPARE(s.classes, classes);
     QCOMPARE(s.dashboardOverview, overview);
     QCOMPARE(s.lastSyncTime.value_or(""), QStringLiteral("08:15"));
     QCOMPARE(s.noOfCa, 3);
     QVERIFY(s.isOfflineMode);
     QVERIFY(!s.schoolSettings);
+}
+
+// An earlier version stored the term's label; the service knows the term by its value.
+void TestSchoolStore::storedTermLabelReadsBackAsValue_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("term");
+    QTest::newRow("first") << "First Term" << "1st";
+    QTest::newRow("second") << "Second Term" << "2nd";
+    QTest::newRow("third") << "Third Term" << "3rd";
+    QTest::newRow("a value already") << "2nd" << "2nd";
+    QTest::newRow("a school's own name") << "Harmattan" << "Harmattan";
+}
+
+void TestSchoolStore::storedTermLabelReadsBackAsValue() {
+    QFETCH(QString, stored);
+    QFETCH(QString, term);
+    h->signIn();
+    const QJsonObject record{
+        {"state", QJsonObject{{"currentSession", "2025/2026"}, {"currentTerm", stored}}}, {"version", 0}};
+    QVERIFY(h->services().settings().set(SchoolStore::kStorageKey,
+                                         QString::fromUtf8(QJsonDocument(record).toJson())));
+    h->transport().setAnswer("GET", "/school-settings",
+                             ScriptedAnswer::json(200, QJsonObject{{"data", QJsonObject{{"noOfCa", 2}}}}));
+    h->restart();
+    QCOMPARE(store().state().currentTerm.value_or(""), term);
+    QCOMPARE(store().state().currentSession.value_or(""), QStringLiteral("2025/2026"));
 }
 
 void TestSchoolStore::damagedRecordFallsBackToInitialValues_data() {

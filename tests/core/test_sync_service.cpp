@@ -174,7 +174,7 @@ void TestSyncService::syncDownFillsContextAndCache() {
     QCOMPARE(s.dashboardOverview, overview);
     QCOMPARE(s.school->value("schoolName").toString(), QStringLiteral("Lagos Grammar"));
     QCOMPARE(s.currentSession, std::optional<QString>("2025/2026"));
-    QCOMPARE(s.currentTerm, std::optional<QString>("First Term"));
+    QCOMPARE(s.currentTerm, std::optional<QString>("1st")); // as the service names it
     QCOMPARE(s.classes, (QJsonArray{QJsonObject{{"name", "JSS 1A"}}, QJsonObject{{"name", "JSS 1B"}},
                                     QJsonObject{{"name", "SS 2A"}}}));
     QVERIFY2(QRegularExpression("^\\d\\d\\D\\d\\d").match(s.lastSyncTime.value_or("")).hasMatch(),

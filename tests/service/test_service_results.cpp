@@ -123,10 +123,13 @@ private slots:
         }
         QVERIFY(sheets.size() >= 2);
         for (const QJsonObject& student : data.all("students")) {
+            if (str(student, "classId") == classId_ && str(student, "status") != "inactive")
+                ++enrolled_;
             if (str(student, "classId") == classId_ && str(student, "status") == "active" &&
                 pupils_.size() < 4)
                 pupils_.append(str(student, "_id"));
         }
+        QVERIFY(enrolled_ > 4); // more pupils than results: the class size is the enrolment
         QCOMPARE(pupils_.size(), 4);
         for (const QJsonObject& result : data.all("results")) {
             if (str(result, "studentId") == pupils_.first() && str(result, "termId") == term_)
@@ -199,7 +202,7 @@ private slots:
             QCOMPARE(academic["totalMarks"].toDouble(), totals.at(p));
             QCOMPARE(academic["average"].toDouble(), averages.at(p));
             QCOMPARE(academic["rankingMethod"].toString(), ranking);
-            QCOMPARE(r["classInfo"]["totalStudents"].toInt(), 4);
+            QCOMPARE(r["classInfo"]["totalStudents"].toInt(), enrolled_);
             QVERIFY(!r["resultId"].toString().isEmpty());
         }
         // The earlier record of the first pupil keeps its comment; the third assessment is carried.
@@ -296,6 +299,7 @@ private:
     QString director_, teacher_;
     QString classId_, session_, term_, firstComment_, resultId_;
     QStringList pupils_;
+    int enrolled_ = 0;
 };
 
 QTEST_GUILESS_MAIN(TestServiceResults)
