@@ -200,11 +200,15 @@ Qt::ItemFlags ScoreTableModel::flags(const QModelIndex& index) const {
 }
 
 bool ScoreTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !index.isValid() || index.row() >= m_rows.size())
+    if ((role != Qt::EditRole && role != EditStartRole) || !index.isValid() || index.row() >= m_rows.size())
         return false;
     const std::optional<scoresheet::Field> field = fieldAt(index.column());
     if (!field)
         return false;
+    if (role == EditStartRole) {
+        emit editStarted(m_rows[index.row()].studentId, *field);
+        return true;
+    }
     emit scoreEdited(m_rows[index.row()].studentId, *field, value.toString());
     return true;
 }
@@ -367,6 +371,7 @@ QWidget* ScoreDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     // Every change is taken at once: the text as typed (an empty field reads as 0).
     QPersistentModelIndex target(index);
     auto* model = const_cast<QAbstractItemModel*>(index.model());
+    model->setData(target, QVariant(), ScoreTableModel::EditStartRole);
     connect(field->edit(), &QLineEdit::textEdited, field, [model, target](const QString& text) {
         if (target.isValid())
             model->setData(target, text, Qt::EditRole);

@@ -14,7 +14,7 @@ namespace zentrova {
 class ScoreTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Role { FieldRole = Qt::UserRole + 1, ToneRole, MaxRole };
+    enum Role { FieldRole = Qt::UserRole + 1, ToneRole, MaxRole, EditStartRole };
 
     explicit ScoreTableModel(QObject* parent = nullptr);
 
@@ -34,6 +34,8 @@ public:
 
 signals:
     void scoreEdited(const QString& studentId, scoresheet::Field field, const QString& text);
+    // An editor opened on the cell: what it held then is what a refused score goes back to.
+    void editStarted(const QString& studentId, scoresheet::Field field);
 
 private:
     enum class Column { Name, RegNumber, Score, CaTotal, Total, Grade };

@@ -241,9 +241,31 @@ void ScoreSheetModel::setPageSize(int size) {
         commit();
 }
 
+void ScoreSheetModel::startEditing(const QString& studentId, scoresheet::Field field) {
+    for (const scoresheet::Row& r : std::as_const(m_state.rows)) {
+        if (r.studentId == studentId) {
+            m_editing = Editing{studentId, field, r.score(field)};
+            return;
+        }
+    }
+    m_editing.reset();
+}
+
 void ScoreSheetModel::setScore(const QString& studentId, scoresheet::Field field, const QString& text) {
     const scoresheet::Entry entry = scoresheet::readEntry(text, field);
     if (!entry.value) {
+        if (m_editing && m_editing->studentId == studentId && m_editing->field == field) {
+            for (scoresheet::Row& r : m_state.rows) {
+                if (r.studentId == studentId && r.score(field) != m_editing->before) {
+                    r.setScore(field, m_editing->before);
+                    m_state.entryProblem = entry.problem;
+                    m_state.entryStudent = studentId;
+                    m_state.entryField = field;
+                    edited();
+                    return;
+                }
+            }
+        }
         if (m_state.entryProblem == entry.problem && m_state.entryStudent == studentId &&
             m_state.entryField == field)
             return;
@@ -253,6 +275,11 @@ void ScoreSheetModel::setScore(const QString& studentId, scoresheet::Field field
         commit();
         return;
     }
+    // The cell's own score coming back into its field after a refusal changes nothing and keeps the reason.
+    if (m_editing && m_editing->studentId == studentId && m_editing->field == field &&
+        !m_state.entryProblem.isEmpty() && m_state.entryStudent == studentId && m_state.entryField == field &&
+        *entry.value == m_editing->before)
+        return;
     const bool hadProblem = !m_state.entryProblem.isEmpty();
     m_state.entryProblem.clear();
     m_state.entryStudent.clear();

@@ -46,6 +46,11 @@ public:
         QString entryStudent;
         std::optional<scoresheet::Field> entryField;
     };
+    struct Editing {
+        QString studentId;
+        scoresheet::Field field;
+        double before = 0;
+    };
 
     // What the tab keeps of a sheet with unsaved edits while its screen is not shown.
     struct Draft {
@@ -88,6 +93,9 @@ public:
     // An edit in the table: an empty field is 0; a text that is not a number, or a score outside its
     // limit, is refused (the score stays) with the problem named.
     void setScore(const QString& studentId, scoresheet::Field field, const QString& text);
+    // Typing into a cell begins: a refused score puts back what the cell held now, never a prefix of
+    // the refused text ("7" of "75").
+    void startEditing(const QString& studentId, scoresheet::Field field);
     // The cell's editor closed: its refusal is no longer beside it.
     void dismissEntryProblem();
 
@@ -108,6 +116,7 @@ public:
     void dismissImportAlert();
 
 private:
+    std::optional<Editing> m_editing;
     void takeSheet(kit::Loaded<scoresheet::Sheet> answer);
     // The rows changed by the user: marked unsaved and kept with the tab.
     void edited();

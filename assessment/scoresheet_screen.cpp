@@ -156,6 +156,7 @@ ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const QString& subject
     Theme::styleTable(m_table);
     m_table->setItemDelegate(new ScoreDelegate(m_table)); // after the theme's, which it replaces
     connect(m_tableModel, &ScoreTableModel::scoreEdited, m_model, &ScoreSheetModel::setScore);
+    connect(m_tableModel, &ScoreTableModel::editStarted, m_model, &ScoreSheetModel::startEditing);
     column->addWidget(m_grid);
     column->addWidget(m_table);
     m_frame->setContent(m_content);

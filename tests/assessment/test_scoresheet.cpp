@@ -871,6 +871,7 @@ void TestScoreSheet::screen() {
     QCOMPARE(rows->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QString("CA 3 (20)"));
     const QModelIndex cell = rows->index(0, rows->columnOf(Field::Exam));
     table->setCurrentIndex(cell);
+    const double examBefore = model.state().rows[0].exam;
     table->edit(cell);
     auto* editor = table->findChild<ScoreField*>();
     QVERIFY(editor);
@@ -880,13 +881,14 @@ void TestScoreSheet::screen() {
     QCOMPARE(rows->index(0, rows->columnOf(Field::Exam) + 1).data().toString(), QString("49.5"));
     QCOMPARE(editor->edit()->text(), QString()); // left empty while typing
     QTest::keyClicks(editor->edit(), "75");
-    // Beyond the limit: refused at the cell with the limit named; the 7 typed before it stays.
-    QCOMPARE(model.state().rows[0].exam, 7.0);
-    QCOMPARE(editor->edit()->text(), QString("75"));
+    // Beyond the limit: refused at the cell with the limit named; the cell goes back to what it held when
+    // the typing began, never to the 7 typed on the way to 75.
+    QCOMPARE(model.state().rows[0].exam, examBefore);
+    QCOMPARE(scoresheet::readNumber(editor->edit()->text()), examBefore);
     QVERIFY(screen->entryProblemLabel()->isVisible());
     QCOMPARE(screen->entryProblemLabel()->text(), QString("The exam is out of 60."));
-    QTest::keyClick(editor->edit(), Qt::Key_Backspace);
-    QTest::keyClicks(editor->edit(), ",5");
+    editor->edit()->selectAll();
+    QTest::keyClicks(editor->edit(), "7,5");
     QCOMPARE(model.state().rows[0].exam, 7.5);
     QVERIFY(!screen->entryProblemLabel()->isVisible());
     test::snap(window, "scoresheet-table");
