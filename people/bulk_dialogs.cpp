@@ -120,7 +120,14 @@ void BulkDialogs::buildBulk() {
     m_preview->setAccessibleName(QStringLiteral("Students read from the file"));
     m_preview->setTabKeyNavigation(false);
     m_preview->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_preview->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The row number is short; the reason a row is not sent needs the room.
+    QHeaderView* columns = m_preview->horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    columns->resizeSection(1, 170);
+    columns->resizeSection(2, 130);
+    columns->resizeSection(3, 120);
+    columns->setStretchLastSection(true);
     m_preview->verticalHeader()->hide();
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -64,6 +64,8 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const {
                    : QVariant();
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
+        if (index.column() == 4 && !problem.isEmpty())
+            return role == Qt::ToolTipRole ? problem.toHtmlEscaped() : problem;
         return unmatched ? QStringLiteral("No class of the school matches this") : QVariant();
     default:
         return {};
