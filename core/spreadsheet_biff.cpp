@@ -8,6 +8,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <utility>
 
@@ -279,7 +281,7 @@ SpreadsheetReadResult readBiffWorkbook(const QByteArray& stream, const Spreadshe
         return failure(SpreadsheetError::TooLarge, QStringLiteral("the sheet has too many cells"));
     SheetBuilder builder(limits);
     for (const auto& [row, rowCells] : cells.rows()) {
-        builder.beginRow();
+        builder.beginRow(int(std::min<quint32>(row, INT_MAX - 1)) + 1);
         for (const Cell& cell : rowCells) {
             if (!builder.addCell(cell.column, cell.text))
                 return failure(SpreadsheetError::TooLarge, QStringLiteral("the sheet has too many columns"));

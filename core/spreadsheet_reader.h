@@ -16,6 +16,7 @@ struct SpreadsheetRows {
     QString sheetName;
     QStringList headers; // in column order
     QList<QMap<QString, QString>> rows;
+    QList<int> rowNumbers; // of each record, as the spreadsheet numbers it: the first row is 1
 };
 
 enum class SpreadsheetError {

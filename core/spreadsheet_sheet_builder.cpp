@@ -10,8 +10,9 @@ namespace zentrova::spreadsheet {
 SheetBuilder::SheetBuilder(const SpreadsheetLimits& limits)
     : m_limits(limits) {}
 
-void SheetBuilder::beginRow() {
+void SheetBuilder::beginRow(int number) {
     m_cells.clear();
+    m_rowNumber = number;
 }
 
 bool SheetBuilder::addCell(int column, const QString& text) {
@@ -58,6 +59,7 @@ bool SheetBuilder::endRow() {
         return false;
     }
     m_rows.rows.append(std::move(record));
+    m_rows.rowNumbers.append(m_rowNumber);
     return true;
 }
 

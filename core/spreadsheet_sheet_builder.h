@@ -14,7 +14,8 @@ class SheetBuilder {
 public:
     explicit SheetBuilder(const SpreadsheetLimits& limits);
 
-    void beginRow();
+    // `number` is the row's own number in the sheet (1 for the first), kept with its record.
+    void beginRow(int number);
     // Zero-based column. False (and the builder is over its limits) when the column or the row count
     // is too large.
     bool addCell(int column, const QString& text);
@@ -33,6 +34,7 @@ private:
     bool m_tooLarge = false;
     bool m_hasHeader = false;
     QList<Cell> m_cells; // of the current row
+    int m_rowNumber = 0;
     QHash<int, QString> m_keyOfColumn;
     SpreadsheetRows m_rows;
 };

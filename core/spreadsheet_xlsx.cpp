@@ -247,6 +247,7 @@ std::optional<Failure> parseSheet(const QByteArray& xml, const SheetContext& con
     bool inRow = false;
     bool finished = false;
     int nextColumn = 0;
+    int rowNumber = 0;
     const Failure tooLarge{SpreadsheetError::TooLarge,
                            QStringLiteral("the sheet has too many rows or columns")};
     while (!reader.atEnd() && !finished) {
@@ -273,7 +274,10 @@ std::optional<Failure> parseSheet(const QByteArray& xml, const SheetContext& con
         if (name == u"row") {
             if (inRow && !builder.endRow())
                 return tooLarge;
-            builder.beginRow();
+            // A row without its number follows the one before it, as a spreadsheet places it.
+            const int number = reader.attributes().value(QLatin1String("r")).toInt();
+            rowNumber = number > 0 ? number : rowNumber + 1;
+            builder.beginRow(rowNumber);
             inRow = true;
             nextColumn = 0;
             continue;

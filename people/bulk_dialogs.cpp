@@ -96,6 +96,7 @@ void BulkDialogs::buildBulk() {
     intro->setTextFormat(Qt::RichText);
     intro->setWordWrap(true);
     intro->setAccessibleName(bulk::introText());
+    m_intro = intro;
 
     m_template = new QPushButton(QStringLiteral("Download template"), body);
     m_template->setObjectName(QStringLiteral("bulkTemplate"));
@@ -119,7 +120,14 @@ void BulkDialogs::buildBulk() {
     m_preview->setAccessibleName(QStringLiteral("Students read from the file"));
     m_preview->setTabKeyNavigation(false);
     m_preview->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_preview->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The row number is short; the reason a row is not sent needs the room.
+    QHeaderView* columns = m_preview->horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    columns->resizeSection(1, 170);
+    columns->resizeSection(2, 130);
+    columns->resizeSection(3, 120);
+    columns->setStretchLastSection(true);
     m_preview->verticalHeader()->hide();
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -257,8 +265,8 @@ void BulkDialogs::saveTemplate() {
     StudentsModel* model = &m_model;
     saveFileAs(
         m_anchor, bulk::templateFileName(), QStringLiteral("Excel workbook (*.xlsx)"),
-        [](const QString& path) {
-            return writeTemplate(path, bulk::templateHeaders(), bulk::templateExample());
+        [example = bulk::templateExample(m_model.state().classes)](const QString& path) {
+            return writeTemplate(path, bulk::templateHeaders(), example);
         },
         [model](const SaveOutcome& outcome) {
             if (outcome.status == SaveOutcome::Status::Failed)
@@ -282,6 +290,12 @@ void BulkDialogs::renderBulk(const StudentsModel::State& s) {
         if (m_chooser)
             m_chooser->close();
         return;
+    }
+    // The example class is one of this school's, as in the template.
+    const QString example = bulk::exampleClass(s.classes);
+    if (m_intro->accessibleName() != bulk::introText(example)) {
+        m_intro->setText(bulk::introHtml(example));
+        m_intro->setAccessibleName(bulk::introText(example));
     }
     const bool parsed = !s.importRows.isEmpty();
     const int kept = int(bulk::keptRows(s.importRows).size());

@@ -80,6 +80,7 @@ private:
 
     Modal* m_bulk = nullptr;
     ErrorBanner* m_bulkError = nullptr;
+    QLabel* m_intro = nullptr;
     FileDropArea* m_drop = nullptr;
     QTableView* m_preview = nullptr;
     ImportPreviewModel* m_previewRows = nullptr;

@@ -2,6 +2,7 @@
 
 #include "people/student_records.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -103,18 +104,69 @@ QList<ImportRow> rowsFrom(const SpreadsheetRows& sheet, const QList<ClassArm>& a
     const ArmMatcher matcher(arms);
     QList<ImportRow> rows;
     rows.reserve(sheet.rows.size());
-    for (const QMap<QString, QString>& cells : sheet.rows)
-        rows.append(rowFrom(cells, matcher));
+    for (qsizetype i = 0; i < sheet.rows.size(); ++i) {
+        ImportRow r = rowFrom(sheet.rows.at(i), matcher);
+        r.sheetRow = i < sheet.rowNumbers.size() ? sheet.rowNumbers.at(i) : int(i) + 2;
+        rows.append(r);
+    }
     return rows;
 }
 
-QList<ImportRow> keptRows(const QList<ImportRow>& rows) {
-    QList<ImportRow> kept;
+QStringList refusals(const QList<ImportRow>& rows) {
+    QStringList out;
+    out.reserve(rows.size());
+    QHash<QString, int> firstRowOf; // registration number, lower case -> its first sheet row
     for (const ImportRow& r : rows) {
-        if (!r.firstName.isEmpty() && !r.lastName.isEmpty() && !r.registrationNumber.isEmpty())
-            kept.append(r);
+        QStringList missing;
+        if (r.firstName.isEmpty())
+            missing << QStringLiteral("First Name");
+        if (r.lastName.isEmpty())
+            missing << QStringLiteral("Last Name");
+        if (r.registrationNumber.isEmpty())
+            missing << QStringLiteral("Registration Number");
+        if (!missing.isEmpty()) {
+            out << QStringLiteral("Missing %1.").arg(missing.join(QStringLiteral(", ")));
+            continue;
+        }
+        const QString key = r.registrationNumber.toLower();
+        if (const auto first = firstRowOf.constFind(key); first != firstRowOf.constEnd()) {
+            out << QStringLiteral("Registration number %1 is also on row %2.")
+                       .arg(r.registrationNumber)
+                       .arg(*first);
+            continue;
+        }
+        firstRowOf.insert(key, r.sheetRow);
+        out << QString();
+    }
+    return out;
+}
+
+QList<ImportRow> keptRows(const QList<ImportRow>& rows) {
+    const QStringList why = refusals(rows);
+    QList<ImportRow> kept;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (why.at(i).isEmpty())
+            kept.append(rows.at(i));
     }
     return kept;
+}
+
+QString problemOf(const ImportRow& r) {
+    QStringList missing;
+    if (r.address.isEmpty())
+        missing << QStringLiteral("Address");
+    if (r.city.isEmpty())
+        missing << QStringLiteral("City");
+    if (r.state.isEmpty())
+        missing << QStringLiteral("State");
+    if (r.nextOfKinFullname.isEmpty())
+        missing << QStringLiteral("Guardian Name");
+    QStringList out;
+    if (!missing.isEmpty())
+        out << QStringLiteral("Missing %1.").arg(missing.join(QStringLiteral(", ")));
+    if (!r.sectionName)
+        out << QStringLiteral("No class of the school matches this.");
+    return out.join(u' ');
 }
 
 QString stopMessage(const QList<ImportRow>& kept) {
@@ -208,13 +260,21 @@ QStringList templateHeaders() {
             QStringLiteral("Guardian Email")};
 }
 
-QStringList templateExample() {
+QString exampleClass(const QList<ClassArm>& arms) {
+    for (const ClassArm& arm : arms) {
+        if (arm.section.isObject())
+            return students::armLabel(arm);
+    }
+    return QStringLiteral("JSS1 A");
+}
+
+QStringList templateExample(const QList<ClassArm>& arms) {
     return {QStringLiteral("Adaeze"),
             QStringLiteral("Okafor"),
             QStringLiteral("Chioma"),
             QStringLiteral("Female"),
             QStringLiteral("ZA/2026/0142"),
-            QStringLiteral("JSS1 A"),
+            exampleClass(arms),
             QStringLiteral("Mrs. Okafor"),
             QStringLiteral("08031234567"),
             QStringLiteral("Mother"),
@@ -233,7 +293,7 @@ QString dialogTitle() {
     return QStringLiteral("Bulk Student Admissions");
 }
 
-QString introHtml() {
+QString introHtml(const QString& example) {
     QStringList required;
     for (const char* c : {"First Name", "Last Name", "Gender", "Registration Number", "Class",
                           "Guardian Name", "Guardian Phone", "Relationship", "Address", "City", "State"})
@@ -241,13 +301,15 @@ QString introHtml() {
     return QStringLiteral("Upload an Excel (.xlsx or .xls) file. Columns: %1; optional <code>Email</code>, "
                           "<code>Guardian Email</code>.")
         .arg(required.join(QStringLiteral(", ")))
-        .replace(QStringLiteral("<code>Class</code>"), QStringLiteral("<code>Class</code> (e.g. JSS1 A)"));
+        .replace(QStringLiteral("<code>Class</code>"),
+                 QStringLiteral("<code>Class</code> (e.g. %1)").arg(example.toHtmlEscaped()));
 }
 
-QString introText() {
+QString introText(const QString& example) {
     return QStringLiteral("Upload an Excel (.xlsx or .xls) file. Columns: First Name, Last Name, Gender, "
-                          "Registration Number, Class (e.g. JSS1 A), Guardian Name, Guardian Phone, "
-                          "Relationship, Address, City, State; optional Email, Guardian Email.");
+                          "Registration Number, Class (e.g. %1), Guardian Name, Guardian Phone, "
+                          "Relationship, Address, City, State; optional Email, Guardian Email.")
+        .arg(example);
 }
 
 QString submitText(int rows) {
@@ -262,17 +324,16 @@ QString namedRefusal(const QString& serviceText, const QList<ImportRow>& sent) {
         return serviceText;
     const ImportRow& r = sent.at(index);
     const QString who = QStringList{r.registrationNumber, r.firstName, r.lastName}.join(u' ').simplified();
-    return who + serviceText.mid(m.capturedLength());
+    const QString where = r.sheetRow > 0 ? QStringLiteral("Row %1 (%2)").arg(r.sheetRow).arg(who) : who;
+    return where + serviceText.mid(m.capturedLength());
 }
 
 QString droppedText(int dropped) {
     if (dropped <= 0)
         return {};
     return dropped == 1
-               ? QStringLiteral("1 row without a first name, last name or registration number is not sent.")
-               : QStringLiteral(
-                     "%1 rows without a first name, last name or registration number are not sent.")
-                     .arg(dropped);
+               ? QStringLiteral("1 row is not sent: its reason is under Problem.")
+               : QStringLiteral("%1 rows are not sent: their reasons are under Problem.").arg(dropped);
 }
 
 QString parseFailedText() {
@@ -288,7 +349,26 @@ QString queuedText() {
 }
 
 QString admittedText(int count) {
-    return QStringLiteral("%1 students admitted.").arg(count);
+    return count == 1 ? QStringLiteral("1 student admitted.")
+                      : QStringLiteral("%1 students admitted.").arg(count);
+}
+
+QString admittedNotice(int admitted, int sent, const QList<ImportRow>& all) {
+    QStringList parts{admittedText(admitted)};
+    if (admitted < sent)
+        parts << QStringLiteral("%1 of the %2 rows sent were not admitted.").arg(sent - admitted).arg(sent);
+    const QStringList why = refusals(all);
+    constexpr int shown = 5;
+    int notSent = 0;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (why.at(i).isEmpty())
+            continue;
+        if (++notSent <= shown)
+            parts << QStringLiteral("Row %1 not sent: %2").arg(all.at(i).sheetRow).arg(why.at(i));
+    }
+    if (notSent > shown)
+        parts << QStringLiteral("%1 more rows not sent.").arg(notSent - shown);
+    return parts.join(u' ');
 }
 
 } // namespace zentrova::bulk

@@ -33,6 +33,7 @@ struct ImportRow {
     QString nextOfKinPhoneNumber;
     QString nextOfKinRelationship = QStringLiteral("Parent");
     QString classLabel; // preview only, never sent: the arm's label, else the class text
+    int sheetRow = 0;   // never sent: the row's number in the spreadsheet (the header is row 1)
 
     bool operator==(const ImportRow&) const = default;
 };
@@ -58,8 +59,13 @@ ImportRow rowFrom(const QMap<QString, QString>& cells, const QList<ClassArm>& ar
 ImportRow rowFrom(const QMap<QString, QString>& cells, const ArmMatcher& arms);
 QList<ImportRow> rowsFrom(const SpreadsheetRows& sheet, const QList<ClassArm>& arms);
 
-// The rows with a first name, a last name and a registration number; the others are left out quietly.
+// Why each row is not sent, in the rows' order; empty for a row that is: a first name, last name or
+// registration number missing, or a registration number an earlier row of the sheet already has.
+QStringList refusals(const QList<ImportRow>& rows);
+// The rows that are sent: those without a refusal.
 QList<ImportRow> keptRows(const QList<ImportRow>& rows);
+// Why a sent row would stop the import (missing address details, an unmatched class); empty when none.
+QString problemOf(const ImportRow& row);
 // Why the kept rows cannot be sent (missing address details, an unmatched class); empty when they can.
 QString stopMessage(const QList<ImportRow>& kept);
 
@@ -69,23 +75,29 @@ QString previewClass(const ImportRow& row);
 QJsonArray payload(const QList<ImportRow>& kept);
 MutationDescriptor bulkWrite(const QList<ImportRow>& kept);
 
-// The header row the import reads (the template's), and an example row in the same order.
+// The class a person would write for `arms`' first arm that the import can send, else "JSS1 A".
+QString exampleClass(const QList<ClassArm>& arms);
+// The header row the import reads (the template's), and an example row in the same order, its class one
+// of `arms` so that the example imports as it is.
 QStringList templateHeaders();
-QStringList templateExample();
+QStringList templateExample(const QList<ClassArm>& arms = {});
 QString templateFileName();
 
 QString dialogTitle();
-QString introHtml();
-QString introText();
+QString introHtml(const QString& example = exampleClass({}));
+QString introText(const QString& example = exampleClass({}));
 QString submitText(int rows);
 // The service numbers a refused row by its place among the rows sent, which is not the sheet's: the row is
-// named by its registration number and name instead ("Row 2: …" becomes "ZA/2026/0142 Adaeze Okafor: …").
+// given its sheet row and named ("Row 2: …" becomes "Row 3 (ZA/2026/0142 Adaeze Okafor): …").
 QString namedRefusal(const QString& serviceText, const QList<ImportRow>& sent);
-// "1 row without a first name, last name or registration number is not sent."; empty when none.
+// "1 row is not sent: its reason is under Problem."; empty when none.
 QString droppedText(int dropped);
 QString parseFailedText();
 QString failedText();
 QString queuedText();
 QString admittedText(int count);
+// After an import the service answered: what it admitted, what of the sent rows it did not, and the sheet
+// rows that were never sent with their reasons (the first few, then how many more).
+QString admittedNotice(int admitted, int sent, const QList<ImportRow>& all);
 
 } // namespace zentrova::bulk

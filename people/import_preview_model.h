@@ -4,11 +4,14 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QSet>
+#include <QStringList>
 
 namespace zentrova {
 
-// The bulk dialog's preview: "Name", "Reg No", "Class", the class in bold red when no arm of the school
-// matched it. A model rather than an item per cell: a school's sheet has thousands of rows.
+// The bulk dialog's preview: "Row" (the spreadsheet's own number), "Name", "Reg No", "Class" (bold red when
+// no arm of the school matched it) and "Problem": why a row is not sent, or what stops the import. A model
+// rather than an item per cell: a school's sheet has thousands of rows.
 class ImportPreviewModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -24,6 +27,8 @@ public:
 
 private:
     QList<bulk::ImportRow> m_rows;
+    QStringList m_problems;
+    QSet<int> m_refused;
 };
 
 } // namespace zentrova

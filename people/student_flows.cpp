@@ -92,9 +92,10 @@ QCoro::Task<bool> StudentsModel::submitBulk() {
     m_state.dialog.error.clear();
     m_state.importErrors.clear();
     const int sent = int(kept.size());
+    const QList<bulk::ImportRow> all = m_state.importRows;
     QCoro::Task<kit::WriteResult> sending = write(
         {bulk::bulkWrite(kept), kit::MessagePolicy::write(bulk::failedText()), &m_state.saving},
-        [this, sent, kept](const kit::WriteResult& r) {
+        [this, sent, kept, all](const kit::WriteResult& r) {
             if (r.refused()) {
                 // The rows stay; nothing tells which of them the service would have taken.
                 m_state.dialog.error = r.error;
@@ -113,7 +114,7 @@ QCoro::Task<bool> StudentsModel::submitBulk() {
                 m_state.notice = bulk::queuedText();
                 return;
             }
-            m_state.notice = bulk::admittedText(added);
+            m_state.notice = bulk::admittedNotice(added, sent, all);
             m_state.handover = extractCredentials(r.data);
         },
         [this] { return loadStudents(true); });

@@ -205,6 +205,9 @@ private slots:
     void stopMessages_data();
     void stopMessages();
     void templateReadsBack();
+    void refusedRowsKeepSheetNumbers_data();
+    void refusedRowsKeepSheetNumbers();
+    void templateAdmitsIntoTheDemoSchool();
     void promotionAndGraduationRules();
     void serviceRefusesBadBodies_data();
     void serviceRefusesBadBodies();
@@ -349,9 +352,9 @@ void TestStudentBulk::namedRefusals_data() {
     QTest::addColumn<QString>("service");
     QTest::addColumn<QString>("shown");
     QTest::newRow("second row sent") << "Row 2: registration number ZA/2 already exists."
-                                     << "ZA/2 Bola Ade: registration number ZA/2 already exists.";
+                                     << "Row 7 (ZA/2 Bola Ade): registration number ZA/2 already exists.";
     QTest::newRow("first row sent") << "Row 1: firstName required."
-                                    << "ZA/1 Ada Obi: firstName required.";
+                                    << "Row 2 (ZA/1 Ada Obi): firstName required.";
     QTest::newRow("beyond the rows sent") << "Row 3: x."
                                           << "Row 3: x.";
     QTest::newRow("no row number") << "Something else."
@@ -369,6 +372,8 @@ void TestStudentBulk::namedRefusals() {
     b.firstName = "Bola";
     b.lastName = "Ade";
     b.registrationNumber = "ZA/2";
+    a.sheetRow = 2;
+    b.sheetRow = 7; // rows 3 to 6 blank or not sent
     QCOMPARE(bulk::namedRefusal(service, {a, b}), shown);
 }
 
@@ -444,6 +449,70 @@ void TestStudentBulk::templateReadsBack() {
 
     QVERIFY(!writeTemplate(path, {"A"}, {"1", "2"}).isEmpty());
     QVERIFY(!writeTemplate(path, {}, {}).isEmpty());
+}
+
+void TestStudentBulk::refusedRowsKeepSheetNumbers_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("openpyxl xlsx") << "students_gaps_openpyxl.xlsx";
+    QTest::newRow("xlwt xls") << "students_gaps_xlwt.xls";
+}
+
+void TestStudentBulk::refusedRowsKeepSheetNumbers() {
+    QFETCH(QString, file);
+    const SpreadsheetReadResult read = readSpreadsheet(fixture(file));
+    QVERIFY2(read.ok(), qPrintable(read.detail));
+    // Blank rows 3, 6 and 7 are skipped, the numbers after them are the sheet's.
+    QCOMPARE(read.sheet.rowNumbers, (QList<int>{2, 4, 5, 8}));
+    const QList<bulk::ImportRow> rows = bulk::rowsFrom(read.sheet, demoLikeArms());
+    QCOMPARE(bulk::refusals(rows),
+             (QStringList{QString(), QString(), "Registration number blk/2026/001 is also on row 2.",
+                          "Missing Last Name."}));
+    QCOMPARE(regsOf(bulk::payload(bulk::keptRows(rows))), (QStringList{"BLK/2026/001", "BLK/2026/002"}));
+    QCOMPARE(
+        bulk::admittedNotice(2, 2, rows),
+        QString("2 students admitted. Row 5 not sent: Registration number blk/2026/001 is also on row 2. "
+                "Row 8 not sent: Missing Last Name."));
+    // What the service did not admit of the rows sent is said too.
+    QCOMPARE(bulk::admittedNotice(1, 2, rows.mid(0, 2)),
+             QString("1 student admitted. 1 of the 2 rows sent were not admitted."));
+
+    ImportPreviewModel preview;
+    preview.setRows(rows);
+    QCOMPARE(preview.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Row"));
+    QCOMPARE(preview.index(2, 0).data().toString(), QString("5"));
+    QCOMPARE(preview.index(2, 4).data().toString(),
+             QString("Not sent: Registration number blk/2026/001 is also on row 2."));
+    QVERIFY(preview.index(2, 4).data(Qt::FontRole).value<QFont>().bold());
+    QCOMPARE(preview.index(3, 0).data().toString(), QString("8"));
+    QCOMPARE(preview.index(3, 4).data().toString(), QString("Not sent: Missing Last Name."));
+    QCOMPARE(preview.index(0, 4).data().toString(), QString());
+}
+
+void TestStudentBulk::templateAdmitsIntoTheDemoSchool() {
+    ServiceProcess service;
+    const auto client = test::startSignedIn(service);
+    QVERIFY(client);
+    StudentsModel model(client->services());
+    awaitTask(model.load());
+    const auto& s = model.state();
+    // The intro's example and the template's are one of the school's own classes.
+    const QString example = bulk::exampleClass(s.classes);
+    QVERIFY(bulk::matchArm(s.classes, example));
+    QVERIFY(bulk::introText(example).contains("(e.g. " + example + ")"));
+    QCOMPARE(bulk::exampleClass({}), QString("JSS1 A"));
+
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(bulk::templateFileName());
+    QCOMPARE(writeTemplate(path, bulk::templateHeaders(), bulk::templateExample(s.classes)), QString());
+    model.openBulk();
+    model.takeImportSheet(readSpreadsheet(path));
+    QCOMPARE(s.importRows.size(), 1);
+    QCOMPARE(s.importRows[0].sheetRow, 2);
+    QVERIFY(awaitTask(model.submitBulk()));
+    QCOMPARE(s.notice, QString("1 student admitted."));
+    const StudentRecord* ada = findByReg(model, "ZA/2026/0142");
+    QVERIFY(ada);
+    QCOMPARE(bulk::normalised(students::classText(*ada).remove(u'\u2022')), bulk::normalised(example));
 }
 
 void TestStudentBulk::promotionAndGraduationRules() {
@@ -579,7 +648,7 @@ void TestStudentBulk::bulkAdmissionAgainstService() {
     QVERIFY(!posts[0]["headers"]["idempotency-key"].toString().isEmpty());
     QVERIFY(!s.dialog.isOpen(Dialog::Bulk));
     QVERIFY(s.importRows.isEmpty());
-    QCOMPARE(s.notice, bulk::admittedText(4));
+    QCOMPARE(s.notice, QString("4 students admitted. Row 4 not sent: Missing Registration Number."));
     QCOMPARE(s.handover.size(), 4);
     for (const HandoverRow& r : s.handover)
         QVERIFY(r.temporaryPassword.size() >= 8);
@@ -608,9 +677,12 @@ void TestStudentBulk::bulkAdmissionAgainstService() {
     QCOMPARE(s.importRows.size(), 5);
     QVERIFY(s.dialog.error.contains("could not be admitted"));
     QCOMPARE(s.importErrors.size(), 4);
-    // Named by the row's registration number and name, not by its place among the rows sent.
-    QVERIFY2(s.importErrors.first().startsWith("BLK/2026/001 "), qPrintable(s.importErrors.first()));
-    QVERIFY(!s.importErrors.join('\n').contains("Row "));
+    // Numbered as the sheet numbers the row, not by its place among the rows sent (Halima's row 4 is not
+    // sent).
+    QCOMPARE(s.importErrors.first(),
+             QString("Row 2 (BLK/2026/001 Adaeze Okafor): registration number BLK/2026/001 already exists."));
+    QCOMPARE(s.importErrors.at(2),
+             QString("Row 5 (BLK/2026/004 Emeka Nwosu): registration number BLK/2026/004 already exists."));
     QCOMPARE(serviceRegs(service, "BLK/"),
              (QStringList{"BLK/2026/001", "BLK/2026/002", "BLK/2026/004", "BLK/2026/005"}));
 
@@ -846,12 +918,15 @@ void TestStudentBulk::dialogsOnScreen() {
     QVERIFY(!d.dropArea()->isVisible());
     const ImportPreviewModel* preview = d.previewModel();
     QCOMPARE(preview->rowCount(), 5);
-    QCOMPARE(preview->index(0, 0).data().toString(), QString("Adaeze Okafor"));
-    QCOMPARE(preview->index(0, 2).data().toString(), QString("JSS 1 Gold"));
-    QVERIFY(!preview->index(0, 2).data(Qt::FontRole).isValid());
-    QCOMPARE(preview->index(2, 1).data().toString(), QString());
-    QCOMPARE(preview->index(2, 2).data().toString(), QString("Year 7 Blue"));
-    QVERIFY(preview->index(2, 2).data(Qt::FontRole).value<QFont>().bold());
+    QCOMPARE(preview->index(0, 0).data().toString(), QString("2"));
+    QCOMPARE(preview->index(0, 1).data().toString(), QString("Adaeze Okafor"));
+    QCOMPARE(preview->index(0, 3).data().toString(), QString("JSS 1 Gold"));
+    QVERIFY(!preview->index(0, 3).data(Qt::FontRole).isValid());
+    QCOMPARE(preview->index(2, 0).data().toString(), QString("4"));
+    QCOMPARE(preview->index(2, 2).data().toString(), QString());
+    QCOMPARE(preview->index(2, 3).data().toString(), QString("Year 7 Blue"));
+    QVERIFY(preview->index(2, 3).data(Qt::FontRole).value<QFont>().bold());
+    QCOMPARE(preview->index(2, 4).data().toString(), QString("Not sent: Missing Registration Number."));
     // Halima has no registration number: not counted, and said so.
     QCOMPARE(d.importButton()->text(), QString("Import 4 Students"));
     QVERIFY(d.bulkError()->isVisible());

@@ -5,14 +5,16 @@ The same five-row roll from two producers: openpyxl (.xlsx, inline strings) and 
 has no registration number; the classes name the demo school's arms in the ways people write them.
 students_short_openpyxl.xlsx has no Gender or Relationship column and uses the "Reg No" and "Class Code"
 headers.
+students_gaps_* (openpyxl and xlwt) have blank rows between the records, an in-sheet repeat of a
+registration number and a row without a last name: the sheet's row numbers must survive the blanks.
 
-Run: /usr/bin/python3 tests/data/spreadsheets/make_student_fixtures.py
+Run: /usr/bin/python3 tests/data/spreadsheets/make_student_fixtures.py [file ...]  (no names: every file)
 """
 
 import os
+import sys
 
 import openpyxl
-import xlwt
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -40,23 +42,45 @@ SHORT = [
 ]
 
 
+GAPS = [
+    ROLL[0],
+    None,
+    ROLL[1],
+    ["Chidi", "Okafor", "", "Male", "blk/2026/001", "JSS 1 Gold", "Mr. Okafor", "08031234506", "Father",
+     "12 Allen Avenue", "Ikeja", "Lagos", "", ""],
+    None,
+    None,
+    ["Ruth", "", "", "Female", "BLK/2026/007", "JSS 2 Gold", "Mr. Ade", "08031234507", "Father",
+     "3 Allen Avenue", "Ikeja", "Lagos", "", ""],
+]
+
+
+def wanted(name):
+    return len(sys.argv) < 2 or name in sys.argv[1:]
+
+
 def openpyxl_book(name, headers, rows):
+    if not wanted(name):
+        return
     wb = openpyxl.Workbook()
     ws = wb.active
     ws.title = "Roll"
     ws.append(headers)
     for row in rows:
-        ws.append([v if v != "" else None for v in row])
+        ws.append([v if v != "" else None for v in (row or [])])
     wb.save(os.path.join(HERE, name))
 
 
 def xlwt_book(name, headers, rows):
+    if not wanted(name):
+        return
+    import xlwt
     wb = xlwt.Workbook()
     ws = wb.add_sheet("Roll")
     for c, h in enumerate(headers):
         ws.write(0, c, h)
     for r, row in enumerate(rows, start=1):
-        for c, v in enumerate(row):
+        for c, v in enumerate(row or []):
             if v != "":
                 ws.write(r, c, v)
     wb.save(os.path.join(HERE, name))
@@ -65,3 +89,5 @@ def xlwt_book(name, headers, rows):
 openpyxl_book("students_openpyxl.xlsx", HEADERS, ROLL)
 xlwt_book("students_xlwt.xls", HEADERS, ROLL)
 openpyxl_book("students_short_openpyxl.xlsx", SHORT_HEADERS, SHORT)
+openpyxl_book("students_gaps_openpyxl.xlsx", HEADERS, GAPS)
+xlwt_book("students_gaps_xlwt.xls", HEADERS, GAPS)
