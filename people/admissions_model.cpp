@@ -58,7 +58,9 @@ void need(QHash<QString, QString>& p, bool ok, const char* field, const char* pr
 } // namespace
 
 AdmissionsModel::AdmissionsModel(AppServices& services, QObject* parent)
-    : ScreenModel(services, parent) {}
+    : ScreenModel(services, parent) {
+    followConnection([this] { return refresh(); });
+}
 
 QCoro::Task<> AdmissionsModel::load() {
     QCoro::Task<> cycles = loadCycles(false);

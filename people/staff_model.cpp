@@ -63,7 +63,9 @@ QString loginOf(const QString& email, const QString& staffId) {
 } // namespace
 
 StaffModel::StaffModel(AppServices& services, QObject* parent)
-    : ScreenModel(services, parent) {}
+    : ScreenModel(services, parent) {
+    followConnection([this] { return refresh(); });
+}
 
 QCoro::Task<> StaffModel::load() {
     return loadStaff(false);

@@ -78,7 +78,9 @@ bool filled(const QString& s) {
 } // namespace
 
 StudentsModel::StudentsModel(AppServices& services, QObject* parent)
-    : ScreenModel(services, parent) {}
+    : ScreenModel(services, parent) {
+    followConnection([this] { return refresh(); });
+}
 
 QCoro::Task<> StudentsModel::load() {
     ApiClient* api = &services().api();
@@ -437,6 +439,7 @@ MutationDescriptor StudentsModel::enrolWrite(const EnrolForm& f, const QList<Cla
                      {QStringLiteral("nextOfKinPhoneNumber"), f.guardianPhone.trimmed()},
                      {QStringLiteral("nextOfKinRelationship"), f.relationship.trimmed()}};
     putPlacement(body, f.classId, arms);
+    d.summary = QStringList{f.firstName.trimmed(), f.lastName.trimmed()}.join(u' ').trimmed();
     if (filled(f.email))
         body.insert(QStringLiteral("email"), f.email.trimmed());
     if (filled(f.guardianEmail))
