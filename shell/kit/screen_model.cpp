@@ -131,7 +131,9 @@ void ScreenModel::followOfflineMode() {
     const bool offline = m_services.school().state().isOfflineMode;
     const bool back = m_wasOffline && !offline;
     m_wasOffline = offline;
-    if (back)
+    // Only what was shown from the cache, or waits to be sent, needs the service again; a screen whose own
+    // first answer ended offline mode has nothing older to replace.
+    if (back && (origin().fromCache || !m_queued.isEmpty()))
         reloadForConnection();
 }
 
