@@ -459,7 +459,7 @@ void TestKit::longNameWrapsInsideItsDialog() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     NoticeDialog dialog(&window);
-    const QString name = QStringLiteral("Oluwaseuntimilehin-Adebayo-Chukwuemeka-Nwankwo-Abubakar-Okonkwo");
+    const QString name = QStringLiteral("OluwaseuntimilehinAdebayoChukwuemekaNwankwoAbubakarOkonkwoEze");
     dialog.ask(QStringLiteral("Delete ") + name,
                QStringLiteral("Delete student \u201C") + name +
                    QStringLiteral("\u201D? This cannot be undone."),
