@@ -58,7 +58,9 @@ void need(QHash<QString, QString>& p, bool ok, const char* field, const char* pr
 } // namespace
 
 ClassesModel::ClassesModel(AppServices& services, QObject* parent)
-    : ScreenModel(services, parent) {}
+    : ScreenModel(services, parent) {
+    followConnection([this] { return refresh(); });
+}
 
 QCoro::Task<> ClassesModel::load() {
     QCoro::Task<> arms = loadClasses(false);

@@ -76,6 +76,7 @@ template <typename R> const R* byId(const QList<R>& list, const QString& id) {
 PeriodsModel::PeriodsModel(AppServices& services, const QString& tabId, QObject* parent)
     : ScreenModel(services, parent) {
     m_state.view = viewForTab(tabId);
+    followConnection([this] { return refresh(); });
     m_lastActiveTab = services.workspace().state().activeTabId;
     connect(&services.workspace(), &WorkspaceStore::changed, this, [this] {
         const QString active = this->services().workspace().state().activeTabId;

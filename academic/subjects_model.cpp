@@ -39,7 +39,9 @@ QCoro::Task<kit::Fetched<QList<QJsonObject>>> recordList(ApiClient* api, ApiRequ
 } // namespace
 
 SubjectsModel::SubjectsModel(AppServices& services, QObject* parent)
-    : kit::ScreenModel(services, parent) {}
+    : kit::ScreenModel(services, parent) {
+    followConnection([this] { return refresh(); });
+}
 
 QString SubjectsModel::firstSection() const {
     return m_state.sections.isEmpty() ? QString() : m_state.sections.first().name;

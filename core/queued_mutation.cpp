@@ -109,6 +109,7 @@ QueuedMutation QueuedMutation::fromDescriptor(const MutationDescriptor& d, QStri
     m.payload = d.payload;
     m.entityId = d.entityId;
     m.displaySnapshot = d.displaySnapshot;
+    m.summary = d.summary.trimmed();
     m.createdAt = createdAt.toUTC().toString(Qt::ISODateWithMs);
     m.status = MutationStatus::Pending;
     m.idempotencyKey = std::move(idempotencyKey);
@@ -141,6 +142,8 @@ QJsonObject QueuedMutation::toJson() const {
         o.insert(QStringLiteral("payload"), payload);
     if (!displaySnapshot.isUndefined())
         o.insert(QStringLiteral("displaySnapshot"), displaySnapshot);
+    if (!summary.isEmpty())
+        o.insert(QStringLiteral("summary"), summary);
     if (probe)
         o.insert(QStringLiteral("probe"), probe->toJson());
     if (inDoubt)
@@ -176,6 +179,7 @@ std::optional<QueuedMutation> QueuedMutation::fromJson(const QJsonObject& o, QSt
     m.payload = o.value(QLatin1String("payload"));
     m.entityId = optionalText(o.value(QLatin1String("entityId")));
     m.displaySnapshot = o.value(QLatin1String("displaySnapshot"));
+    m.summary = o.value(QLatin1String("summary")).toString();
     m.createdAt = o.value(QLatin1String("createdAt")).toString();
     // An unknown status is replayed rather than dropped.
     m.status =

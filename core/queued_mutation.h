@@ -24,6 +24,9 @@ struct MutationDescriptor {
     QJsonValue payload = QJsonValue::Undefined; // undefined: no body
     std::optional<QString> entityId;
     QJsonValue displaySnapshot = QJsonValue::Undefined;
+    // What the write holds, in a person's words (e.g. "₦45,500.75 — Borehole pump"); shown after "New
+    // expense" wherever queued writes are listed.
+    QString summary;
     // Sent once with a fresh idempotency key and never queued: without an answer it raises like a read.
     bool live = false;
 };
@@ -58,6 +61,7 @@ struct QueuedMutation {
     QJsonValue payload = QJsonValue::Undefined;
     std::optional<QString> entityId;
     QJsonValue displaySnapshot = QJsonValue::Undefined;
+    QString summary;
     QString createdAt; // ISO 8601 UTC with milliseconds
     MutationStatus status = MutationStatus::Pending;
     std::optional<QString> errorMessage;

@@ -266,6 +266,8 @@ QCoro::Task<bool> SyncService::syncDown() {
         co_return false;
 
     m_school.setLastSyncTime(timeOfDayText(QTime::currentTime()));
+    if (!m_school.state().isOfflineMode)
+        emit syncedDown();
     co_return true;
 }
 

@@ -65,6 +65,10 @@ public:
     static const QStringList& leadershipRoles();
     static const QStringList& overviewRoles();
 
+signals:
+    // A sync-down ended with the service answering: screens read their lists again.
+    void syncedDown();
+
 private:
     QCoro::Task<> fetchQuietly(ApiRequest request);
     QCoro::Task<> refreshContext(QString role);

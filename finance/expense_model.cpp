@@ -44,6 +44,12 @@ QJsonObject expenseBody(const Form& f) {
             {QStringLiteral("reason"), f.reason.trimmed()}};
 }
 
+// "₦45,500.75 — Borehole pump"
+QString expenseSummary(const Form& f) {
+    return expenses::amountText(expenses::typedAmount(f.amount).value_or(0)) + QStringLiteral(" \u2014 ") +
+           f.reason.trimmed();
+}
+
 // Every page of the body's `expenses`, else none.
 QCoro::Task<kit::Fetched<QList<Expense>>> expenseList(ApiClient* api, PageProgressFn progress) {
     QCoro::Task<WholeList> call =
@@ -61,15 +67,17 @@ void need(QHash<QString, QString>& p, bool ok, const char* field, const char* pr
 } // namespace
 
 ExpenseModel::ExpenseModel(AppServices& services, QObject* parent)
-    : ScreenModel(services, parent) {}
+    : ScreenModel(services, parent) {
+    followConnection([this] { return load(true); });
+}
 
-QCoro::Task<> ExpenseModel::load() {
+QCoro::Task<> ExpenseModel::load(bool silent) {
     ApiClient* api = &services().api();
     const kit::MessagePolicy quiet; // a failed picker list stays empty, without a word
     auto starting = [this] {
         applyStartingValues();
     };
-    QCoro::Task<> list = loadExpenses(false);
+    QCoro::Task<> list = loadExpenses(silent);
     QCoro::Task<> sessions =
         fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(api), quiet,
                                     kit::replaceWhenLoaded(&m_state.sessions, starting));
@@ -379,12 +387,14 @@ void ExpenseModel::dismissAlert() {
 MutationDescriptor ExpenseModel::recordWrite(const Form& form) {
     MutationDescriptor d = expensesWrite("CREATE", "POST", QStringLiteral("/expenses"));
     d.payload = expenseBody(form);
+    d.summary = expenseSummary(form);
     return d;
 }
 
 MutationDescriptor ExpenseModel::editWrite(const QString& expenseId, const Form& form) {
     MutationDescriptor d = expensesWrite("UPDATE", "PUT", QStringLiteral("/expenses/") + idPart(expenseId));
     d.payload = expenseBody(form);
+    d.summary = expenseSummary(form);
     d.entityId = expenseId;
     return d;
 }

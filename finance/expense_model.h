@@ -62,7 +62,7 @@ public:
     const State& state() const { return m_state; }
 
     // Opening: the expenses, and at once the sessions, terms and sections.
-    QCoro::Task<> load();
+    QCoro::Task<> load(bool silent = false);
     // `silent` keeps the list on screen (no loading placeholder).
     QCoro::Task<> loadExpenses(bool silent = false);
 

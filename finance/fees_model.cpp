@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/auth_store.h"
+#include "core/formatting.h"
 #include "core/json_util.h"
 #include "core/list_pages.h"
 #include "core/requests.h"
@@ -62,7 +63,9 @@ template <typename Record> bool has(const QList<Record>& list, const QString& id
 } // namespace
 
 FeesModel::FeesModel(AppServices& services, QObject* parent)
-    : ScreenModel(services, parent) {}
+    : ScreenModel(services, parent) {
+    followConnection([this] { return refresh(); });
+}
 
 QCoro::Task<> FeesModel::load() {
     m_state.periodsLoading = true;
@@ -290,6 +293,8 @@ MutationDescriptor FeesModel::createWrite(const CreateForm& f) {
                             {QStringLiteral("lateFees"), fees::amountValue(f.lateFees)},
                             {QStringLiteral("openDate"), f.openDate.toString(Qt::ISODate)},
                             {QStringLiteral("closeDate"), f.closeDate.toString(Qt::ISODate)}};
+    d.summary = formatNaira(fees::amountValue(f.amount)) + QStringLiteral(", due ") +
+                f.closeDate.toString(QStringLiteral("d MMM yyyy"));
     return d;
 }
 

@@ -59,7 +59,7 @@ void need(QHash<QString, QString>& p, bool ok, const char* field, const char* pr
 
 AdmissionsModel::AdmissionsModel(AppServices& services, QObject* parent)
     : ScreenModel(services, parent) {
-    reloadWhenOnline([this] { return loadApplications(true); });
+    followConnection([this] { return refresh(); });
 }
 
 QCoro::Task<> AdmissionsModel::load() {

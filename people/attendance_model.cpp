@@ -100,6 +100,15 @@ AttendanceModel::AttendanceModel(AppServices& services, QObject* parent, Clock c
     m_state.date = today();
     m_state.to = today();
     m_state.from = today().addDays(-29);
+    followConnection([this] { return m_state.classId.isEmpty() ? load() : loadRegister(); });
+}
+
+void AttendanceModel::queuedWriteLeft(const QString& localId) {
+    Q_UNUSED(localId);
+    if (m_state.success == attendance::queuedText()) {
+        m_state.success.clear();
+        commit();
+    }
 }
 
 QDateTime AttendanceModel::now() const {
@@ -290,6 +299,9 @@ MutationDescriptor AttendanceModel::saveWrite(const QString& classId, const QDat
     d.method = "PUT";
     d.path = QStringLiteral("/attendance/register");
     d.payload = attendance::saveBody(classId, date, roster, marks);
+    d.summary = QStringLiteral("for %1, %2 students")
+                    .arg(date.toString(QStringLiteral("d MMM yyyy")))
+                    .arg(roster.size());
     return d;
 }
 

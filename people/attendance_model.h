@@ -86,6 +86,9 @@ public:
                                         const QList<RosterStudent>& roster,
                                         const QHash<QString, QString>& marks);
 
+protected:
+    void queuedWriteLeft(const QString& localId) override;
+
 private:
     QDateTime now() const;
 

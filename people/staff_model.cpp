@@ -66,7 +66,7 @@ QString loginOf(const QString& email, const QString& staffId) {
 
 StaffModel::StaffModel(AppServices& services, QObject* parent)
     : ScreenModel(services, parent) {
-    reloadWhenOnline([this] { return loadStaff(true); });
+    followConnection([this] { return refresh(); });
 }
 
 QCoro::Task<> StaffModel::load() {

@@ -88,7 +88,7 @@ bool filled(const QString& s) {
 
 StudentsModel::StudentsModel(AppServices& services, QObject* parent)
     : ScreenModel(services, parent) {
-    reloadWhenOnline([this] { return loadStudents(true); });
+    followConnection([this] { return refresh(); });
 }
 
 QCoro::Task<> StudentsModel::load() {
@@ -454,6 +454,7 @@ MutationDescriptor StudentsModel::enrolWrite(const EnrolForm& f, const QList<Cla
                      {QStringLiteral("nextOfKinPhoneNumber"), f.guardianPhone.trimmed()},
                      {QStringLiteral("nextOfKinRelationship"), f.relationship.trimmed()}};
     putPlacement(body, f.classId, arms);
+    d.summary = QStringList{f.firstName.trimmed(), f.lastName.trimmed()}.join(u' ').trimmed();
     if (filled(f.email))
         body.insert(QStringLiteral("email"), f.email.trimmed());
     if (filled(f.guardianEmail))

@@ -61,7 +61,8 @@ void NoticeDialog::askToGoOn(const QString& title, const QString& text, const QS
 void NoticeDialog::show(const QString& title, const QString& text, const QString& button,
                         const QString& styleClass) {
     m_modal->setTitle(title);
-    m_text->setText(text);
+    m_text->setText(wrappableText(text));
+    m_text->setAccessibleName(text);
     m_cancel->setVisible(!m_alert);
     // An irreversible action is never one key away: Enter (and the first focus) go to Cancel.
     m_modal->setDefaultButton(m_alert ? m_confirm : m_cancel);

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace zentrova {
 
@@ -37,9 +38,11 @@ PendingStripView view(const QList<QueuedMutation>& mutations, const ChangeFilter
     qsizetype waiting = 0;
     qsizetype failed = 0;
     qsizetype checked = 0;
+    QStringList items;
     for (const QueuedMutation& m : mutations) {
         if (!filter.matches(m) || (ownersKnown && !m.belongsTo(owner)))
             continue;
+        items.append(footer::describeChange(m));
         if (m.status == MutationStatus::Failed)
             ++failed;
         else if (checking.contains(m.localId))
@@ -50,6 +53,12 @@ PendingStripView view(const QList<QueuedMutation>& mutations, const ChangeFilter
     PendingStripView v;
     v.visible = waiting + failed + checked > 0;
     v.failed = failed > 0;
+    if (items.size() > kShownItems) {
+        const qsizetype rest = items.size() - (kShownItems - 1);
+        items.resize(kShownItems - 1);
+        items.append(QStringLiteral("and %1 more").arg(rest));
+    }
+    v.items = std::move(items);
     if (checked > 0 && failed == 0) {
         v.text = MutationQueue::checkingText(checked);
         return v;
@@ -79,11 +88,15 @@ PendingStrip::PendingStrip(AppServices& services, ChangeFilter filter, QString n
     , m_filter(std::move(filter))
     , m_noun(std::move(noun))
     , m_text(new QLabel(this))
+    , m_items(new QLabel(this))
     , m_show(new QPushButton(QStringLiteral("Show"), this))
     , m_retry(new QPushButton(QStringLiteral("Retry"), this)) {
     setObjectName(QStringLiteral("zentrovaPendingStrip"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
+    m_items->setObjectName(QStringLiteral("pendingItems"));
+    m_items->setTextFormat(Qt::PlainText);
+    m_items->setWordWrap(true);
     Theme::setStyleClass(m_show, QStringLiteral("ghost"));
     Theme::setStyleClass(m_retry, QStringLiteral("ghost"));
     for (QPushButton* b : {m_show, m_retry})
@@ -94,7 +107,12 @@ PendingStrip::PendingStrip(AppServices& services, ChangeFilter filter, QString n
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(metrics::space3, metrics::space1, metrics::space2, metrics::space1);
     layout->setSpacing(metrics::space2);
-    layout->addWidget(m_text, 1);
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(0);
+    texts->addWidget(m_text);
+    texts->addWidget(m_items);
+    layout->addLayout(texts, 1);
     layout->addWidget(m_retry);
     layout->addWidget(m_show);
 
@@ -108,7 +126,11 @@ void PendingStrip::render() {
         pendingstrip::view(m_services.queue().state().mutations, m_filter, m_noun, m_services.auth().owner(),
                            m_services.auth().state().isAuthenticated, m_services.queue().state().checking);
     m_text->setText(v.text);
+    const QString items = v.items.join(u'\n');
+    m_items->setText(items);
+    m_items->setVisible(!items.isEmpty());
     setAccessibleName(v.text);
+    setAccessibleDescription(v.items.join(QStringLiteral("; ")));
     m_retry->setVisible(v.failed);
     m_retry->setAccessibleName(QStringLiteral("Retry: ") + v.text);
     m_show->setAccessibleName(QStringLiteral("Show: ") + v.text);

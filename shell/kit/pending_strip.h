@@ -17,9 +17,13 @@ struct PendingStripView {
     bool visible = false;
     bool failed = false; // some were rejected: the error tone and "Retry"
     QString text;
+    // Each write by what it holds, in queue order ("New expense ₦45,500.75 — Borehole pump"); past
+    // kShownItems the rest are counted ("and 3 more").
+    QStringList items;
 };
 
 namespace pendingstrip {
+inline constexpr int kShownItems = 4;
 // e.g. "2 changes to sections are waiting to sync", "1 change to sections was rejected".
 // checking: the writes in doubt the queue is checking; they are said to be checked rather than waiting.
 PendingStripView view(const QList<QueuedMutation>& mutations, const ChangeFilter& filter, const QString& noun,
@@ -36,6 +40,8 @@ public:
     PendingStrip(AppServices& services, ChangeFilter filter, QString noun, QWidget* parent = nullptr);
 
     QLabel* textLabel() const { return m_text; }
+    // The writes named one a line under the count.
+    QLabel* itemsLabel() const { return m_items; }
     QPushButton* showButton() const { return m_show; }
     QPushButton* retryButton() const { return m_retry; }
 
@@ -49,6 +55,7 @@ private:
     ChangeFilter m_filter;
     QString m_noun;
     QLabel* m_text;
+    QLabel* m_items;
     QPushButton* m_show;
     QPushButton* m_retry;
 };

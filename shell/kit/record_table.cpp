@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <numeric>
+
 namespace zentrova::kit {
 
 namespace {
@@ -219,32 +221,55 @@ QSize RecordTable::minimumSizeHint() const {
     return {0, sizeHint().height()};
 }
 
+int RecordTable::headerWidth(int column) const {
+    // The header's own measure holds its padding and the sort mark; a header is never cut.
+    return horizontalHeader()->sectionSizeHint(column);
+}
+
 void RecordTable::fitColumns() {
     const QList<TableColumn>& columns = m_model->columns();
     if (columns.isEmpty())
         return;
-    // Every column keeps its minimum (the action column what its buttons need); the room left is shared
-    // by the text columns.
+    // Every column first gets its header's width and its minimum (the chip and action columns what their
+    // cells need). The room left goes to the text columns whose cells want more, up to their widest
+    // cell, and what remains after that is shared by all text columns. Past that, cells elide.
     QList<int> widths;
+    QList<int> wants;
     int total = 0;
-    int shared = 0;
+    qsizetype shared = 0;
     for (int c = 0; c < columns.size(); ++c) {
-        int w = columns.at(c).minWidth;
-        if (columns.at(c).kind == TableColumn::Kind::Actions || columns.at(c).kind == TableColumn::Kind::Chip)
+        const TableColumn::Kind k = columns.at(c).kind;
+        int w = std::max(columns.at(c).minWidth, headerWidth(c));
+        int want = 0;
+        if (k == TableColumn::Kind::Actions || k == TableColumn::Kind::Chip) {
             w = std::max(w, sizeHintForColumn(c));
-        else
+        } else {
             ++shared;
+            want = std::max(0, sizeHintForColumn(c) - w);
+        }
         widths << w;
+        wants << want;
         total += w;
     }
-    const int room = viewport()->width() - total;
+    int room = viewport()->width() - total;
+    const int wanted = std::accumulate(wants.cbegin(), wants.cend(), 0);
+    if (room > 0 && wanted > 0) {
+        const bool all = room >= wanted;
+        int given = 0;
+        for (int c = 0; c < columns.size(); ++c) {
+            const int extra = all ? wants.at(c) : int(qint64(room) * wants.at(c) / wanted);
+            widths[c] += extra;
+            given += extra;
+        }
+        room -= given;
+    }
     if (room > 0 && shared > 0) {
         int left = room;
         for (int c = 0, n = 0; c < columns.size(); ++c) {
             const TableColumn::Kind k = columns.at(c).kind;
             if (k == TableColumn::Kind::Actions || k == TableColumn::Kind::Chip)
                 continue;
-            const int extra = ++n == shared ? left : room / shared;
+            const int extra = ++n == shared ? left : room / int(shared);
             widths[c] += extra;
             left -= extra;
         }
@@ -253,6 +278,32 @@ void RecordTable::fitColumns() {
         if (columnWidth(c) != widths.at(c))
             setColumnWidth(c, widths.at(c));
     }
+}
+
+bool RecordTable::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString own = index.isValid() ? index.data(Qt::ToolTipRole).toString() : QString();
+        const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+        if (own.isEmpty() && !text.isEmpty() && cellElided(index)) {
+            // The cell's whole text, shown as text even when it looks like markup.
+            QToolTip::showText(help->globalPos(), text.toHtmlEscaped(), viewport(), visualRect(index));
+            return true;
+        }
+    }
+    return QTableView::viewportEvent(event);
+}
+
+bool RecordTable::cellElided(const QModelIndex& index) const {
+    const TableColumn::Kind k = m_model->columns().value(index.column()).kind;
+    if (k == TableColumn::Kind::Actions)
+        return false;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    const QSize wanted = itemDelegateForIndex(index)->sizeHint(option, index);
+    return wanted.width() > columnWidth(index.column());
 }
 
 void RecordTable::resizeEvent(QResizeEvent* event) {

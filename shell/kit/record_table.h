@@ -58,14 +58,19 @@ public:
     // Rows that fit without a scroll bar: the table is as tall as its rows.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Whether the cell's text is wider than its column, so the painted text is cut short.
+    bool cellElided(const QModelIndex& index) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A cell cut short shows its whole text as a plain tooltip (its accessible text is whole anyway).
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void fitColumns();
+    int headerWidth(int column) const;
     void openMenu(int row, const QPoint& globalPos);
 
     TableModel* m_model;

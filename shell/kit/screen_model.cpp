@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "core/school_store.h"
+#include "core/sync_service.h"
 
 namespace zentrova::kit {
 
@@ -83,6 +84,10 @@ QCoro::Task<WriteResult> ScreenModel::write(Write w, std::function<void(const Wr
     if (busy)
         *busy = false;
     m_notice = result.confirmation();
+    if (result.queued())
+        noteQueued(result.localId);
+    else
+        m_noticeWrite.clear();
     if (done)
         done(result);
     commit();
@@ -91,6 +96,73 @@ QCoro::Task<WriteResult> ScreenModel::write(Write w, std::function<void(const Wr
         co_await after;
     }
     co_return result;
+}
+
+} // namespace zentrova::kit
+
+namespace zentrova::kit {
+
+void ScreenModel::followConnection(std::function<QCoro::Task<>()> reload) {
+    const bool first = !m_reload;
+    m_reload = std::move(reload);
+    if (!first)
+        return;
+    m_wasOffline = m_services.school().state().isOfflineMode;
+    connect(&m_services.school(), &SchoolStore::changed, this, &ScreenModel::followOfflineMode);
+    connect(&m_services.sync(), &SyncService::syncedDown, this, &ScreenModel::reloadForConnection);
+    connect(&m_services.queue(), &MutationQueue::changed, this, &ScreenModel::followQueue);
+}
+
+void ScreenModel::noteQueued(const QString& localId) {
+    m_noticeWrite = localId;
+    if (localId.isEmpty())
+        return;
+    m_queued.insert(localId);
+    // A write may be queued while a reload already watches; without one, nothing follows it.
+    if (!m_reload)
+        connect(&m_services.queue(), &MutationQueue::changed, this, &ScreenModel::followQueue,
+                Qt::UniqueConnection);
+}
+
+void ScreenModel::followQueue() {
+    if (m_queued.isEmpty())
+        return;
+    QSet<QString> waiting;
+    for (const QueuedMutation& m : m_services.queue().state().mutations) {
+        if (m_queued.contains(m.localId))
+            waiting.insert(m.localId);
+    }
+    if (waiting.size() == m_queued.size())
+        return;
+    const QSet<QString> left = m_queued - waiting;
+    m_queued = std::move(waiting);
+    for (const QString& id : left)
+        queuedWriteLeft(id);
+    // Sent (or discarded): either way the "will sync" words are no longer true.
+    if (!m_noticeWrite.isEmpty() && !m_queued.contains(m_noticeWrite)) {
+        m_noticeWrite.clear();
+        m_notice.clear();
+        commit();
+    }
+    reloadForConnection();
+}
+
+void ScreenModel::followOfflineMode() {
+    const bool offline = m_services.school().state().isOfflineMode;
+    const bool back = m_wasOffline && !offline;
+    m_wasOffline = offline;
+    // Only what was shown from the cache, or waits to be sent, needs the service again; a screen whose own
+    // first answer ended offline mode has nothing older to replace.
+    if (back && (origin().fromCache || !m_queued.isEmpty()))
+        reloadForConnection();
+}
+
+void ScreenModel::reloadForConnection() {
+    if (!m_reload)
+        return;
+    // Started and left to run: each load inside it already holds the lifetime check.
+    QCoro::Task<> reloading = m_reload();
+    Q_UNUSED(reloading);
 }
 
 } // namespace zentrova::kit

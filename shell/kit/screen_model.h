@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -64,7 +65,7 @@ public:
 
     AppServices& services() const { return m_services; }
     // "Saved" or "Saved on this computer — will sync" after the last write that was sent or queued;
-    // cleared by the next write.
+    // cleared by the next write, and once the queued write has left the queue.
     const QString& notice() const { return m_notice; }
     // True while any load's answer came from the offline cache, with its time.
     Origin origin() const;
@@ -106,6 +107,13 @@ protected:
     // What runs (a silent reload) when the connection is back after a load was refused as not available
     // offline: what the screen said it would do.
     void reloadWhenOnline(std::function<QCoro::Task<>()> reload) { m_reloadWhenOnline = std::move(reload); }
+    // The screen's silent reload of everything it shows, run when the connection returns, after a
+    // sync-down that reached the service ("Refresh Page") and when a write this model queued has left the
+    // queue. Fresh answers replace the cached ones, so the offline notice goes with them.
+    void followConnection(std::function<QCoro::Task<>()> reload);
+    // A write this model queued has left the queue (sent, or discarded): a screen that words its own
+    // "will sync" text takes it back here.
+    virtual void queuedWriteLeft(const QString& localId) { Q_UNUSED(localId); }
 
     // Awaits `task`, then runs `done` only while the model lives (e.g. clearing a refresh flag).
     QCoro::Task<> after(QCoro::Task<> task, std::function<void()> done);
@@ -120,6 +128,10 @@ private:
     }
     void noteOrigin(const QString& name, const Origin& origin);
     void schoolChanged();
+    void noteQueued(const QString& localId);
+    void followQueue();
+    void followOfflineMode();
+    void reloadForConnection();
 
     AppServices& m_services;
     QHash<QString, int> m_generations;
@@ -127,6 +139,10 @@ private:
     QString m_notice;
     std::function<QCoro::Task<>()> m_reloadWhenOnline;
     bool m_awaitingConnection = false; // a load was refused as not available offline
+    std::function<QCoro::Task<>()> m_reload;
+    QSet<QString> m_queued; // this model's writes still waiting in the queue
+    QString m_noticeWrite;  // the queued write the notice speaks of
+    bool m_wasOffline = false;
 };
 
 // A list's answer into its state: the records (none after a failure), the failure's text, where it came

@@ -1,10 +1,17 @@
 #include "shell/print/print_dialog.h"
 #include "core/log.h"
 
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 
+#include <QStyle>
+
+#include <algorithm>
 #include <memory>
 
 namespace zentrova {
@@ -86,7 +93,7 @@ void previewDocument(QWidget* parent, PrintDocument document, const QString& tit
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title.isEmpty() ? QStringLiteral("Print preview")
                                            : QStringLiteral("Print preview — %1").arg(title));
-    dialog->resize(900, 1000);
+    fitPreview(dialog, parent);
     // The preview paints once to show the pages and again when the person prints from it; the page
     // set-up goes back to A4 portrait each time, as on paper.
     QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [document](QPrinter* target) {
@@ -98,6 +105,32 @@ void previewDocument(QWidget* parent, PrintDocument document, const QString& tit
             done(result == QDialog::Accepted ? PrintOutcome::Printed : PrintOutcome::Cancelled);
     });
     dialog->open();
+}
+
+QRect previewGeometry(const QRect& available) {
+    constexpr int kWidth = 900;
+    constexpr int kHeight = 1000;
+    constexpr int kMargin = 24; // room for the window's frame and title
+    const int w = std::max(0, std::min(kWidth, available.width() - 2 * kMargin));
+    const int h = std::max(0, std::min(kHeight, available.height() - 2 * kMargin));
+    QRect r(0, 0, w, h);
+    r.moveCenter(available.center());
+    return r;
+}
+
+void fitPreview(QPrintPreviewDialog* dialog, QWidget* parent) {
+    QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        dialog->setGeometry(previewGeometry(screen->availableGeometry()));
+    if (auto* preview = dialog->findChild<QPrintPreviewWidget*>())
+        preview->setZoomMode(QPrintPreviewWidget::FitInView);
+    // The zoom box is sized for the platform's font; with the program's it would cut its figure.
+    for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+        if (!box->isEditable())
+            continue;
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("1000.0%")) +
+                             box->style()->pixelMetric(QStyle::PM_ScrollBarExtent) * 2);
+    }
 }
 
 void saveDocumentAsPdf(QWidget* parent, PrintDocument document, const QString& suggestedName,

@@ -3,10 +3,12 @@
 #include "shell/print/print_document.h"
 #include "shell/save_file.h"
 
+#include <QRect>
 #include <QString>
 
 #include <functional>
 
+class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 
@@ -31,6 +33,13 @@ void printHtml(QWidget* parent, const QString& html, const QString& title,
 // Returns at once; `done` runs when the preview closes: Printed when it printed, else Cancelled.
 void previewDocument(QWidget* parent, PrintDocument document, const QString& title,
                      std::function<void(PrintOutcome)> done = {});
+
+// Where the preview opens on a screen whose free area is `available`: 900 × 1000 px at most, a margin
+// inside the area, centred on it.
+QRect previewGeometry(const QRect& available);
+// Sizes and centres the preview within the free area of its screen, zooms it to show the whole page,
+// and gives its zoom box room for its whole figure.
+void fitPreview(QPrintPreviewDialog* dialog, QWidget* parent);
 
 // Asks where to save the document as a PDF file ("<suggestedName>.pdf", made safe) and writes it there
 // whole or not at all. Returns at once; `done` as for saveFileAs.

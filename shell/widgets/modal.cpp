@@ -71,7 +71,7 @@ Modal::Modal(QWidget* anchor, const QString& title)
     , m_anchor(anchor)
     , m_panel(new QFrame(this))
     , m_head(new QWidget(m_panel))
-    , m_title(new QLabel(title, m_head))
+    , m_title(new QLabel(wrappableText(title), m_head))
     , m_close(new QPushButton(m_head))
     , m_scroll(new QScrollArea(m_panel))
     , m_bodyHost(new QWidget)
@@ -137,15 +137,31 @@ Modal::Modal(QWidget* anchor, const QString& title)
     }
 }
 
+QString wrappableText(const QString& text) {
+    constexpr int kRun = 24;
+    QString out;
+    out.reserve(text.size() + text.size() / kRun);
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kRun) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
 void Modal::setTitle(const QString& title) {
-    m_title->setText(title);
+    m_title->setText(wrappableText(title));
     setAccessibleName(title);
     m_panel->setAccessibleName(title);
     scheduleRelayout();
 }
 
 QString Modal::title() const {
-    return m_title->text();
+    return QString(m_title->text()).remove(QChar(0x200B));
 }
 
 void Modal::setBody(QWidget* body) {

@@ -18,6 +18,10 @@ namespace zentrova {
 // close button in its head, a scrolling body and right-aligned footer buttons. A press on the
 // backdrop, Escape and the close button ask to close; Enter presses the default button; Tab stays
 // inside the panel while it is open.
+// The text with a break chance (a zero-width space) inside every run of more than 24 characters without
+// a space, so a long name wraps inside a dialog's width instead of running past its edge.
+QString wrappableText(const QString& text);
+
 class Modal : public QWidget {
     Q_OBJECT
 public:

@@ -97,6 +97,9 @@ QString describeChange(const QueuedMutation& m) {
                          : op == QLatin1String("DELETE") ? QStringLiteral("Delete")
                                                          : QStringLiteral("Record");
     QString text = verb + u' ' + nounOf(m.path, m.feature);
+    // The screen's own words for what the write holds come before any guess from its fields.
+    if (!m.summary.isEmpty())
+        return text + u' ' + m.summary;
     QString name = nameOf(m.displaySnapshot);
     if (name.isEmpty())
         name = nameOf(m.payload);

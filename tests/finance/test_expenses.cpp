@@ -14,6 +14,7 @@
 #include "shell/kit/form_field.h"
 #include "shell/kit/money_field.h"
 #include "shell/kit/notice_dialog.h"
+#include "shell/kit/pending_strip.h"
 #include "shell/kit/record_table.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/print/print_dialog.h"
@@ -21,6 +22,7 @@
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/modal.h"
+#include "shell/widgets/offline_notice.h"
 #include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
@@ -171,6 +173,7 @@ private slots:
     void ledgerPrintsEveryFilteredExpense();
     void ledgerNeverCutsARow();
     void offlineWritesSurviveRestartAndApplyOnce();
+    void screenFollowsTheConnection();
     void screenFiguresTableAndDialogs();
     void screenClosedWhileLoading();
     void recordDialogKeyboard();
@@ -730,6 +733,71 @@ void TestExpenses::offlineWritesSurviveRestartAndApplyOnce() {
         if (e.reason.startsWith("Offline expense"))
             offline << e.reason;
     QCOMPARE(offline, (QStringList{"Offline expense one", "Offline expense two"}));
+}
+
+// The service goes away, an expense is queued, the service comes back: the open screen reloads by itself,
+// the offline notice and the "will sync" words go, and the synced expense is listed.
+void TestExpenses::screenFollowsTheConnection() {
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "demo"}));
+    const int port = service.port();
+    const QTemporaryDir dataDir;
+    NetworkTransport transport;
+    zentrova::test::FakeHostCommands commands;
+    zentrova::test::FakeNetworkStatus network;
+    AppServicesOptions options;
+    options.baseUrl = service.baseUrl();
+    options.dataDir = dataDir.path();
+    options.initialOffline = false;
+    options.networkStatus = &network;
+    options.syncTimings.probeTimeoutMs = 2000;
+    AppServices services(options, transport, commands);
+    awaitTask(services.start());
+    const zentrova::test::DemoAccount account = service.account("director");
+    awaitTask(services.auth().login(account.email, account.password));
+    awaitTask(services.sync().syncDown()); // the copies the screen falls back on
+
+    ExpenseScreen screen(services, QStringLiteral("expenses"));
+    screen.resize(1280, 800);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    ExpenseModel& model = screen.model();
+    awaitTask(model.load());
+    service.stop();
+    awaitTask(model.load()); // shown from the cache now
+    QVERIFY(model.origin().fromCache);
+    QTRY_VERIFY(screen.frame()->offlineNotice()->isVisible());
+
+    model.openRecord();
+    ExpenseModel::Form f = model.state().recordForm;
+    f.reason = "Borehole pump";
+    f.amount = "45500.75";
+    model.setRecordForm(f);
+    QVERIFY(awaitTask(model.submitRecord()));
+    QCOMPARE(model.notice(), kit::savedOfflineText());
+    const PendingStripView strip =
+        pendingstrip::view(services.queue().state().mutations, ChangeFilter{QStringLiteral("expenses"), {}},
+                           QString(), services.auth().owner(), true);
+    QCOMPARE(strip.items, QStringList{QString::fromUtf8("New expense \u20A645,500.75 \u2014 Borehole pump")});
+    auto* items = screen.frame()->pendingStrip()->findChild<QLabel*>(QStringLiteral("pendingItems"));
+    QVERIFY(items);
+    QCOMPARE(items->text(), strip.items.constFirst());
+
+    QVERIFY(service.start({"--seed", "demo", "--port", QString::number(port)}));
+    awaitTask(services.sync().goOnline());
+    QVERIFY(services.queue().state().mutations.isEmpty());
+    const auto listed = [&model] {
+        for (const Expense& e : model.state().expenses.items)
+            if (e.reason == "Borehole pump")
+                return true;
+        return false;
+    };
+    QTRY_VERIFY(listed());
+    QTRY_VERIFY(!model.origin().fromCache);
+    QCOMPARE(model.notice(), QString());
+    QTRY_VERIFY(!screen.frame()->offlineNotice()->isVisible());
+    QVERIFY(!screen.frame()->noticeBanner()->isVisible());
+    QVERIFY(!screen.frame()->pendingStrip()->isVisible());
 }
 
 void TestExpenses::screenFiguresTableAndDialogs() {

@@ -237,6 +237,7 @@ private slots:
     void serviceRefusals_data();
     void serviceRefusals();
     void registersTakenOfflineAreSentAfterRestart();
+    void queuedRegisterStopsSayingItWillSync();
 
     void screenRegisterAndSummary();
     void registerByKeyboard();
@@ -727,6 +728,34 @@ void TestAttendance::serviceRefusals() {
         service.call(method, fill(path), body.isEmpty() ? QJsonValue() : QJsonValue(filled), token);
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.message(), message);
+}
+
+// Once the register queued on this screen has been sent, nothing on it says it will sync.
+void TestAttendance::queuedRegisterStopsSayingItWillSync() {
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "demo"}));
+    const int port = service.port();
+    const test::DemoAccount teacher = service.account(kTeacherEmail);
+    QTemporaryDir dataDir;
+    test::FakeHostCommands commands;
+    Program program(dataDir.path(), service.baseUrl(), commands);
+    awaitTask(program.services->auth().login(teacher.email, teacher.password));
+    QVERIFY(awaitTask(program.services->sync().syncDown()));
+    AttendanceModel model(*program.services);
+    awaitTask(model.load());
+    const AttendanceModel::State& st = model.state();
+    QVERIFY(!st.roster.isEmpty());
+    service.stop();
+    model.markAllPresent();
+    QVERIFY(awaitTask(model.save()));
+    QCOMPARE(st.success, attendance::queuedText());
+
+    QVERIFY(service.start({"--seed", "demo", "--port", QString::number(port)}));
+    awaitTask(program.services->sync().goOnline());
+    QCOMPARE(program.services->queue().getPendingCount(), 0);
+    QCOMPARE(st.success, QString());
+    QTRY_VERIFY(!st.offline);
+    QTRY_VERIFY(st.taken);
 }
 
 void TestAttendance::registersTakenOfflineAreSentAfterRestart() {

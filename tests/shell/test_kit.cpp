@@ -27,13 +27,16 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QApplication>
+#include <QHeaderView>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolTip>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
@@ -147,6 +150,8 @@ private slots:
     void tableRowsFollowTheirKeys();
     void rowActionsByKeyboardAndAccessibility();
     void destructiveQuestionDefaultsToCancel();
+    void tableHeadersStayWholeAndLongCellsTellTheirText();
+    void longNameWrapsInsideItsDialog();
     void frameKeepsLabelsAndShowsOfflineNotice();
 
 private:
@@ -393,6 +398,92 @@ void TestKit::destructiveQuestionDefaultsToCancel() {
     QCOMPARE(confirmed.size(), 0);
     QCOMPARE(dismissed.size(), 1);
     QTRY_VERIFY(opener->hasFocus());
+}
+
+void TestKit::tableHeadersStayWholeAndLongCellsTellTheirText() {
+    // Narrow minimums under long headers, as the admissions table has them; one cell far too long.
+    SessionTable::Spec spec;
+    spec.key = [](const Session& s) {
+        return s.id;
+    };
+    spec.name = [](const Session& s) {
+        return s.title;
+    };
+    spec.cell = [](const Session& s, int column, int role) -> QVariant {
+        if (role != Qt::DisplayRole)
+            return {};
+        return column == 0 ? s.title : QStringLiteral("2027-01-15");
+    };
+    const QString longText = QStringLiteral("<b>Borehole</b> pump, generator repairs and the whole of the "
+                                            "diesel bought for the second half of the term");
+    QWidget window;
+    auto* model = new SessionTable({{QStringLiteral("Academic Session"), 60},
+                                    {QStringLiteral("Application Fee"), 40},
+                                    {QStringLiteral("Portal Status"), 40},
+                                    {QStringLiteral("Opening Date"), 40}},
+                                   spec, &window);
+    model->setRows(
+        {{QStringLiteral("a"), longText, false}, {QStringLiteral("b"), QStringLiteral("Short"), false}});
+    auto* table = new kit::RecordTable(model, &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(table);
+    window.resize(560, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (int c = 0; c < 4; ++c)
+        QVERIFY2(table->columnWidth(c) >= table->horizontalHeader()->sectionSizeHint(c),
+                 qPrintable(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
+    // The dates get their whole width before the long text takes the rest.
+    QVERIFY(!table->cellElided(model->index(0, 3)));
+    QVERIFY(!table->cellElided(model->index(1, 0)));
+    const QModelIndex cut = model->index(0, 0);
+    QVERIFY(table->cellElided(cut));
+
+    const QPoint at = table->visualRect(cut).center();
+    QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(table->viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), longText.toHtmlEscaped()); // shown as text, not markup
+    QToolTip::hideText();
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(table);
+    QVERIFY(iface && iface->tableInterface());
+    QAccessibleInterface* cell = iface->tableInterface()->cellAt(0, 0);
+    QVERIFY(cell);
+    QCOMPARE(cell->text(QAccessible::Name), longText);
+}
+
+void TestKit::longNameWrapsInsideItsDialog() {
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    NoticeDialog dialog(&window);
+    const QString name = QStringLiteral("OluwaseuntimilehinAdebayoChukwuemekaNwankwoAbubakarOkonkwoEze");
+    dialog.ask(QStringLiteral("Delete ") + name,
+               QStringLiteral("Delete student \u201C") + name +
+                   QStringLiteral("\u201D? This cannot be undone."),
+               QStringLiteral("Delete"));
+    QTRY_VERIFY(dialog.isOpen());
+    QCOMPARE(dialog.modal()->title(), QStringLiteral("Delete ") + name);
+    QLabel* text = dialog.textLabel();
+    QCOMPARE(text->accessibleName(), QStringLiteral("Delete student \u201C") + name +
+                                         QStringLiteral("\u201D? This cannot be undone."));
+    QTRY_VERIFY(text->isVisible());
+    for (QLabel* label : dialog.modal()->findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || !label->isVisible())
+            continue;
+        const QWidget* panel = label->parentWidget();
+        while (panel && panel->parentWidget() != dialog.modal())
+            panel = panel->parentWidget();
+        QVERIFY(panel);
+        const QRect inPanel(label->mapTo(panel, QPoint(0, 0)), label->size());
+        QVERIFY2(panel->rect().contains(inPanel), qPrintable(label->text()));
+        // Wrapped: the label is as wide as it was given, its text on more lines than one.
+        QVERIFY2(label->width() >= label->minimumSizeHint().width(), qPrintable(label->text()));
+    }
+    QVERIFY(text->height() > 2 * text->fontMetrics().height());
+    dialog.modal()->grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/notice_long_name.png"));
 }
 
 void TestKit::frameKeepsLabelsAndShowsOfflineNotice() {

@@ -103,6 +103,7 @@ private slots:
     void pendingStripTexts_data();
     void pendingStripTexts();
     void pendingStripWidget();
+    void pendingStripNamesEachWrite();
     void sentAgainIsShownUntilDismissed();
     void checkingIsShownWhileEarlierSendMayLand();
     void damagedQueueIsShownInTheWindow();
@@ -124,6 +125,10 @@ void TestOfflineRisk::describeChange_data() {
                               << "Record attendance register \u201CJSS 1A\u201D";
     QTest::newRow("query and dashes")
         << mutation("UPDATE", "/school-bus/7?x=1", QJsonValue::Undefined) << "Edit school bus";
+    QueuedMutation summed = mutation("CREATE", "/expenses", QJsonObject{{"reason", "Borehole pump"}});
+    summed.summary = QString::fromUtf8("\u20A645,500.75 \u2014 Borehole pump");
+    QTest::newRow("the write's own summary")
+        << summed << QString::fromUtf8("New expense \u20A645,500.75 \u2014 Borehole pump");
 }
 
 void TestOfflineRisk::describeChange() {
@@ -262,6 +267,24 @@ void TestOfflineRisk::pendingStripTexts() {
     QCOMPARE(v.text, text);
     QCOMPARE(v.visible, !text.isEmpty());
     QCOMPARE(v.failed, failed);
+}
+
+void TestOfflineRisk::pendingStripNamesEachWrite() {
+    QList<QueuedMutation> mutations;
+    for (const char* name : {"Junior", "Senior", "Nursery", "Primary", "Sixth Form"})
+        mutations << mutation("CREATE", QStringLiteral("/section"), QJsonObject{{"name", name}}, kA);
+    mutations.first().summary = QStringLiteral("Junior (JSS 1\u20133)");
+    const auto items = [&](qsizetype n) {
+        return pendingstrip::view(mutations.mid(0, n), ChangeFilter{{}, {QStringLiteral("/section")}},
+                                  QStringLiteral("sections"), kA, true)
+            .items;
+    };
+    QCOMPARE(items(2), (QStringList{QStringLiteral("New section Junior (JSS 1\u20133)"),
+                                    QStringLiteral("New section \u201CSenior\u201D")}));
+    QCOMPARE(items(4).size(), 4);
+    const QStringList five = items(5);
+    QCOMPARE(five.size(), 4);
+    QCOMPARE(five.last(), QStringLiteral("and 2 more"));
 }
 
 void TestOfflineRisk::pendingStripWidget() {

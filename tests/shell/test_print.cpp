@@ -3,11 +3,16 @@
 #include "shell/save_file.h"
 #include "support/pdf_checks.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +51,41 @@ class TestPrint : public QObject {
     Q_OBJECT
 
 private slots:
+    void previewFitsTheScreen_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("1280x800 less a panel") << QRect(0, 0, 1280, 770) << QRect(190, 24, 900, 722);
+        QTest::newRow("tall screen") << QRect(0, 0, 1920, 1200) << QRect(510, 100, 900, 1000);
+        QTest::newRow("narrow, second screen") << QRect(1280, 0, 800, 600) << QRect(1304, 24, 752, 552);
+    }
+    void previewFitsTheScreen() {
+        QFETCH(QRect, available);
+        QFETCH(QRect, expected);
+        QCOMPARE(previewGeometry(available), expected);
+        QVERIFY(available.contains(previewGeometry(available)));
+    }
+    void previewOpensZoomedToThePage() {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog dialog(&printer);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [](QPrinter* target) {
+            PrintDocument::fromHtml(QStringLiteral("<h1>Receipt</h1><p>Ada Obi</p>")).paint(*target);
+        });
+        fitPreview(&dialog, nullptr);
+        auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+        QVERIFY(preview);
+        QCOMPARE(preview->zoomMode(), QPrintPreviewWidget::FitInView);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.screen()->availableGeometry().contains(dialog.geometry()));
+        for (QComboBox* box : dialog.findChildren<QComboBox*>()) {
+            if (!box->isEditable())
+                continue;
+            const QString shown = box->lineEdit()->text();
+            QVERIFY2(box->lineEdit()->width() >= box->fontMetrics().horizontalAdvance(shown),
+                     qPrintable(shown));
+        }
+        dialog.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/print-preview.png"));
+    }
     void pages_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("input");
