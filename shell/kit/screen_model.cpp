@@ -8,17 +8,7 @@ namespace zentrova::kit {
 
 ScreenModel::ScreenModel(AppServices& services, QObject* parent)
     : QObject(parent)
-    , m_services(services) {
-    connect(&services.school(), &SchoolStore::changed, this, &ScreenModel::schoolChanged);
-}
-
-void ScreenModel::schoolChanged() {
-    if (!m_awaitingConnection || m_services.school().state().isOfflineMode)
-        return;
-    m_awaitingConnection = false;
-    if (m_reloadWhenOnline)
-        m_reloadWhenOnline(); // runs on its own; fetch holds the lifetime check
-}
+    , m_services(services) {}
 
 Origin ScreenModel::origin() const {
     Origin out;
@@ -153,8 +143,11 @@ void ScreenModel::followOfflineMode() {
     m_wasOffline = offline;
     // Only what was shown from the cache, or waits to be sent, needs the service again; a screen whose own
     // first answer ended offline mode has nothing older to replace.
-    if (back && (origin().fromCache || !m_queued.isEmpty()))
+    // A load refused as not available offline said it would load when the connection is back.
+    if (back && (origin().fromCache || !m_queued.isEmpty() || m_awaitingConnection)) {
+        m_awaitingConnection = false;
         reloadForConnection();
+    }
 }
 
 void ScreenModel::reloadForConnection() {

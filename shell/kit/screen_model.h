@@ -104,9 +104,6 @@ protected:
 
     // A list loader's page progress into `target` (a member of the state), shown while the model lives.
     std::function<void(qsizetype, qint64)> progressInto(PageProgress* target);
-    // What runs (a silent reload) when the connection is back after a load was refused as not available
-    // offline: what the screen said it would do.
-    void reloadWhenOnline(std::function<QCoro::Task<>()> reload) { m_reloadWhenOnline = std::move(reload); }
     // The screen's silent reload of everything it shows, run when the connection returns, after a
     // sync-down that reached the service ("Refresh Page") and when a write this model queued has left the
     // queue. Fresh answers replace the cached ones, so the offline notice goes with them.
@@ -127,7 +124,6 @@ private:
         return m_generations.value(name) == generation;
     }
     void noteOrigin(const QString& name, const Origin& origin);
-    void schoolChanged();
     void noteQueued(const QString& localId);
     void followQueue();
     void followOfflineMode();
@@ -137,7 +133,6 @@ private:
     QHash<QString, int> m_generations;
     QHash<QString, Origin> m_origins;
     QString m_notice;
-    std::function<QCoro::Task<>()> m_reloadWhenOnline;
     bool m_awaitingConnection = false; // a load was refused as not available offline
     std::function<QCoro::Task<>()> m_reload;
     QSet<QString> m_queued; // this model's writes still waiting in the queue
