@@ -1,8 +1,8 @@
 #include "assessment/report_card_dialogs.h"
 
 #include "assessment/comment_editor.h"
-#include "shell/print/print_service.h"
 #include "assessment/report_sheet.h"
+#include "assessment/report_sheet_print.h"
 #include "assessment/report_sheet_view.h"
 #include "core/formatting.h"
 #include "shell/print/print_dialog.h"

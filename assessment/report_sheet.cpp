@@ -343,9 +343,4 @@ QString sheetsTitle(const QList<QJsonObject>& records) {
         first.value(QLatin1String("term")).toObject().value(QLatin1String("term")).toString());
 }
 
-void printReportSheets(QWidget* from, const QList<QJsonObject>& records, const QString& schoolName,
-                       PrintService::Show show) {
-    printThroughService(from, sheetsDocument(records, schoolName), sheetsTitle(records), show);
-}
-
 } // namespace zentrova::reportcards

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "shell/print/print_document.h"
-#include "shell/print/print_service.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -45,9 +44,6 @@ QString sheetHtml(const QJsonObject& record, const QString& schoolName);
 PrintDocument sheetsDocument(const QList<QJsonObject>& records, const QString& schoolName);
 // The print job's title: the student's file name for one sheet, the class's for several.
 QString sheetsTitle(const QList<QJsonObject>& records);
-// Through the window's print service; nothing outside a workspace.
-void printReportSheets(QWidget* from, const QList<QJsonObject>& records, const QString& schoolName,
-                       PrintService::Show show = PrintService::Show::PrintDialog);
 
 // File names (without ".pdf") for a class and for one student.
 QString classFileName(const QString& classCode, const QString& session, const QString& term);

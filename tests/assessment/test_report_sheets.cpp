@@ -2,9 +2,9 @@
 // classes read back from the PDF they print to.
 #include "assessment/comment_editor.h"
 #include "assessment/comment_model.h"
-#include "shell/print/print_service.h"
 #include "assessment/report_card_dialogs.h"
 #include "assessment/report_sheet.h"
+#include "assessment/report_sheet_print.h"
 #include "assessment/report_sheet_view.h"
 #include "core/app_services.h"
 #include "core/mutation_queue.h"
