@@ -157,6 +157,7 @@ QWidget* TimetableScreen::buildGrid() {
         column.card->setObjectName(QStringLiteral("day-") + day);
         column.card->setAccessibleName(day);
         auto* title = new QLabel(day);
+        title->setTextFormat(Qt::PlainText);
         Theme::setStyleClass(title, QStringLiteral("card-title"));
         column.count = new StatusChip(QString(), Tone::Info);
         column.count->setObjectName(QStringLiteral("periods"));
@@ -166,6 +167,7 @@ QWidget* TimetableScreen::buildGrid() {
         column.card->body()->addLayout(head);
         column.empty = new QLabel(timetable::emptyDayText(day));
         column.empty->setObjectName(QStringLiteral("emptyDay"));
+        column.empty->setTextFormat(Qt::PlainText);
         column.empty->setAlignment(Qt::AlignCenter);
         column.empty->setWordWrap(true);
         column.empty->setMinimumHeight(72);

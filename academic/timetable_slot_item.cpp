@@ -34,6 +34,7 @@ TimetableSlotItem::TimetableSlotItem(const QString& subject, const QString& time
     setAccessibleName(subject + QStringLiteral(", ") + times);
     setAccessibleDescription(QStringLiteral("Press Delete to remove this period"));
     m_subject->setTextFormat(Qt::PlainText);
+    m_times->setTextFormat(Qt::PlainText);
     m_subject->setWordWrap(true);
     QFont strong = Theme::font(TextRole::Body);
     strong.setWeight(QFont::DemiBold);
