@@ -23,45 +23,25 @@ namespace {
 
 using View = AdmissionsModel::View;
 
-enum CycleColumn { TitleColumn, SessionColumn, FeeColumn, PeriodColumn, CountColumn, PortalColumn };
-enum ApplicantColumn {
-    TrackingColumn,
-    CandidateColumn,
-    ClassColumn,
-    ParentColumn,
-    PaymentColumn,
-    StatusColumn,
-    ActionsColumn
-};
+enum ApplicantColumn { ActionsColumn = 6 };
 
 const QString kDossier = QStringLiteral("dossier");
 const QString kLetter = QStringLiteral("letter");
 
-QVariant cycleCell(const AdmissionCycle& c, int column, int role) {
-    if (role == kit::TableModel::ToneRole && column == PortalColumn)
-        return int(admissions::portalTone(c));
-    // The title is often cut short at its column's width: the whole of it, with the description.
-    if (role == Qt::ToolTipRole && column == TitleColumn)
-        return c.description.isEmpty() ? c.title : c.title + QLatin1Char('\n') + c.description;
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
-        return {};
-    switch (column) {
-    case TitleColumn:
-        return c.title;
-    case SessionColumn:
-        return admissions::sessionText(c);
-    case FeeColumn:
-        return admissions::feeText(c);
-    case PeriodColumn:
-        return admissions::periodText(c);
-    case CountColumn:
-        return admissions::applicationsText(c);
-    case PortalColumn:
-        return admissions::portalStatusText(c);
-    default:
-        return {};
-    }
-}
+// The title is often cut short at its column's width: its tooltip holds the whole, with the description.
+const kit::Cells<AdmissionCycle> kCycleCells{{{[](const AdmissionCycle& c) { return c.title; },
+                                               {},
+                                               [](const AdmissionCycle& c) {
+                                                   return c.description.isEmpty()
+                                                              ? c.title
+                                                              : c.title + QLatin1Char('\n') + c.description;
+                                               }},
+                                              {admissions::sessionText},
+                                              {admissions::feeText},
+                                              {admissions::periodText},
+                                              {admissions::applicationsText},
+                                              {admissions::portalStatusText, admissions::portalTone},
+                                              {}}};
 
 QList<kit::RowAction> cycleActions(const AdmissionCycle& c) {
     QList<kit::RowAction> out;
@@ -76,34 +56,27 @@ QList<kit::RowAction> cycleActions(const AdmissionCycle& c) {
     return out;
 }
 
-QVariant applicantCell(const AdmissionApplication& a, int column, int role) {
-    if (role == kit::TableModel::ToneRole) {
-        if (column == PaymentColumn)
-            return int(admissions::paymentTone(a));
-        if (column == StatusColumn)
-            return int(admissions::statusTone(a.applicationStatus));
-    }
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
-        return {};
-    switch (column) {
-    case TrackingColumn:
-        return a.trackingId;
-    case CandidateColumn:
-        return a.gender.isEmpty() ? a.childFullName
-                                  : a.childFullName + QLatin1Char('\n') + admissions::genderText(a);
-    case ClassColumn:
-        return a.classToBeEnrolled.isEmpty() ? QStringLiteral("\u2014") : a.classToBeEnrolled;
-    case ParentColumn:
-        return a.parentPhone.isEmpty() ? a.parentFullName
-                                       : a.parentFullName + QLatin1Char('\n') + a.parentPhone;
-    case PaymentColumn:
-        return admissions::paymentText(a);
-    case StatusColumn:
-        return admissions::statusLabel(a.applicationStatus);
-    default:
-        return {};
-    }
-}
+const kit::Cells<AdmissionApplication> kApplicantCells{
+    {{[](const AdmissionApplication& a) {
+         return a.trackingId;
+     }},
+     {[](const AdmissionApplication& a) {
+         return a.gender.isEmpty() ? a.childFullName
+                                   : a.childFullName + QLatin1Char('\n') + admissions::genderText(a);
+     }},
+     {[](const AdmissionApplication& a) {
+         return a.classToBeEnrolled.isEmpty() ? QStringLiteral("\u2014") : a.classToBeEnrolled;
+     }},
+     {[](const AdmissionApplication& a) {
+         return a.parentPhone.isEmpty() ? a.parentFullName
+                                        : a.parentFullName + QLatin1Char('\n') + a.parentPhone;
+     }},
+     {admissions::paymentText, admissions::paymentTone},
+     {[](const AdmissionApplication& a) { return admissions::statusLabel(a.applicationStatus); },
+      [](const AdmissionApplication& a) {
+          return admissions::statusTone(a.applicationStatus);
+      }},
+     {}}};
 
 QList<kit::RowAction> applicantActions(const AdmissionApplication& a) {
     QList<kit::RowAction> out{{kDossier, QStringLiteral("View Dossier")}};
@@ -176,7 +149,7 @@ QWidget* AdmissionsScreen::buildCycles() {
     spec.name = [](const AdmissionCycle& c) {
         return c.title;
     };
-    spec.cell = cycleCell;
+    spec.cell = kCycleCells;
     spec.actions = cycleActions;
     m_cycleRows = new CycleTable({{QStringLiteral("Cycle Title"), 135},
                                   {QStringLiteral("Academic Session"), 90},
@@ -241,7 +214,7 @@ QWidget* AdmissionsScreen::buildApplicants() {
     spec.name = [](const AdmissionApplication& a) {
         return a.childFullName;
     };
-    spec.cell = applicantCell;
+    spec.cell = kApplicantCells;
     spec.actions = applicantActions;
     m_applicantRows = new ApplicantTable({{QStringLiteral("Tracking ID"), 120},
                                           {QStringLiteral("Candidate Full Name"), 150},
