@@ -72,24 +72,11 @@ ExpenseModel::ExpenseModel(AppServices& services, QObject* parent)
 }
 
 QCoro::Task<> ExpenseModel::load(bool silent) {
-    ApiClient* api = &services().api();
-    const kit::MessagePolicy quiet; // a failed picker list stays empty, without a word
-    auto starting = [this] {
-        applyStartingValues();
-    };
     QCoro::Task<> list = loadExpenses(silent);
-    QCoro::Task<> sessions =
-        fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(api), quiet,
-                                    kit::replaceWhenLoaded(&m_state.sessions, starting));
-    QCoro::Task<> terms = fetch<QList<TermRecord>>(QString::fromLatin1("terms"), lists::terms(api), quiet,
-                                                   kit::replaceWhenLoaded(&m_state.terms, starting));
-    QCoro::Task<> sections =
-        fetch<QList<SectionRecord>>(QString::fromLatin1("sections"), lists::sections(api), quiet,
-                                    kit::replaceWhenLoaded(&m_state.sections, starting));
+    QCoro::Task<> pickers = loadPickers({&m_state.sessions, &m_state.terms, &m_state.sections},
+                                        [this] { applyStartingValues(); });
     co_await list;
-    co_await sessions;
-    co_await terms;
-    co_await sections;
+    co_await pickers;
 }
 
 QCoro::Task<> ExpenseModel::loadExpenses(bool silent) {
@@ -248,15 +235,9 @@ QCoro::Task<bool> ExpenseModel::submitEdit() {
 }
 
 QCoro::Task<bool> ExpenseModel::submit(Dialog dialog, Form form, QString expenseId) {
-    if (m_state.saving || !m_state.dialog.isOpen(dialog) || (dialog == Dialog::Edit && expenseId.isEmpty()))
+    if ((dialog == Dialog::Edit && expenseId.isEmpty()) ||
+        !readyToSend(m_state.dialog, dialog, formProblems(form), m_state.saving))
         co_return false;
-    QHash<QString, QString> problems = formProblems(form);
-    if (!problems.isEmpty()) {
-        m_state.dialog.problems = std::move(problems);
-        commit();
-        co_return false;
-    }
-    m_state.dialog.error.clear();
     MutationDescriptor descriptor = dialog == Dialog::Record ? recordWrite(form) : editWrite(expenseId, form);
     QCoro::Task<kit::WriteResult> sending = this->write(
         {std::move(descriptor), kit::MessagePolicy::write(expenses::failureText(dialog)), &m_state.saving},

@@ -101,22 +101,8 @@ QCoro::Task<> FeesModel::loadTransactions(bool silent) {
 }
 
 QCoro::Task<> FeesModel::loadPickers() {
-    ApiClient* api = &services().api();
-    const kit::MessagePolicy quiet;
-    auto starting = [this] {
-        applyStartingValues();
-    };
-    QCoro::Task<> sessions =
-        fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(api), quiet,
-                                    kit::replaceWhenLoaded(&m_state.sessions, starting));
-    QCoro::Task<> terms = fetch<QList<TermRecord>>(QString::fromLatin1("terms"), lists::terms(api), quiet,
-                                                   kit::replaceWhenLoaded(&m_state.terms, starting));
-    QCoro::Task<> sections =
-        fetch<QList<SectionRecord>>(QString::fromLatin1("sections"), lists::sections(api), quiet,
-                                    kit::replaceWhenLoaded(&m_state.sections, starting));
-    co_await sessions;
-    co_await terms;
-    co_await sections;
+    return ScreenModel::loadPickers({&m_state.sessions, &m_state.terms, &m_state.sections},
+                                    [this] { applyStartingValues(); });
 }
 
 QCoro::Task<> FeesModel::refresh() {

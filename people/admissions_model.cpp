@@ -294,16 +294,9 @@ QHash<QString, QString> AdmissionsModel::cycleProblems(const CycleForm& f) const
 }
 
 QCoro::Task<bool> AdmissionsModel::submitCycle() {
-    if (m_state.saving || !m_state.dialog.isOpen(Dialog::Cycle))
-        co_return false;
     // Nothing is sent while a required field is missing; the fields say what.
-    QHash<QString, QString> problems = cycleProblems(m_state.cycleForm);
-    if (!problems.isEmpty()) {
-        m_state.dialog.problems = std::move(problems);
-        commit();
+    if (!readyToSend(m_state.dialog, Dialog::Cycle, cycleProblems(m_state.cycleForm), m_state.saving))
         co_return false;
-    }
-    m_state.dialog.error.clear();
     QCoro::Task<kit::WriteResult> sending = write(
         {cycleWrite(m_state.cycleForm),
          kit::MessagePolicy::write(QString::fromLatin1("Could not create admission cycle.")),
