@@ -1,5 +1,6 @@
 #include "people/admissions_screen.h"
 
+#include "core/writes/admissions.h"
 #include "people/admission_dialogs.h"
 #include "shell/kit/page_stack.h"
 #include "shell/kit/pending_strip.h"
@@ -151,10 +152,7 @@ AdmissionsScreen::AdmissionsScreen(AppServices& services, const QString& tabId, 
 
     m_frame->setSubtitle(admissions::subtitle());
     m_frame->setPendingStrip(
-        new PendingStrip(services,
-                         ChangeFilter{QStringLiteral("general"),
-                                      {QStringLiteral("/application"), QStringLiteral("/admission")}},
-                         QStringLiteral("admissions"), m_frame));
+        new PendingStrip(services, writes::admissionChanges(), QStringLiteral("admissions"), m_frame));
     m_newCycle = m_frame->addAction(QStringLiteral("New Admission Cycle"), QStringLiteral("plus"),
                                     QStringLiteral("admissionsNewCycle"), true);
     m_frame->addRefresh(QStringLiteral("Refresh"), QStringLiteral("admissionsRefresh"));
