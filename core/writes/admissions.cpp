@@ -47,7 +47,8 @@ MutationDescriptor setApplicationStatus(const QString& applicationId, const Appl
 }
 
 ChangeFilter admissionChanges() {
-    return ChangeFilter{QStringLiteral("general"), {QStringLiteral("/application"), QStringLiteral("/admission")}};
+    return ChangeFilter{QStringLiteral("general"),
+                        {QStringLiteral("/application"), QStringLiteral("/admission")}};
 }
 
 } // namespace zentrova::writes

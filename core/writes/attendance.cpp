@@ -10,7 +10,8 @@ namespace zentrova::writes {
 QJsonObject registerJson(const Register& body) {
     QJsonArray records;
     for (const Mark& m : body.records)
-        records.append(QJsonObject{{QStringLiteral("studentId"), m.studentId}, {QStringLiteral("status"), m.status}});
+        records.append(
+            QJsonObject{{QStringLiteral("studentId"), m.studentId}, {QStringLiteral("status"), m.status}});
     return QJsonObject{{QStringLiteral("classId"), body.classId},
                        {QStringLiteral("date"), body.date},
                        {QStringLiteral("records"), records}};

@@ -37,9 +37,10 @@ MutationDescriptor saveScores(const QString& subjectClassId, const ScoreSheet& b
 }
 
 MutationDescriptor generateResults(const ResultRun& body) {
-    MutationDescriptor d = describe(Write::GenerateResults, QJsonObject{{QStringLiteral("session"), body.session},
-                                                                        {QStringLiteral("term"), body.term},
-                                                                        {QStringLiteral("classId"), body.classId}});
+    MutationDescriptor d =
+        describe(Write::GenerateResults, QJsonObject{{QStringLiteral("session"), body.session},
+                                                     {QStringLiteral("term"), body.term},
+                                                     {QStringLiteral("classId"), body.classId}});
     d.live = true;
     return d;
 }

@@ -39,13 +39,16 @@ MutationDescriptor createStaffMembers(const QList<StaffRow>& rows) {
 }
 
 MutationDescriptor editStaff(const QString& staffId, const StaffEdit& b) {
-    MutationDescriptor d = describe(
-        Write::EditStaff,
-        QJsonObject{{QStringLiteral("firstName"), b.firstName},     {QStringLiteral("surname"), b.surname},
-                    {QStringLiteral("otherName"), b.otherName},     {QStringLiteral("staffId"), b.staffId},
-                    {QStringLiteral("phoneNumber"), b.phoneNumber}, {QStringLiteral("email"), b.email},
-                    {QStringLiteral("gender"), b.gender},           {QStringLiteral("staffType"), b.staffType}},
-        {staffId});
+    MutationDescriptor d = describe(Write::EditStaff,
+                                    QJsonObject{{QStringLiteral("firstName"), b.firstName},
+                                                {QStringLiteral("surname"), b.surname},
+                                                {QStringLiteral("otherName"), b.otherName},
+                                                {QStringLiteral("staffId"), b.staffId},
+                                                {QStringLiteral("phoneNumber"), b.phoneNumber},
+                                                {QStringLiteral("email"), b.email},
+                                                {QStringLiteral("gender"), b.gender},
+                                                {QStringLiteral("staffType"), b.staffType}},
+                                    {staffId});
     d.entityId = staffId;
     return d;
 }

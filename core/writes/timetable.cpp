@@ -20,11 +20,12 @@ MutationDescriptor saveTimetable(const Timetable& body) {
     QJsonArray list;
     for (const TimetableSlot& slot : body.timeSlots)
         list.append(slotJson(slot));
-    MutationDescriptor d = describe(Write::SaveTimetable, QJsonObject{{QStringLiteral("session"), body.session},
-                                                                      {QStringLiteral("term"), body.term},
-                                                                      {QStringLiteral("class"), body.classArm},
-                                                                      {QStringLiteral("section"), body.section},
-                                                                      {QStringLiteral("timeSlots"), list}});
+    MutationDescriptor d =
+        describe(Write::SaveTimetable, QJsonObject{{QStringLiteral("session"), body.session},
+                                                   {QStringLiteral("term"), body.term},
+                                                   {QStringLiteral("class"), body.classArm},
+                                                   {QStringLiteral("section"), body.section},
+                                                   {QStringLiteral("timeSlots"), list}});
     d.entityId = body.classArm;
     return d;
 }
