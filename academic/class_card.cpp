@@ -1,5 +1,6 @@
 #include "academic/class_card.h"
 
+#include "core/records/fields.h"
 #include "shell/theme.h"
 #include "shell/widgets/status_chip.h"
 #include "shell/workspace/icon_spin.h"

@@ -3,7 +3,7 @@
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/json_util.h"
-#include "shell/kit/reference_lists.h"
+#include "core/records/lists.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/queued_mutation.h"
+#include "core/records/results.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -9,22 +10,6 @@
 #include <optional>
 
 namespace zentrova::results {
-
-// One generated result as the list shows it, in the order received (sections, classes, results).
-struct ResultRow {
-    QString section;
-    QString resultReference;
-    QString studentName;
-    QString registrationNumber;
-    QString classCode; // code and arm
-    QString session;
-    QString term;
-    double average = 0;
-    std::optional<int> position; // only when the school ranked by position
-    QJsonObject record;
-    QString key() const; // the record's id, else its reference
-};
-QList<ResultRow> rowsFrom(const QJsonValue& groups);
 
 // "{classCode}|{session}|{term}".
 QString setKey(const ResultRow& row);
@@ -47,9 +32,7 @@ QString setTitle(const CardSet& set);        // "{classCode} · {session} · {te
 
 QString averageText(double average);               // 67.25 → "67.3%"
 QString positionText(std::optional<int> position); // "—" without one
-// A position or class size as a count: a whole number from 1 to 100,000, else none (0, 7.5, 1e10, text).
-std::optional<int> rankCount(const QJsonValue& value);
-QString periodText(const ResultRow& row); // "{session} / {term}"
+QString periodText(const ResultRow& row);          // "{session} / {term}"
 
 // Who may generate results and edit every comment: the leadership and the exam officer.
 bool isResultsOfficer(const QJsonObject& profile);

@@ -3,9 +3,10 @@
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/auth_store.h"
+#include "core/records/fields.h"
+#include "core/records/lists.h"
 #include "core/school_store.h"
 #include "shell/kit/money_field.h"
-#include "shell/kit/reference_lists.h"
 
 #include <algorithm>
 #include <cmath>

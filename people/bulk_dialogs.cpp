@@ -1,5 +1,6 @@
 #include "people/bulk_dialogs.h"
 
+#include "core/records/periods.h"
 #include "core/spreadsheet_template.h"
 #include "people/import_preview_model.h"
 #include "shell/kit/choices.h"

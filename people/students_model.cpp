@@ -4,9 +4,9 @@
 #include "core/app_services.h"
 #include "core/list_pages.h"
 #include "core/offline_cache.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
 #include "core/school_store.h"
-#include "shell/kit/reference_lists.h"
 
 #include <algorithm>
 
