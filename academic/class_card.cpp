@@ -2,8 +2,8 @@
 
 #include "core/records/fields.h"
 #include "shell/theme.h"
+#include "shell/widgets/icon_spin.h"
 #include "shell/widgets/status_chip.h"
-#include "shell/workspace/icon_spin.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

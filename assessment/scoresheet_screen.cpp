@@ -16,6 +16,7 @@
 #include "shell/widgets/card.h"
 #include "shell/widgets/page_header.h"
 #include "shell/widgets/pagination.h"
+#include "shell/widgets/table_style.h"
 #include "shell/workspace/screen_registry.h"
 
 #include <QFontMetrics>
@@ -153,7 +154,7 @@ ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const QString& subject
     m_table->verticalHeader()->setDefaultSectionSize(metrics::rowHeight);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    Theme::styleTable(m_table);
+    styleTable(m_table);
     m_table->setItemDelegate(new ScoreDelegate(m_table)); // after the theme's, which it replaces
     connect(m_tableModel, &ScoreTableModel::scoreEdited, m_model, &ScoreSheetModel::setScore);
     connect(m_tableModel, &ScoreTableModel::editStarted, m_model, &ScoreSheetModel::startEditing);
