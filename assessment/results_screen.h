@@ -13,7 +13,6 @@ namespace zentrova {
 class Card;
 class EmptyState;
 class ResultsDialogs;
-class ScreenRegistry;
 namespace kit {
 class RecordTable;
 class ScreenFrame;
@@ -26,7 +25,6 @@ class ResultsScreen : public QWidget {
     Q_OBJECT
 public:
     ResultsScreen(AppServices& services, const QString& tabId, QWidget* parent = nullptr);
-    static void registerIn(ScreenRegistry& registry, AppServices& services);
 
     ResultsModel& model() const { return *m_model; }
     kit::ScreenFrame* frame() const { return m_frame; }

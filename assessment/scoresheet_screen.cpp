@@ -173,12 +173,8 @@ ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const QString& subject
     m_model->load();
 }
 
-void ScoreSheetScreen::registerIn(ScreenRegistry& registry, AppServices& services) {
-    AppServices* s = &services;
-    registry.add(QString::fromLatin1(nav::kScoreSheetScreen), [s](const ScreenContext& context) -> QWidget* {
-        return new ScoreSheetScreen(*s, subjectClassOf(context.params), context.parent, context.tabId);
-    });
-}
+ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const ScreenContext& context)
+    : ScoreSheetScreen(services, subjectClassOf(context.params), context.parent, context.tabId) {}
 
 void ScoreSheetScreen::showTab(const QString&, const QJsonObject& params) {
     m_model->showSheet(subjectClassOf(params));
