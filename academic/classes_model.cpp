@@ -3,9 +3,9 @@
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/json_util.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
 #include "core/writes/classes.h"
-#include "shell/kit/reference_lists.h"
 
 #include <algorithm>
 

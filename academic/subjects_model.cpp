@@ -6,11 +6,11 @@
 #include "core/auth_store.h"
 #include "core/json_util.h"
 #include "core/mutation_queue.h"
+#include "core/records/lists.h"
 #include "core/spreadsheet_reader.h"
 #include "core/workspace_store.h"
 #include "core/writes/endpoints.h"
 #include "shell/kit/page_slice.h"
-#include "shell/kit/reference_lists.h"
 
 #include <QtDebug>
 

@@ -21,7 +21,6 @@
 #include "shell/widgets/page_header.h"
 #include "shell/widgets/pagination.h"
 #include "shell/widgets/status_chip.h"
-#include "shell/workspace/screen_registry.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -234,12 +233,6 @@ SubjectsScreen::SubjectsScreen(AppServices& services, QWidget* parent)
     connect(m_model, &SubjectsModel::changed, this, &SubjectsScreen::render);
     render();
     m_model->load();
-}
-
-void SubjectsScreen::registerIn(ScreenRegistry& registry, AppServices& services) {
-    AppServices* s = &services;
-    registry.add(QStringLiteral("subjects"),
-                 [s](const ScreenContext& context) { return new SubjectsScreen(*s, context.parent); });
 }
 
 void SubjectsScreen::buildHeader() {

@@ -3,9 +3,10 @@
 #include "core/api_client.h"
 #include "core/formatting.h"
 #include "core/json_util.h"
+#include "core/records/fields.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
 #include "core/writes/timetable.h"
-#include "shell/kit/reference_lists.h"
 
 #include <QJsonArray>
 
@@ -47,9 +48,8 @@ QCoro::Task<kit::Fetched<QList<TimeSlot>>> noSlots() {
 QCoro::Task<kit::Fetched<QList<SubjectRecord>>> fetchSubjects(ApiClient* api, ApiRequest request) {
     QCoro::Task<ApiResponse> call = api->request(std::move(request));
     const ApiResponse response = co_await call;
-    co_return kit::Fetched<QList<SubjectRecord>>{
-        records::recordsFrom<SubjectRecord>(json::unwrap(response.data).toArray(), subjectFromJson),
-        lists::originOf(response)};
+    co_return kit::Fetched<QList<SubjectRecord>>{records::subjectsFrom(json::unwrap(response.data).toArray()),
+                                                 lists::originOf(response)};
 }
 
 } // namespace
@@ -135,11 +135,6 @@ QList<TimeSlot> slotsOf(const QJsonValue& body) {
         return {};
     return records::recordsFrom<TimeSlot>(
         timetables.first().toObject().value(QLatin1String("timeSlots")).toArray(), slotFromJson);
-}
-
-SubjectRecord subjectFromJson(const QJsonObject& subject) {
-    return {textOf(subject, "_id"), textOf(subject, "subjectName"), textOf(subject, "subjectCode"),
-            subject.value(QLatin1String("section")), textOf(subject, "status")};
 }
 
 QCoro::Task<kit::Fetched<QList<TimeSlot>>> timetableOf(ApiClient* api, const Choice& choice) {

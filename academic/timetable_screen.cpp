@@ -13,7 +13,6 @@
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/card.h"
 #include "shell/widgets/status_chip.h"
-#include "shell/workspace/screen_registry.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -64,12 +63,6 @@ TimetableScreen::TimetableScreen(AppServices& services, QWidget* parent)
     connect(m_model, &TimetableModel::changed, this, &TimetableScreen::render);
     render();
     m_model->start();
-}
-
-void TimetableScreen::registerIn(ScreenRegistry& registry, AppServices& services) {
-    AppServices* s = &services;
-    registry.add(QStringLiteral("timetable"),
-                 [s](const ScreenContext& context) { return new TimetableScreen(*s, context.parent); });
 }
 
 void TimetableScreen::buildHeader() {

@@ -6,10 +6,10 @@
 #include "core/auth_store.h"
 #include "core/json_util.h"
 #include "core/navigation.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
 #include "core/school_store.h"
 #include "core/workspace_store.h"
-#include "shell/kit/reference_lists.h"
 
 #include <QJsonArray>
 #include <QPointer>

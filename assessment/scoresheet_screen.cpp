@@ -17,6 +17,7 @@
 #include "shell/widgets/card.h"
 #include "shell/widgets/page_header.h"
 #include "shell/widgets/pagination.h"
+#include "shell/widgets/table_style.h"
 #include "shell/workspace/screen_registry.h"
 
 #include <QFontMetrics>
@@ -153,7 +154,7 @@ ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const QString& subject
     m_table->verticalHeader()->setDefaultSectionSize(metrics::rowHeight);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    Theme::styleTable(m_table);
+    styleTable(m_table);
     m_table->setItemDelegate(new ScoreDelegate(m_table)); // after the theme's, which it replaces
     connect(m_tableModel, &ScoreTableModel::scoreEdited, m_model, &ScoreSheetModel::setScore);
     connect(m_tableModel, &ScoreTableModel::editStarted, m_model, &ScoreSheetModel::startEditing);
@@ -172,12 +173,8 @@ ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const QString& subject
     m_model->load();
 }
 
-void ScoreSheetScreen::registerIn(ScreenRegistry& registry, AppServices& services) {
-    AppServices* s = &services;
-    registry.add(QString::fromLatin1(nav::kScoreSheetScreen), [s](const ScreenContext& context) -> QWidget* {
-        return new ScoreSheetScreen(*s, subjectClassOf(context.params), context.parent, context.tabId);
-    });
-}
+ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const ScreenContext& context)
+    : ScoreSheetScreen(services, subjectClassOf(context.params), context.parent, context.tabId) {}
 
 void ScoreSheetScreen::showTab(const QString&, const QJsonObject& params) {
     m_model->showSheet(subjectClassOf(params));

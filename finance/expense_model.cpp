@@ -4,12 +4,12 @@
 #include "core/app_services.h"
 #include "core/auth_store.h"
 #include "core/list_pages.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
 #include "core/school_store.h"
 #include "core/writes/finance.h"
 #include "shell/kit/list_coverage.h"
 #include "shell/kit/money_field.h"
-#include "shell/kit/reference_lists.h"
 
 #include <QDate>
 #include <QLocale>

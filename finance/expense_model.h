@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/queued_mutation.h"
+#include "core/records/periods.h"
 #include "finance/expense_records.h"
 #include "finance/ledger_document.h"
+#include "shell/kit/list_state.h"
 #include "shell/kit/list_view.h"
-#include "shell/kit/records.h"
 #include "shell/kit/screen_model.h"
 
 #include <QHash>

@@ -6,10 +6,11 @@
 #include "core/formatting.h"
 #include "core/json_util.h"
 #include "core/list_pages.h"
+#include "core/records/fields.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
 #include "core/writes/finance.h"
 #include "shell/kit/money_field.h"
-#include "shell/kit/reference_lists.h"
 
 #include <algorithm>
 #include <cmath>

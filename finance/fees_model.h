@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/records/periods.h"
 #include "finance/fees_records.h"
 #include "finance/payment_verification.h"
+#include "shell/kit/list_state.h"
 #include "shell/kit/list_view.h"
-#include "shell/kit/records.h"
 #include "shell/kit/screen_model.h"
 
 #include <QDate>

@@ -3,11 +3,12 @@
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/auth_store.h"
+#include "core/records/fields.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
 #include "core/school_store.h"
 #include "core/writes/admissions.h"
 #include "shell/kit/money_field.h"
-#include "shell/kit/reference_lists.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 #include "core/auth_store.h"
 #include "core/offline_cache.h"
 #include "core/queued_mutation.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
 #include "core/writes/attendance.h"
-#include "shell/kit/reference_lists.h"
 
 #include <QJsonObject>
 

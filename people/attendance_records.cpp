@@ -1,6 +1,7 @@
 #include "people/attendance_records.h"
 
 #include "core/navigation.h"
+#include "core/records/fields.h"
 #include "core/writes/attendance.h"
 
 #include <QJsonArray>
@@ -79,17 +80,7 @@ bool isManager(const QJsonObject& profile) {
 }
 
 QList<ClassArm> managerClassesFrom(const QJsonValue& body) {
-    QJsonArray flat;
-    for (const QJsonValue& entry : dataList(body)) {
-        const QJsonValue group = entry.toObject().value(QLatin1String("classes"));
-        if (group.isArray()) {
-            for (const QJsonValue& arm : group.toArray())
-                flat.append(arm);
-        } else {
-            flat.append(entry);
-        }
-    }
-    return records::classesFrom(flat);
+    return records::classListFrom(body.toObject().value(QLatin1String("data")));
 }
 
 QList<ClassArm> assignedClassesFrom(const QJsonValue& body) {

@@ -4,11 +4,11 @@
 #include "core/app_services.h"
 #include "core/auth_store.h"
 #include "core/list_pages.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
 #include "core/school_store.h"
 #include "core/writes/endpoints.h"
 #include "core/writes/staff.h"
-#include "shell/kit/reference_lists.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>

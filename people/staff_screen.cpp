@@ -12,8 +12,8 @@
 #include "shell/theme.h"
 #include "shell/widgets/banner.h"
 #include "shell/widgets/card.h"
+#include "shell/widgets/icon_spin.h"
 #include "shell/widgets/pagination.h"
-#include "shell/workspace/icon_spin.h"
 
 #include <QComboBox>
 #include <QGridLayout>

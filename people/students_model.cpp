@@ -4,10 +4,10 @@
 #include "core/app_services.h"
 #include "core/list_pages.h"
 #include "core/offline_cache.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
 #include "core/school_store.h"
 #include "core/writes/students.h"
-#include "shell/kit/reference_lists.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 
 #include "core/api_client.h"
 #include "core/app_services.h"
+#include "core/records/lists.h"
 #include "core/school_store.h"
 #include "core/sync_service.h"
-#include "shell/kit/reference_lists.h"
 
 namespace zentrova::kit {
 

@@ -25,16 +25,8 @@ class AppServices;
 
 namespace kit {
 
-// What a typed loader hands back: the records and where they came from.
-template <typename T> struct Fetched {
-    T value;
-    Origin origin;
-    // The loader made sense of an approximate offline answer (kept only what belongs to this query, or
-    // built the answer another way); without it, fetch refuses one.
-    bool approximateUsable = false;
-    // Name it (`.coverage = ...`): a list that may be incomplete.
-    Coverage coverage;
-};
+// What a typed loader hands back (core/records/fetched.h).
+using records::Fetched;
 
 // What a load hands its handler: the records, or the worded failure (with the failure itself, for
 // screens that treat a status such as 404 as an empty answer).
