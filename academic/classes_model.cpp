@@ -189,32 +189,27 @@ void ClassesModel::closeDialog(Dialog dialog) {
 }
 
 void ClassesModel::setAddForm(const AddForm& f) {
-    m_state.dialog.edited(f.sectionId != m_state.addForm.sectionId, kSectionField);
-    m_state.dialog.edited(f.code != m_state.addForm.code, kCodeField);
-    m_state.addForm = f;
+    m_state.dialog.take(m_state.addForm, f, kit::field(&AddForm::sectionId, kSectionField),
+                        kit::field(&AddForm::code, kCodeField));
     commit();
 }
 
 void ClassesModel::setBulkForm(const BulkForm& f) {
-    m_state.dialog.edited(f.sectionName != m_state.bulkForm.sectionName, kSectionField);
-    m_state.dialog.edited(f.level != m_state.bulkForm.level, kCodeField);
-    m_state.dialog.edited(f.names != m_state.bulkForm.names, kNamesField);
-    m_state.bulkForm = f;
+    m_state.dialog.take(m_state.bulkForm, f, kit::field(&BulkForm::sectionName, kSectionField),
+                        kit::field(&BulkForm::level, kCodeField), kit::field(&BulkForm::names, kNamesField));
     commit();
 }
 
 void ClassesModel::setEditForm(const EditForm& f) {
-    m_state.dialog.edited(f.sectionId != m_state.editForm.sectionId, kSectionField);
-    m_state.dialog.edited(f.code != m_state.editForm.code, kCodeField);
-    m_state.editForm = f;
+    m_state.dialog.take(m_state.editForm, f, kit::field(&EditForm::sectionId, kSectionField),
+                        kit::field(&EditForm::code, kCodeField));
     commit();
 }
 
 void ClassesModel::setMasterForm(const MasterForm& f) {
-    m_state.dialog.edited(f.teacherId != m_state.masterForm.teacherId, kTeacherField);
-    m_state.dialog.edited(f.sessionId != m_state.masterForm.sessionId, kSessionField);
-    m_state.dialog.edited(f.termId != m_state.masterForm.termId, kTermField);
-    m_state.masterForm = f;
+    m_state.dialog.take(m_state.masterForm, f, kit::field(&MasterForm::teacherId, kTeacherField),
+                        kit::field(&MasterForm::sessionId, kSessionField),
+                        kit::field(&MasterForm::termId, kTermField));
     commit();
 }
 

@@ -192,24 +192,21 @@ void PeriodsModel::closeDialog(Dialog dialog) {
 }
 
 void PeriodsModel::setSessionForm(const SessionForm& f) {
-    m_state.dialog.edited(f.title != m_state.sessionForm.title, kTitleField);
-    m_state.dialog.edited(f.startDate != m_state.sessionForm.startDate, kStartField);
-    m_state.dialog.edited(f.endDate != m_state.sessionForm.endDate, kEndField);
-    m_state.sessionForm = f;
+    m_state.dialog.take(m_state.sessionForm, f, kit::field(&SessionForm::title, kTitleField),
+                        kit::field(&SessionForm::startDate, kStartField),
+                        kit::field(&SessionForm::endDate, kEndField));
     commit();
 }
 
 void PeriodsModel::setTermForm(const TermForm& f) {
-    m_state.dialog.edited(f.session != m_state.termForm.session, kSessionField);
-    m_state.dialog.edited(f.openDate != m_state.termForm.openDate, kStartField);
-    m_state.dialog.edited(f.closeDate != m_state.termForm.closeDate, kEndField);
-    m_state.termForm = f;
+    m_state.dialog.take(m_state.termForm, f, kit::field(&TermForm::session, kSessionField),
+                        kit::field(&TermForm::openDate, kStartField),
+                        kit::field(&TermForm::closeDate, kEndField));
     commit();
 }
 
 void PeriodsModel::setSectionForm(const SectionForm& f) {
-    m_state.dialog.edited(f.name != m_state.sectionForm.name, kNameField);
-    m_state.sectionForm = f;
+    m_state.dialog.take(m_state.sectionForm, f, kit::field(&SectionForm::name, kNameField));
     commit();
 }
 

@@ -175,25 +175,23 @@ void ExpenseModel::closeDialog(Dialog dialog) {
 
 namespace {
 
-void noteEdits(kit::DialogState<Dialog>& dialog, const Form& was, const Form& now) {
-    dialog.edited(was.reason != now.reason, ExpenseModel::kReasonField);
-    dialog.edited(was.amount != now.amount, ExpenseModel::kAmountField);
-    dialog.edited(was.sectionId != now.sectionId, ExpenseModel::kSectionField);
-    dialog.edited(was.sessionId != now.sessionId, ExpenseModel::kSessionField);
-    dialog.edited(was.termId != now.termId, ExpenseModel::kTermField);
+// Each form field whose value changed loses its problem.
+void take(kit::DialogState<Dialog>& dialog, Form& kept, const Form& next) {
+    using M = ExpenseModel;
+    dialog.take(kept, next, kit::field(&Form::reason, M::kReasonField),
+                kit::field(&Form::amount, M::kAmountField), kit::field(&Form::sectionId, M::kSectionField),
+                kit::field(&Form::sessionId, M::kSessionField), kit::field(&Form::termId, M::kTermField));
 }
 
 } // namespace
 
 void ExpenseModel::setRecordForm(const Form& form) {
-    noteEdits(m_state.dialog, m_state.recordForm, form);
-    m_state.recordForm = form;
+    take(m_state.dialog, m_state.recordForm, form);
     commit();
 }
 
 void ExpenseModel::setEditForm(const Form& form) {
-    noteEdits(m_state.dialog, m_state.editForm, form);
-    m_state.editForm = form;
+    take(m_state.dialog, m_state.editForm, form);
     commit();
 }
 

@@ -161,15 +161,11 @@ void FeesModel::openCreate() {
 }
 
 void FeesModel::setCreateForm(const CreateForm& f) {
-    const CreateForm& was = m_state.createForm;
-    m_state.dialog.edited(f.sectionId != was.sectionId, kSectionField);
-    m_state.dialog.edited(f.sessionId != was.sessionId, kSessionField);
-    m_state.dialog.edited(f.termId != was.termId, kTermField);
-    m_state.dialog.edited(f.amount != was.amount, kAmountField);
-    m_state.dialog.edited(f.lateFees != was.lateFees, kLateFeesField);
-    m_state.dialog.edited(f.openDate != was.openDate, kOpenField);
-    m_state.dialog.edited(f.closeDate != was.closeDate, kCloseField);
-    m_state.createForm = f;
+    using F = CreateForm;
+    m_state.dialog.take(m_state.createForm, f, kit::field(&F::sectionId, kSectionField),
+                        kit::field(&F::sessionId, kSessionField), kit::field(&F::termId, kTermField),
+                        kit::field(&F::amount, kAmountField), kit::field(&F::lateFees, kLateFeesField),
+                        kit::field(&F::openDate, kOpenField), kit::field(&F::closeDate, kCloseField));
     commit();
 }
 

@@ -254,14 +254,11 @@ void AdmissionsModel::closeNewCycle() {
 }
 
 void AdmissionsModel::setCycleForm(const CycleForm& f) {
-    const CycleForm& o = m_state.cycleForm;
-    kit::DialogState<Dialog>& d = m_state.dialog;
-    d.edited(f.title != o.title, kTitleField);
-    d.edited(f.description != o.description, kDescriptionField);
-    d.edited(f.sessionId != o.sessionId, kSessionField);
-    d.edited(f.startDate != o.startDate, kStartField);
-    d.edited(f.endDate != o.endDate, kEndField);
-    m_state.cycleForm = f;
+    using F = CycleForm;
+    m_state.dialog.take(m_state.cycleForm, f, kit::field(&F::title, kTitleField),
+                        kit::field(&F::description, kDescriptionField),
+                        kit::field(&F::sessionId, kSessionField), kit::field(&F::startDate, kStartField),
+                        kit::field(&F::endDate, kEndField));
     commit();
 }
 

@@ -59,6 +59,15 @@ struct ClientPager {
     }
 };
 
+// A form's member and the name its problem is kept under (DialogState::take).
+template <typename Form, typename T> struct FieldName {
+    T Form::*member;
+    const char* name;
+};
+template <typename Form, typename T> FieldName<Form, T> field(T Form::*member, const char* name) {
+    return {member, name};
+}
+
 // Which of a screen's dialogs is open (at most one), its error line and the problems of its fields after
 // a submit that was not sent.
 template <typename E> struct DialogState {
@@ -87,6 +96,13 @@ template <typename E> struct DialogState {
     void edited(bool changed, const char* field) {
         if (changed)
             problems.remove(QLatin1String(field));
+    }
+    // The form the person changed replaces the kept one; each named field whose value changed loses its
+    // problem: dialog.take(m_state.addForm, f, kit::field(&AddForm::code, kCodeField), ...).
+    template <typename Form, typename... T>
+    void take(Form& kept, const Form& next, FieldName<Form, T>... fields) {
+        (edited(next.*(fields.member) != kept.*(fields.member), fields.name), ...);
+        kept = next;
     }
 };
 
