@@ -4,7 +4,7 @@
 #include "core/app_services.h"
 #include "core/auth_store.h"
 #include "core/records/fields.h"
-#include "core/records/lists.h"
+#include "core/records/list_of.h"
 #include "core/requests.h"
 #include "core/school_store.h"
 #include "core/writes/admissions.h"
@@ -18,28 +18,17 @@ namespace zentrova {
 namespace {
 
 QCoro::Task<kit::Fetched<QList<AdmissionCycle>>> cycleList(ApiClient* api) {
-    QCoro::Task<ApiResponse> call = api->request(requests::admissionCycles());
-    const ApiResponse response = co_await call;
-    co_return kit::Fetched<QList<AdmissionCycle>>{
-        admissions::cyclesFrom(records::topLevelList(response.data, QString::fromLatin1("data"))),
-        lists::originOf(response)};
+    return lists::listOf<AdmissionCycle>(api, requests::admissionCycles(), [](const QJsonValue& body) {
+        return admissions::cyclesFrom(records::topLevelList(body, QStringLiteral("data")));
+    });
 }
 
-QCoro::Task<kit::Fetched<QList<AdmissionApplication>>> applicationList(ApiClient* api, QString cycleId) {
-    QCoro::Task<ApiResponse> call = api->request(requests::applications(cycleId));
-    const ApiResponse response = co_await call;
-    co_return kit::Fetched<QList<AdmissionApplication>>{
-        admissions::applicationsFrom(records::topLevelList(response.data, QString::fromLatin1("data"))),
-        lists::originOf(response)};
-}
-
-QCoro::Task<> nothing() {
-    co_return;
-}
-
-void need(QHash<QString, QString>& p, bool ok, const char* field, const char* problem) {
-    if (!ok)
-        p.insert(QLatin1String(field), QString::fromLatin1(problem));
+QCoro::Task<kit::Fetched<QList<AdmissionApplication>>> applicationList(ApiClient* api,
+                                                                       const QString& cycleId) {
+    return lists::listOf<AdmissionApplication>(
+        api, requests::applications(cycleId), [](const QJsonValue& body) {
+            return admissions::applicationsFrom(records::topLevelList(body, QStringLiteral("data")));
+        });
 }
 
 } // namespace
@@ -52,13 +41,10 @@ AdmissionsModel::AdmissionsModel(AppServices& services, QObject* parent)
 
 QCoro::Task<> AdmissionsModel::load() {
     QCoro::Task<> cycles = loadCycles(false);
-    // A failed session list leaves the picker empty; nothing is shown.
-    QCoro::Task<> sessions = fetch<QList<SessionRecord>>(
-        QString::fromLatin1("sessions"), lists::sessions(&services().api()), kit::MessagePolicy(),
-        kit::replaceWhenLoaded(&m_state.sessions, [this] {
-            if (m_state.cycleForm.sessionId.isEmpty() && !m_state.sessions.isEmpty())
-                m_state.cycleForm.sessionId = m_state.sessions.first().id;
-        }));
+    QCoro::Task<> sessions = loadPickers({&m_state.sessions}, [this] {
+        if (m_state.cycleForm.sessionId.isEmpty() && !m_state.sessions.isEmpty())
+            m_state.cycleForm.sessionId = m_state.sessions.first().id;
+    });
     co_await cycles;
     co_await sessions;
 }
@@ -83,7 +69,7 @@ QCoro::Task<> AdmissionsModel::loadCycles(bool silent) {
 
 QCoro::Task<> AdmissionsModel::loadApplications(bool silent) {
     if (!m_state.selected)
-        return nothing();
+        return kit::nothing();
     if (!silent)
         m_state.applications.loading = true;
     commit();
@@ -116,7 +102,7 @@ void AdmissionsModel::setView(View view) {
 QCoro::Task<> AdmissionsModel::selectCycle(QString cycleId) {
     const AdmissionCycle* c = cycle(cycleId);
     if (!c)
-        return nothing();
+        return kit::nothing();
     const bool other = !m_state.selected || m_state.selected->id != cycleId;
     m_state.selected = *c;
     m_state.view = View::Applicants;
@@ -264,16 +250,16 @@ void AdmissionsModel::setCycleForm(const CycleForm& f) {
 
 QHash<QString, QString> AdmissionsModel::cycleProblems(const CycleForm& f) const {
     QHash<QString, QString> p;
-    need(p, !f.title.trimmed().isEmpty(), kTitleField, "Enter the cycle title.");
-    need(p, !f.description.trimmed().isEmpty(), kDescriptionField, "Enter a description.");
+    kit::need(p, !f.title.trimmed().isEmpty(), kTitleField, "Enter the cycle title.");
+    kit::need(p, !f.description.trimmed().isEmpty(), kDescriptionField, "Enter a description.");
     const bool known = std::any_of(m_state.sessions.cbegin(), m_state.sessions.cend(),
                                    [&f](const SessionRecord& s) { return s.id == f.sessionId; });
-    need(p, !f.sessionId.isEmpty() && known, kSessionField, "Choose a session.");
+    kit::need(p, !f.sessionId.isEmpty() && known, kSessionField, "Choose a session.");
     // An empty fee is none; one that does not read as an amount is never sent as 0.
     if (const QString fee = money::problemText(money::read(f.fee)); !fee.isEmpty())
         p.insert(QLatin1String(kFeeField), fee);
-    need(p, f.startDate.isValid(), kStartField, "Pick the opening date.");
-    need(p, f.endDate.isValid(), kEndField, "Pick the closing date.");
+    kit::need(p, f.startDate.isValid(), kStartField, "Pick the opening date.");
+    kit::need(p, f.endDate.isValid(), kEndField, "Pick the closing date.");
     return p;
 }
 

@@ -59,6 +59,12 @@ struct ClientPager {
     }
 };
 
+// A form's problem: `text` under the field `name` unless `ok`.
+inline void need(QHash<QString, QString>& problems, bool ok, const char* name, const char* text) {
+    if (!ok)
+        problems.insert(QLatin1String(name), QString::fromLatin1(text));
+}
+
 // A form's member and the name its problem is kept under (DialogState::take).
 template <typename Form, typename T> struct FieldName {
     T Form::*member;

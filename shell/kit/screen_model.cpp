@@ -39,13 +39,9 @@ std::function<void(qsizetype, qint64)> ScreenModel::progressInto(PageProgress* t
     };
 }
 
-namespace {
-
-QCoro::Task<> none() {
+QCoro::Task<> nothing() {
     co_return;
 }
-
-} // namespace
 
 QCoro::Task<> ScreenModel::loadPickers(Pickers pickers, std::function<void()> then) {
     ApiClient* api = &m_services.api();
@@ -53,15 +49,15 @@ QCoro::Task<> ScreenModel::loadPickers(Pickers pickers, std::function<void()> th
     QCoro::Task<> sessions =
         pickers.sessions ? fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(api),
                                                        quiet, replaceWhenLoaded(pickers.sessions, then))
-                         : none();
+                         : nothing();
     QCoro::Task<> terms = pickers.terms
                               ? fetch<QList<TermRecord>>(QString::fromLatin1("terms"), lists::terms(api),
                                                          quiet, replaceWhenLoaded(pickers.terms, then))
-                              : none();
+                              : nothing();
     QCoro::Task<> sections =
         pickers.sections ? fetch<QList<SectionRecord>>(QString::fromLatin1("sections"), lists::sections(api),
                                                        quiet, replaceWhenLoaded(pickers.sections, then))
-                         : none();
+                         : nothing();
     co_await sessions;
     co_await terms;
     co_await sections;

@@ -166,6 +166,9 @@ private:
     bool m_wasOffline = false;
 };
 
+// A task that is done at once, for a load that has nothing to do.
+QCoro::Task<> nothing();
+
 // A list's answer into its state: the records (none after a failure), the failure's text, where it came
 // from, and the end of loading.
 template <typename T> void take(ListState<T>& list, Loaded<QList<T>> answer) {
