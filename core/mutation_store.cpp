@@ -4,15 +4,24 @@
 #include "core/sqlite_file.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThreadPool>
 #include <QVariant>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtDebug>
 
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace zentrova {
 
@@ -35,6 +44,9 @@ QList<QStringList> schema() {
         {QStringLiteral("ALTER TABLE mutations ADD COLUMN send_started_at INTEGER")},
     };
 }
+
+// A row the service accepted, left for the next change to remove: never loaded again.
+constexpr const char* kAcceptedStatus = "ACCEPTED";
 
 QString recordText(const QueuedMutation& m) {
     return QString::fromUtf8(QJsonDocument(m.toJson()).toJson(QJsonDocument::Compact));
@@ -71,6 +83,10 @@ struct MutationStore::Impl {
     std::optional<QSqlQuery> statusStatement;
     std::optional<QSqlQuery> recordStatement;
     std::optional<QSqlQuery> removeStatement;
+    std::optional<QSqlQuery> sendStatement;
+    // Where marks written ahead of their send are taken to disk, one at a time.
+    QThreadPool syncThread;
+    bool syncedOnce = false;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
     bool exec(QSqlQuery& query, const QString& what);
@@ -227,6 +243,8 @@ void MutationStore::Impl::salvage(const QString& damagedPath) {
 MutationStore::MutationStore(QString databasePath)
     : d(std::make_unique<Impl>()) {
     d->path = std::move(databasePath);
+    d->syncThread.setMaxThreadCount(1);
+    d->syncThread.setExpiryTimeout(-1);
     if (d->path.isEmpty())
         return;
     d->connection = uniqueSqliteConnectionName(QStringLiteral("zentrova-queue"));
@@ -257,10 +275,12 @@ MutationStore::MutationStore(QString databasePath)
 }
 
 MutationStore::~MutationStore() {
+    d->syncThread.waitForDone();
     d->insertStatement.reset();
     d->statusStatement.reset();
     d->recordStatement.reset();
     d->removeStatement.reset();
+    d->sendStatement.reset();
     if (d->open) {
         QSqlDatabase::database(d->connection, false).close();
         QSqlDatabase::removeDatabase(d->connection);
@@ -281,6 +301,7 @@ QList<QueuedMutation> MutationStore::load() {
         return mutations;
     QList<StoredRow> damaged;
     QList<QString> reasons;
+    QStringList accepted;
     {
         QSqlQuery query(d->db());
         query.setForwardOnly(true);
@@ -292,6 +313,10 @@ QList<QueuedMutation> MutationStore::load() {
         while (query.next()) {
             StoredRow row{query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
                           query.value(3).toString(), query.value(4)};
+            if (row.status == QLatin1String(kAcceptedStatus)) {
+                accepted.append(row.localId);
+                continue;
+            }
             QJsonParseError parseError{};
             const QJsonDocument doc = QJsonDocument::fromJson(row.record.toUtf8(), &parseError);
             QString problem;
@@ -319,6 +344,8 @@ QList<QueuedMutation> MutationStore::load() {
             mutations.append(std::move(*m));
         }
     }
+    if (!removeMany(accepted))
+        warn(QStringLiteral("Could not remove %1 queued writes the service accepted").arg(accepted.size()));
     for (int i = 0; i < damaged.size(); ++i) {
         const StoredRow& row = damaged.at(i);
         warn(QStringLiteral("Queued write %1 cannot be read (%2); kept aside in damaged_mutations")
@@ -394,6 +421,78 @@ bool MutationStore::advance(const QString& doneId, const QueuedMutation* next, b
         return false;
     }
     return true;
+}
+
+bool MutationStore::markAhead(const QString& localId, qint64 startBoundMs) {
+    QueuedMutation ahead;
+    ahead.localId = localId;
+    ahead.status = MutationStatus::Syncing;
+    ahead.sendStartedAt = startBoundMs;
+    return updateStatus(ahead, Sync::Relaxed);
+}
+
+bool MutationStore::recordSend(const QString& doneId, const QueuedMutation& next, const QString& aheadId,
+                               qint64 startBoundMs) {
+    if (!d->open || !d->setSync(Sync::Relaxed))
+        return false;
+    // An empty id matches no row.
+    QSqlQuery& query = d->prepared(
+        d->sendStatement,
+        QStringLiteral("UPDATE mutations SET status = CASE local_id WHEN ? THEN '%1' ELSE ? END, "
+                       "error_message = CASE local_id WHEN ? THEN error_message ELSE NULL END, "
+                       "send_started_at = CASE local_id WHEN ? THEN send_started_at WHEN ? THEN ? ELSE ? END "
+                       "WHERE local_id IN (?, ?, ?)")
+            .arg(QLatin1String(kAcceptedStatus)));
+    query.bindValue(0, doneId);
+    query.bindValue(1, mutationStatusText(MutationStatus::Syncing));
+    query.bindValue(2, doneId);
+    query.bindValue(3, doneId);
+    query.bindValue(4, next.localId);
+    query.bindValue(5, sendStartValue(next));
+    query.bindValue(6, startBoundMs);
+    query.bindValue(7, doneId);
+    query.bindValue(8, next.localId);
+    query.bindValue(9, aheadId);
+    return d->exec(query, QStringLiteral("record the send of queued write %1").arg(next.localId));
+}
+
+QFuture<bool> MutationStore::syncLater() {
+    if (!d->open)
+        return QtFuture::makeReadyFuture(false);
+    const bool first = !d->syncedOnce;
+    d->syncedOnce = true;
+    return QtConcurrent::run(&d->syncThread, [path = d->path, first] {
+#ifdef Q_OS_UNIX
+        // The log is where a write-ahead commit lands; flushing it is what synchronous=FULL does at commit.
+        const int log =
+            ::open(QFile::encodeName(path + QStringLiteral("-wal")).constData(), O_RDONLY | O_CLOEXEC);
+        if (log < 0)
+            return false;
+        bool ok = ::fdatasync(log) == 0;
+        ::close(log);
+        if (ok && first) { // the log's own name, once
+            const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ok = dir >= 0 && ::fsync(dir) == 0;
+            if (dir >= 0)
+                ::close(dir);
+        }
+        return ok;
+#else
+        Q_UNUSED(path);
+        Q_UNUSED(first);
+        return false;
+#endif
+    });
+}
+
+bool MutationStore::dropAccepted() {
+    if (!d->open || !d->setSync(Sync::Relaxed))
+        return false;
+    QSqlQuery query(d->db());
+    query.prepare(QStringLiteral("DELETE FROM mutations WHERE status = ?"));
+    query.addBindValue(QString::fromLatin1(kAcceptedStatus));
+    return d->exec(query, QStringLiteral("remove accepted writes"));
 }
 
 bool MutationStore::updateRecord(const QueuedMutation& mutation, Sync sync) {
