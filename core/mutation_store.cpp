@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThreadPool>
@@ -17,6 +18,7 @@
 #include <QtDebug>
 
 #include <optional>
+#include <sqlite3.h>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -83,13 +85,21 @@ struct MutationStore::Impl {
     std::optional<QSqlQuery> statusStatement;
     std::optional<QSqlQuery> recordStatement;
     std::optional<QSqlQuery> removeStatement;
-    std::optional<QSqlQuery> sendStatement;
     // Where marks written ahead of their send are taken to disk, one at a time.
     QThreadPool syncThread;
     bool syncedOnce = false;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
     bool exec(QSqlQuery& query, const QString& what);
+    // The same, with the text made only when it fails: "<what> <localId>".
+    bool exec(QSqlQuery& query, const char* what, const QString& localId);
+    // The statements run by every queued and every sent write, on the raw handle: for rows this small Qt
+    // Sql's cost per value is much of the time. Null when the driver gives no handle.
+    sqlite3* handle = nullptr;
+    sqlite3_stmt* rawInsert = nullptr;
+    sqlite3_stmt* rawSend = nullptr;
+    sqlite3_stmt* rawStatement(sqlite3_stmt*& slot, const char* sql);
+    bool stepRaw(sqlite3_stmt* statement, const char* what, const QString& localId);
     QSqlQuery& prepared(std::optional<QSqlQuery>& slot, const QString& sql);
     bool setSync(Sync sync);
     bool insertRow(const QueuedMutation& m, bool ignoreExisting);
@@ -102,6 +112,35 @@ bool MutationStore::Impl::exec(QSqlQuery& query, const QString& what) {
     if (query.exec())
         return true;
     warn(QStringLiteral("Could not %1: %2").arg(what, query.lastError().text()));
+    return false;
+}
+
+bool MutationStore::Impl::exec(QSqlQuery& query, const char* what, const QString& localId) {
+    if (query.exec())
+        return true;
+    warn(QStringLiteral("Could not %1 %2: %3").arg(QLatin1String(what), localId, query.lastError().text()));
+    return false;
+}
+
+sqlite3_stmt* MutationStore::Impl::rawStatement(sqlite3_stmt*& slot, const char* sql) {
+    if (!slot &&
+        sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr) != SQLITE_OK) {
+        warn(QStringLiteral("Could not prepare a queue statement: %1")
+                 .arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+        sqlite3_finalize(slot);
+        slot = nullptr;
+    }
+    return slot;
+}
+
+bool MutationStore::Impl::stepRaw(sqlite3_stmt* statement, const char* what, const QString& localId) {
+    const int status = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (status == SQLITE_DONE)
+        return true;
+    warn(QStringLiteral("Could not %1 %2: %3")
+             .arg(QLatin1String(what), localId, QString::fromUtf8(sqlite3_errmsg(handle))));
     return false;
 }
 
@@ -130,6 +169,25 @@ bool MutationStore::Impl::setSync(Sync sync) {
 }
 
 bool MutationStore::Impl::insertRow(const QueuedMutation& m, bool ignoreExisting) {
+    if (!ignoreExisting && handle) {
+        sqlite3_stmt* insert =
+            rawStatement(rawInsert, "INSERT INTO mutations (local_id, record, status, error_message, "
+                                    "send_started_at) VALUES (?, ?, ?, ?, ?)");
+        if (!insert)
+            return false;
+        const QByteArray id = m.localId.toUtf8();
+        const QByteArray record = QJsonDocument(m.toJson()).toJson(QJsonDocument::Compact);
+        const QByteArray status = mutationStatusText(m.status).toUtf8();
+        const QByteArray error = m.errorMessage ? m.errorMessage->toUtf8() : QByteArray();
+        sqlite3_bind_text(insert, 1, id.constData(), int(id.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, record.constData(), int(record.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, status.constData(), int(status.size()), SQLITE_STATIC);
+        if (m.errorMessage)
+            sqlite3_bind_text(insert, 4, error.constData(), int(error.size()), SQLITE_STATIC);
+        if (m.sendStartedAt)
+            sqlite3_bind_int64(insert, 5, *m.sendStartedAt);
+        return stepRaw(insert, "store queued write", m.localId);
+    }
     std::optional<QSqlQuery> once;
     QSqlQuery& query =
         ignoreExisting
@@ -143,7 +201,7 @@ bool MutationStore::Impl::insertRow(const QueuedMutation& m, bool ignoreExisting
     query.bindValue(2, mutationStatusText(m.status));
     query.bindValue(3, errorValue(m));
     query.bindValue(4, sendStartValue(m));
-    return exec(query, QStringLiteral("store queued write %1").arg(m.localId));
+    return exec(query, "store queued write", m.localId);
 }
 
 bool MutationStore::Impl::updateStatusRow(const QueuedMutation& m) {
@@ -154,13 +212,13 @@ bool MutationStore::Impl::updateStatusRow(const QueuedMutation& m) {
     query.bindValue(1, errorValue(m));
     query.bindValue(2, sendStartValue(m));
     query.bindValue(3, m.localId);
-    return exec(query, QStringLiteral("update queued write %1").arg(m.localId));
+    return exec(query, "update queued write", m.localId);
 }
 
 bool MutationStore::Impl::removeRow(const QString& localId) {
     QSqlQuery& query = prepared(removeStatement, QStringLiteral("DELETE FROM mutations WHERE local_id = ?"));
     query.bindValue(0, localId);
-    return exec(query, QStringLiteral("remove queued write %1").arg(localId));
+    return exec(query, "remove queued write", localId);
 }
 
 // A damaged file was moved aside: copy every row that can still be read into the fresh one.
@@ -262,6 +320,12 @@ MutationStore::MutationStore(QString databasePath)
         return;
     }
     d->currentSync = Sync::Durable;
+    {
+        QSqlDatabase db = d->db();
+        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            d->handle = *static_cast<sqlite3* const*>(handle.constData());
+    }
     if (!opened.movedAsidePath.isEmpty()) {
         d->movedAside = opened.movedAsidePath;
         d->salvage(opened.movedAsidePath);
@@ -280,7 +344,8 @@ MutationStore::~MutationStore() {
     d->statusStatement.reset();
     d->recordStatement.reset();
     d->removeStatement.reset();
-    d->sendStatement.reset();
+    sqlite3_finalize(d->rawInsert);
+    sqlite3_finalize(d->rawSend);
     if (d->open) {
         QSqlDatabase::database(d->connection, false).close();
         QSqlDatabase::removeDatabase(d->connection);
@@ -435,25 +500,26 @@ bool MutationStore::recordSend(const QString& doneId, const QueuedMutation& next
                                qint64 startBoundMs) {
     if (!d->open || !d->setSync(Sync::Relaxed))
         return false;
-    // An empty id matches no row.
-    QSqlQuery& query = d->prepared(
-        d->sendStatement,
-        QStringLiteral("UPDATE mutations SET status = CASE local_id WHEN ? THEN '%1' ELSE ? END, "
-                       "error_message = CASE local_id WHEN ? THEN error_message ELSE NULL END, "
-                       "send_started_at = CASE local_id WHEN ? THEN send_started_at WHEN ? THEN ? ELSE ? END "
-                       "WHERE local_id IN (?, ?, ?)")
-            .arg(QLatin1String(kAcceptedStatus)));
-    query.bindValue(0, doneId);
-    query.bindValue(1, mutationStatusText(MutationStatus::Syncing));
-    query.bindValue(2, doneId);
-    query.bindValue(3, doneId);
-    query.bindValue(4, next.localId);
-    query.bindValue(5, sendStartValue(next));
-    query.bindValue(6, startBoundMs);
-    query.bindValue(7, doneId);
-    query.bindValue(8, next.localId);
-    query.bindValue(9, aheadId);
-    return d->exec(query, QStringLiteral("record the send of queued write %1").arg(next.localId));
+    if (!d->handle)
+        return false; // the caller marks it the ordinary way
+    // An empty id matches no row. 'ACCEPTED' is kAcceptedStatus.
+    sqlite3_stmt* send = d->rawStatement(
+        d->rawSend,
+        "UPDATE mutations SET status = CASE local_id WHEN ?1 THEN 'ACCEPTED' ELSE 'SYNCING' END, "
+        "error_message = CASE local_id WHEN ?1 THEN error_message ELSE NULL END, "
+        "send_started_at = CASE local_id WHEN ?1 THEN send_started_at WHEN ?2 THEN ?4 ELSE ?5 END "
+        "WHERE local_id IN (?1, ?2, ?3)");
+    if (!send || !next.sendStartedAt)
+        return false;
+    const QByteArray done = doneId.toUtf8();
+    const QByteArray id = next.localId.toUtf8();
+    const QByteArray ahead = aheadId.toUtf8();
+    sqlite3_bind_text(send, 1, done.constData(), int(done.size()), SQLITE_STATIC);
+    sqlite3_bind_text(send, 2, id.constData(), int(id.size()), SQLITE_STATIC);
+    sqlite3_bind_text(send, 3, ahead.constData(), int(ahead.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(send, 4, *next.sendStartedAt);
+    sqlite3_bind_int64(send, 5, startBoundMs);
+    return d->stepRaw(send, "record the send of queued write", next.localId);
 }
 
 QFuture<bool> MutationStore::syncLater() {
@@ -510,7 +576,7 @@ bool MutationStore::updateRecordRow(const QueuedMutation& mutation) {
     query.bindValue(2, errorValue(mutation));
     query.bindValue(3, sendStartValue(mutation));
     query.bindValue(4, mutation.localId);
-    return d->exec(query, QStringLiteral("update queued write %1").arg(mutation.localId));
+    return d->exec(query, "update queued write", mutation.localId);
 }
 
 bool MutationStore::keepSentAgain(const QueuedMutation& mutation) {
