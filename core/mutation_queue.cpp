@@ -340,9 +340,9 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
     bool checked = false;
     // The write the service accepted last: its removal goes into one transaction with the next mark.
     QString accepted;
-    // While a write is in flight, the next one is marked as being sent on the store's own thread, so the
-    // wait for the disk overlaps the wait for the answer. A mark left for a write not sent after all only
-    // puts it in doubt after a crash, where it is checked before it is sent.
+    // While a write is in flight, the next one is marked as being sent and the store takes the mark to disk
+    // on a thread of its own, so the wait for the disk overlaps the wait for the answer. A mark left on a
+    // write not sent after all only puts it in doubt after a crash, where it is checked before it is sent.
     std::optional<QPair<QString, QFuture<bool>>> marking;
     QString markedUnsent; // marked on disk, not sent yet
     for (qsizetype at = 0; at < ids.size(); ++at) {
