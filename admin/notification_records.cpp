@@ -138,7 +138,7 @@ QString localDate(const QString& iso) {
 
 QString localDateTime(const QString& iso) {
     const QDateTime t = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    return t.isValid() ? QLocale().toString(t.toLocalTime(), QLocale::ShortFormat) : QString();
+    return t.isValid() ? QLocale().toString(t.toLocalTime(), QStringLiteral("d MMM yyyy, HH:mm")) : QString();
 }
 
 QString deleteQuestion(const Notice& n) {
