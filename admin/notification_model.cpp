@@ -68,8 +68,9 @@ int NotificationModel::unreadCount() const {
 
 QList<Notice> NotificationModel::visible() const {
     QList<Notice> kept;
-    for (const Notice& n : m_state.notices.items) {
-        if (notices::keeps(n, m_state.notices.search, m_state.unreadOnly, isRead(n.id), m_state.audience))
+    for (Notice n : m_state.notices.items) {
+        n.read = isRead(n.id);
+        if (notices::keeps(n, m_state.notices.search, m_state.unreadOnly, n.read, m_state.audience))
             kept.append(n);
     }
     return kept;

@@ -21,6 +21,7 @@ struct Notice {
     QString fileUrl;
     QString status; // active or inactive
     QString createdAt;
+    bool read = false; // in the signed-in user's read set, as the board lists it
 
     bool isActive() const { return status == QLatin1String("active"); }
 };

@@ -72,8 +72,8 @@ NotificationScreen::NotificationScreen(AppServices& services, const QString& tab
     spec.name = [](const Notice& n) {
         return n.header;
     };
-    spec.cell = [m = m_model](const Notice& n, int column, int role) -> QVariant {
-        const bool read = m->isRead(n.id);
+    spec.cell = [](const Notice& n, int column, int role) -> QVariant {
+        const bool read = n.read;
         if (role == kit::TableModel::ToneRole) {
             if (column == DotColumn)
                 return int(read ? Tone::Neutral : Tone::Info);

@@ -347,8 +347,15 @@ private slots:
         d.publish()->requestClose();
         QTRY_VERIFY(!d.publish()->isOpen());
 
+        QCOMPARE(screen->tableModel()->index(0, 0).data(kit::TableModel::ToneRole).toInt(), int(Tone::Info));
         QTest::mouseClick(screen->markAllButton(), Qt::LeftButton);
         QCOMPARE(screen->model().unreadCount(), 0);
+        // Every row now reads as read: the dot, and the weight of the headline.
+        for (int r = 0; r < screen->tableModel()->rowCount(); ++r) {
+            QCOMPARE(screen->tableModel()->index(r, 0).data(kit::TableModel::ToneRole).toInt(),
+                     int(Tone::Neutral));
+            QVERIFY(!screen->tableModel()->index(r, 1).data(Qt::FontRole).isValid());
+        }
         QVERIFY(!screen->markAllButton()->isVisible());
         QCOMPARE(screen->unreadView()->text(), QString("Unread (0)"));
 
