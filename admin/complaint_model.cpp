@@ -4,6 +4,7 @@
 #include "core/app_services.h"
 #include "core/auth_store.h"
 #include "core/requests.h"
+#include "core/writes/complaints.h"
 #include "shell/kit/reference_lists.h"
 
 #include <QJsonObject>
@@ -13,19 +14,6 @@ namespace zentrova {
 namespace {
 
 using Dialog = ComplaintModel::Dialog;
-
-MutationDescriptor generalWrite(const char* operation, QByteArray method, QString path) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("general");
-    d.operation = QString::fromLatin1(operation);
-    d.method = std::move(method);
-    d.path = std::move(path);
-    return d;
-}
-
-QString ticketPath(const QString& id) {
-    return QStringLiteral("/complain/school/") + ApiRequest::encodeComponent(id);
-}
 
 QCoro::Task<kit::Fetched<QList<Complaint>>> complaintList(ApiClient* api) {
     QCoro::Task<ApiResponse> call = api->request(requests::schoolComplaints());
@@ -108,8 +96,8 @@ QCoro::Task<bool> ComplaintModel::resolve() {
         co_return false;
     const QString id = m_state.thread->id;
     QCoro::Task<kit::WriteResult> sending = this->write(
-        {resolveWrite(id), kit::MessagePolicy::write(QString::fromUtf8("Could not resolve complaint.")),
-         &m_state.saving},
+        {writes::resolveTicket(id),
+         kit::MessagePolicy::write(QString::fromUtf8("Could not resolve complaint.")), &m_state.saving},
         [this, id](const kit::WriteResult& r) {
             if (r.refused()) {
                 m_state.alert = r.error;
@@ -142,7 +130,7 @@ QCoro::Task<bool> ComplaintModel::submitReply() {
         co_return false;
     const QString id = m_state.thread->id;
     QCoro::Task<kit::WriteResult> sending =
-        this->write({replyWrite(id, message),
+        this->write({writes::replyToTicket(id, message),
                      kit::MessagePolicy::write(QString::fromUtf8("Could not post reply.")), &m_state.saving},
                     [this, id, message](const kit::WriteResult& r) { afterReply(id, message, r); });
     const kit::WriteResult result = co_await sending;
@@ -193,8 +181,8 @@ QCoro::Task<bool> ComplaintModel::submitTicket() {
         co_return false;
     m_state.dialog.error.clear();
     QCoro::Task<kit::WriteResult> sending = this->write(
-        {ticketWrite(form), kit::MessagePolicy::write(QString::fromUtf8("Could not submit ticket.")),
-         &m_state.saving},
+        {writes::fileTicket({form.channel, form.subject, form.message}),
+         kit::MessagePolicy::write(QString::fromUtf8("Could not submit ticket.")), &m_state.saving},
         [this](const kit::WriteResult& r) {
             if (r.refused()) {
                 m_state.dialog.error = r.error;
@@ -216,32 +204,6 @@ void ComplaintModel::closeDialog(Dialog dialog) {
 
 void ComplaintModel::dismissAlert() {
     clearState(m_state.alert);
-}
-
-MutationDescriptor ComplaintModel::ticketWrite(const TicketForm& form) {
-    const bool platform = form.channel == QLatin1String("school-to-admin");
-    MutationDescriptor d = generalWrite("CREATE", "POST",
-                                        platform ? QStringLiteral("/complain/school-to-admin")
-                                                 : QStringLiteral("/complain/staff-to-school"));
-    d.payload = QJsonObject{{QStringLiteral("subject"), form.subject.trimmed()},
-                            {QStringLiteral("message"), form.message.trimmed()},
-                            {QStringLiteral("complainType"), platform ? QStringLiteral("school-to-admin")
-                                                                      : QStringLiteral("staff-to-school")}};
-    d.summary = form.subject.trimmed();
-    return d;
-}
-
-MutationDescriptor ComplaintModel::replyWrite(const QString& id, const QString& message) {
-    MutationDescriptor d = generalWrite("CREATE", "POST", ticketPath(id) + QStringLiteral("/reply"));
-    d.payload = QJsonObject{{QStringLiteral("message"), message.trimmed()}};
-    d.entityId = id;
-    return d;
-}
-
-MutationDescriptor ComplaintModel::resolveWrite(const QString& id) {
-    MutationDescriptor d = generalWrite("UPDATE", "PATCH", ticketPath(id) + QStringLiteral("/resolve"));
-    d.entityId = id;
-    return d;
 }
 
 namespace complaintdesk {

@@ -67,10 +67,6 @@ public:
     void closeDialog(Dialog dialog);
     void dismissAlert();
 
-    static MutationDescriptor ticketWrite(const TicketForm& form);
-    static MutationDescriptor replyWrite(const QString& id, const QString& message);
-    static MutationDescriptor resolveWrite(const QString& id);
-
 private:
     // The ticket in the list and in the open thread.
     void change(const QString& id, const std::function<void(Complaint&)>& apply);

@@ -3,6 +3,7 @@
 #include "admin/complaint_dialogs.h"
 #include "admin/notification_records.h"
 #include "core/app_services.h"
+#include "core/writes/complaints.h"
 #include "shell/kit/pending_strip.h"
 #include "shell/kit/record_table.h"
 #include "shell/kit/screen_frame.h"
@@ -62,8 +63,7 @@ ComplaintScreen::ComplaintScreen(AppServices& services, const QString& tabId, QW
 
     m_frame->setSubtitle(complaintdesk::subtitle());
     m_frame->setPendingStrip(
-        new PendingStrip(services, ChangeFilter{QStringLiteral("general"), {QStringLiteral("/complain")}},
-                         QStringLiteral("tickets"), m_frame));
+        new PendingStrip(services, writes::ticketChanges(), QStringLiteral("tickets"), m_frame));
     m_file = m_frame->addAction(QStringLiteral("File Support Ticket"), QStringLiteral("plus"),
                                 QStringLiteral("complaintsFile"), true);
     m_frame->addRefresh(QStringLiteral("Refresh tickets"), QStringLiteral("complaintsRefresh"));

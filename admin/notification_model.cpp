@@ -8,6 +8,7 @@
 #include "core/requests.h"
 #include "core/school_store.h"
 #include "core/uploads.h"
+#include "core/writes/notifications.h"
 #include "shell/kit/reference_lists.h"
 
 #include <QJsonArray>
@@ -19,19 +20,6 @@ namespace zentrova {
 namespace {
 
 using Dialog = NotificationModel::Dialog;
-
-MutationDescriptor generalWrite(const char* operation, QByteArray method, QString path) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("general");
-    d.operation = QString::fromLatin1(operation);
-    d.method = std::move(method);
-    d.path = std::move(path);
-    return d;
-}
-
-QString noticePath(const QString& id) {
-    return QStringLiteral("/notification/") + ApiRequest::encodeComponent(id);
-}
 
 QCoro::Task<kit::Fetched<QList<Notice>>> noticeList(ApiClient* api) {
     QCoro::Task<ApiResponse> call = api->request(requests::notifications());
@@ -214,7 +202,7 @@ QCoro::Task<bool> NotificationModel::submitPublish() {
         fileUrl = uploaded.url;
     }
     QCoro::Task<kit::WriteResult> sending = this->write(
-        {publishWrite(form, fileUrl),
+        {writes::publishNotice({form.header, form.message, form.type, form.classId, fileUrl}),
          kit::MessagePolicy::write(QString::fromUtf8("Could not publish announcement.")), &m_state.saving},
         [this](const kit::WriteResult& r) {
             if (r.refused()) {
@@ -254,8 +242,8 @@ QCoro::Task<bool> NotificationModel::submitEdit() {
         co_return false;
     m_state.dialog.error.clear();
     QCoro::Task<kit::WriteResult> sending = this->write(
-        {editWrite(id, form), kit::MessagePolicy::write(QString::fromUtf8("Could not update the notice.")),
-         &m_state.saving},
+        {writes::editNotice(id, {form.header, form.message}),
+         kit::MessagePolicy::write(QString::fromUtf8("Could not update the notice.")), &m_state.saving},
         [this, id, form](const kit::WriteResult& r) {
             if (r.refused()) {
                 m_state.dialog.error = r.error;
@@ -302,13 +290,10 @@ QCoro::Task<bool> NotificationModel::confirmTurnOff() {
 
 QCoro::Task<bool> NotificationModel::sendSwitch(Notice notice) {
     const QString status = notice.isActive() ? QString::fromUtf8("inactive") : QString::fromUtf8("active");
-    MutationDescriptor queued = switchWrite(notice.id, status);
+    MutationDescriptor queued = writes::setNoticeStatus(notice.id, status);
     // While online the switch carries an empty body; the queued form keeps the status in its path alone.
-    MutationDescriptor online = queued;
-    online.payload = QJsonObject();
-    MutationQueue::Call call = MutationQueue::sendAs(
-        services().api(),
-        QueuedMutation::fromDescriptor(online, QString(), QString(), QDateTime()).request());
+    MutationQueue::Call call =
+        MutationQueue::sendAs(services().api(), writes::noticeStatusSent(queued, status));
     m_state.turnOff.busy = true;
     QCoro::Task<kit::WriteResult> sending = this->write(
         {std::move(queued), kit::MessagePolicy::write(QString::fromUtf8("Could not change the notice.")),
@@ -340,8 +325,8 @@ QCoro::Task<bool> NotificationModel::confirmDelete() {
     m_state.remove.busy = true;
     commit();
     QCoro::Task<kit::WriteResult> sending = this->write(
-        {deleteWrite(id), kit::MessagePolicy::write(QString::fromUtf8("Could not delete the notice.")),
-         &m_state.saving},
+        {writes::deleteNotice(id),
+         kit::MessagePolicy::write(QString::fromUtf8("Could not delete the notice.")), &m_state.saving},
         [this, id](const kit::WriteResult& r) {
             m_state.remove = {};
             if (r.refused()) {
@@ -397,42 +382,6 @@ void NotificationModel::showResult(const kit::WriteResult& r, const char* queued
     m_resultWrite = r.queued() ? r.localId : QString();
     const char* text = r.queued() ? queuedText : sentText;
     m_state.result = text ? QString::fromUtf8(text) : QString();
-}
-
-MutationDescriptor NotificationModel::publishWrite(const PublishForm& form, const QString& fileUrl) {
-    MutationDescriptor d = generalWrite("CREATE", "POST", QStringLiteral("/notification"));
-    QJsonObject body{{QStringLiteral("header"), form.header.trimmed()},
-                     {QStringLiteral("message"), form.message.trimmed()},
-                     {QStringLiteral("notificationType"), form.type}};
-    if (form.type == QLatin1String(notices::kClassBroadcast))
-        body.insert(QStringLiteral("targetClass"), form.classId);
-    if (!fileUrl.isEmpty())
-        body.insert(QStringLiteral("file"), fileUrl);
-    d.payload = body;
-    d.summary = form.header.trimmed();
-    return d;
-}
-
-MutationDescriptor NotificationModel::editWrite(const QString& id, const EditForm& form) {
-    MutationDescriptor d = generalWrite("UPDATE", "PUT", noticePath(id));
-    d.payload = QJsonObject{{QStringLiteral("header"), form.header.trimmed()},
-                            {QStringLiteral("message"), form.message.trimmed()}};
-    d.entityId = id;
-    d.summary = form.header.trimmed();
-    return d;
-}
-
-MutationDescriptor NotificationModel::switchWrite(const QString& id, const QString& status) {
-    MutationDescriptor d =
-        generalWrite("UPDATE", "PATCH", noticePath(id) + QStringLiteral("?status=") + status);
-    d.entityId = id;
-    return d;
-}
-
-MutationDescriptor NotificationModel::deleteWrite(const QString& id) {
-    MutationDescriptor d = generalWrite("DELETE", "DELETE", noticePath(id));
-    d.entityId = id;
-    return d;
 }
 
 namespace notifications {

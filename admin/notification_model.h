@@ -92,11 +92,6 @@ public:
     void dismissAlert();
     void dismissResult();
 
-    static MutationDescriptor publishWrite(const PublishForm& form, const QString& fileUrl);
-    static MutationDescriptor editWrite(const QString& id, const EditForm& form);
-    static MutationDescriptor switchWrite(const QString& id, const QString& status);
-    static MutationDescriptor deleteWrite(const QString& id);
-
 protected:
     void queuedWriteLeft(const QString& localId) override;
 

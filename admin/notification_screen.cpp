@@ -2,6 +2,7 @@
 
 #include "admin/notification_dialogs.h"
 #include "core/app_services.h"
+#include "core/writes/notifications.h"
 #include "shell/kit/choices.h"
 #include "shell/kit/pending_strip.h"
 #include "shell/kit/record_table.h"
@@ -48,8 +49,7 @@ NotificationScreen::NotificationScreen(AppServices& services, const QString& tab
 
     m_frame->setSubtitle(notifications::subtitle());
     m_frame->setPendingStrip(
-        new PendingStrip(services, ChangeFilter{QStringLiteral("general"), {QStringLiteral("/notification")}},
-                         QStringLiteral("notices"), m_frame));
+        new PendingStrip(services, writes::noticeChanges(), QStringLiteral("notices"), m_frame));
     m_markAll = m_frame->addAction(QStringLiteral("Mark all read"), QStringLiteral("check"),
                                    QStringLiteral("notificationsMarkAll"));
     m_publish = m_frame->addAction(QStringLiteral("New Announcement"), QStringLiteral("plus"),
