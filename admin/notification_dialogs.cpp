@@ -1,6 +1,7 @@
 #include "admin/notification_dialogs.h"
 
 #include "shell/kit/choices.h"
+#include "shell/kit/dialog_fields.h"
 #include "shell/kit/form_field.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/screen_parts.h"
@@ -27,6 +28,8 @@ namespace zentrova {
 namespace {
 
 using Dialog = NotificationModel::Dialog;
+using PublishForm = NotificationModel::PublishForm;
+using EditForm = NotificationModel::EditForm;
 
 QLabel* plain(QWidget* parent, const QString& styleClass = {}) {
     auto* label = new QLabel(parent);
@@ -35,20 +38,6 @@ QLabel* plain(QWidget* parent, const QString& styleClass = {}) {
     if (!styleClass.isEmpty())
         Theme::setStyleClass(label, styleClass);
     return label;
-}
-
-QPlainTextEdit* lines(int count, const char* name, const QString& hint = {}) {
-    auto* edit = new QPlainTextEdit;
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setTabChangesFocus(true);
-    edit->setPlaceholderText(hint);
-    edit->setFixedHeight(QFontMetrics(edit->font()).lineSpacing() * count + 2 * metrics::space3);
-    return edit;
-}
-
-void setPlainIfChanged(QPlainTextEdit* edit, const QString& text) {
-    if (edit->toPlainText() != text)
-        edit->setPlainText(text);
 }
 
 // Only a web address is handed to the system: a notice's link never opens a local file or program.
@@ -76,6 +65,8 @@ NotificationDialogs::NotificationDialogs(NotificationModel& model, QWidget* anch
     m_alert = new NoticeDialog(anchor);
     connect(m_alert, &NoticeDialog::dismissed, &m_model, &NotificationModel::dismissAlert);
 }
+
+NotificationDialogs::~NotificationDialogs() = default;
 
 QLabel* NotificationDialogs::noticeText(const char* name) const {
     return m_texts.value(QString::fromLatin1(name));
@@ -142,41 +133,29 @@ void NotificationDialogs::buildNotice() {
 }
 
 void NotificationDialogs::buildPublish() {
-    QVBoxLayout* l = nullptr;
-    QWidget* body = kit::formBody(&l);
+    QWidget* body = kit::formBody();
+    NotificationModel* m = &m_model;
+    m_publishFields = std::make_unique<kit::FormFields<PublishForm>>(
+        body, [m] { return m->state().publish; }, [m](const PublishForm& f) { m->setPublishForm(f); });
+    kit::FormFields<PublishForm>& f = *m_publishFields;
     auto* subtitle = plain(body, QStringLiteral("muted"));
     subtitle->setText(QStringLiteral("Dispatch message to students, teachers or all members"));
-    l->addWidget(subtitle);
+    f.addWidget(subtitle);
     m_publishError = new ErrorBanner(body);
-    l->addWidget(m_publishError);
-    NotificationModel* m = &m_model;
-    const auto edit = [m](const std::function<void(NotificationModel::PublishForm&)>& change) {
-        NotificationModel::PublishForm f = m->state().publish;
-        change(f);
-        m->setPublishForm(f);
-    };
-
-    m_type = new QComboBox;
-    m_type->setObjectName(QStringLiteral("publishAudience"));
-    connect(m_type, &QComboBox::activated, this,
-            [this, edit](int i) { edit([&](auto& f) { f.type = m_type->itemData(i).toString(); }); });
-    l->addWidget(new FormField(QStringLiteral("Target Audience *"), m_type, body));
-    m_class = new QComboBox;
-    m_class->setObjectName(QStringLiteral("publishClass"));
-    connect(m_class, &QComboBox::activated, this,
-            [this, edit](int i) { edit([&](auto& f) { f.classId = m_class->itemData(i).toString(); }); });
-    m_classField = new FormField(QStringLiteral("Target Class *"), m_class, body);
-    l->addWidget(m_classField);
-    m_header = new QLineEdit;
-    m_header->setObjectName(QStringLiteral("publishHeadline"));
-    m_header->setPlaceholderText(QStringLiteral("e.g. Mid-Term Resumption Notice"));
-    connect(m_header, &QLineEdit::textEdited, this,
-            [edit](const QString& t) { edit([&](auto& f) { f.header = t; }); });
-    l->addWidget(new FormField(QStringLiteral("Headline / Subject *"), m_header, body));
-    m_message = lines(4, "publishMessage", QStringLiteral("Write announcement body..."));
-    connect(m_message, &QPlainTextEdit::textChanged, this,
-            [this, edit] { edit([&](auto& f) { f.message = m_message->toPlainText(); }); });
-    l->addWidget(new FormField(QStringLiteral("Detailed Message *"), m_message, body));
+    f.addWidget(m_publishError);
+    FormField* type =
+        f.row(f.choice(&PublishForm::type, "publishAudience", QStringLiteral("Target Audience *")));
+    m_type = static_cast<QComboBox*>(type->input());
+    m_classField = f.row(f.choice(&PublishForm::classId, "publishClass", QStringLiteral("Target Class *")));
+    m_class = static_cast<QComboBox*>(m_classField->input());
+    m_header = static_cast<QLineEdit*>(
+        f.row(f.text(&PublishForm::header, "publishHeadline", QStringLiteral("Headline / Subject *"),
+                     QStringLiteral("e.g. Mid-Term Resumption Notice")))
+            ->input());
+    m_message = static_cast<QPlainTextEdit*>(
+        f.row(f.multiline(&PublishForm::message, "publishMessage", QStringLiteral("Detailed Message *"), 4,
+                          QStringLiteral("Write announcement body...")))
+            ->input());
 
     auto* fileRow = new QWidget(body);
     auto* fl = new QHBoxLayout(fileRow);
@@ -188,13 +167,17 @@ void NotificationDialogs::buildPublish() {
     m_removeFile = new QPushButton(QStringLiteral("Remove"), fileRow);
     m_removeFile->setObjectName(QStringLiteral("publishRemoveFile"));
     connect(choose, &QPushButton::clicked, this, &NotificationDialogs::chooseFile);
-    connect(m_removeFile, &QPushButton::clicked, this, [edit] { edit([](auto& f) { f.filePath.clear(); }); });
+    connect(m_removeFile, &QPushButton::clicked, m, [m] {
+        PublishForm form = m->state().publish;
+        form.filePath.clear();
+        m->setPublishForm(form);
+    });
     fl->addWidget(choose);
     fl->addWidget(m_file, 1);
     fl->addWidget(m_removeFile);
-    auto* fileField = new FormField(QStringLiteral("Attachment (Optional)"), fileRow, body);
-    l->addWidget(fileField);
-    kit::setTabChain({m_type, m_class, m_header, m_message, choose, m_removeFile});
+    f.addWidget(new FormField(QStringLiteral("Attachment (Optional)"), fileRow, body),
+                {choose, m_removeFile});
+    f.chainTabs();
 
     m_publish = new Modal(m_anchor, QStringLiteral("Publish Campus Announcement"));
     m_publish->setObjectName(QStringLiteral("publishDialog"));
@@ -202,8 +185,8 @@ void NotificationDialogs::buildPublish() {
     kit::addCancelButton(m_publish);
     m_send = kit::addSubmitButton(m_publish, QStringLiteral("Publish Announcement"),
                                   QStringLiteral("publishSubmit"));
-    connect(m_send, &QPushButton::clicked, &m_model, [this] { m_model.submitPublish(); });
-    connect(m_publish, &Modal::closeRequested, &m_model, [this] { m_model.closeDialog(Dialog::Publish); });
+    connect(m_send, &QPushButton::clicked, m, [m] { m->submitPublish(); });
+    connect(m_publish, &Modal::closeRequested, m, [m] { m->closeDialog(Dialog::Publish); });
 }
 
 void NotificationDialogs::chooseFile() {
@@ -222,34 +205,29 @@ void NotificationDialogs::chooseFile() {
 }
 
 void NotificationDialogs::buildEditor() {
-    QVBoxLayout* l = nullptr;
-    QWidget* body = kit::formBody(&l);
-    m_editError = new ErrorBanner(body);
-    l->addWidget(m_editError);
+    QWidget* body = kit::formBody();
     NotificationModel* m = &m_model;
-    m_editHeader = new QLineEdit;
-    m_editHeader->setObjectName(QStringLiteral("editHeadline"));
-    connect(m_editHeader, &QLineEdit::textEdited, this, [m](const QString& t) {
-        m->setEditForm({t, m->state().edit.message});
-    });
-    l->addWidget(new FormField(QStringLiteral("Headline *"), m_editHeader, body));
-    m_editMessage = lines(5, "editMessage");
-    connect(m_editMessage, &QPlainTextEdit::textChanged, this, [this, m] {
-        m->setEditForm({m->state().edit.header, m_editMessage->toPlainText()});
-    });
-    l->addWidget(new FormField(QStringLiteral("Message *"), m_editMessage, body));
+    m_editFields = std::make_unique<kit::FormFields<EditForm>>(
+        body, [m] { return m->state().edit; }, [m](const EditForm& f) { m->setEditForm(f); });
+    kit::FormFields<EditForm>& f = *m_editFields;
+    m_editError = new ErrorBanner(body);
+    f.addWidget(m_editError);
+    m_editHeader = static_cast<QLineEdit*>(
+        f.row(f.text(&EditForm::header, "editHeadline", QStringLiteral("Headline *")))->input());
+    m_editMessage = static_cast<QPlainTextEdit*>(
+        f.row(f.multiline(&EditForm::message, "editMessage", QStringLiteral("Message *"), 5))->input());
     auto* note = plain(body, QStringLiteral("muted"));
     note->setText(QStringLiteral("Emails already sent are not changed."));
-    l->addWidget(note);
-    kit::setTabChain({m_editHeader, m_editMessage});
+    f.addWidget(note);
+    f.chainTabs();
 
     m_editor = new Modal(m_anchor, QStringLiteral("Edit notice"));
     m_editor->setObjectName(QStringLiteral("noticeEditDialog"));
     m_editor->setBody(body);
     kit::addCancelButton(m_editor);
     m_save = kit::addSubmitButton(m_editor, QStringLiteral("Save changes"), QStringLiteral("noticeSave"));
-    connect(m_save, &QPushButton::clicked, &m_model, [this] { m_model.submitEdit(); });
-    connect(m_editor, &Modal::closeRequested, &m_model, [this] { m_model.closeDialog(Dialog::Edit); });
+    connect(m_save, &QPushButton::clicked, m, [m] { m->submitEdit(); });
+    connect(m_editor, &Modal::closeRequested, m, [m] { m->closeDialog(Dialog::Edit); });
 }
 
 void NotificationDialogs::render() {
@@ -278,15 +256,12 @@ void NotificationDialogs::render() {
     for (const QString& type : notices::publishTypes(m_model.role()))
         types.append({notices::publishLabel(type), type});
     choices::setEntries(m_type, QString(), types);
-    choices::select(m_type, s.publish.type);
     QList<choices::Entry> classes;
     for (const NotificationModel::ClassChoice& c : m_model.classes())
         classes.append({c.name, c.id});
     choices::setEntries(m_class, QStringLiteral("Select class"), classes);
-    choices::select(m_class, s.publish.classId);
+    m_publishFields->showForm(s.publish);
     m_classField->setVisible(s.publish.type == QLatin1String(notices::kClassBroadcast));
-    kit::setTextIfChanged(m_header, s.publish.header);
-    setPlainIfChanged(m_message, s.publish.message);
     m_file->setText(s.publish.filePath.isEmpty() ? QStringLiteral("No file chosen")
                                                  : QFileInfo(s.publish.filePath).fileName());
     m_removeFile->setVisible(!s.publish.filePath.isEmpty());
@@ -295,8 +270,7 @@ void NotificationDialogs::render() {
     m_send->setBusy(s.saving && publishing, QStringLiteral("Publishing..."));
     m_publish->setOpen(publishing);
 
-    kit::setTextIfChanged(m_editHeader, s.edit.header);
-    setPlainIfChanged(m_editMessage, s.edit.message);
+    m_editFields->showForm(s.edit);
     const bool editing = s.dialog.isOpen(Dialog::Edit);
     m_editError->setMessage(editing ? s.dialog.error : QString());
     m_save->setBusy(s.saving && editing, QStringLiteral("Saving\u2026"));

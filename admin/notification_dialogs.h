@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class QComboBox;
 class QFileDialog;
 class QLabel;
@@ -14,6 +16,10 @@ class QPushButton;
 class QWidget;
 
 namespace zentrova {
+
+namespace kit {
+template <typename Form> class FormFields;
+} // namespace kit
 
 class BusyButton;
 class ErrorBanner;
@@ -28,6 +34,7 @@ class NotificationDialogs : public QObject {
     Q_OBJECT
 public:
     NotificationDialogs(NotificationModel& model, QWidget* anchor);
+    ~NotificationDialogs() override;
 
     void render();
 
@@ -73,6 +80,8 @@ private:
     QPushButton* m_switch = nullptr;
     QPushButton* m_edit = nullptr;
 
+    std::unique_ptr<kit::FormFields<NotificationModel::PublishForm>> m_publishFields;
+    std::unique_ptr<kit::FormFields<NotificationModel::EditForm>> m_editFields;
     Modal* m_publish = nullptr;
     ErrorBanner* m_publishError = nullptr;
     QComboBox* m_type = nullptr;
