@@ -2,6 +2,7 @@
 
 #include "admin/notification_records.h"
 #include "shell/kit/choices.h"
+#include "shell/kit/dialog_fields.h"
 #include "shell/kit/form_field.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/screen_parts.h"
@@ -22,6 +23,7 @@ namespace zentrova {
 namespace {
 
 using Dialog = ComplaintModel::Dialog;
+using TicketForm = ComplaintModel::TicketForm;
 
 QLabel* plain(QWidget* parent, const QString& text = {}, const QString& styleClass = {}) {
     auto* label = new QLabel(text, parent);
@@ -65,6 +67,8 @@ ComplaintDialogs::ComplaintDialogs(ComplaintModel& model, QWidget* anchor)
     m_alert = new NoticeDialog(anchor);
     connect(m_alert, &NoticeDialog::dismissed, &m_model, &ComplaintModel::dismissAlert);
 }
+
+ComplaintDialogs::~ComplaintDialogs() = default;
 
 QLabel* ComplaintDialogs::threadText(const char* name) const {
     return m_texts.value(QString::fromLatin1(name));
@@ -133,41 +137,29 @@ void ComplaintDialogs::buildReply() {
 }
 
 void ComplaintDialogs::buildTicket() {
-    QVBoxLayout* l = nullptr;
-    QWidget* body = kit::formBody(&l);
-    m_ticketError = new ErrorBanner(body);
-    l->addWidget(m_ticketError);
+    QWidget* body = kit::formBody();
     ComplaintModel* m = &m_model;
-    m_channel = new QComboBox;
-    m_channel->setObjectName(QStringLiteral("ticketChannel"));
+    m_ticketFields = std::make_unique<kit::FormFields<TicketForm>>(
+        body, [m] { return m->state().ticket; }, [m](const TicketForm& f) { m->setTicket(f); });
+    kit::FormFields<TicketForm>& f = *m_ticketFields;
+    m_ticketError = new ErrorBanner(body);
+    f.addWidget(m_ticketError);
+    m_channel = static_cast<QComboBox*>(
+        f.row(f.choice(&TicketForm::channel, "ticketChannel", QStringLiteral("Channel / Direction *")))
+            ->input());
     choices::setEntries(
         m_channel, QString(),
         {{QStringLiteral("School to Zentrova Platform Support"), QStringLiteral("school-to-admin")},
          {QStringLiteral("Staff Member to School Administration"), QStringLiteral("staff-to-school")}});
-    connect(m_channel, &QComboBox::activated, m, [this, m](int i) {
-        ComplaintModel::TicketForm f = m->state().ticket;
-        f.channel = m_channel->itemData(i).toString();
-        m->setTicket(f);
-    });
-    l->addWidget(new FormField(QStringLiteral("Channel / Direction *"), m_channel, body));
-    m_subject = new QLineEdit;
-    m_subject->setObjectName(QStringLiteral("ticketSubject"));
-    m_subject->setPlaceholderText(QStringLiteral("e.g. Science Laboratory Reagents Shortage"));
-    connect(m_subject, &QLineEdit::textEdited, m, [m](const QString& t) {
-        ComplaintModel::TicketForm f = m->state().ticket;
-        f.subject = t;
-        m->setTicket(f);
-    });
-    l->addWidget(new FormField(QStringLiteral("Subject / Query Title *"), m_subject, body));
-    m_explanation =
-        fourLines("ticketExplanation", QStringLiteral("Describe your issue or request in detail..."));
-    connect(m_explanation, &QPlainTextEdit::textChanged, m, [this, m] {
-        ComplaintModel::TicketForm f = m->state().ticket;
-        f.message = m_explanation->toPlainText();
-        m->setTicket(f);
-    });
-    l->addWidget(new FormField(QStringLiteral("Detailed Explanation *"), m_explanation, body));
-    kit::setTabChain({m_channel, m_subject, m_explanation});
+    m_subject = static_cast<QLineEdit*>(
+        f.row(f.text(&TicketForm::subject, "ticketSubject", QStringLiteral("Subject / Query Title *"),
+                     QStringLiteral("e.g. Science Laboratory Reagents Shortage")))
+            ->input());
+    m_explanation = static_cast<QPlainTextEdit*>(
+        f.row(f.multiline(&TicketForm::message, "ticketExplanation", QStringLiteral("Detailed Explanation *"),
+                          4, QStringLiteral("Describe your issue or request in detail...")))
+            ->input());
+    f.chainTabs();
     m_ticket = new Modal(m_anchor, QStringLiteral("File Support Ticket"));
     m_ticket->setObjectName(QStringLiteral("complaintTicketDialog"));
     m_ticket->setBody(body);
@@ -220,9 +212,7 @@ void ComplaintDialogs::render() {
     m_replySubmit->setBusy(s.saving && s.dialog.isOpen(Dialog::Reply));
     m_reply->setOpen(s.dialog.isOpen(Dialog::Reply) && s.alert.isEmpty());
 
-    choices::select(m_channel, s.ticket.channel);
-    kit::setTextIfChanged(m_subject, s.ticket.subject);
-    setPlainIfChanged(m_explanation, s.ticket.message);
+    m_ticketFields->showForm(s.ticket);
     const bool filing = s.dialog.isOpen(Dialog::Ticket);
     m_ticketError->setMessage(filing ? s.dialog.error : QString());
     m_ticketSubmit->setBusy(s.saving && filing);

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -13,6 +15,10 @@ class QVBoxLayout;
 class QWidget;
 
 namespace zentrova {
+
+namespace kit {
+template <typename Form> class FormFields;
+} // namespace kit
 
 class BusyButton;
 class ErrorBanner;
@@ -24,6 +30,7 @@ class ComplaintDialogs : public QObject {
     Q_OBJECT
 public:
     ComplaintDialogs(ComplaintModel& model, QWidget* anchor);
+    ~ComplaintDialogs() override;
 
     void render();
 
@@ -60,6 +67,7 @@ private:
     Modal* m_reply = nullptr;
     QPlainTextEdit* m_replyText = nullptr;
     BusyButton* m_replySubmit = nullptr;
+    std::unique_ptr<kit::FormFields<ComplaintModel::TicketForm>> m_ticketFields;
     Modal* m_ticket = nullptr;
     ErrorBanner* m_ticketError = nullptr;
     QComboBox* m_channel = nullptr;
