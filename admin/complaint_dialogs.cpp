@@ -85,7 +85,7 @@ void ComplaintDialogs::buildThread() {
         l->addWidget(label);
         return label;
     };
-    text("subject", QStringLiteral("title"));
+    text("subject", QStringLiteral("card-title"));
     text("from", QStringLiteral("muted"));
     l->addWidget(plain(body, QStringLiteral("Original Description:"), QStringLiteral("label")));
     text("filed", QStringLiteral("muted"));
@@ -206,7 +206,11 @@ void ComplaintDialogs::render() {
         m_resolve->setEnabled(!s.saving);
         m_replyButton->setVisible(m_model.mayReply(c));
     }
-    m_thread->setOpen(s.thread && !s.dialog.isOpen(Dialog::Reply) && s.alert.isEmpty());
+    // The thread lies under the reply and the message box: it closes before they open and opens after they
+    // closed, so that the focus ends in the dialog on top.
+    const bool threadOpen = s.thread && !s.dialog.isOpen(Dialog::Reply) && s.alert.isEmpty();
+    if (!threadOpen)
+        m_thread->setOpen(false);
 
     setPlainIfChanged(m_replyText, s.reply);
     m_replySubmit->setBusy(s.saving && s.dialog.isOpen(Dialog::Reply));
@@ -218,6 +222,8 @@ void ComplaintDialogs::render() {
     m_ticketSubmit->setBusy(s.saving && filing);
     m_ticket->setOpen(filing);
     m_alert->showAlertWhile(QStringLiteral("Complaints"), s.alert);
+    if (threadOpen)
+        m_thread->setOpen(true);
 }
 
 } // namespace zentrova

@@ -82,7 +82,7 @@ void NotificationDialogs::buildNotice() {
         m_texts.insert(QString::fromLatin1(name), label);
         return label;
     };
-    l->addWidget(text("header", QStringLiteral("title")));
+    l->addWidget(text("header", QStringLiteral("card-title")));
     auto* meta = new QHBoxLayout;
     m_badge = new StatusChip(QString(), Tone::Info, body);
     meta->addWidget(m_badge);
@@ -250,7 +250,11 @@ void NotificationDialogs::render() {
         m_switch->setEnabled(!s.saving);
     }
     const bool asking = s.turnOff.asking() || s.remove.asking();
-    m_notice->setOpen(s.open && !s.dialog.open && !asking && s.alert.isEmpty());
+    // The notice lies under the other dialogs: it closes before they open and opens after they closed, so
+    // that the focus ends in the dialog on top.
+    const bool noticeOpen = s.open && !s.dialog.open && !asking && s.alert.isEmpty();
+    if (!noticeOpen)
+        m_notice->setOpen(false);
 
     QList<choices::Entry> types;
     for (const QString& type : notices::publishTypes(m_model.role()))
@@ -287,6 +291,8 @@ void NotificationDialogs::render() {
                                                          : QString(),
                                       QStringLiteral("Delete"));
     m_alert->showAlertWhile(QStringLiteral("Notifications"), s.alert);
+    if (noticeOpen)
+        m_notice->setOpen(true);
 }
 
 } // namespace zentrova

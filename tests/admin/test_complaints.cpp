@@ -253,6 +253,8 @@ private slots:
         QTest::mouseClick(d.replySubmit(), Qt::LeftButton);
         QTRY_VERIFY(d.thread()->isOpen());
         QTRY_VERIFY(!d.threadText("empty")->isVisible());
+        // The focus is back in the thread, so Escape reaches it.
+        QTRY_VERIFY(d.thread()->isAncestorOf(QApplication::focusWidget()));
         snap(window, "complaints-thread");
         QTest::mouseClick(d.resolveButton(), Qt::LeftButton);
         QTRY_VERIFY(!d.resolveButton()->isVisible());

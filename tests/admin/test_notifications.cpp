@@ -332,6 +332,7 @@ private slots:
         snap(window, "notifications-turn-off");
         QTest::mouseClick(d.question()->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(d.notice()->isOpen());
+        QTRY_VERIFY(d.notice()->isAncestorOf(QApplication::focusWidget())); // Escape reaches it
         d.notice()->requestClose();
 
         QTest::mouseClick(screen->publishButton(), Qt::LeftButton);
