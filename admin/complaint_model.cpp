@@ -60,8 +60,7 @@ QCoro::Task<> ComplaintModel::load(bool silent) {
 }
 
 void ComplaintModel::setSearch(const QString& text) {
-    if (m_state.complaints.setSearch(text))
-        commit();
+    changeIf(m_state.complaints.setSearch(text));
 }
 
 void ComplaintModel::setStatusFilter(const QString& status) {
@@ -71,13 +70,11 @@ void ComplaintModel::setStatusFilter(const QString& status) {
 }
 
 void ComplaintModel::setPage(int page) {
-    if (m_state.complaints.setPage(page))
-        commit();
+    changeIf(m_state.complaints.setPage(page));
 }
 
 void ComplaintModel::setPageSize(int size) {
-    if (m_state.complaints.setPageSize(size))
-        commit();
+    changeIf(m_state.complaints.setPageSize(size));
 }
 
 void ComplaintModel::openThread(const QString& id) {

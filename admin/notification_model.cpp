@@ -101,8 +101,7 @@ void NotificationModel::shareNotices() {
 }
 
 void NotificationModel::setSearch(const QString& text) {
-    if (m_state.notices.setSearch(text))
-        commit();
+    changeIf(m_state.notices.setSearch(text));
 }
 
 void NotificationModel::setUnreadOnly(bool on) {
@@ -122,13 +121,11 @@ void NotificationModel::setAudience(const QString& type) {
 }
 
 void NotificationModel::setPage(int page) {
-    if (m_state.notices.setPage(page))
-        commit();
+    changeIf(m_state.notices.setPage(page));
 }
 
 void NotificationModel::setPageSize(int size) {
-    if (m_state.notices.setPageSize(size))
-        commit();
+    changeIf(m_state.notices.setPageSize(size));
 }
 
 void NotificationModel::openNotice(const QString& id) {
