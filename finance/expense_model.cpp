@@ -120,45 +120,6 @@ void ExpenseModel::applyStartingValues() {
         f.sectionId = m_state.sections.first().id;
 }
 
-void ExpenseModel::setSearch(const QString& search) {
-    if (m_state.search == search)
-        return;
-    m_state.search = search;
-    m_state.pager.page = 1;
-    commit();
-}
-
-void ExpenseModel::setStatusFilter(const QString& status) {
-    if (m_state.statusFilter == status)
-        return;
-    m_state.statusFilter = status;
-    m_state.pager.page = 1;
-    commit();
-}
-
-void ExpenseModel::setSectionFilter(const QString& sectionName) {
-    if (m_state.sectionFilter == sectionName)
-        return;
-    m_state.sectionFilter = sectionName;
-    m_state.pager.page = 1;
-    commit();
-}
-
-void ExpenseModel::setPage(int page) {
-    if (m_state.pager.setPage(page))
-        commit();
-}
-
-void ExpenseModel::setPageSize(int pageSize) {
-    if (m_state.pager.setPageSize(pageSize))
-        commit();
-}
-
-QList<Expense> ExpenseModel::filteredExpenses() const {
-    return expenses::filtered(m_state.expenses.items, m_state.search, m_state.statusFilter,
-                              m_state.sectionFilter);
-}
-
 QStringList ExpenseModel::sectionNames() const {
     QStringList names;
     for (const SectionRecord& s : m_state.sections) {
@@ -168,20 +129,25 @@ QStringList ExpenseModel::sectionNames() const {
     return names;
 }
 
-const Expense* ExpenseModel::expense(const QString& id) const {
-    const QList<Expense>& list = m_state.expenses.items;
-    const auto it = std::find_if(list.cbegin(), list.cend(), [&id](const Expense& e) { return e.id == id; });
-    return it == list.cend() ? nullptr : &*it;
+QString ExpenseModel::statusFilter() const {
+    const QString status = m_state.expenses.filter(QLatin1String(kStatus));
+    return status.isEmpty() ? QString::fromLatin1(expenses::kAllStatuses) : status;
+}
+
+QString ExpenseModel::sectionFilter() const {
+    const QString section = m_state.expenses.filter(QLatin1String(kSection));
+    return section.isEmpty() ? QString::fromLatin1(expenses::kAllSections) : section;
 }
 
 QString ExpenseModel::filterSummary() const {
     QStringList parts;
-    if (!m_state.search.isEmpty())
-        parts << QStringLiteral("Search: \u201C%1\u201D").arg(m_state.search);
-    if (m_state.statusFilter != QLatin1String(expenses::kAllStatuses))
-        parts << QStringLiteral("Status: %1").arg(expenses::statusWord(m_state.statusFilter));
-    if (m_state.sectionFilter != QLatin1String(expenses::kAllSections))
-        parts << QStringLiteral("Section: %1").arg(m_state.sectionFilter);
+    const QString& search = m_state.expenses.search;
+    if (!search.isEmpty())
+        parts << QStringLiteral("Search: \u201C%1\u201D").arg(search);
+    if (statusFilter() != QLatin1String(expenses::kAllStatuses))
+        parts << QStringLiteral("Status: %1").arg(expenses::statusWord(statusFilter()));
+    if (sectionFilter() != QLatin1String(expenses::kAllSections))
+        parts << QStringLiteral("Section: %1").arg(sectionFilter());
     return parts.isEmpty() ? QStringLiteral("All expenses") : parts.join(QStringLiteral(" \u00B7 "));
 }
 

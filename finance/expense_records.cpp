@@ -135,22 +135,23 @@ QString activeTermText(const std::optional<QString>& term) {
     return term && !term->isEmpty() ? termLabel(*term) : QStringLiteral("No active term");
 }
 
-QList<Expense> filtered(const QList<Expense>& list, const QString& search, const QString& status,
-                        const QString& sectionName) {
-    const QString& needle = search;
+bool keeps(const Expense& e, const QString& search, const QString& status, const QString& sectionName) {
     const bool anyStatus = status.isEmpty() || status == QLatin1String(kAllStatuses);
     const bool anySection = sectionName.isEmpty() || sectionName == QLatin1String(kAllSections);
+    if (!anyStatus && e.status.compare(status, Qt::CaseInsensitive) != 0)
+        return false;
+    if (!anySection && e.sectionName != sectionName)
+        return false;
+    return search.isEmpty() || e.reason.contains(search, Qt::CaseInsensitive) ||
+           e.createdBy.contains(search, Qt::CaseInsensitive) || e.note.contains(search, Qt::CaseInsensitive);
+}
+
+QList<Expense> filtered(const QList<Expense>& list, const QString& search, const QString& status,
+                        const QString& sectionName) {
     QList<Expense> out;
     for (const Expense& e : list) {
-        if (!anyStatus && e.status.compare(status, Qt::CaseInsensitive) != 0)
-            continue;
-        if (!anySection && e.sectionName != sectionName)
-            continue;
-        if (!needle.isEmpty() && !e.reason.contains(needle, Qt::CaseInsensitive) &&
-            !e.createdBy.contains(needle, Qt::CaseInsensitive) &&
-            !e.note.contains(needle, Qt::CaseInsensitive))
-            continue;
-        out.append(e);
+        if (keeps(e, search, status, sectionName))
+            out.append(e);
     }
     return out;
 }

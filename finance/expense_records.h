@@ -77,6 +77,7 @@ QString activeTermText(const std::optional<QString>& term);       // "No active 
 
 // The search (reason, requester or note, ignoring case), the status ("all" keeps every one) and the
 // section name ("All Sections" keeps every one; two sections of one name are both kept), in list order.
+bool keeps(const Expense& e, const QString& search, const QString& status, const QString& sectionName);
 QList<Expense> filtered(const QList<Expense>& list, const QString& search, const QString& status,
                         const QString& sectionName);
 

@@ -163,52 +163,9 @@ void FeesModel::setView(View view) {
     commit();
 }
 
-void FeesModel::setSearch(const QString& search) {
-    if (m_state.search == search)
-        return;
-    m_state.search = search;
-    m_state.transactionPager.page = 1;
-    commit();
-}
-
-void FeesModel::setStatusFilter(const QString& status) {
-    if (m_state.statusFilter == status)
-        return;
-    m_state.statusFilter = status;
-    m_state.transactionPager.page = 1;
-    commit();
-}
-
-void FeesModel::setTransactionPage(int page) {
-    if (m_state.transactionPager.setPage(page))
-        commit();
-}
-
-void FeesModel::setTransactionPageSize(int size) {
-    if (m_state.transactionPager.setPageSize(size))
-        commit();
-}
-
-void FeesModel::setSchedulePage(int page) {
-    if (m_state.schedulePager.setPage(page))
-        commit();
-}
-
-void FeesModel::setSchedulePageSize(int size) {
-    if (m_state.schedulePager.setPageSize(size))
-        commit();
-}
-
-QList<FeeTransaction> FeesModel::filteredTransactions() const {
-    return fees::filtered(m_state.transactions.items, m_state.search, m_state.statusFilter);
-}
-
-QList<FeeTransaction> FeesModel::pageTransactions() const {
-    return m_state.transactionPager.slice(filteredTransactions());
-}
-
-QList<FeeSchedule> FeesModel::pageSchedules() const {
-    return m_state.schedulePager.slice(m_state.schedules.items);
+QString FeesModel::statusFilter() const {
+    const QString status = m_state.transactions.filter(QLatin1String(kStatus));
+    return status.isEmpty() ? QString::fromLatin1(fees::kAllStatuses) : status;
 }
 
 void FeesModel::openCreate() {

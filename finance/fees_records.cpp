@@ -122,18 +122,21 @@ QList<FeeTransaction> transactionsFrom(const QJsonArray& list) {
     return out;
 }
 
-QList<FeeTransaction> filtered(const QList<FeeTransaction>& rows, const QString& search,
-                               const QString& status) {
+bool keeps(const FeeTransaction& t, const QString& search, const QString& status) {
     const QString needle = search.trimmed();
     const bool anyStatus = status.isEmpty() || status == QLatin1String(kAllStatuses);
+    if (!anyStatus && t.status.compare(status, Qt::CaseInsensitive) != 0)
+        return false;
+    return needle.isEmpty() || t.studentName.contains(needle, Qt::CaseInsensitive) ||
+           t.reference.contains(needle, Qt::CaseInsensitive);
+}
+
+QList<FeeTransaction> filtered(const QList<FeeTransaction>& rows, const QString& search,
+                               const QString& status) {
     QList<FeeTransaction> out;
     for (const FeeTransaction& t : rows) {
-        if (!anyStatus && t.status.compare(status, Qt::CaseInsensitive) != 0)
-            continue;
-        if (!needle.isEmpty() && !t.studentName.contains(needle, Qt::CaseInsensitive) &&
-            !t.reference.contains(needle, Qt::CaseInsensitive))
-            continue;
-        out.append(t);
+        if (keeps(t, search, status))
+            out.append(t);
     }
     return out;
 }

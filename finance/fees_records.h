@@ -99,6 +99,7 @@ FeeTransaction transactionFromJson(const QJsonObject& record);
 QList<FeeTransaction> transactionsFrom(const QJsonArray& list);
 
 // Search (student name or reference, ignoring case) and status ("all" for every row) combined, in order.
+bool keeps(const FeeTransaction& t, const QString& search, const QString& status);
 QList<FeeTransaction> filtered(const QList<FeeTransaction>& rows, const QString& search,
                                const QString& status);
 
