@@ -23,21 +23,6 @@ QString textOf(const QJsonValue& record, const char* field) {
     return {};
 }
 
-MutationDescriptor write(const char* operation, const QByteArray& method, QString path, QJsonValue payload) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("general");
-    d.operation = QString::fromLatin1(operation);
-    d.method = method;
-    d.path = std::move(path);
-    d.payload = std::move(payload);
-    return d;
-}
-
-// Identifiers come from the service; encoded so that none can reach another path.
-QString segment(const QString& id) {
-    return ApiRequest::encodeComponent(id);
-}
-
 } // namespace
 
 QString subViewKey(SubView view) {
@@ -77,8 +62,7 @@ ApiRequest assignmentsRequest() {
 }
 
 ApiRequest ownAssignmentsRequest(const QString& teacherId) {
-    return ApiRequest::get(QStringLiteral("/subject-class/get"),
-                           {{QStringLiteral("teacher"), teacherId}, {QStringLiteral("limit"), 200}});
+    return requests::teacherAssignments(teacherId);
 }
 
 ApiRequest sectionsRequest() {
@@ -346,55 +330,38 @@ QString allSectionsText() {
     return QStringLiteral("All Sections");
 }
 
-std::optional<QJsonObject> subjectBody(const SubjectForm& form) {
+std::optional<writes::SubjectBody> subjectBody(const SubjectForm& form) {
     const QString title = form.title.trimmed();
     if (title.isEmpty() || form.section.isEmpty())
         return std::nullopt;
-    QJsonObject body{{QStringLiteral("subjectName"), title}};
+    writes::SubjectBody body{title, std::nullopt, form.section};
     if (const QString code = form.code.trimmed(); !code.isEmpty())
-        body.insert(QStringLiteral("subjectCode"), code);
-    body.insert(QStringLiteral("section"), form.section);
+        body.subjectCode = code;
     return body;
 }
 
-MutationDescriptor createSubjectWrite(const QJsonObject& body) {
-    return write("CREATE", "POST", QStringLiteral("/subject"), body);
+MutationDescriptor createSubjectWrite(const writes::SubjectBody& body) {
+    return writes::createSubject(body);
 }
 
-MutationDescriptor editSubjectWrite(const QString& subjectId, const QJsonObject& body) {
-    MutationDescriptor d =
-        write("UPDATE", "PUT", QStringLiteral("/subject/update/") + segment(subjectId), body);
-    d.entityId = subjectId;
-    return d;
-}
-
-QString statusPath(const QString& subjectId) {
-    return QStringLiteral("/subject/%1/deactivate").arg(segment(subjectId));
+MutationDescriptor editSubjectWrite(const QString& subjectId, const writes::SubjectBody& body) {
+    return writes::editSubject(subjectId, body);
 }
 
 MutationDescriptor statusWrite(const QString& subjectId, const QString& status) {
-    MutationDescriptor d =
-        write("UPDATE", "PATCH",
-              statusPath(subjectId) + QStringLiteral("?status=") + ApiRequest::encodeComponent(status),
-              QJsonValue::Undefined);
-    d.entityId = subjectId;
-    return d;
+    return writes::setSubjectStatus(subjectId, status);
 }
 
-std::optional<QJsonObject> assignBody(const AssignForm& form) {
+std::optional<writes::SubjectAssignment> assignBody(const AssignForm& form) {
     const QString email = form.email.trimmed();
     if (form.subject.isEmpty() || form.classCode.isEmpty() || email.isEmpty() || form.session.isEmpty() ||
         form.term.isEmpty())
         return std::nullopt;
-    return QJsonObject{{QStringLiteral("classCode"), form.classCode},
-                       {QStringLiteral("subjectName"), form.subject},
-                       {QStringLiteral("teacherEmail"), email},
-                       {QStringLiteral("session"), form.session},
-                       {QStringLiteral("term"), form.term}};
+    return writes::SubjectAssignment{form.classCode, form.subject, email, form.session, form.term};
 }
 
-MutationDescriptor assignWrite(const QJsonObject& body) {
-    return write("CREATE", "POST", QStringLiteral("/subject-class/create"), body);
+MutationDescriptor assignWrite(const writes::SubjectAssignment& body) {
+    return writes::assignSubject(body);
 }
 
 QJsonObject ImportRow::toJson() const {
@@ -434,11 +401,10 @@ QList<ImportRow> importableRows(const QList<ImportRow>& rows) {
 }
 
 MutationDescriptor bulkWrite(const QList<ImportRow>& rows) {
-    QJsonArray list;
+    QList<writes::SubjectBody> list;
     for (const ImportRow& row : rows)
-        list.append(row.toJson());
-    return write("CREATE", "POST", QStringLiteral("/subject/bulk"),
-                 QJsonObject{{QStringLiteral("subjects"), list}});
+        list.append({row.subjectName, row.subjectCode, row.section});
+    return writes::createSubjects(list);
 }
 
 QString exportSheetName() {

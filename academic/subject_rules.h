@@ -2,6 +2,7 @@
 
 #include "core/api_request.h"
 #include "core/queued_mutation.h"
+#include "core/writes/subjects.h"
 #include "shell/kit/records.h"
 
 #include <QJsonArray>
@@ -136,12 +137,11 @@ struct SubjectForm {
     QString section; // a section name
 };
 // Empty when the form cannot be submitted (no trimmed title or no section).
-std::optional<QJsonObject> subjectBody(const SubjectForm& form);
-MutationDescriptor createSubjectWrite(const QJsonObject& body);
-MutationDescriptor editSubjectWrite(const QString& subjectId, const QJsonObject& body);
+std::optional<writes::SubjectBody> subjectBody(const SubjectForm& form);
+MutationDescriptor createSubjectWrite(const writes::SubjectBody& body);
+MutationDescriptor editSubjectWrite(const QString& subjectId, const writes::SubjectBody& body);
 // Queued with the status in the path only; the live call sends it as `status` with an empty body.
 MutationDescriptor statusWrite(const QString& subjectId, const QString& status);
-QString statusPath(const QString& subjectId);
 
 // The assignment dialog's fields and write.
 struct AssignForm {
@@ -151,8 +151,8 @@ struct AssignForm {
     QString session; // _id
     QString term;    // _id
 };
-std::optional<QJsonObject> assignBody(const AssignForm& form);
-MutationDescriptor assignWrite(const QJsonObject& body);
+std::optional<writes::SubjectAssignment> assignBody(const AssignForm& form);
+MutationDescriptor assignWrite(const writes::SubjectAssignment& body);
 
 // One subject read from a spreadsheet row.
 struct ImportRow {

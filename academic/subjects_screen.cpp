@@ -4,6 +4,7 @@
 #include "academic/subject_form_dialog.h"
 #include "academic/subject_import_dialog.h"
 #include "core/spreadsheet_writer.h"
+#include "core/writes/subjects.h"
 #include "shell/kit/choices.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/page_stack.h"
@@ -243,9 +244,8 @@ void SubjectsScreen::registerIn(ScreenRegistry& registry, AppServices& services)
 
 void SubjectsScreen::buildHeader() {
     m_frame->setSubtitle(subjects::screenSubtitle());
-    m_frame->setPendingStrip(new PendingStrip(m_model->services(),
-                                              ChangeFilter{{}, {QStringLiteral("/subject")}},
-                                              QStringLiteral("subjects"), m_frame));
+    m_frame->setPendingStrip(
+        new PendingStrip(m_model->services(), writes::subjectChanges(), QStringLiteral("subjects"), m_frame));
     m_export = m_frame->addAction(QStringLiteral("Export XLSX"), QStringLiteral("file-down"),
                                   QStringLiteral("subjectsExport"));
     m_import = m_frame->addAction(QStringLiteral("Bulk Upload"), QStringLiteral("upload"),

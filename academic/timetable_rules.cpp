@@ -3,6 +3,8 @@
 #include "core/api_client.h"
 #include "core/formatting.h"
 #include "core/json_util.h"
+#include "core/requests.h"
+#include "core/writes/timetable.h"
 #include "shell/kit/reference_lists.h"
 
 #include <QJsonArray>
@@ -103,15 +105,11 @@ QString armLabel(const ClassArm& arm) {
 }
 
 ApiRequest sectionSubjectsRequest(const QString& sectionId) {
-    return ApiRequest::get(QStringLiteral("/subject"),
-                           {{QStringLiteral("section"), sectionId}, {QStringLiteral("limit"), 200}});
+    return requests::sectionSubjects(sectionId);
 }
 
 ApiRequest timetableRequest(const Choice& choice) {
-    return ApiRequest::get(QStringLiteral("/timetable/get"), {{QStringLiteral("session"), choice.session},
-                                                              {QStringLiteral("term"), choice.term},
-                                                              {QStringLiteral("class"), choice.classArm},
-                                                              {QStringLiteral("section"), choice.section}});
+    return requests::timetable(choice.session, choice.term, choice.classArm, choice.section);
 }
 
 TimeSlot slotFromJson(const QJsonObject& slot) {
@@ -119,14 +117,16 @@ TimeSlot slotFromJson(const QJsonObject& slot) {
             textOf(slot, "endTime"), slot.value(QLatin1String("subject"))};
 }
 
+namespace {
+
+writes::TimetableSlot sentSlot(const TimeSlot& slot) {
+    return {slot.id, slot.day, slot.start, slot.end, slot.subject};
+}
+
+} // namespace
+
 QJsonObject slotJson(const TimeSlot& slot) {
-    QJsonObject out{{QStringLiteral("dayOfWeek"), slot.day},
-                    {QStringLiteral("startTime"), slot.start},
-                    {QStringLiteral("endTime"), slot.end},
-                    {QStringLiteral("subject"), slot.subject}};
-    if (!slot.id.isEmpty())
-        out.insert(QStringLiteral("_id"), slot.id);
-    return out;
+    return writes::slotJson(sentSlot(slot));
 }
 
 QList<TimeSlot> slotsOf(const QJsonValue& body) {
@@ -182,26 +182,11 @@ TimeSlot newSlot(const QString& day, const QString& start, const QString& end, c
     return {QString(), day, start, end, QJsonObject{{QStringLiteral("subjectName"), subjectName}}};
 }
 
-QJsonObject writeBody(const Choice& choice, const QList<TimeSlot>& timeSlots) {
-    QJsonArray list;
-    for (const TimeSlot& slot : timeSlots)
-        list.append(slotJson(slot));
-    return QJsonObject{{QStringLiteral("session"), choice.session},
-                       {QStringLiteral("term"), choice.term},
-                       {QStringLiteral("class"), choice.classArm},
-                       {QStringLiteral("section"), choice.section},
-                       {QStringLiteral("timeSlots"), list}};
-}
-
 MutationDescriptor saveWrite(const Choice& choice, const QList<TimeSlot>& timeSlots) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("general");
-    d.operation = QStringLiteral("UPDATE");
-    d.method = "POST";
-    d.path = QStringLiteral("/timetable/manage");
-    d.payload = writeBody(choice, timeSlots);
-    d.entityId = choice.classArm;
-    return d;
+    writes::Timetable body{choice.session, choice.term, choice.classArm, choice.section, {}};
+    for (const TimeSlot& slot : timeSlots)
+        body.timeSlots.append(sentSlot(slot));
+    return writes::saveTimetable(body);
 }
 
 QString screenTitle() {

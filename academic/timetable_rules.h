@@ -81,7 +81,6 @@ QString periodsText(int count);           // "{n} Periods"
 QString emptyDayText(const QString& day); // "No periods allocated for {day}"
 TimeSlot newSlot(const QString& day, const QString& start, const QString& end, const QString& subjectName);
 
-QJsonObject writeBody(const Choice& choice, const QList<TimeSlot>& timeSlots);
 MutationDescriptor saveWrite(const Choice& choice, const QList<TimeSlot>& timeSlots);
 
 QString screenTitle();

@@ -2,6 +2,7 @@
 
 #include "academic/timetable_slot_dialog.h"
 #include "academic/timetable_slot_item.h"
+#include "core/writes/timetable.h"
 #include "shell/kit/choices.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/pending_strip.h"
@@ -73,8 +74,7 @@ void TimetableScreen::registerIn(ScreenRegistry& registry, AppServices& services
 
 void TimetableScreen::buildHeader() {
     m_frame->setSubtitle(timetable::screenSubtitle());
-    m_frame->setPendingStrip(new PendingStrip(m_model->services(),
-                                              ChangeFilter{{}, {QStringLiteral("/timetable")}},
+    m_frame->setPendingStrip(new PendingStrip(m_model->services(), writes::timetableChanges(),
                                               QStringLiteral("the timetable"), m_frame));
     m_print = m_frame->addAction(QStringLiteral("Print Schedule"), QStringLiteral("printer"),
                                  QStringLiteral("timetablePrint"));

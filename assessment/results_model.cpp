@@ -274,7 +274,7 @@ QCoro::Task<bool> ResultsModel::generate() {
     }
     m_state.generate.incomplete = false;
     QCoro::Task<kit::WriteResult> sending = write(
-        {results::generateWrite(results::generateBody(g.session, g.term, g.classId)),
+        {results::generateWrite(g.session, g.term, g.classId),
          kit::MessagePolicy::load(results::generateFailedText()), &g.generating},
         [this](const kit::WriteResult& r) {
             if (r.sent())

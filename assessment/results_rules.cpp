@@ -1,5 +1,6 @@
 #include "assessment/results_rules.h"
 
+#include "core/writes/results.h"
 #include "shell/kit/records.h"
 
 #include <QDateTime>
@@ -240,21 +241,8 @@ bool termOffered(const QJsonObject& term, const QString& sessionId, const QStrin
     return value == sessionId || (!sessionLabel.isEmpty() && value == sessionLabel);
 }
 
-QJsonObject generateBody(const QString& sessionId, const QString& termId, const QString& classId) {
-    return {{QStringLiteral("session"), sessionId},
-            {QStringLiteral("term"), termId},
-            {QStringLiteral("classId"), classId}};
-}
-
-MutationDescriptor generateWrite(const QJsonObject& body) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("results");
-    d.operation = QStringLiteral("CREATE");
-    d.method = "POST";
-    d.path = QStringLiteral("/result/generate-result");
-    d.payload = body;
-    d.live = true; // it needs the service: never queued
-    return d;
+MutationDescriptor generateWrite(const QString& sessionId, const QString& termId, const QString& classId) {
+    return writes::generateResults({sessionId, termId, classId});
 }
 
 QString title() {

@@ -71,8 +71,7 @@ QString schoolName(const QJsonObject& profile);
 // it names the chosen one by id, by the id of its embedded object, or by label.
 bool termOffered(const QJsonObject& term, const QString& sessionId, const QString& sessionLabel);
 // The session's id as a term carries it (an id, an object with `_id`, or the label), for matching.
-QJsonObject generateBody(const QString& sessionId, const QString& termId, const QString& classId);
-MutationDescriptor generateWrite(const QJsonObject& body);
+MutationDescriptor generateWrite(const QString& sessionId, const QString& termId, const QString& classId);
 
 // Texts.
 QString title();

@@ -196,9 +196,10 @@ QCoro::Task<bool> ScoreSheetModel::save() {
     }
     const SchoolStore::State& school = services().school().state();
     const QList<scoresheet::Row> sent = m_state.rows;
-    const QJsonObject body = scoresheet::saveBody(sent, noOfCa(), school.currentTerm, school.currentSession);
+    const writes::ScoreSheet sheet =
+        scoresheet::sheetToSend(sent, noOfCa(), school.currentTerm, school.currentSession);
     QCoro::Task<kit::WriteResult> sending =
-        write({scoresheet::saveWrite(m_state.subjectClassId, body),
+        write({scoresheet::saveWrite(m_state.subjectClassId, sheet),
                kit::MessagePolicy::write(scoresheet::saveFailedText()), &m_state.saving},
               [this, sent](const kit::WriteResult& r) {
                   if (r.ok()) {

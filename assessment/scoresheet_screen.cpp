@@ -7,6 +7,7 @@
 #include "core/navigation.h"
 #include "core/school_store.h"
 #include "core/workspace_store.h"
+#include "core/writes/results.h"
 #include "shell/kit/pending_strip.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/kit/screen_parts.h"
@@ -78,9 +79,8 @@ ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const QString& subject
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_frame);
 
-    m_frame->setPendingStrip(new PendingStrip(
-        services, ChangeFilter{QStringLiteral("results"), {QStringLiteral("/result/add-assignment")}},
-        QStringLiteral("score sheets"), m_frame));
+    m_frame->setPendingStrip(
+        new PendingStrip(services, writes::scoreChanges(), QStringLiteral("score sheets"), m_frame));
     m_back = m_frame->addAction(QStringLiteral("Back to results"), QStringLiteral("arrow-left"),
                                 QStringLiteral("scoreBack"));
     m_back->setToolTip(QStringLiteral("Back to results (Alt+Left)"));

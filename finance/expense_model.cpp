@@ -6,6 +6,7 @@
 #include "core/list_pages.h"
 #include "core/requests.h"
 #include "core/school_store.h"
+#include "core/writes/finance.h"
 #include "shell/kit/list_coverage.h"
 #include "shell/kit/money_field.h"
 #include "shell/kit/reference_lists.h"
@@ -23,25 +24,9 @@ namespace {
 using Dialog = ExpenseModel::Dialog;
 using Form = ExpenseModel::Form;
 
-MutationDescriptor expensesWrite(const char* operation, QByteArray method, QString path) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("expenses");
-    d.operation = QString::fromLatin1(operation);
-    d.method = std::move(method);
-    d.path = std::move(path);
-    return d;
-}
-
-QString idPart(const QString& id) {
-    return ApiRequest::encodeComponent(id);
-}
-
-QJsonObject expenseBody(const Form& f) {
-    return {{QStringLiteral("session"), f.sessionId},
-            {QStringLiteral("section"), f.sectionId},
-            {QStringLiteral("term"), f.termId},
-            {QStringLiteral("amountSpent"), expenses::typedAmount(f.amount).value_or(0)},
-            {QStringLiteral("reason"), f.reason.trimmed()}};
+writes::Expense expenseBody(const Form& f) {
+    return {f.sessionId, f.sectionId, f.termId, expenses::typedAmount(f.amount).value_or(0),
+            f.reason.trimmed()};
 }
 
 // "₦45,500.75 — Borehole pump"
@@ -72,24 +57,11 @@ ExpenseModel::ExpenseModel(AppServices& services, QObject* parent)
 }
 
 QCoro::Task<> ExpenseModel::load(bool silent) {
-    ApiClient* api = &services().api();
-    const kit::MessagePolicy quiet; // a failed picker list stays empty, without a word
-    auto starting = [this] {
-        applyStartingValues();
-    };
     QCoro::Task<> list = loadExpenses(silent);
-    QCoro::Task<> sessions =
-        fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(api), quiet,
-                                    kit::replaceWhenLoaded(&m_state.sessions, starting));
-    QCoro::Task<> terms = fetch<QList<TermRecord>>(QString::fromLatin1("terms"), lists::terms(api), quiet,
-                                                   kit::replaceWhenLoaded(&m_state.terms, starting));
-    QCoro::Task<> sections =
-        fetch<QList<SectionRecord>>(QString::fromLatin1("sections"), lists::sections(api), quiet,
-                                    kit::replaceWhenLoaded(&m_state.sections, starting));
+    QCoro::Task<> pickers = loadPickers({&m_state.sessions, &m_state.terms, &m_state.sections},
+                                        [this] { applyStartingValues(); });
     co_await list;
-    co_await sessions;
-    co_await terms;
-    co_await sections;
+    co_await pickers;
 }
 
 QCoro::Task<> ExpenseModel::loadExpenses(bool silent) {
@@ -248,15 +220,9 @@ QCoro::Task<bool> ExpenseModel::submitEdit() {
 }
 
 QCoro::Task<bool> ExpenseModel::submit(Dialog dialog, Form form, QString expenseId) {
-    if (m_state.saving || !m_state.dialog.isOpen(dialog) || (dialog == Dialog::Edit && expenseId.isEmpty()))
+    if ((dialog == Dialog::Edit && expenseId.isEmpty()) ||
+        !readyToSend(m_state.dialog, dialog, formProblems(form), m_state.saving))
         co_return false;
-    QHash<QString, QString> problems = formProblems(form);
-    if (!problems.isEmpty()) {
-        m_state.dialog.problems = std::move(problems);
-        commit();
-        co_return false;
-    }
-    m_state.dialog.error.clear();
     MutationDescriptor descriptor = dialog == Dialog::Record ? recordWrite(form) : editWrite(expenseId, form);
     QCoro::Task<kit::WriteResult> sending = this->write(
         {std::move(descriptor), kit::MessagePolicy::write(expenses::failureText(dialog)), &m_state.saving},
@@ -351,35 +317,23 @@ void ExpenseModel::dismissAlert() {
 }
 
 MutationDescriptor ExpenseModel::recordWrite(const Form& form) {
-    MutationDescriptor d = expensesWrite("CREATE", "POST", QStringLiteral("/expenses"));
-    d.payload = expenseBody(form);
+    MutationDescriptor d = writes::recordExpense(expenseBody(form));
     d.summary = expenseSummary(form);
     return d;
 }
 
 MutationDescriptor ExpenseModel::editWrite(const QString& expenseId, const Form& form) {
-    MutationDescriptor d = expensesWrite("UPDATE", "PUT", QStringLiteral("/expenses/") + idPart(expenseId));
-    d.payload = expenseBody(form);
+    MutationDescriptor d = writes::editExpense(expenseId, expenseBody(form));
     d.summary = expenseSummary(form);
-    d.entityId = expenseId;
     return d;
 }
 
 MutationDescriptor ExpenseModel::approveWrite(const QString& expenseId, const QString& note) {
-    MutationDescriptor d =
-        expensesWrite("UPDATE", "PATCH", QStringLiteral("/expenses/approve/") + idPart(expenseId));
-    const QString trimmed = note.trimmed();
-    d.payload = trimmed.isEmpty() ? QJsonObject() : QJsonObject{{QStringLiteral("note"), trimmed}};
-    d.entityId = expenseId;
-    return d;
+    return writes::approveExpense(expenseId, note.trimmed());
 }
 
 MutationDescriptor ExpenseModel::rejectWrite(const QString& expenseId, const QString& note) {
-    MutationDescriptor d =
-        expensesWrite("UPDATE", "PATCH", QStringLiteral("/expenses/reject/") + idPart(expenseId));
-    d.payload = QJsonObject{{QStringLiteral("note"), note.trimmed()}};
-    d.entityId = expenseId;
-    return d;
+    return writes::rejectExpense(expenseId, note.trimmed());
 }
 
 namespace expenses {

@@ -7,6 +7,7 @@
 #include "core/json_util.h"
 #include "core/list_pages.h"
 #include "core/requests.h"
+#include "core/writes/finance.h"
 #include "shell/kit/money_field.h"
 #include "shell/kit/reference_lists.h"
 
@@ -45,8 +46,7 @@ QCoro::Task<kit::Fetched<VerifyOutcome>> verifyCall(ApiClient* api, QString refe
 }
 
 QCoro::Task<kit::Fetched<QJsonValue>> receiptCall(ApiClient* api, QString id) {
-    QCoro::Task<ApiResponse> call =
-        api->get(QString::fromLatin1("/payment/receipt/") + ApiRequest::encodeComponent(id));
+    QCoro::Task<ApiResponse> call = api->request(requests::feeReceipt(id));
     const ApiResponse response = co_await call;
     co_return kit::Fetched<QJsonValue>{json::unwrap(response.data), lists::originOf(response)};
 }
@@ -101,22 +101,8 @@ QCoro::Task<> FeesModel::loadTransactions(bool silent) {
 }
 
 QCoro::Task<> FeesModel::loadPickers() {
-    ApiClient* api = &services().api();
-    const kit::MessagePolicy quiet;
-    auto starting = [this] {
-        applyStartingValues();
-    };
-    QCoro::Task<> sessions =
-        fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(api), quiet,
-                                    kit::replaceWhenLoaded(&m_state.sessions, starting));
-    QCoro::Task<> terms = fetch<QList<TermRecord>>(QString::fromLatin1("terms"), lists::terms(api), quiet,
-                                                   kit::replaceWhenLoaded(&m_state.terms, starting));
-    QCoro::Task<> sections =
-        fetch<QList<SectionRecord>>(QString::fromLatin1("sections"), lists::sections(api), quiet,
-                                    kit::replaceWhenLoaded(&m_state.sections, starting));
-    co_await sessions;
-    co_await terms;
-    co_await sections;
+    return ScreenModel::loadPickers({&m_state.sessions, &m_state.terms, &m_state.sections},
+                                    [this] { applyStartingValues(); });
 }
 
 QCoro::Task<> FeesModel::refresh() {
@@ -238,18 +224,9 @@ QCoro::Task<bool> FeesModel::submitCreate() {
 }
 
 MutationDescriptor FeesModel::createWrite(const CreateForm& f) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("fees");
-    d.operation = QStringLiteral("CREATE");
-    d.method = "POST";
-    d.path = QStringLiteral("/schoolfees/create");
-    d.payload = QJsonObject{{QStringLiteral("session"), f.sessionId},
-                            {QStringLiteral("term"), f.termId},
-                            {QStringLiteral("section"), f.sectionId},
-                            {QStringLiteral("amount"), fees::amountValue(f.amount)},
-                            {QStringLiteral("lateFees"), fees::amountValue(f.lateFees)},
-                            {QStringLiteral("openDate"), f.openDate.toString(Qt::ISODate)},
-                            {QStringLiteral("closeDate"), f.closeDate.toString(Qt::ISODate)}};
+    MutationDescriptor d = writes::createFeeSchedule(
+        {f.sessionId, f.termId, f.sectionId, fees::amountValue(f.amount), fees::amountValue(f.lateFees),
+         f.openDate.toString(Qt::ISODate), f.closeDate.toString(Qt::ISODate)});
     d.summary = formatNaira(fees::amountValue(f.amount)) + QStringLiteral(", due ") +
                 f.closeDate.toString(QStringLiteral("d MMM yyyy"));
     return d;

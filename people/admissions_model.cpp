@@ -3,7 +3,9 @@
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/auth_store.h"
+#include "core/requests.h"
 #include "core/school_store.h"
+#include "core/writes/admissions.h"
 #include "shell/kit/money_field.h"
 #include "shell/kit/reference_lists.h"
 
@@ -14,22 +16,8 @@ namespace zentrova {
 
 namespace {
 
-QString idPath(const char* prefix, const QString& id, const char* suffix) {
-    return QString::fromLatin1(prefix) + ApiRequest::encodeComponent(id) + QString::fromLatin1(suffix);
-}
-
-MutationDescriptor generalWrite(const char* operation, QByteArray method, QString path) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("general");
-    d.operation = QString::fromLatin1(operation);
-    d.method = std::move(method);
-    d.path = std::move(path);
-    return d;
-}
-
 QCoro::Task<kit::Fetched<QList<AdmissionCycle>>> cycleList(ApiClient* api) {
-    QCoro::Task<ApiResponse> call = api->request(
-        ApiRequest::get(QString::fromLatin1("/application"), {{QString::fromLatin1("limit"), 100}}));
+    QCoro::Task<ApiResponse> call = api->request(requests::admissionCycles());
     const ApiResponse response = co_await call;
     co_return kit::Fetched<QList<AdmissionCycle>>{
         admissions::cyclesFrom(records::topLevelList(response.data, QString::fromLatin1("data"))),
@@ -37,9 +25,7 @@ QCoro::Task<kit::Fetched<QList<AdmissionCycle>>> cycleList(ApiClient* api) {
 }
 
 QCoro::Task<kit::Fetched<QList<AdmissionApplication>>> applicationList(ApiClient* api, QString cycleId) {
-    QCoro::Task<ApiResponse> call = api->request(
-        ApiRequest::get(QString::fromLatin1("/admission"), {{QString::fromLatin1("applicationId"), cycleId},
-                                                            {QString::fromLatin1("limit"), 200}}));
+    QCoro::Task<ApiResponse> call = api->request(requests::applications(cycleId));
     const ApiResponse response = co_await call;
     co_return kit::Fetched<QList<AdmissionApplication>>{
         admissions::applicationsFrom(records::topLevelList(response.data, QString::fromLatin1("data"))),
@@ -294,16 +280,9 @@ QHash<QString, QString> AdmissionsModel::cycleProblems(const CycleForm& f) const
 }
 
 QCoro::Task<bool> AdmissionsModel::submitCycle() {
-    if (m_state.saving || !m_state.dialog.isOpen(Dialog::Cycle))
-        co_return false;
     // Nothing is sent while a required field is missing; the fields say what.
-    QHash<QString, QString> problems = cycleProblems(m_state.cycleForm);
-    if (!problems.isEmpty()) {
-        m_state.dialog.problems = std::move(problems);
-        commit();
+    if (!readyToSend(m_state.dialog, Dialog::Cycle, cycleProblems(m_state.cycleForm), m_state.saving))
         co_return false;
-    }
-    m_state.dialog.error.clear();
     QCoro::Task<kit::WriteResult> sending = write(
         {cycleWrite(m_state.cycleForm),
          kit::MessagePolicy::write(QString::fromLatin1("Could not create admission cycle.")),
@@ -334,48 +313,37 @@ QString AdmissionsModel::letterSchoolName() const {
 }
 
 MutationDescriptor AdmissionsModel::cycleWrite(const CycleForm& f) {
-    MutationDescriptor d = generalWrite("CREATE", "POST", QStringLiteral("/application"));
-    bool ok = false;
     const money::Reading reading = money::read(f.fee);
-    const double fee = reading.isAmount() ? reading.value : 0;
-    QJsonObject body{{QStringLiteral("title"), f.title.trimmed()},
-                     {QStringLiteral("description"), f.description.trimmed()},
-                     {QStringLiteral("sessionId"), f.sessionId},
-                     {QStringLiteral("applicationFee"), fee},
-                     {QStringLiteral("startDate"), f.startDate.toString(Qt::ISODate)},
-                     {QStringLiteral("endDate"), f.endDate.toString(Qt::ISODate)},
-                     {QStringLiteral("status"), QStringLiteral("open")}};
+    writes::NewAdmissionCycle body{f.title.trimmed(),
+                                   f.description.trimmed(),
+                                   f.sessionId,
+                                   reading.isAmount() ? reading.value : 0,
+                                   f.startDate.toString(Qt::ISODate),
+                                   f.endDate.toString(Qt::ISODate),
+                                   std::nullopt};
     const QString cap = f.cap.trimmed();
     if (!cap.isEmpty()) {
+        bool ok = false;
         const qint64 n = cap.toLongLong(&ok, 10);
         // Digits only reach here (the field takes nothing else); an unreadable cap is left out, never sent
         // as a broken number.
         if (ok)
-            body.insert(QStringLiteral("maxApplications"), double(n));
+            body.maxApplications = double(n);
     }
-    d.payload = body;
-    return d;
+    return writes::openAdmissions(body);
 }
 
 MutationDescriptor AdmissionsModel::closeWrite(const QString& cycleId) {
-    MutationDescriptor d = generalWrite("UPDATE", "PATCH", idPath("/application/", cycleId, "/close"));
-    d.entityId = cycleId;
-    return d;
+    return writes::closeAdmissions(cycleId);
 }
 
 MutationDescriptor AdmissionsModel::reopenWrite(const QString& cycleId) {
-    MutationDescriptor d = generalWrite("UPDATE", "PATCH", idPath("/application/", cycleId, "/reopen"));
-    d.entityId = cycleId;
-    return d;
+    return writes::reopenAdmissions(cycleId);
 }
 
 MutationDescriptor AdmissionsModel::statusWrite(const QString& applicationId, const QString& status,
                                                 const QString& note) {
-    MutationDescriptor d = generalWrite("UPDATE", "PATCH", idPath("/admission/", applicationId, "/status"));
-    d.payload =
-        QJsonObject{{QStringLiteral("applicationStatus"), status}, {QStringLiteral("reviewNotes"), note}};
-    d.entityId = applicationId;
-    return d;
+    return writes::setApplicationStatus(applicationId, {status, note});
 }
 
 namespace admissions {

@@ -1,6 +1,7 @@
 #include "people/attendance_records.h"
 
 #include "core/navigation.h"
+#include "core/writes/attendance.h"
 
 #include <QJsonArray>
 
@@ -207,13 +208,10 @@ QString statusLine(bool taken, const QList<RosterStudent>& roster, const QHash<Q
 
 QJsonObject saveBody(const QString& classId, const QDate& date, const QList<RosterStudent>& roster,
                      const QHash<QString, QString>& marks) {
-    QJsonArray records;
+    writes::Register r{classId, isoDate(date), {}};
     for (const RosterStudent& s : roster)
-        records.append(QJsonObject{{QStringLiteral("studentId"), s.studentId},
-                                   {QStringLiteral("status"), marks.value(s.studentId)}});
-    return QJsonObject{{QStringLiteral("classId"), classId},
-                       {QStringLiteral("date"), isoDate(date)},
-                       {QStringLiteral("records"), records}};
+        r.records.append({s.studentId, marks.value(s.studentId)});
+    return writes::registerJson(r);
 }
 
 QString isoDate(const QDate& date) {

@@ -17,6 +17,10 @@
 
 namespace zentrova {
 
+struct SectionRecord;
+struct SessionRecord;
+struct TermRecord;
+
 class AppServices;
 
 namespace kit {
@@ -116,6 +120,31 @@ protected:
     // A write this model queued has left the queue (sent, or discarded): a screen that words its own
     // "will sync" text takes it back here.
     virtual void queuedWriteLeft(const QString& localId) { Q_UNUSED(localId); }
+
+    // The pickers of the screen's dialogs, loaded together: each list replaced when it comes, kept as it
+    // was (without a word) when it fails, then `then` (the forms' starting values). A null list is not
+    // loaded.
+    struct Pickers {
+        QList<SessionRecord>* sessions = nullptr;
+        QList<TermRecord>* terms = nullptr;
+        QList<SectionRecord>* sections = nullptr;
+    };
+    QCoro::Task<> loadPickers(Pickers pickers, std::function<void()> then = {});
+
+    // The gate of a dialog's submit: nothing is sent while busy or closed, or while a field has a problem
+    // (then shown under the fields). True when the write may go; the dialog's last error is cleared.
+    template <typename E>
+    bool readyToSend(DialogState<E>& dialog, E which, QHash<QString, QString> problems, bool busy) {
+        if (busy || !dialog.isOpen(which))
+            return false;
+        if (!problems.isEmpty()) {
+            dialog.problems = std::move(problems);
+            commit();
+            return false;
+        }
+        dialog.error.clear();
+        return true;
+    }
 
     // Awaits `task`, then runs `done` only while the model lives (e.g. clearing a refresh flag).
     QCoro::Task<> after(QCoro::Task<> task, std::function<void()> done);
