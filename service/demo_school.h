@@ -48,8 +48,12 @@ void seedDemoStaff(DemoSchool& demo, Accounts& accounts);
 // Weekly timetables of a few arms for the first term.
 void seedDemoTimetables(DemoSchool& demo);
 
-// Exam windows, first-term results, fees and payments, expenses, inventory, calendar, notices, complaints.
+// Exam windows, first-term results, fees and payments, expenses, inventory, calendar.
 void seedDemoRecords(DemoSchool& demo);
+// Notices of every audience, one with an attachment.
+void seedDemoNotifications(DemoSchool& demo);
+// Tickets on both channels with their threads.
+void seedDemoComplaints(DemoSchool& demo);
 // Saved scores of a few arms' score sheets for the first term.
 void seedDemoScoreSheets(DemoSchool& demo);
 

@@ -52,6 +52,8 @@ public:
         seedDemoRecords(demo_);
         seedDemoAttendance(demo_);
         seedDemoExpenses(demo_);
+        seedDemoNotifications(demo_);
+        seedDemoComplaints(demo_);
         seedDemoScoreSheets(demo_); // before the results generated from them
         seedDemoResults(demo_);
         seedDemoAdmissions(demo_);

@@ -193,6 +193,15 @@ std::optional<WriteProbe> feeScheduleProbe(const QJsonObject& b) {
                    allOf(b, {"section", "term", "session"}));
 }
 
+std::optional<WriteProbe> noticeProbe(const QJsonObject& b) {
+    return withKey(listProbe(requests::notifications(), QStringLiteral("notifications")),
+                   allOf(b, {"header", "message", "notificationType"}));
+}
+
+std::optional<WriteProbe> ticketProbe(const QJsonObject& b) {
+    return withKey(listProbe(requests::schoolComplaints(), QString()), allOf(b, {"subject", "message"}));
+}
+
 constexpr bool kReplaces = true; // a second send sets the same state again
 constexpr bool kAdds = false;    // a second send can make a second record or apply twice
 
@@ -250,6 +259,16 @@ constexpr std::array kTable{
     Endpoint{Write::EditExpense, "PUT", "/expenses/{expense}", "expenses", "UPDATE", kReplaces, nullptr},
     Endpoint{Write::ApproveExpense, "PATCH", "/expenses/approve/{expense}", "expenses", "UPDATE", kAdds, nullptr},
     Endpoint{Write::RejectExpense, "PATCH", "/expenses/reject/{expense}", "expenses", "UPDATE", kAdds, nullptr},
+    // The notice board; the status of a switch goes in the query.
+    Endpoint{Write::PublishNotice, "POST", "/notification", "general", "CREATE", kAdds, &noticeProbe},
+    Endpoint{Write::EditNotice, "PUT", "/notification/{notice}", "general", "UPDATE", kReplaces, nullptr},
+    Endpoint{Write::SetNoticeStatus, "PATCH", "/notification/{notice}", "general", "UPDATE", kReplaces, nullptr},
+    Endpoint{Write::DeleteNotice, "DELETE", "/notification/{notice}", "general", "DELETE", kReplaces, nullptr},
+    // The complaints desk.
+    Endpoint{Write::FileTicketToPlatform, "POST", "/complain/school-to-admin", "general", "CREATE", kAdds, &ticketProbe},
+    Endpoint{Write::FileTicketToSchool, "POST", "/complain/staff-to-school", "general", "CREATE", kAdds, &ticketProbe},
+    Endpoint{Write::ReplyToTicket, "POST", "/complain/school/{ticket}/reply", "general", "CREATE", kAdds, nullptr},
+    Endpoint{Write::ResolveTicket, "PATCH", "/complain/school/{ticket}/resolve", "general", "UPDATE", kReplaces, nullptr},
 };
 // clang-format on
 
@@ -261,7 +280,7 @@ constexpr bool inOrder() {
     return true;
 }
 static_assert(inOrder(), "one row per write, in the order of the enum");
-static_assert(std::size_t(Write::RejectExpense) + 1 == kTable.size(), "every write has its row");
+static_assert(std::size_t(Write::ResolveTicket) + 1 == kTable.size(), "every write has its row");
 
 QStringList segmentsOf(const QString& path) {
     QString p = path.section(QLatin1Char('?'), 0, 0);

@@ -58,6 +58,14 @@ enum class Write {
     EditExpense,
     ApproveExpense,
     RejectExpense,
+    PublishNotice,
+    EditNotice,
+    SetNoticeStatus,
+    DeleteNotice,
+    FileTicketToPlatform,
+    FileTicketToSchool,
+    ReplyToTicket,
+    ResolveTicket,
 };
 
 // The natural key of the records a write makes, read from its body; none when it lacks one.

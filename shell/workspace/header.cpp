@@ -1,9 +1,11 @@
 #include "shell/workspace/header.h"
 
 #include "core/app_services.h"
+#include "core/notice_reads.h"
 #include "shell/theme.h"
 #include "shell/widgets/icon_label.h"
 #include "shell/widgets/icon_spin.h"
+#include "shell/widgets/status_chip.h"
 #include "shell/workspace/eliding_label.h"
 #include "shell/workspace/fresh_style.h"
 #include "shell/workspace/header_model.h"
@@ -128,6 +130,21 @@ Header::Header(AppServices& services, QWidget* parent)
 
     m_bell->setObjectName(QStringLiteral("zentrovaHeaderNotifications"));
     connect(m_bell, &QPushButton::clicked, m_model, &HeaderModel::openNotifications);
+    // The count of notices the signed-in user has not read, over the bell's corner.
+    auto* unread = new StatusChip(QString(), Tone::Bad, m_bell);
+    unread->setObjectName(QStringLiteral("zentrovaHeaderUnread"));
+    NoticeReads* reads = &NoticeReads::of(services);
+    const auto showUnread = [this, unread, reads] {
+        const int n = reads->unreadCount();
+        unread->setText(n > 99 ? QStringLiteral("99+") : QString::number(n));
+        unread->adjustSize();
+        unread->move(m_bell->sizeHint().width() - unread->width() / 2 - 4, 0);
+        unread->setVisible(n > 0);
+        m_bell->setAccessibleName(n > 0 ? QStringLiteral("Campus Notifications, %1 unread").arg(n)
+                                        : QStringLiteral("Campus Notifications"));
+    };
+    connect(reads, &NoticeReads::changed, unread, showUnread);
+    showUnread();
 
     m_user->setObjectName(QStringLiteral("zentrovaHeaderUser"));
     m_user->setFixedSize(kAvatar, kAvatar);

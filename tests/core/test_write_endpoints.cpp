@@ -22,7 +22,9 @@ QJsonObject sampleBody() {
         "classes": [{"section": "Junior", "code": "JSS 2", "subclass": "A"}],
         "subjectName": "Physics", "section": "Senior", "subjects": [{"subjectName": "Chemistry"}],
         "classCode": "JSS 1", "registrationNumber": "REG/1", "firstName": "Ada", "lastName": "Obi",
-        "email": "ada@school.ng", "staffArray": [{"email": "tunde@school.ng"}]})")
+        "email": "ada@school.ng", "staffArray": [{"email": "tunde@school.ng"}],
+        "header": "Sports day", "message": "Bring your kit.", "notificationType": "school-to-both",
+        "subject": "Broken chairs"})")
         .object();
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace zentrova {
+
+class AppServices;
+class ScreenRegistry;
+
+// Adds the administration screens (notifications, complaints, ...) to the workspace's registry.
+void registerAdminScreens(ScreenRegistry& registry, AppServices& services);
+
+} // namespace zentrova
