@@ -272,14 +272,8 @@ QCoro::Task<bool> ClassesModel::submit(Dialog dialog, QHash<QString, QString> pr
     bool* busy = master ? &m_state.masterSaving : &m_state.saving;
     const bool ready =
         master ? bool(m_state.masterArm) : dialog != Dialog::Edit || !m_state.editingId.isEmpty();
-    if (*busy || !ready)
+    if (!ready || !readyToSend(m_state.dialog, std::move(problems), *busy))
         co_return false;
-    if (!problems.isEmpty()) {
-        m_state.dialog.problems = std::move(problems);
-        commit();
-        co_return false;
-    }
-    m_state.dialog.error.clear();
     QCoro::Task<kit::WriteResult> sending = this->write(
         {std::move(write), kit::MessagePolicy::write(classes::failureText(dialog)), busy},
         [this, dialog](const kit::WriteResult& r) { afterWrite(dialog, r); },

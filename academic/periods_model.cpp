@@ -226,14 +226,8 @@ QCoro::Task<bool> PeriodsModel::submitSection() {
 
 QCoro::Task<bool> PeriodsModel::submit(Dialog dialog, QHash<QString, QString> problems,
                                        MutationDescriptor write) {
-    if (m_state.saving)
+    if (!readyToSend(m_state.dialog, std::move(problems), m_state.saving))
         co_return false;
-    if (!problems.isEmpty()) {
-        m_state.dialog.problems = std::move(problems);
-        commit();
-        co_return false;
-    }
-    m_state.dialog.error.clear();
     QCoro::Task<kit::WriteResult> sending = this->write(
         {std::move(write), kit::MessagePolicy::write(createFailure(dialog)), &m_state.saving},
         [this, dialog](const kit::WriteResult& r) { afterCreate(dialog, r); },

@@ -172,22 +172,15 @@ AssignmentRows* allocationRows(QObject* parent) {
     spec.name = [](const subjects::Assignment& a) {
         return subjects::assignmentSubject(a) + u' ' + subjects::assignmentClass(a);
     };
-    spec.cell = [](const subjects::Assignment& a, int column, int role) -> QVariant {
-        if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
-            return {};
-        switch (column) {
-        case 0:
-            return subjects::assignmentSubject(a);
-        case 1:
-            return subjects::assignmentClass(a);
-        case 2:
-            return subjects::assignmentTeacher(a);
-        case 3:
-            return subjects::assignmentPeriod(a);
-        default:
-            return {};
-        }
+    // The whole text as a tooltip too: the columns cut long names short.
+    const auto both = [](QString (*text)(const subjects::Assignment&)) {
+        return kit::Cells<subjects::Assignment>::Cell{text, {}, text};
     };
+    spec.cell = kit::Cells<subjects::Assignment>{{both(subjects::assignmentSubject),
+                                                  both(subjects::assignmentClass),
+                                                  both(subjects::assignmentTeacher),
+                                                  both(subjects::assignmentPeriod),
+                                                  {}}};
     spec.actions = [](const subjects::Assignment&) {
         return QList<kit::RowAction>{{QStringLiteral("marks"), QStringLiteral("Enter Marks")}};
     };

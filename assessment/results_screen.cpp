@@ -82,20 +82,8 @@ SheetRows* sheetRows(QObject* parent) {
     spec.name = [](const subjects::Assignment& a) {
         return a.subjectName + QLatin1Char(' ') + subjects::assignmentClass(a);
     };
-    spec.cell = [](const subjects::Assignment& a, int column, int role) -> QVariant {
-        if (role != Qt::DisplayRole)
-            return {};
-        switch (column) {
-        case 0:
-            return subjects::assignmentSubject(a);
-        case 1:
-            return subjects::assignmentClass(a);
-        case 2:
-            return subjects::assignmentPeriod(a);
-        default:
-            return {};
-        }
-    };
+    spec.cell = kit::Cells<subjects::Assignment>{
+        {{subjects::assignmentSubject}, {subjects::assignmentClass}, {subjects::assignmentPeriod}, {}}};
     spec.actions = [](const subjects::Assignment&) {
         return QList<kit::RowAction>{{QStringLiteral("open"), QStringLiteral("Open Score Sheet")}};
     };

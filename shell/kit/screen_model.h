@@ -127,7 +127,12 @@ protected:
     // (then shown under the fields). True when the write may go; the dialog's last error is cleared.
     template <typename E>
     bool readyToSend(DialogState<E>& dialog, E which, QHash<QString, QString> problems, bool busy) {
-        if (busy || !dialog.isOpen(which))
+        return !busy && dialog.isOpen(which) && readyToSend(dialog, std::move(problems), busy);
+    }
+    // The same for a submit that may come while its dialog is not on screen (tests, a shortcut).
+    template <typename E>
+    bool readyToSend(DialogState<E>& dialog, QHash<QString, QString> problems, bool busy) {
+        if (busy)
             return false;
         if (!problems.isEmpty()) {
             dialog.problems = std::move(problems);
