@@ -102,10 +102,11 @@ void RowActionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setFont(Theme::font(TextRole::Body));
     for (qsizetype i = 0; i < rects.size(); ++i) {
         const bool destructive = i < actions.size() && actions.at(i).destructive;
+        const bool disabled = i < actions.size() && actions.at(i).disabled;
         painter->setPen(t.border);
         painter->setBrush(t.surface);
         painter->drawRoundedRect(QRectF(rects.at(i)).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        painter->setPen(destructive ? t.bad.text : t.text);
+        painter->setPen(disabled ? t.textMuted : destructive ? t.bad.text : t.text);
         painter->drawText(rects.at(i), Qt::AlignCenter, texts.at(i));
     }
     painter->restore();
@@ -317,6 +318,7 @@ QMenu* RecordTable::actionMenu(int row, QWidget* parent, bool onlyUnderMore) {
         if (onlyUnderMore && !a.underMore)
             continue;
         QAction* action = menu->addAction(m_model->actionName(row, a));
+        action->setEnabled(!a.disabled);
         const QString id = a.id;
         const QString key = m_model->keyAt(row);
         connect(action, &QAction::triggered, this,

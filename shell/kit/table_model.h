@@ -31,6 +31,8 @@ struct RowAction {
     // The longer title of a short button ("View Full Profile" for "View"): its tooltip, and the words of
     // its menu entry and accessible name. Empty: the text.
     QString title = {};
+    // Shown greyed and never triggered (e.g. "Issue" with nothing in stock).
+    bool disabled = false;
 
     const QString& fullTitle() const { return title.isEmpty() ? text : title; }
 };

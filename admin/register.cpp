@@ -1,0 +1,25 @@
+#include "admin/register.h"
+
+// inventory, calendar, branches, activity log
+#include "admin/inventory_screen.h"
+#include "shell/workspace/screen_registry.h"
+
+namespace zentrova {
+
+namespace {
+
+template <typename Screen> ScreenRegistry::Factory factoryOf(AppServices& services) {
+    AppServices* s = &services;
+    return [s](const ScreenContext& context) -> QWidget* {
+        return new Screen(*s, context.tabId, context.parent);
+    };
+}
+
+} // namespace
+
+void registerAdminScreens(ScreenRegistry& registry, AppServices& services) {
+    // inventory, calendar, branches, activity log
+    registry.add(QStringLiteral("inventory"), factoryOf<InventoryScreen>(services));
+}
+
+} // namespace zentrova

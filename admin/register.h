@@ -1,0 +1,12 @@
+#pragma once
+
+namespace zentrova {
+
+class AppServices;
+class ScreenRegistry;
+
+// Adds the administration screens (inventory, school calendar, branches, activity log, ...) to the
+// workspace's registry.
+void registerAdminScreens(ScreenRegistry& registry, AppServices& services);
+
+} // namespace zentrova
