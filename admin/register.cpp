@@ -1,6 +1,7 @@
 #include "admin/register.h"
 
 // inventory, calendar, branches, activity log
+#include "admin/calendar_screen.h"
 #include "admin/inventory_screen.h"
 #include "shell/workspace/screen_registry.h"
 
@@ -20,6 +21,7 @@ template <typename Screen> ScreenRegistry::Factory factoryOf(AppServices& servic
 void registerAdminScreens(ScreenRegistry& registry, AppServices& services) {
     // inventory, calendar, branches, activity log
     registry.add(QStringLiteral("inventory"), factoryOf<InventoryScreen>(services));
+    registry.add(QStringLiteral("calendar"), factoryOf<CalendarScreen>(services));
 }
 
 } // namespace zentrova
