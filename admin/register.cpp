@@ -1,6 +1,7 @@
 #include "admin/register.h"
 
 // inventory, calendar, branches, activity log
+#include "admin/branches_screen.h"
 #include "admin/calendar_screen.h"
 #include "admin/inventory_screen.h"
 #include "shell/workspace/screen_registry.h"
@@ -22,6 +23,7 @@ void registerAdminScreens(ScreenRegistry& registry, AppServices& services) {
     // inventory, calendar, branches, activity log
     registry.add(QStringLiteral("inventory"), factoryOf<InventoryScreen>(services));
     registry.add(QStringLiteral("calendar"), factoryOf<CalendarScreen>(services));
+    registry.add(QStringLiteral("branches"), factoryOf<BranchesScreen>(services));
 }
 
 } // namespace zentrova
