@@ -1,6 +1,7 @@
 #include "admin/register.h"
 
 // inventory, calendar, branches, activity log
+#include "admin/activity_screen.h"
 #include "admin/branches_screen.h"
 #include "admin/calendar_screen.h"
 #include "admin/inventory_screen.h"
@@ -24,6 +25,7 @@ void registerAdminScreens(ScreenRegistry& registry, AppServices& services) {
     registry.add(QStringLiteral("inventory"), factoryOf<InventoryScreen>(services));
     registry.add(QStringLiteral("calendar"), factoryOf<CalendarScreen>(services));
     registry.add(QStringLiteral("branches"), factoryOf<BranchesScreen>(services));
+    registry.add(QStringLiteral("activity_log"), factoryOf<ActivityScreen>(services));
 }
 
 } // namespace zentrova
