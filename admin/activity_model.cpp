@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "core/app_services.h"
+#include "core/requests.h"
 #include "shell/kit/reference_lists.h"
 
 #include <QJsonArray>
@@ -63,8 +64,7 @@ QCoro::Task<> ActivityModel::load() {
     if (m_state.status != QLatin1String("all"))
         params.append({QStringLiteral("status"), m_state.status});
     return fetch<ActivityPage>(
-        QStringLiteral("activities"),
-        activityPage(&services().api(), ApiRequest::get(QStringLiteral("/activity-logs/school"), params)),
+        QStringLiteral("activities"), activityPage(&services().api(), requests::activityLogPage(params)),
         kit::MessagePolicy::load(QStringLiteral("Failed to load activity logs.")),
         [this](kit::Loaded<ActivityPage> r) {
             m_state.total = r.value ? r.value->total : 0;

@@ -3,7 +3,9 @@
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/formatting.h"
+#include "core/requests.h"
 #include "core/school_store.h"
+#include "core/writes/operations.h"
 #include "shell/kit/reference_lists.h"
 
 #include <QJsonArray>
@@ -24,29 +26,16 @@ std::optional<qint64> count(const QJsonObject& o, const char* key) {
     return v.isDouble() ? std::optional<qint64>(qint64(v.toDouble())) : std::nullopt;
 }
 
-QString idPath(const QString& id, const char* tail = "") {
-    return QStringLiteral("/branches/") + ApiRequest::encodeComponent(id) + QLatin1String(tail);
-}
-
-MutationDescriptor branchWrite(const char* operation, QByteArray method, QString path,
-                               const QString& id = {}) {
-    MutationDescriptor d;
-    d.operation = QString::fromLatin1(operation);
-    d.method = std::move(method);
-    d.path = std::move(path);
-    if (!id.isEmpty())
-        d.entityId = id;
-    return d;
-}
-
-QJsonObject places(const BranchesModel::Form& f) {
-    return {{QStringLiteral("branchName"), f.branchName.trimmed()},
-            {QStringLiteral("address"), f.address.trimmed()},
-            {QStringLiteral("city"), f.city.trimmed()},
-            {QStringLiteral("state"), f.state.trimmed()},
-            {QStringLiteral("lga"), f.lga.trimmed()},
-            {QStringLiteral("phoneNumber"), f.phoneNumber.trimmed()},
-            {QStringLiteral("email"), f.email.trimmed()}};
+writes::BranchBody bodyOf(const BranchesModel::Form& f) {
+    writes::BranchBody b;
+    b.branchName = f.branchName.trimmed();
+    b.address = f.address.trimmed();
+    b.city = f.city.trimmed();
+    b.state = f.state.trimmed();
+    b.lga = f.lga.trimmed();
+    b.phoneNumber = f.phoneNumber.trimmed();
+    b.email = f.email.trimmed();
+    return b;
 }
 
 QCoro::Task<kit::Fetched<branches::Page>> branchPage(ApiClient* api, ApiRequest request) {
@@ -98,8 +87,7 @@ QCoro::Task<> BranchesModel::load(bool silent) {
     if (const QString q = m_state.search.trimmed(); !q.isEmpty())
         params.append({QStringLiteral("q"), q});
     return fetch<branches::Page>(
-        QStringLiteral("branches"),
-        branchPage(&services().api(), ApiRequest::get(QStringLiteral("/branches"), params)),
+        QStringLiteral("branches"), branchPage(&services().api(), requests::branchesPage(params)),
         kit::MessagePolicy::load(QStringLiteral("Failed to load campus branches.")),
         [this](kit::Loaded<branches::Page> r) {
             m_state.total = r.value ? r.value->total : 0;
@@ -277,34 +265,28 @@ const Branch* BranchesModel::mainOnPage() const {
 }
 
 MutationDescriptor BranchesModel::createWrite(const QString& schoolId, const Form& form) {
-    MutationDescriptor d = branchWrite("CREATE", "POST", QStringLiteral("/branches"));
-    QJsonObject body = places(form);
-    if (const QString code = form.branchCode.trimmed(); !code.isEmpty())
-        body.insert(QStringLiteral("branchCode"), code);
-    body.insert(QStringLiteral("schoolId"), schoolId);
-    body.insert(QStringLiteral("description"), QString());
-    d.payload = body;
-    d.summary = form.branchName.trimmed();
+    writes::BranchBody body = bodyOf(form);
+    body.branchCode = form.branchCode.trimmed();
+    body.schoolId = schoolId;
+    MutationDescriptor d = writes::createBranch(body);
+    d.summary = body.branchName;
     return d;
 }
 
 MutationDescriptor BranchesModel::updateWrite(const Branch& branch, const Form& form) {
-    MutationDescriptor d = branchWrite("UPDATE", "PUT", idPath(branch.id), branch.id);
-    QJsonObject body = places(form); // never a code: it cannot change
-    body.insert(QStringLiteral("description"), branch.description);
-    d.payload = body;
-    d.summary = form.branchName.trimmed();
+    writes::BranchBody body = bodyOf(form); // never a code: it cannot change
+    body.description = branch.description;
+    MutationDescriptor d = writes::editBranch(branch.id, body);
+    d.summary = body.branchName;
     return d;
 }
 
 MutationDescriptor BranchesModel::makeMainWrite(const QString& id) {
-    MutationDescriptor d = branchWrite("UPDATE", "PATCH", idPath(id, "/set-main"), id);
-    d.payload = QJsonObject();
-    return d;
+    return writes::setMainBranch(id);
 }
 
 MutationDescriptor BranchesModel::deleteWrite(const QString& id) {
-    return branchWrite("DELETE", "DELETE", idPath(id), id);
+    return writes::deleteBranch(id);
 }
 
 namespace branches {

@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "core/formatting.h"
+#include "core/writes/operations.h"
 #include "shell/dashboard/dashboard_model.h"
 #include "shell/dashboard/summary_card.h"
 #include "shell/kit/dialog_fields.h"
@@ -84,8 +85,7 @@ BranchesScreen::BranchesScreen(AppServices& services, const QString& tabId, QWid
     layout->addWidget(m_frame);
     m_frame->setSubtitle(QStringLiteral("Campuses of the school: the main campus and its satellites"));
     m_frame->setPendingStrip(
-        new PendingStrip(services, ChangeFilter{QStringLiteral("general"), {QStringLiteral("/branches")}},
-                         QStringLiteral("branch changes"), m_frame));
+        new PendingStrip(services, writes::branchChanges(), QStringLiteral("branch changes"), m_frame));
     m_frame->addRefresh(QStringLiteral("Sync Campuses"), QStringLiteral("branchesSync"));
     connect(m_frame->refreshButton(), &QPushButton::clicked, m_model, [this] { m_model->load(true); });
     QPushButton* add = m_frame->addAction(QStringLiteral("Add Campus Branch"), QStringLiteral("plus"),

@@ -5,6 +5,7 @@
 #include "core/formatting.h"
 #include "core/requests.h"
 #include "core/school_store.h"
+#include "core/writes/operations.h"
 #include "shell/kit/date_field.h"
 #include "shell/kit/reference_lists.h"
 
@@ -176,28 +177,16 @@ void CalendarModel::noteExported(const QString& result) {
 }
 
 MutationDescriptor CalendarModel::saveWrite(const QString& id, const Form& form) {
-    MutationDescriptor d;
-    d.operation = id.isEmpty() ? QStringLiteral("CREATE") : QStringLiteral("UPDATE");
-    d.method = id.isEmpty() ? "POST" : "PUT";
-    d.path = id.isEmpty() ? QStringLiteral("/calendar")
-                          : QStringLiteral("/calendar/") + ApiRequest::encodeComponent(id);
-    const QString end = wireDate(form.endDate);
-    d.payload = QJsonObject{
-        {QStringLiteral("title"), form.title.trimmed()},
-        {QStringLiteral("description"), form.description.trimmed()},
-        {QStringLiteral("category"), form.category},
-        {QStringLiteral("startDate"), wireDate(form.startDate)},
-        {QStringLiteral("endDate"), end.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(end)}};
+    const writes::CalendarEventBody body{form.title.trimmed(), form.description.trimmed(), form.category,
+                                         wireDate(form.startDate), wireDate(form.endDate)};
+    MutationDescriptor d =
+        id.isEmpty() ? writes::createCalendarEvent(body) : writes::editCalendarEvent(id, body);
     d.summary = form.title.trimmed();
     return d;
 }
 
 MutationDescriptor CalendarModel::deleteWrite(const QString& id) {
-    MutationDescriptor d;
-    d.operation = QStringLiteral("DELETE");
-    d.method = "DELETE";
-    d.path = QStringLiteral("/calendar/") + ApiRequest::encodeComponent(id);
-    return d;
+    return writes::deleteCalendarEvent(id);
 }
 
 namespace calendar {

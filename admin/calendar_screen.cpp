@@ -1,6 +1,7 @@
 #include "admin/calendar_screen.h"
 
 #include "core/app_services.h"
+#include "core/writes/operations.h"
 #include "shell/kit/choices.h"
 #include "shell/kit/date_field.h"
 #include "shell/kit/dialog_fields.h"
@@ -59,8 +60,7 @@ CalendarScreen::CalendarScreen(AppServices& services, const QString& tabId, QWid
     m_frame->setSubtitle(
         QStringLiteral("Holidays, breaks, meetings and exam days. Upcoming events show on the dashboard."));
     m_frame->setPendingStrip(
-        new PendingStrip(services, ChangeFilter{QStringLiteral("general"), {QStringLiteral("/calendar")}},
-                         QStringLiteral("calendar changes"), m_frame));
+        new PendingStrip(services, writes::calendarChanges(), QStringLiteral("calendar changes"), m_frame));
     m_export = m_frame->addAction(QStringLiteral("Export to calendar"), QStringLiteral("download"),
                                   QStringLiteral("calendarExport"));
     connect(m_export, &QPushButton::clicked, this, &CalendarScreen::exportFile);

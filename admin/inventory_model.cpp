@@ -4,6 +4,7 @@
 #include "core/app_services.h"
 #include "core/formatting.h"
 #include "core/requests.h"
+#include "core/writes/operations.h"
 #include "shell/kit/money_field.h"
 #include "shell/kit/reference_lists.h"
 
@@ -38,31 +39,16 @@ std::optional<double> typed(const QString& text, std::optional<double> empty) {
     return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 
-MutationDescriptor inventoryWrite(const char* operation, QByteArray method, QString path) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("general");
-    d.operation = QString::fromLatin1(operation);
-    d.method = std::move(method);
-    d.path = std::move(path);
-    return d;
-}
-
-QString itemPath(const QString& id, const char* tail = "") {
-    return QStringLiteral("/inventory/") + ApiRequest::encodeComponent(id) + QLatin1String(tail);
-}
-
-QJsonObject itemBody(const InventoryModel::ItemForm& f, bool withQuantity) {
+writes::InventoryItemBody itemBody(const InventoryModel::ItemForm& f) {
     const QString unit = f.unit.trimmed();
-    QJsonObject body{{QStringLiteral("itemName"), f.itemName.trimmed()},
-                     {QStringLiteral("category"), f.category},
-                     {QStringLiteral("minThreshold"), typed(f.minThreshold, 0).value_or(0)},
-                     {QStringLiteral("unit"), unit.isEmpty() ? QStringLiteral("units") : unit},
-                     {QStringLiteral("unitCost"), money::read(f.unitCost).value},
-                     {QStringLiteral("location"), f.location.trimmed()},
-                     {QStringLiteral("supplier"), f.supplier.trimmed()}};
-    if (withQuantity)
-        body.insert(QStringLiteral("quantity"), typed(f.quantity, 0).value_or(0));
-    return body;
+    return {f.itemName.trimmed(),
+            f.category,
+            typed(f.minThreshold, 0).value_or(0),
+            unit.isEmpty() ? QStringLiteral("units") : unit,
+            money::read(f.unitCost).value,
+            f.location.trimmed(),
+            f.supplier.trimmed(),
+            typed(f.quantity, 0).value_or(0)};
 }
 
 QCoro::Task<kit::Fetched<QList<InventoryItem>>> itemList(ApiClient* api) {
@@ -250,38 +236,34 @@ QCoro::Task<bool> InventoryModel::submit() {
 }
 
 MutationDescriptor InventoryModel::createWrite(const ItemForm& form) {
-    MutationDescriptor d = inventoryWrite("CREATE", "POST", QStringLiteral("/inventory"));
-    d.payload = itemBody(form, true);
+    MutationDescriptor d = writes::createInventoryItem(itemBody(form));
     d.summary = form.itemName.trimmed();
     return d;
 }
 
 MutationDescriptor InventoryModel::editWrite(const QString& id, const ItemForm& form) {
-    MutationDescriptor d = inventoryWrite("UPDATE", "PUT", itemPath(id));
-    d.payload = itemBody(form, false); // the stock changes only by restock and issue
+    MutationDescriptor d =
+        writes::editInventoryItem(id, itemBody(form)); // the stock changes only by restock and issue
     d.summary = form.itemName.trimmed();
     return d;
 }
 
 MutationDescriptor InventoryModel::restockWrite(const QString& id, const MoveForm& form) {
-    MutationDescriptor d = inventoryWrite("UPDATE", "PATCH", itemPath(id, "/restock"));
-    d.payload = QJsonObject{{QStringLiteral("addedQuantity"), typed(form.quantity, 0).value_or(0)},
-                            {QStringLiteral("notes"), form.note.trimmed()}};
+    MutationDescriptor d =
+        writes::restockInventoryItem(id, {typed(form.quantity, 0).value_or(0), form.note.trimmed()});
     d.summary = QStringLiteral("Restock of %1").arg(form.quantity.trimmed());
     return d;
 }
 
 MutationDescriptor InventoryModel::issueWrite(const QString& id, const MoveForm& form) {
-    MutationDescriptor d = inventoryWrite("UPDATE", "PATCH", itemPath(id, "/issue"));
-    d.payload = QJsonObject{{QStringLiteral("quantity"), typed(form.quantity, 0).value_or(0)},
-                            {QStringLiteral("issuedTo"), form.recipient.trimmed()},
-                            {QStringLiteral("note"), form.note.trimmed()}};
+    MutationDescriptor d = writes::issueInventoryItem(
+        id, {typed(form.quantity, 0).value_or(0), form.recipient.trimmed(), form.note.trimmed()});
     d.summary = QStringLiteral("%1 issued to %2").arg(form.quantity.trimmed(), form.recipient.trimmed());
     return d;
 }
 
 MutationDescriptor InventoryModel::deleteWrite(const QString& id) {
-    return inventoryWrite("DELETE", "DELETE", itemPath(id));
+    return writes::deleteInventoryItem(id);
 }
 
 namespace inventory {

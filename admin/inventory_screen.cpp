@@ -2,6 +2,7 @@
 
 #include "core/app_services.h"
 #include "core/formatting.h"
+#include "core/writes/operations.h"
 #include "shell/dashboard/dashboard_model.h"
 #include "shell/dashboard/summary_card.h"
 #include "shell/kit/choices.h"
@@ -96,8 +97,7 @@ InventoryScreen::InventoryScreen(AppServices& services, const QString& tabId, QW
     layout->addWidget(m_frame);
     m_frame->setSubtitle(QStringLiteral("Textbooks, uniforms, lab equipment and other school property"));
     m_frame->setPendingStrip(
-        new PendingStrip(services, ChangeFilter{QStringLiteral("general"), {QStringLiteral("/inventory")}},
-                         QStringLiteral("inventory changes"), m_frame));
+        new PendingStrip(services, writes::inventoryChanges(), QStringLiteral("inventory changes"), m_frame));
     QPushButton* add = m_frame->addAction(QStringLiteral(" Add item"), QStringLiteral("plus"),
                                           QStringLiteral("inventoryAdd"), true);
     connect(add, &QPushButton::clicked, m_model, [this] { m_model->open(Dialog::Create); });

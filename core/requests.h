@@ -30,6 +30,9 @@ ApiRequest feeTransactions();     // /payment/get-all-school-fees-transaction?li
 ApiRequest expenses();            // /expenses?limit=200
 ApiRequest inventory();           // /inventory?limit=500
 ApiRequest calendar();            // /calendar
+// Lists the service pages itself: one page with its own query (`params` in the screen's order).
+ApiRequest branchesPage(QueryParams params);    // /branches?page&limit[&q]
+ApiRequest activityLogPage(QueryParams params); // /activity-logs/school?page&limit[&module][&status]
 
 // The lists read across every page their answers announce (core/list_pages.h): the body member that holds
 // their records (empty: the envelope's data); none for any other request.

@@ -58,6 +58,18 @@ enum class Write {
     EditExpense,
     ApproveExpense,
     RejectExpense,
+    CreateInventoryItem,
+    EditInventoryItem,
+    RestockInventoryItem,
+    IssueInventoryItem,
+    DeleteInventoryItem,
+    CreateCalendarEvent,
+    EditCalendarEvent,
+    DeleteCalendarEvent,
+    CreateBranch,
+    EditBranch,
+    SetMainBranch,
+    DeleteBranch,
 };
 
 // The natural key of the records a write makes, read from its body; none when it lacks one.
