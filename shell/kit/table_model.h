@@ -73,9 +73,13 @@ public:
 
     // Emits actionTriggered for the row's action of that id (when the row has it).
     void trigger(int row, const QString& actionId);
+    // While a new list of rows is being laid over the old one (many inserts and removals at once).
+    bool settingRows() const { return m_settingRows; }
 
 signals:
     void actionTriggered(const QString& actionId, const QString& rowKey);
+    // A new list of rows is in place; views fit themselves once, not after each row.
+    void rowsSet();
 
 protected:
     // Values of the Actions column, shared by every table; invalid for a row without actions (the
@@ -84,8 +88,15 @@ protected:
     // A cell's tooltip, shown as text even when it looks like markup.
     static QVariant plainTipData(const QVariant& tip);
 
+    void beginSetRows() { m_settingRows = true; }
+    void endSetRows() {
+        m_settingRows = false;
+        emit rowsSet();
+    }
+
 private:
     QList<TableColumn> m_columns;
+    bool m_settingRows = false;
 };
 
 // A table of records of one type. Rows are matched by their key: a reload updates the rows that stayed
@@ -137,6 +148,7 @@ public:
     QString keyAt(int row) const override { return m_spec.key(m_rows.at(row)); }
 
     void setRows(const QList<Row>& next) {
+        beginSetRows();
         // Rows that left, from the end so that the indexes before stay valid.
         QSet<QString> wanted;
         for (const Row& r : next)
@@ -170,6 +182,7 @@ public:
             }
             update(i, next.at(i));
         }
+        endSetRows();
     }
 
 private:
