@@ -1,6 +1,7 @@
 // Text from the service stays text: what a document may load, how labels and tooltips show markup, and a
 // walk over every screen with every free-text field of the school holding markup.
 #include "academic/register.h"
+#include "admin/register.h"
 #include "assessment/register.h"
 #include "core/navigation.h"
 #include "finance/register.h"
@@ -313,6 +314,7 @@ private slots:
         registerPeopleScreens(registry, services);
         registerFinanceScreens(registry, services);
         registerAssessmentScreens(registry, services);
+        registerAdminScreens(registry, services);
 
         asked().clear();
         QStringList problems;
