@@ -2,10 +2,10 @@
 
 #include "core/api_client.h"
 #include "core/app_services.h"
+#include "core/records/lists.h"
 #include "core/school_store.h"
 #include "core/workspace_store.h"
 #include "core/writes/periods.h"
-#include "shell/kit/reference_lists.h"
 
 #include <QJsonObject>
 #include <QTime>

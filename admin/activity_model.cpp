@@ -2,8 +2,8 @@
 
 #include "core/api_client.h"
 #include "core/app_services.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
-#include "shell/kit/reference_lists.h"
 
 #include <QJsonArray>
 #include <QLocale>

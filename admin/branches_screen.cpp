@@ -312,14 +312,7 @@ void BranchesScreen::render() {
                                 ? s.editing->branchCode
                                 : QStringLiteral("Configure new satellite location under your institution"));
         m_save->setText(editing ? QStringLiteral("Save Changes") : QStringLiteral("Create Branch"));
-        m_fields->showForm(s.form, {{"branchName", &Form::branchName},
-                                    {"branchCode", &Form::branchCode},
-                                    {"state", &Form::state},
-                                    {"address", &Form::address},
-                                    {"city", &Form::city},
-                                    {"lga", &Form::lga},
-                                    {"phoneNumber", &Form::phoneNumber},
-                                    {"email", &Form::email}});
+        m_fields->showForm(s.form);
         if (auto* code = qobject_cast<QLineEdit*>(m_fields->input(QStringLiteral("branchCode"))))
             code->setReadOnly(editing);
     }

@@ -3,11 +3,11 @@
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/formatting.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
 #include "core/school_store.h"
 #include "core/writes/operations.h"
 #include "shell/kit/date_field.h"
-#include "shell/kit/reference_lists.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/queued_mutation.h"
-#include "shell/kit/calendar_events.h"
+#include "core/records/calendar.h"
 #include "shell/kit/list_state.h"
 #include "shell/kit/screen_model.h"
 

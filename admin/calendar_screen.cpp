@@ -173,10 +173,7 @@ void CalendarScreen::render() {
     if (s.editorOpen) {
         m_editor->setTitle(s.editingId.isEmpty() ? QStringLiteral("Add event")
                                                  : QStringLiteral("Edit event"));
-        m_fields->showForm(s.form, {{"title", &Form::title},
-                                    {"startDate", &Form::startDate},
-                                    {"endDate", &Form::endDate},
-                                    {"description", &Form::description}});
+        m_fields->showForm(s.form);
         choices::select(static_cast<QComboBox*>(m_fields->input(QStringLiteral("category"))),
                         s.form.category);
     }

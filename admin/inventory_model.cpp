@@ -3,10 +3,10 @@
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/formatting.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
 #include "core/writes/operations.h"
 #include "shell/kit/money_field.h"
-#include "shell/kit/reference_lists.h"
 
 #include <QJsonArray>
 #include <QLocale>

@@ -296,13 +296,7 @@ void InventoryScreen::render() {
     if (itemOpen) {
         m_itemModal->setTitle(inventory::title(*open, name));
         m_itemFields->field(QStringLiteral("quantity"))->setVisible(*open == Dialog::Create);
-        m_itemFields->showForm(s.itemForm, {{"itemName", &ItemForm::itemName},
-                                            {"quantity", &ItemForm::quantity},
-                                            {"minThreshold", &ItemForm::minThreshold},
-                                            {"unit", &ItemForm::unit},
-                                            {"unitCost", &ItemForm::unitCost},
-                                            {"location", &ItemForm::location},
-                                            {"supplier", &ItemForm::supplier}});
+        m_itemFields->showForm(s.itemForm);
         choices::select(static_cast<QComboBox*>(m_itemFields->input(QStringLiteral("category"))),
                         s.itemForm.category);
         const QStringList lines = s.item ? inventory::movementLines(*s.item) : QStringList();
@@ -321,9 +315,7 @@ void InventoryScreen::render() {
         m_moveFields->field(QStringLiteral("recipient"))->setVisible(*open == Dialog::Issue);
         m_moveNote->label()->setText(*open == Dialog::Issue ? QStringLiteral("Note")
                                                             : QStringLiteral("Invoice / notes"));
-        m_moveFields->showForm(s.moveForm, {{"quantity", &MoveForm::quantity},
-                                            {"recipient", &MoveForm::recipient},
-                                            {"note", &MoveForm::note}});
+        m_moveFields->showForm(s.moveForm);
     }
     m_moveFields->showProblems(moveOpen ? s.dialog.problems : QHash<QString, QString>());
     m_moveError->setMessage(moveOpen ? s.dialog.error : QString());

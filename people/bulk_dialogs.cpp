@@ -1,5 +1,6 @@
 #include "people/bulk_dialogs.h"
 
+#include "core/records/periods.h"
 #include "core/spreadsheet_template.h"
 #include "people/import_preview_model.h"
 #include "shell/kit/choices.h"
@@ -13,6 +14,7 @@
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
 #include "shell/widgets/modal.h"
+#include "shell/widgets/table_style.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -132,7 +134,7 @@ void BulkDialogs::buildBulk() {
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_preview->setMinimumHeight(280);
-    Theme::styleTable(m_preview);
+    styleTable(m_preview);
 
     layout->addWidget(m_bulkError);
     layout->addWidget(intro);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/queued_mutation.h"
+#include "core/records/classes.h"
 #include "core/spreadsheet_reader.h"
-#include "shell/kit/records.h"
 
 #include <QJsonArray>
 #include <QList>

@@ -13,6 +13,7 @@
 #include "shell/widgets/error_banner.h"
 #include "shell/widgets/modal.h"
 #include "shell/widgets/status_chip.h"
+#include "shell/widgets/table_style.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -282,7 +283,7 @@ void StaffDialogs::buildImport() {
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_preview->setMinimumHeight(260);
-    Theme::styleTable(m_preview);
+    styleTable(m_preview);
 
     layout->addWidget(m_importError);
     layout->addWidget(intro);

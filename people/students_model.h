@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/credentials.h"
+#include "core/records/periods.h"
 #include "core/spreadsheet_reader.h"
 #include "people/bulk_import.h"
 #include "people/promotion_rules.h"

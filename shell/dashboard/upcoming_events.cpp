@@ -3,7 +3,7 @@
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/requests.h"
-#include "shell/kit/reference_lists.h"
+#include "core/records/lists.h"
 #include "shell/theme.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kit/calendar_events.h"
+#include "core/records/calendar.h"
 #include "shell/kit/list_state.h"
 #include "shell/kit/screen_model.h"
 #include "shell/widgets/card.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/fetched.h"
 #include "shell/kit/page_slice.h"
 
 #include <QHash>
@@ -10,21 +11,9 @@
 
 namespace zentrova::kit {
 
-// Where an answer came from: the offline cache marks what it hands out instead of the service.
-struct Origin {
-    bool fromCache = false;
-    QString cachedAt; // ISO 8601, when the cache kept it
-    // The cache held this path only for another query and answered with that (another class's, cycle's
-    // or role's records): not the answer asked for.
-    bool approximate = false;
-};
-
-// Whether a list holds every record: a list whose answer held exactly its limit and announced nothing
-// more may be only the first part (core/list_pages.h).
-struct Coverage {
-    bool partial = false;
-    qsizetype shown = 0; // the records held, when partial
-};
+// Where an answer came from, and whether a list holds every record: the loaders' own words.
+using records::Coverage;
+using records::Origin;
 
 // How far a list that arrives in several pages has come; nothing while it is not loading pages.
 struct PageProgress {

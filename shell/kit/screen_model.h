@@ -17,20 +17,16 @@
 
 namespace zentrova {
 
+struct SectionRecord;
+struct SessionRecord;
+struct TermRecord;
+
 class AppServices;
 
 namespace kit {
 
-// What a typed loader hands back: the records and where they came from.
-template <typename T> struct Fetched {
-    T value;
-    Origin origin;
-    // The loader made sense of an approximate offline answer (kept only what belongs to this query, or
-    // built the answer another way); without it, fetch refuses one.
-    bool approximateUsable = false;
-    // Name it (`.coverage = ...`): a list that may be incomplete.
-    Coverage coverage;
-};
+// What a typed loader hands back (core/records/fetched.h).
+using records::Fetched;
 
 // What a load hands its handler: the records, or the worded failure (with the failure itself, for
 // screens that treat a status such as 404 as an empty answer).
@@ -75,6 +71,11 @@ signals:
 
 protected:
     void commit() { emit changed(); }
+    // Tells the screen only when something changed: `model.changeIf(view.setSearch(text))`.
+    void changeIf(bool changed) {
+        if (changed)
+            commit();
+    }
     // Empties one piece of state (a notice, an alert, an open record) and tells the screen, when it held
     // something: dismissing what is not there paints nothing.
     template <typename T> void clearState(T& field) {
@@ -111,6 +112,31 @@ protected:
     // A write this model queued has left the queue (sent, or discarded): a screen that words its own
     // "will sync" text takes it back here.
     virtual void queuedWriteLeft(const QString& localId) { Q_UNUSED(localId); }
+
+    // The pickers of the screen's dialogs, loaded together: each list replaced when it comes, kept as it
+    // was (without a word) when it fails, then `then` (the forms' starting values). A null list is not
+    // loaded.
+    struct Pickers {
+        QList<SessionRecord>* sessions = nullptr;
+        QList<TermRecord>* terms = nullptr;
+        QList<SectionRecord>* sections = nullptr;
+    };
+    QCoro::Task<> loadPickers(Pickers pickers, std::function<void()> then = {});
+
+    // The gate of a dialog's submit: nothing is sent while busy or closed, or while a field has a problem
+    // (then shown under the fields). True when the write may go; the dialog's last error is cleared.
+    template <typename E>
+    bool readyToSend(DialogState<E>& dialog, E which, QHash<QString, QString> problems, bool busy) {
+        if (busy || !dialog.isOpen(which))
+            return false;
+        if (!problems.isEmpty()) {
+            dialog.problems = std::move(problems);
+            commit();
+            return false;
+        }
+        dialog.error.clear();
+        return true;
+    }
 
     // Awaits `task`, then runs `done` only while the model lives (e.g. clearing a refresh flag).
     QCoro::Task<> after(QCoro::Task<> task, std::function<void()> done);

@@ -1,4 +1,4 @@
-#include "shell/kit/calendar_events.h"
+#include "core/records/calendar.h"
 
 #include <QDateTime>
 #include <QJsonArray>
