@@ -1,6 +1,10 @@
 #include "admin/register.h"
 
+#include "admin/activity_screen.h"
+#include "admin/branches_screen.h"
+#include "admin/calendar_screen.h"
 #include "admin/complaint_screen.h"
+#include "admin/inventory_screen.h"
 #include "admin/notification_screen.h"
 #include "shell/workspace/screen_registry.h"
 
@@ -9,6 +13,10 @@ namespace zentrova {
 void registerAdminScreens(ScreenRegistry& registry, AppServices& services) {
     registry.add(QStringLiteral("notifications"), screenFactory<NotificationScreen>(services));
     registry.add(QStringLiteral("complain"), screenFactory<ComplaintScreen>(services));
+    registry.add(QStringLiteral("inventory"), screenFactory<InventoryScreen>(services));
+    registry.add(QStringLiteral("calendar"), screenFactory<CalendarScreen>(services));
+    registry.add(QStringLiteral("branches"), screenFactory<BranchesScreen>(services));
+    registry.add(QStringLiteral("activity_log"), screenFactory<ActivityScreen>(services));
 }
 
 } // namespace zentrova

@@ -5,7 +5,8 @@ namespace zentrova {
 class AppServices;
 class ScreenRegistry;
 
-// Adds the administration screens (notifications, complaints, ...) to the workspace's registry.
+// Adds the administration screens (notifications, complaints, inventory, school calendar, branches,
+// activity log, ...) to the workspace's registry.
 void registerAdminScreens(ScreenRegistry& registry, AppServices& services);
 
 } // namespace zentrova

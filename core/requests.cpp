@@ -78,6 +78,12 @@ ApiRequest inventory() {
 ApiRequest calendar() {
     return plain("/calendar");
 }
+ApiRequest branchesPage(QueryParams params) {
+    return ApiRequest::get(QStringLiteral("/branches"), std::move(params));
+}
+ApiRequest activityLogPage(QueryParams params) {
+    return ApiRequest::get(QStringLiteral("/activity-logs/school"), std::move(params));
+}
 
 ApiRequest formMasterHistory() {
     return plain("/teacherClass/history");

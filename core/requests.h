@@ -30,6 +30,9 @@ ApiRequest feeTransactions();     // /payment/get-all-school-fees-transaction?li
 ApiRequest expenses();            // /expenses?limit=200
 ApiRequest inventory();           // /inventory?limit=500
 ApiRequest calendar();            // /calendar
+// Lists the service pages itself: one page with its own query (`params` in the screen's order).
+ApiRequest branchesPage(QueryParams params);    // /branches?page&limit[&q]
+ApiRequest activityLogPage(QueryParams params); // /activity-logs/school?page&limit[&module][&status]
 
 // Reads of one screen, by what they name.
 ApiRequest formMasterHistory();                          // /teacherClass/history

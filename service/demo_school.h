@@ -67,4 +67,9 @@ void seedDemoAdmissions(DemoSchool& demo);
 // Pending online payments to verify and the scripted outcome of every Paystack reference.
 void seedDemoFees(DemoSchool& demo);
 
+// Campuses (more than a page of them), events in the weeks ahead, and an audit trail of the last fortnight.
+void seedDemoBranches(DemoSchool& demo);
+void seedDemoCalendar(DemoSchool& demo);
+void seedDemoActivities(DemoSchool& demo);
+
 } // namespace zentrova::service

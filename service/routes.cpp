@@ -18,6 +18,8 @@ void registerAllRoutes(Server& server) {
     registerExpenseRoutes(server);
     registerInventoryRoutes(server);
     registerCalendarRoutes(server);
+    registerBranchRoutes(server);
+    registerActivityRoutes(server);
     registerNotificationRoutes(server);
     registerComplaintRoutes(server);
     registerAdmissionRoutes(server);

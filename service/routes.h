@@ -22,6 +22,8 @@ void registerFeeRoutes(Server& server);          // /schoolfees, /payment
 void registerExpenseRoutes(Server& server);      // /expenses
 void registerInventoryRoutes(Server& server);    // /inventory
 void registerCalendarRoutes(Server& server);     // /calendar
+void registerBranchRoutes(Server& server);       // /branches
+void registerActivityRoutes(Server& server);     // /activity-logs
 void registerNotificationRoutes(Server& server); // /notification
 void registerComplaintRoutes(Server& server);    // /complain
 void registerAdmissionRoutes(Server& server);    // /application, /admission

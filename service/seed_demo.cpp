@@ -58,6 +58,9 @@ public:
         seedDemoResults(demo_);
         seedDemoAdmissions(demo_);
         seedDemoFees(demo_);
+        seedDemoBranches(demo_);
+        seedDemoCalendar(demo_);
+        seedDemoActivities(demo_);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include "accounts.h"
+#include "activity_log.h"
 #include "db.h"
 #include "json_util.h"
 #include "static_files.h"
@@ -450,6 +451,7 @@ Reply Server::runHandler(const Route& route, Call& call, const QString& idempote
         return reply;
     }
     db_.exec("RELEASE handler");
+    recordActivity(call, route.segments, reply);
     if (!idempotencyKey.isEmpty()) {
         Statement st = db_.prepare("INSERT INTO idempotency (key, method, path, status, body, created_at) "
                                    "VALUES (?, ?, ?, ?, ?, ?)");

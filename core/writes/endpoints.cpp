@@ -269,6 +269,22 @@ constexpr std::array kTable{
     Endpoint{Write::FileTicketToSchool, "POST", "/complain/staff-to-school", "general", "CREATE", kAdds, &ticketProbe},
     Endpoint{Write::ReplyToTicket, "POST", "/complain/school/{ticket}/reply", "general", "CREATE", kAdds, nullptr},
     Endpoint{Write::ResolveTicket, "PATCH", "/complain/school/{ticket}/resolve", "general", "UPDATE", kReplaces, nullptr},
+    // Inventory: a restock or an issue moves the stock each time it is applied. No probes here: neither an
+    // item's name nor an event's title and day is unique, so a record found by them proves nothing.
+    Endpoint{Write::CreateInventoryItem, "POST", "/inventory", "general", "CREATE", kAdds, nullptr},
+    Endpoint{Write::EditInventoryItem, "PUT", "/inventory/{item}", "general", "UPDATE", kReplaces, nullptr},
+    Endpoint{Write::RestockInventoryItem, "PATCH", "/inventory/{item}/restock", "general", "UPDATE", kAdds, nullptr},
+    Endpoint{Write::IssueInventoryItem, "PATCH", "/inventory/{item}/issue", "general", "UPDATE", kAdds, nullptr},
+    Endpoint{Write::DeleteInventoryItem, "DELETE", "/inventory/{item}", "general", "DELETE", kReplaces, nullptr},
+    // The school calendar.
+    Endpoint{Write::CreateCalendarEvent, "POST", "/calendar", "general", "CREATE", kAdds, nullptr},
+    Endpoint{Write::EditCalendarEvent, "PUT", "/calendar/{event}", "general", "UPDATE", kReplaces, nullptr},
+    Endpoint{Write::DeleteCalendarEvent, "DELETE", "/calendar/{event}", "general", "DELETE", kReplaces, nullptr},
+    // Branches: the main flag moves to the branch named.
+    Endpoint{Write::CreateBranch, "POST", "/branches", "general", "CREATE", kAdds, nullptr},
+    Endpoint{Write::EditBranch, "PUT", "/branches/{branch}", "general", "UPDATE", kReplaces, nullptr},
+    Endpoint{Write::SetMainBranch, "PATCH", "/branches/{branch}/set-main", "general", "UPDATE", kReplaces, nullptr},
+    Endpoint{Write::DeleteBranch, "DELETE", "/branches/{branch}", "general", "DELETE", kReplaces, nullptr},
 };
 // clang-format on
 
@@ -280,7 +296,7 @@ constexpr bool inOrder() {
     return true;
 }
 static_assert(inOrder(), "one row per write, in the order of the enum");
-static_assert(std::size_t(Write::ResolveTicket) + 1 == kTable.size(), "every write has its row");
+static_assert(std::size_t(Write::DeleteBranch) + 1 == kTable.size(), "every write has its row");
 
 QStringList segmentsOf(const QString& path) {
     QString p = path.section(QLatin1Char('?'), 0, 0);

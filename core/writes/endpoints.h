@@ -66,6 +66,18 @@ enum class Write {
     FileTicketToSchool,
     ReplyToTicket,
     ResolveTicket,
+    CreateInventoryItem,
+    EditInventoryItem,
+    RestockInventoryItem,
+    IssueInventoryItem,
+    DeleteInventoryItem,
+    CreateCalendarEvent,
+    EditCalendarEvent,
+    DeleteCalendarEvent,
+    CreateBranch,
+    EditBranch,
+    SetMainBranch,
+    DeleteBranch,
 };
 
 // The natural key of the records a write makes, read from its body; none when it lacks one.

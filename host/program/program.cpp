@@ -30,6 +30,10 @@
 #include "people/register.h"
 #define ZENTROVA_HAS_PEOPLE 1
 #endif
+#if __has_include("admin/register.h")
+#include "admin/register.h"
+#define ZENTROVA_HAS_ADMIN 1
+#endif
 #if __has_include("finance/register.h")
 #include "finance/register.h"
 #define ZENTROVA_HAS_FINANCE 1

@@ -1,5 +1,7 @@
 #include "shell/dashboard/dashboard_screen.h"
 
+#include "shell/dashboard/upcoming_events.h"
+
 #include "core/app_services.h"
 #include "core/school_store.h"
 #include "shell/dashboard/chart_card.h"
@@ -105,6 +107,7 @@ DashboardScreen::DashboardScreen(AppServices& services, QWidget* parent)
     m_panels->addWidget(buildQuickOperations(), 1);
     figures->addLayout(m_panels);
     figures->addWidget(buildCharts());
+    figures->addWidget(new UpcomingEventsCard(services, m_figures));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(metrics::pageMargin, metrics::pageMargin, metrics::pageMargin,

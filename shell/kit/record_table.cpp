@@ -103,10 +103,11 @@ void RowActionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setFont(Theme::font(TextRole::Body));
     for (qsizetype i = 0; i < rects.size(); ++i) {
         const bool destructive = i < actions.size() && actions.at(i).destructive;
+        const bool disabled = i < actions.size() && actions.at(i).disabled;
         painter->setPen(t.border);
         painter->setBrush(t.surface);
         painter->drawRoundedRect(QRectF(rects.at(i)).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        painter->setPen(destructive ? t.bad.text : t.text);
+        painter->setPen(disabled ? t.textMuted : destructive ? t.bad.text : t.text);
         painter->drawText(rects.at(i), Qt::AlignCenter, texts.at(i));
     }
     painter->restore();
@@ -195,13 +196,19 @@ RecordTable::RecordTable(TableModel* model, QWidget* parent)
             setItemDelegateForColumn(c, new RowActionsDelegate(this));
     }
     auto refit = [this] {
+        if (m_model->settingRows())
+            return; // once, when the whole list is in place
         fitColumns();
         updateGeometry();
     };
     connect(model, &QAbstractItemModel::rowsInserted, this, refit);
     connect(model, &QAbstractItemModel::rowsRemoved, this, refit);
     connect(model, &QAbstractItemModel::modelReset, this, refit);
-    connect(model, &QAbstractItemModel::dataChanged, this, [this] { fitColumns(); });
+    connect(model, &TableModel::rowsSet, this, refit);
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+        if (!m_model->settingRows())
+            fitColumns();
+    });
     // Entering the table lands on a row, so Enter has one to act on.
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& i) { setCurrentIndex(i); });
 }
@@ -243,10 +250,10 @@ void RecordTable::fitColumns() {
         int w = std::max(columns.at(c).minWidth, headerWidth(c));
         int want = 0;
         if (k == TableColumn::Kind::Actions || k == TableColumn::Kind::Chip) {
-            w = std::max(w, sizeHintForColumn(c));
+            w = std::max(w, widestCell(c));
         } else {
             ++shared;
-            want = std::max(0, sizeHintForColumn(c) - w);
+            want = std::max(0, widestCell(c) - w);
         }
         widths << w;
         wants << want;
@@ -279,6 +286,43 @@ void RecordTable::fitColumns() {
         if (columnWidth(c) != widths.at(c))
             setColumnWidth(c, widths.at(c));
     }
+}
+
+int RecordTable::widestCell(int column) const {
+    if (m_cellWidths.size() != m_model->columnCount())
+        m_cellWidths = QList<QHash<QString, int>>(m_model->columnCount());
+    QHash<QString, int>& cache = m_cellWidths[column];
+    if (cache.size() > 20000)
+        cache.clear();
+    const bool actions = m_model->columns().at(column).kind == TableColumn::Kind::Actions;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QAbstractItemDelegate* delegate =
+        itemDelegateForColumn(column) ? itemDelegateForColumn(column) : itemDelegate();
+    int widest = 0;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (isRowHidden(row))
+            continue;
+        const QModelIndex index = m_model->index(row, column);
+        // A cell with a picture of its own is measured each time: its text alone does not say its width.
+        if (index.data(Qt::DecorationRole).isValid()) {
+            widest = std::max(widest, delegate->sizeHint(option, index).width());
+            continue;
+        }
+        const QString shown = actions ? index.data(TableModel::ActionsRole).toStringList().join(QChar(0x1F))
+                                      : index.data(Qt::DisplayRole).toString();
+        auto it = cache.constFind(shown);
+        if (it == cache.cend())
+            it = cache.insert(shown, delegate->sizeHint(option, index).width());
+        widest = std::max(widest, *it);
+    }
+    return widest + (showGrid() ? 1 : 0);
+}
+
+void RecordTable::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_cellWidths.clear();
+    QTableView::changeEvent(event);
 }
 
 bool RecordTable::viewportEvent(QEvent* event) {
@@ -318,6 +362,7 @@ QMenu* RecordTable::actionMenu(int row, QWidget* parent, bool onlyUnderMore) {
         if (onlyUnderMore && !a.underMore)
             continue;
         QAction* action = menu->addAction(m_model->actionName(row, a));
+        action->setEnabled(!a.disabled);
         const QString id = a.id;
         const QString key = m_model->keyAt(row);
         connect(action, &QAction::triggered, this,

@@ -2,6 +2,8 @@
 
 #include "shell/widgets/hover_row_delegate.h"
 
+#include <QHash>
+#include <QList>
 #include <QTableView>
 
 class QMenu;
@@ -67,13 +69,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // A cell cut short shows its whole text as a plain tooltip (its accessible text is whole anyway).
     bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void fitColumns();
+    // The widest cell of a column, as its delegate measures it. Each distinct text is measured once
+    // (until the font or style changes), so re-filtering a long list does not lay out every cell again.
+    int widestCell(int column) const;
     int headerWidth(int column) const;
     void openMenu(int row, const QPoint& globalPos);
 
     TableModel* m_model;
+    mutable QList<QHash<QString, int>> m_cellWidths; // per column: shown text -> measured width
 };
 
 } // namespace zentrova::kit

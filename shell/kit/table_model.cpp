@@ -40,6 +40,8 @@ void TableModel::trigger(int row, const QString& actionId) {
         return;
     for (const RowAction& a : actions(row)) {
         if (a.id == actionId) {
+            if (a.disabled)
+                return;
             emit actionTriggered(actionId, keyAt(row));
             return;
         }

@@ -31,6 +31,8 @@ struct RowAction {
     // The longer title of a short button ("View Full Profile" for "View"): its tooltip, and the words of
     // its menu entry and accessible name. Empty: the text.
     QString title = {};
+    // Shown greyed and never triggered (e.g. "Issue" with nothing in stock).
+    bool disabled = false;
 
     const QString& fullTitle() const { return title.isEmpty() ? text : title; }
 };
@@ -71,9 +73,13 @@ public:
 
     // Emits actionTriggered for the row's action of that id (when the row has it).
     void trigger(int row, const QString& actionId);
+    // While a new list of rows is being laid over the old one (many inserts and removals at once).
+    bool settingRows() const { return m_settingRows; }
 
 signals:
     void actionTriggered(const QString& actionId, const QString& rowKey);
+    // A new list of rows is in place; views fit themselves once, not after each row.
+    void rowsSet();
 
 protected:
     // Values of the Actions column, shared by every table; invalid for a row without actions (the
@@ -82,8 +88,15 @@ protected:
     // A cell's tooltip, shown as text even when it looks like markup.
     static QVariant plainTipData(const QVariant& tip);
 
+    void beginSetRows() { m_settingRows = true; }
+    void endSetRows() {
+        m_settingRows = false;
+        emit rowsSet();
+    }
+
 private:
     QList<TableColumn> m_columns;
+    bool m_settingRows = false;
 };
 
 // Cells read from the record column by column, for RecordTableModel::Spec::cell: each column's text (shown,
@@ -166,6 +179,7 @@ public:
     QString keyAt(int row) const override { return m_spec.key(m_rows.at(row)); }
 
     void setRows(const QList<Row>& next) {
+        beginSetRows();
         // Rows that left, from the end so that the indexes before stay valid.
         QSet<QString> wanted;
         for (const Row& r : next)
@@ -199,6 +213,7 @@ public:
             }
             update(i, next.at(i));
         }
+        endSetRows();
     }
 
 private:

@@ -93,7 +93,7 @@ void TestWriteEndpoints::foundAgain() {
 }
 
 void TestWriteEndpoints::unknownWrites() {
-    QCOMPARE(endpointFor("POST", QStringLiteral("/calendar")), nullptr);
+    QCOMPARE(endpointFor("POST", QStringLiteral("/no-such-family")), nullptr);
     // Another method on a known path, and a known path with one segment too many.
     QCOMPARE(endpointFor("GET", QStringLiteral("/student/create")), nullptr);
     QCOMPARE(endpointFor("POST", QStringLiteral("/student/create/again")), nullptr);
