@@ -1,9 +1,7 @@
 #include "people/bulk_dialogs.h"
 
 #include "core/spreadsheet_template.h"
-#include "people/import_preview_model.h"
 #include "shell/kit/choices.h"
-#include "shell/kit/file_drop_area.h"
 #include "shell/kit/form_field.h"
 #include "shell/kit/list_coverage.h"
 #include "shell/kit/notice_dialog.h"
@@ -15,13 +13,10 @@
 #include "shell/widgets/modal.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace zentrova {
@@ -85,73 +80,17 @@ BulkDialogs::BulkDialogs(StudentsModel& model, QWidget* anchor)
 }
 
 void BulkDialogs::buildBulk() {
-    m_bulk = new Modal(m_anchor, bulk::dialogTitle());
-    m_bulk->setObjectName(QStringLiteral("bulkDialog"));
-    m_bulk->setWide(true);
-    QVBoxLayout* layout = nullptr;
-    QWidget* body = kit::formBody(&layout);
-    m_bulkError = new ErrorBanner(body);
-    m_bulkError->setObjectName(QStringLiteral("bulkError"));
-    auto* intro = new QLabel(bulk::introHtml(), body);
-    intro->setTextFormat(Qt::RichText);
-    intro->setWordWrap(true);
-    intro->setAccessibleName(bulk::introText());
-    m_intro = intro;
-
-    m_template = new QPushButton(QStringLiteral("Download template"), body);
-    m_template->setObjectName(QStringLiteral("bulkTemplate"));
-    m_template->setToolTip(
-        QStringLiteral("A spreadsheet with the columns this import reads and one example row"));
-    Theme::setStyleClass(m_template, QStringLiteral("link"));
-    m_template->setCursor(Qt::PointingHandCursor);
-    auto* templateRow = new QHBoxLayout;
-    templateRow->addWidget(m_template);
-    templateRow->addStretch();
-
-    m_drop = new FileDropArea(
-        QStringLiteral("file-spreadsheet"), QStringLiteral("Click to browse spreadsheet file"),
-        QStringLiteral(".xlsx or .xls files only"), {QStringLiteral("xlsx"), QStringLiteral("xls")}, body);
-    m_drop->setObjectName(QStringLiteral("bulkDropArea"));
-
-    m_previewRows = new ImportPreviewModel(this);
-    m_preview = new QTableView(body);
-    m_preview->setModel(m_previewRows);
-    m_preview->setObjectName(QStringLiteral("bulkPreview"));
-    m_preview->setAccessibleName(QStringLiteral("Students read from the file"));
-    m_preview->setTabKeyNavigation(false);
-    m_preview->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    // The row number is short; the reason a row is not sent needs the room.
-    QHeaderView* columns = m_preview->horizontalHeader();
-    columns->setSectionResizeMode(QHeaderView::Interactive);
-    columns->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    columns->resizeSection(1, 170);
-    columns->resizeSection(2, 130);
-    columns->resizeSection(3, 120);
-    columns->setStretchLastSection(true);
-    m_preview->verticalHeader()->hide();
-    m_preview->setSelectionMode(QAbstractItemView::NoSelection);
-    m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_preview->setMinimumHeight(280);
-    Theme::styleTable(m_preview);
-
-    layout->addWidget(m_bulkError);
-    layout->addWidget(intro);
-    layout->addLayout(templateRow);
-    layout->addWidget(m_drop);
-    layout->addWidget(m_preview);
-    m_bulk->setBody(body);
-
-    kit::addCancelButton(m_bulk);
-    m_clear = m_bulk->addButton(QStringLiteral("Clear"));
-    m_clear->setObjectName(QStringLiteral("bulkClear"));
-    m_import = kit::addSubmitButton(m_bulk, QString(), QStringLiteral("bulkImport"));
-
-    connect(m_bulk, &Modal::closeRequested, this, [this] { m_model.closeDialog(Dialog::Bulk); });
-    connect(m_drop, &FileDropArea::clicked, this, &BulkDialogs::browse);
-    connect(m_drop, &FileDropArea::fileDropped, &m_model, &StudentsModel::readImportFile);
-    connect(m_template, &QPushButton::clicked, this, &BulkDialogs::saveTemplate);
-    connect(m_clear, &QPushButton::clicked, &m_model, &StudentsModel::clearImportRows);
-    connect(m_import, &QPushButton::clicked, this, [this] { m_model.submitBulk(); });
+    m_bulk = new kit::ImportDialog(
+        {bulk::dialogTitle(), QStringLiteral("bulk"), bulk::introHtml(), bulk::introText(),
+         QStringLiteral("A spreadsheet with the columns this import reads and one "
+                        "example row"),
+         QStringLiteral("Students read from the file"), bulk::previewColumns(), QStringLiteral("Problem")},
+        m_anchor);
+    connect(m_bulk, &kit::ImportDialog::closeRequested, this, [this] { m_model.closeDialog(Dialog::Bulk); });
+    connect(m_bulk, &kit::ImportDialog::fileChosen, &m_model, &StudentsModel::readImportFile);
+    connect(m_bulk, &kit::ImportDialog::templateRequested, this, &BulkDialogs::saveTemplate);
+    connect(m_bulk, &kit::ImportDialog::clearRequested, &m_model, &StudentsModel::clearImportRows);
+    connect(m_bulk, &kit::ImportDialog::submitRequested, this, [this] { m_model.submitBulk(); });
 }
 
 void BulkDialogs::buildPromote() {
@@ -249,16 +188,7 @@ void BulkDialogs::buildGraduate() {
 }
 
 void BulkDialogs::browse() {
-    if (m_chooser)
-        return;
-    // Not the blocking static helper: the event loop keeps running while the chooser is open.
-    m_chooser = new QFileDialog(m_bulk->window(), QStringLiteral("Choose a spreadsheet"), QString(),
-                                QStringLiteral("Spreadsheets (*.xlsx *.xls)"));
-    m_chooser->setAttribute(Qt::WA_DeleteOnClose);
-    m_chooser->setFileMode(QFileDialog::ExistingFile);
-    m_chooser->setAcceptMode(QFileDialog::AcceptOpen);
-    connect(m_chooser, &QFileDialog::fileSelected, &m_model, &StudentsModel::readImportFile);
-    m_chooser->open();
+    m_bulk->browse();
 }
 
 void BulkDialogs::saveTemplate() {
@@ -284,20 +214,17 @@ void BulkDialogs::render() {
 // A closed dialog is left as it was: the directory re-renders on every keystroke, and a dialog is brought
 // up to date when it opens.
 void BulkDialogs::renderBulk(const StudentsModel::State& s) {
-    const bool open = s.dialog.isOpen(Dialog::Bulk);
-    if (!open) {
-        m_bulk->setOpen(false);
-        if (m_chooser)
-            m_chooser->close();
+    if (!s.dialog.isOpen(Dialog::Bulk)) {
+        m_bulk->render({});
         return;
     }
     // The example class is one of this school's, as in the template.
     const QString example = bulk::exampleClass(s.classes);
-    if (m_intro->accessibleName() != bulk::introText(example)) {
-        m_intro->setText(bulk::introHtml(example));
-        m_intro->setAccessibleName(bulk::introText(example));
+    m_bulk->setIntro(bulk::introHtml(example), bulk::introText(example));
+    if (s.importRows != m_shownRows) {
+        m_shownRows = s.importRows;
+        m_bulk->setRows(bulk::previewRows(m_shownRows));
     }
-    const bool parsed = !s.importRows.isEmpty();
     const int kept = int(bulk::keptRows(s.importRows).size());
     QString error = s.dialog.error;
     for (const QString& e : s.importErrors)
@@ -305,19 +232,7 @@ void BulkDialogs::renderBulk(const StudentsModel::State& s) {
     // What is left out is said, not dropped quietly.
     if (const QString dropped = bulk::droppedText(int(s.importRows.size()) - kept); !dropped.isEmpty())
         error = error.isEmpty() ? dropped : error + QStringLiteral("\n") + dropped;
-    m_bulkError->setMessage(error);
-    m_drop->setVisible(!parsed);
-    m_preview->setVisible(parsed);
-    m_clear->setVisible(parsed);
-    m_import->setVisible(parsed);
-    m_previewRows->setRows(s.importRows);
-    const QString submit = bulk::submitText(kept);
-    if (!m_import->isBusy())
-        m_import->setText(submit);
-    m_import->setAccessibleName(submit);
-    m_import->setBusy(s.saving);
-    m_clear->setEnabled(!s.saving);
-    m_bulk->setOpen(true);
+    m_bulk->render({true, error, !s.importRows.isEmpty(), bulk::submitText(kept), s.saving, true});
 }
 
 void BulkDialogs::renderPromote(const StudentsModel::State& s) {

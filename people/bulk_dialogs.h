@@ -1,6 +1,7 @@
 #pragma once
 
 #include "people/students_model.h"
+#include "shell/kit/import_dialog.h"
 
 #include <QList>
 #include <QObject>
@@ -8,11 +9,9 @@
 #include <QString>
 
 class QComboBox;
-class QFileDialog;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QTableView;
 class QWidget;
 
 namespace zentrova {
@@ -20,7 +19,6 @@ namespace zentrova {
 class BusyButton;
 class ErrorBanner;
 class FileDropArea;
-class ImportPreviewModel;
 class Modal;
 class NoticeDialog;
 
@@ -41,14 +39,14 @@ public:
     // Asks where to save the import template and writes it there.
     void saveTemplate();
 
-    Modal* bulkModal() const { return m_bulk; }
-    FileDropArea* dropArea() const { return m_drop; }
-    QTableView* preview() const { return m_preview; }
-    ImportPreviewModel* previewModel() const { return m_previewRows; }
-    ErrorBanner* bulkError() const { return m_bulkError; }
-    QPushButton* templateButton() const { return m_template; }
-    QPushButton* clearButton() const { return m_clear; }
-    BusyButton* importButton() const { return m_import; }
+    Modal* bulkModal() const { return m_bulk->modal(); }
+    FileDropArea* dropArea() const { return m_bulk->dropArea(); }
+    kit::ImportPreview* preview() const { return m_bulk->preview(); }
+    kit::ImportPreviewModel* previewModel() const { return m_bulk->preview()->rows(); }
+    ErrorBanner* bulkError() const { return m_bulk->error(); }
+    QPushButton* templateButton() const { return m_bulk->templateButton(); }
+    QPushButton* clearButton() const { return m_bulk->clearButton(); }
+    BusyButton* importButton() const { return m_bulk->submitButton(); }
 
     Modal* promoteModal() const { return m_promote; }
     QComboBox* promoteFrom() const { return m_from; }
@@ -78,16 +76,8 @@ private:
     StudentsModel& m_model;
     QWidget* m_anchor;
 
-    Modal* m_bulk = nullptr;
-    ErrorBanner* m_bulkError = nullptr;
-    QLabel* m_intro = nullptr;
-    FileDropArea* m_drop = nullptr;
-    QTableView* m_preview = nullptr;
-    ImportPreviewModel* m_previewRows = nullptr;
-    QPushButton* m_template = nullptr;
-    QPushButton* m_clear = nullptr;
-    BusyButton* m_import = nullptr;
-    QPointer<QFileDialog> m_chooser;
+    kit::ImportDialog* m_bulk = nullptr;
+    QList<bulk::ImportRow> m_shownRows;
 
     Modal* m_promote = nullptr;
     QComboBox* m_from = nullptr;

@@ -2,8 +2,8 @@
 
 #include "core/credentials.h"
 #include "people/staff_records.h"
-#include "shell/kit/list_state.h"
-#include "shell/kit/screen_model.h"
+#include "shell/kit/accounts_model.h"
+#include "shell/kit/list_view.h"
 
 #include <QHash>
 #include <QList>
@@ -14,14 +14,35 @@
 
 namespace zentrova {
 
+class ApiClient;
+class AuthStore;
+
+namespace staff {
+// What the directory's search and role filter keep.
+bool keeps(const StaffMember& m, const kit::ListView<StaffMember>& view);
+} // namespace staff
+
 // The staff directory: the loaded list with search, role filter and pager; the editor (with delegated
 // permissions on create), status changes and password resets with the hand-over of new sign-in details,
 // the spreadsheet import and export. What a manager outside the leadership may touch follows
 // staff::mayManage; the model holds to it as well as the screen.
-class StaffModel : public kit::ScreenModel {
+class StaffModel : public kit::AccountsModel<StaffMember> {
     Q_OBJECT
 public:
     enum class Dialog { Editor, Import };
+
+    // What the model uses: the kit's services, the API client (the status change) and the session (the
+    // signed-in user's reach).
+    struct Services {
+        kit::ScreenServices screen;
+        ApiClient* api;
+        const AuthStore* auth;
+        Services(kit::ScreenServices base, ApiClient& client, const AuthStore& session)
+            : screen(base)
+            , api(&client)
+            , auth(&session) {}
+        Services(AppServices& app); // NOLINT(google-explicit-constructor)
+    };
 
     struct EditorForm {
         QString firstName;
@@ -36,11 +57,9 @@ public:
     };
 
     struct State {
-        kit::ListState<StaffMember> staff;
+        kit::ListView<StaffMember> staff{[](const StaffMember& m) { return m.id; }, zentrova::staff::keeps,
+                                         9};
         bool refreshing = false;
-        QString search;
-        QString roleFilter = QString::fromLatin1(staff::kAll);
-        kit::ClientPager pager{1, 9};
 
         kit::DialogState<Dialog> dialog;
         bool saving = false; // the editor's and the import's writes
@@ -49,14 +68,8 @@ public:
         std::optional<StaffMember> profile;
 
         kit::ConfirmState<StaffMember> toggle;
-        kit::ConfirmState<StaffMember> reset;
 
         QList<StaffImportRow> importRows;
-
-        QString notice;              // the green banner
-        QList<HandoverRow> handover; // new sign-in details, until their dialog closes
-        QString alertTitle;
-        QString alert;
     };
 
     static constexpr const char* kFirstNameField = "firstName";
@@ -65,7 +78,7 @@ public:
     static constexpr const char* kEmailField = "email";
     static constexpr const char* kPhoneField = "phoneNumber";
 
-    explicit StaffModel(AppServices& services, QObject* parent = nullptr);
+    explicit StaffModel(Services services, QObject* parent = nullptr);
 
     const State& state() const { return m_state; }
 
@@ -79,9 +92,8 @@ public:
     void setPage(int page);
     void setPageSize(int pageSize);
 
-    QList<StaffMember> filteredStaff() const;
-    QList<StaffMember> pageStaff() const { return m_state.pager.slice(filteredStaff()); }
-    const StaffMember* member(const QString& id) const;
+    QList<StaffMember> filteredStaff() const { return m_state.staff.visible(); }
+    const StaffMember* member(const QString& id) const { return m_state.staff.find(id); }
 
     // The signed-in user's reach, read from the session each time.
     bool isRestricted() const;
@@ -104,14 +116,9 @@ public:
 
     // Refused at once while offline; otherwise asks first, and confirmReset sends it.
     void askReset(const QString& id);
-    void cancelReset();
-    QCoro::Task<bool> confirmReset();
 
     void openProfile(const QString& id);
     void closeProfile();
-    void closeHandover();
-    void dismissNotice();
-    void dismissAlert();
 
     // The import dialog opens empty; a closed one keeps its rows until then.
     void openImport();
@@ -132,9 +139,11 @@ public:
     static MutationDescriptor importWrite(const QList<StaffImportRow>& rows);
 
 private:
-    void showAlert(const QString& title, const QString& text);
+    kit::ResetCall resetCall(const StaffMember& m) const override;
     bool manageable(const QString& id) const;
 
+    ApiClient* m_api;
+    const AuthStore* m_auth;
     State m_state;
 };
 

@@ -12,7 +12,6 @@
 #include "shell/widgets/banner.h"
 #include "shell/widgets/card.h"
 #include "shell/widgets/pagination.h"
-#include "shell/workspace/icon_spin.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -61,17 +60,8 @@ StaffScreen::StaffScreen(AppServices& services, const QString& tabId, QWidget* p
     connect(m_frame, &kit::ScreenFrame::refreshRequested, this, [this] { m_model->refresh(); });
 
     // The green notice stays until it is closed or replaced.
-    m_noticeClose = new QPushButton(m_frame->noticeBanner());
-    m_noticeClose->setObjectName(QStringLiteral("staffNoticeClose"));
-    m_noticeClose->setAccessibleName(QStringLiteral("Dismiss notice"));
-    m_noticeClose->setToolTip(QStringLiteral("Dismiss"));
-    Theme::setStyleClass(m_noticeClose, QStringLiteral("icon"));
-    m_noticeClose->setCursor(Qt::PointingHandCursor);
-    new IconSpin(m_noticeClose, QStringLiteral("x"), metrics::iconSmall,
-                 [](const ThemeTokens& t) { return t.good.text; });
-    if (auto* row = qobject_cast<QBoxLayout*>(m_frame->noticeBanner()->layout()))
-        row->addWidget(m_noticeClose);
-    connect(m_noticeClose, &QPushButton::clicked, m_model, &StaffModel::dismissNotice);
+    m_frame->noticeBanner()->setClosable(true);
+    connect(m_frame->noticeBanner(), &Banner::closeRequested, m_model, &StaffModel::dismissNotice);
 
     m_frame->addBar(buildFilterBar());
     m_frame->setLoadingText(staff::loadingText());
@@ -133,20 +123,22 @@ void StaffScreen::render() {
     m_frame->setRefreshing(s.staff.loading || s.refreshing);
     m_frame->setCount(QStringLiteral("%1 Personnel").arg(s.staff.items.size()));
     m_frame->setOrigin(s.staff.origin);
-    m_frame->setNotice(s.notice);
+    m_frame->setNotice(m_model->notice());
     m_frame->setUnavailable(s.staff.unavailableOffline ? s.staff.error : QString());
     m_frame->setError(s.staff.error);
     m_frame->setCoverage(s.staff.coverage);
     m_frame->setProgress(s.staff.progress);
-    kit::setTextIfChanged(m_search, s.search);
-    choices::select(m_roleFilter, s.roleFilter);
+    kit::setTextIfChanged(m_search, s.staff.search);
+    const QString role = s.staff.filter(QStringLiteral("role"));
+    choices::select(m_roleFilter, role.isEmpty() ? QString::fromLatin1(staff::kAll) : role);
 
-    const QList<StaffMember> shown = m_model->filteredStaff();
+    const QList<StaffMember> shown = s.staff.visible();
+    const kit::ClientPager& pager = s.staff.pager;
     // The pager rebuilds its choices on every call: only when what it shows changed.
-    const std::array<int, 3> pagerState{s.pager.page, int(shown.size()), s.pager.pageSize};
+    const std::array<int, 3> pagerState{pager.page, int(shown.size()), pager.pageSize};
     if (pagerState != m_pagerState) {
         m_pagerState = pagerState;
-        m_frame->pager()->setState(s.pager.page, int(shown.size()), s.pager.pageSize);
+        m_frame->pager()->setState(pager.page, int(shown.size()), pager.pageSize);
     }
     if (s.staff.loading) {
         m_frame->showState(kit::ScreenFrame::Shown::Loading);
@@ -154,7 +146,7 @@ void StaffScreen::render() {
         m_frame->showState(kit::ScreenFrame::Shown::Empty);
     } else {
         m_frame->showState(kit::ScreenFrame::Shown::Content);
-        renderCards(s.pager.slice(shown));
+        renderCards(pager.slice(shown));
     }
     m_dialogs->render();
 }
@@ -203,6 +195,10 @@ void StaffScreen::layoutCards() {
 void StaffScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutCards();
+}
+
+QPushButton* StaffScreen::noticeClose() const {
+    return m_frame->noticeBanner()->closeButton();
 }
 
 QList<StaffCard*> StaffScreen::cards() const {

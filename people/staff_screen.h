@@ -36,7 +36,7 @@ public:
     QPushButton* addButton() const { return m_add; }
     QPushButton* exportButton() const { return m_export; }
     QPushButton* importButton() const { return m_import; }
-    QPushButton* noticeClose() const { return m_noticeClose; }
+    QPushButton* noticeClose() const;
     // The cards of the current page, in order.
     QList<StaffCard*> cards() const;
 
@@ -66,7 +66,6 @@ private:
     QPushButton* m_add = nullptr;
     QPushButton* m_export = nullptr;
     QPushButton* m_import = nullptr;
-    QPushButton* m_noticeClose = nullptr;
 };
 
 } // namespace zentrova

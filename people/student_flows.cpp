@@ -1,7 +1,6 @@
 // The students screen's flows over many students at once: bulk admission, promotion and graduation.
 #include "people/students_model.h"
 
-#include "core/app_services.h"
 #include "core/school_store.h"
 
 #include <QJsonArray>
@@ -106,16 +105,16 @@ QCoro::Task<bool> StudentsModel::submitBulk() {
             }
             // The dashboard counts what the service admitted, once; a queued import counts nothing yet.
             const int added = r.sent() ? admittedCount(r.data, sent) : 0;
-            services().school().addStudentCount(added, true);
+            m_school->addStudentCount(added, true);
             m_state.dialog.close(Dialog::Bulk);
             m_state.importRows.clear();
             if (r.queued()) {
                 // A replay later hands its answer to nobody: the new passwords are never kept on disk.
-                m_state.notice = bulk::queuedText();
+                setNotice(bulk::queuedText());
                 return;
             }
-            m_state.notice = bulk::admittedNotice(added, sent, all);
-            m_state.handover = extractCredentials(r.data);
+            setNotice(bulk::admittedNotice(added, sent, all));
+            handOver(extractCredentials(r.data));
         },
         [this] { return loadStudents(true); });
     const kit::WriteResult result = co_await sending;
@@ -256,7 +255,7 @@ QCoro::Task<bool> StudentsModel::confirmGraduate() {
             }
             m_state.dialog.close(Dialog::Graduate);
             m_state.graduation.unticked.clear();
-            m_state.notice = r.queued() ? graduation::queuedText() : graduation::doneText(count);
+            setNotice(r.queued() ? graduation::queuedText() : graduation::doneText(count));
         },
         [this] { return loadStudents(true); });
     const kit::WriteResult result = co_await sending;

@@ -86,13 +86,20 @@ bool filled(const QString& s) {
 
 } // namespace
 
-StudentsModel::StudentsModel(AppServices& services, QObject* parent)
-    : ScreenModel(services, parent) {
+StudentsModel::Services::Services(AppServices& app)
+    : Services(app, app.api(), app.offlineCache(), app.school()) {}
+
+StudentsModel::StudentsModel(Services services, QObject* parent)
+    : AccountsModel(services.screen, parent)
+    , m_api(services.api)
+    , m_cache(services.cache)
+    , m_school(services.school) {
+    ownNotices();
     followConnection([this] { return refresh(); });
 }
 
 QCoro::Task<> StudentsModel::load() {
-    ApiClient* api = &services().api();
+    ApiClient* api = m_api;
     const kit::MessagePolicy quiet; // a failed picker list leaves it empty
     QCoro::Task<> list = loadStudents(false);
     QCoro::Task<> arms = fetch<QList<ClassArm>>(QString::fromLatin1("classes"), lists::classes(api), quiet,
@@ -111,12 +118,10 @@ QCoro::Task<> StudentsModel::loadStudents(bool silent) {
     m_state.students.error.clear();
     commit();
     return fetch<QList<StudentRecord>>(
-        QStringLiteral("students"),
-        studentList(&services().api(), &services().offlineCache(), progressInto(&m_state.students.progress)),
+        QStringLiteral("students"), studentList(m_api, m_cache, progressInto(&m_state.students.progress)),
         kit::MessagePolicy::load(QStringLiteral("Failed to load students.")).ownWordsWithoutAnswer(),
         [this](kit::Loaded<QList<StudentRecord>> r) {
             kit::take(m_state.students, std::move(r));
-            refilter();
             if (m_state.profile) {
                 const StudentRecord* s = student(m_state.profile->id);
                 m_state.profile = s ? std::optional<StudentRecord>(*s) : std::nullopt;
@@ -131,80 +136,30 @@ QCoro::Task<> StudentsModel::refresh() {
 }
 
 void StudentsModel::setSearch(const QString& search) {
-    if (m_state.search == search)
-        return;
-    const bool narrowing = search.toLower().startsWith(m_state.search.toLower());
-    m_state.search = search;
-    m_state.pager.page = 1;
-    refilter(narrowing);
-    commit();
+    if (m_state.students.setSearch(search))
+        commit();
 }
 
 void StudentsModel::setClassFilter(const QString& classId) {
-    if (m_state.classFilter == classId)
-        return;
-    m_state.classFilter = classId;
-    m_state.pager.page = 1;
-    refilter();
-    commit();
+    if (m_state.students.setFilter(QStringLiteral("class"),
+                                   classId == QLatin1String(students::kAll) ? QString() : classId))
+        commit();
 }
 
 void StudentsModel::setGenderFilter(const QString& gender) {
-    if (m_state.genderFilter == gender)
-        return;
-    m_state.genderFilter = gender;
-    m_state.pager.page = 1;
-    refilter();
-    commit();
+    if (m_state.students.setFilter(QStringLiteral("gender"),
+                                   gender == QLatin1String(students::kAll) ? QString() : gender))
+        commit();
 }
 
 void StudentsModel::setPage(int page) {
-    if (m_state.pager.setPage(page))
+    if (m_state.students.setPage(page))
         commit();
 }
 
 void StudentsModel::setPageSize(int pageSize) {
-    if (m_state.pager.setPageSize(pageSize))
+    if (m_state.students.setPageSize(pageSize))
         commit();
-}
-
-void StudentsModel::refilter(bool narrowing) {
-    const QString needle = m_state.search.toLower();
-    const QList<StudentRecord>& list = m_state.students.items;
-    const auto keep = [&](qsizetype i) {
-        return students::matches(list.at(i), needle, m_state.classFilter, m_state.genderFilter);
-    };
-    if (narrowing) {
-        m_shown.removeIf([&keep](qsizetype i) { return !keep(i); });
-        return;
-    }
-    m_shown.clear();
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (keep(i))
-            m_shown.append(i);
-    }
-}
-
-QList<StudentRecord> StudentsModel::filteredStudents() const {
-    QList<StudentRecord> out;
-    out.reserve(m_shown.size());
-    for (const qsizetype i : m_shown)
-        out.append(m_state.students.items.at(i));
-    return out;
-}
-
-QList<StudentRecord> StudentsModel::pageStudents() const {
-    QList<StudentRecord> out;
-    for (const qsizetype i : m_state.pager.slice(m_shown))
-        out.append(m_state.students.items.at(i));
-    return out;
-}
-
-const StudentRecord* StudentsModel::student(const QString& id) const {
-    const QList<StudentRecord>& list = m_state.students.items;
-    const auto it =
-        std::find_if(list.cbegin(), list.cend(), [&id](const StudentRecord& s) { return s.id == id; });
-    return it == list.cend() ? nullptr : &*it;
 }
 
 void StudentsModel::openEnrol() {
@@ -305,12 +260,12 @@ QCoro::Task<bool> StudentsModel::submitEnrol() {
                 m_state.dialog.error = r.error;
                 return;
             }
-            services().school().incrementStudentCount(true);
+            m_school->incrementStudentCount(true);
             m_state.dialog.close(Dialog::Enrol);
             if (r.queued())
-                m_state.notice = students::queuedEnrolmentText();
+                setNotice(students::queuedEnrolmentText());
             else
-                m_state.handover = extractCredentials(r.data, fallback);
+                handOver(extractCredentials(r.data, fallback));
             // Gender and class arm stay for the next student.
             EnrolForm next;
             next.gender = m_state.enrolForm.gender;
@@ -367,48 +322,15 @@ QCoro::Task<bool> StudentsModel::toggleStatus(QString studentId) {
 }
 
 void StudentsModel::askReset(const QString& studentId) {
-    const StudentRecord* s = student(studentId);
-    if (!s || m_state.resetting)
-        return;
-    // Nothing to ask about while the program knows it is offline.
-    if (services().school().state().isOfflineMode) {
-        showAlert(QStringLiteral("Offline"), students::offlineResetText());
-        commit();
-        return;
-    }
-    m_state.resetCandidate = *s;
-    commit();
+    if (const StudentRecord* s = student(studentId))
+        askResetFor(*s, students::offlineResetText());
 }
 
-void StudentsModel::cancelReset() {
-    if (!m_state.resetCandidate || m_state.resetting)
-        return;
-    m_state.resetCandidate.reset();
-    commit();
-}
-
-QCoro::Task<bool> StudentsModel::confirmReset() {
-    if (!m_state.resetCandidate)
-        co_return false;
-    const StudentRecord s = *m_state.resetCandidate;
-    const CredentialFallback fallback{s.firstName + QLatin1Char(' ') + s.lastName, s.registrationNumber};
-    kit::Write w{resetWrite(s.id),
-                 kit::MessagePolicy::write(QString::fromLatin1("Could not reset the password."))
-                     .ownWordsWithoutAnswer(),
-                 &m_state.resetting};
-    QCoro::Task<kit::WriteResult> sending = write(std::move(w), [this, fallback](const kit::WriteResult& r) {
-        m_state.resetCandidate.reset();
-        if (r.refused()) {
-            showAlert(QString::fromLatin1("Password not reset"), r.error);
-            return;
-        }
-        ResetHandover given = resetHandover(r.data, fallback);
-        m_state.handover = std::move(given.rows);
-        if (!given.notice.isEmpty())
-            m_state.notice = given.notice;
-    });
-    const kit::WriteResult result = co_await sending;
-    co_return result.sent();
+kit::ResetCall StudentsModel::resetCall(const StudentRecord& s) const {
+    return {
+        resetWrite(s.id),
+        kit::MessagePolicy::write(QStringLiteral("Could not reset the password.")).ownWordsWithoutAnswer(),
+        CredentialFallback{s.firstName + QLatin1Char(' ') + s.lastName, s.registrationNumber}};
 }
 
 void StudentsModel::openProfile(const QString& studentId) {
@@ -421,23 +343,6 @@ void StudentsModel::openProfile(const QString& studentId) {
 
 void StudentsModel::closeProfile() {
     clearState(m_state.profile);
-}
-
-void StudentsModel::closeHandover() {
-    clearState(m_state.handover);
-}
-
-void StudentsModel::dismissNotice() {
-    clearState(m_state.notice);
-}
-
-void StudentsModel::showAlert(const QString& title, const QString& text) {
-    m_state.alertTitle = title;
-    m_state.alert = text;
-}
-
-void StudentsModel::dismissAlert() {
-    clearState(m_state.alert);
 }
 
 MutationDescriptor StudentsModel::enrolWrite(const EnrolForm& f, const QList<ClassArm>& arms) {
@@ -500,6 +405,14 @@ MutationDescriptor StudentsModel::resetWrite(const QString& studentId) {
 }
 
 namespace students {
+
+bool keeps(const StudentRecord& s, const kit::ListView<StudentRecord>& view) {
+    const auto chosen = [&view](const char* name) {
+        const QString value = view.filter(QString::fromLatin1(name));
+        return value.isEmpty() ? QString::fromLatin1(kAll) : value;
+    };
+    return matches(s, view.search.toLower(), chosen("class"), chosen("gender"));
+}
 
 QString title() {
     return QStringLiteral("Student Directory");

@@ -5,8 +5,8 @@
 #include "people/bulk_import.h"
 #include "people/promotion_rules.h"
 #include "people/student_records.h"
-#include "shell/kit/list_state.h"
-#include "shell/kit/screen_model.h"
+#include "shell/kit/accounts_model.h"
+#include "shell/kit/list_view.h"
 
 #include <QHash>
 #include <QList>
@@ -17,13 +17,36 @@
 
 namespace zentrova {
 
+class ApiClient;
+class OfflineCache;
+
+namespace students {
+// What the directory's search and its class and gender filters keep.
+bool keeps(const StudentRecord& s, const kit::ListView<StudentRecord>& view);
+} // namespace students
+
 // The students directory: the loaded list with search, class and gender filters and pager; enrolment with
 // the hand-over of the new sign-in details, edits, status changes, portal password resets and the profile;
 // and the flows over many students: bulk admission from a spreadsheet, promotion and graduation.
-class StudentsModel : public kit::ScreenModel {
+class StudentsModel : public kit::AccountsModel<StudentRecord> {
     Q_OBJECT
 public:
     enum class Dialog { Enrol, Edit, Bulk, Promote, Graduate };
+
+    // What the model uses: the kit's services, the API client, the offline cache (the directory's own
+    // copy) and the school (its student count).
+    struct Services {
+        kit::ScreenServices screen;
+        ApiClient* api;
+        OfflineCache* cache;
+        SchoolStore* school;
+        Services(kit::ScreenServices base, ApiClient& client, OfflineCache& offline, SchoolStore& store)
+            : screen(base)
+            , api(&client)
+            , cache(&offline)
+            , school(&store) {}
+        Services(AppServices& app); // NOLINT(google-explicit-constructor)
+    };
 
     struct EnrolForm {
         QString firstName;
@@ -53,14 +76,11 @@ public:
     };
 
     struct State {
-        kit::ListState<StudentRecord> students;
+        kit::ListView<StudentRecord> students{[](const StudentRecord& s) { return s.id; },
+                                              zentrova::students::keeps, 10};
         QList<ClassArm> classes;
         QList<SessionRecord> sessions;
         bool refreshing = false;
-        QString search;
-        QString classFilter = QString::fromLatin1(students::kAll);
-        QString genderFilter = QString::fromLatin1(students::kAll);
-        kit::ClientPager pager{1, 10};
 
         kit::DialogState<Dialog> dialog;
         bool saving = false; // enrolment, edit and bulk admission
@@ -70,8 +90,6 @@ public:
         std::optional<StudentRecord> profile;
 
         bool statusSaving = false;
-        std::optional<StudentRecord> resetCandidate; // asked about in the confirmation
-        bool resetting = false;
 
         QList<bulk::ImportRow> importRows; // parsed from the chosen sheet
         QStringList importErrors;          // the service's per-row problems of a refused admission
@@ -81,11 +99,6 @@ public:
         graduation::Form graduation;
         bool graduating = false;
         bool graduationAsking = false; // the question is on screen
-
-        QString notice;              // the green banner
-        QList<HandoverRow> handover; // new sign-in details, until their dialog closes
-        QString alertTitle;
-        QString alert;
     };
 
     static constexpr const char* kFirstNameField = "firstName";
@@ -98,7 +111,7 @@ public:
     static constexpr const char* kGuardianField = "guardian";
     static constexpr const char* kRelationshipField = "relationship";
 
-    explicit StudentsModel(AppServices& services, QObject* parent = nullptr);
+    explicit StudentsModel(Services services, QObject* parent = nullptr);
 
     const State& state() const { return m_state; }
 
@@ -114,11 +127,8 @@ public:
     void setPage(int page);
     void setPageSize(int pageSize);
 
-    // The filter is applied once per change of the list or the filters, not on every read.
-    QList<StudentRecord> filteredStudents() const;
-    int filteredCount() const { return int(m_shown.size()); }
-    QList<StudentRecord> pageStudents() const;
-    const StudentRecord* student(const QString& id) const;
+    QList<StudentRecord> filteredStudents() const { return m_state.students.visible(); }
+    const StudentRecord* student(const QString& id) const { return m_state.students.find(id); }
 
     void openEnrol();
     void openEdit(const QString& studentId);
@@ -132,10 +142,8 @@ public:
     // Without confirmation: active becomes inactive, every other status active.
     QCoro::Task<bool> toggleStatus(QString studentId);
 
-    // Refused at once while offline; otherwise asks first (resetCandidate), and confirmReset sends it.
+    // Refused at once while offline; otherwise asks first, and confirmReset sends it.
     void askReset(const QString& studentId);
-    void cancelReset();
-    QCoro::Task<bool> confirmReset();
 
     // Bulk admission.
     void openBulk();
@@ -167,9 +175,6 @@ public:
 
     void openProfile(const QString& studentId);
     void closeProfile();
-    void closeHandover();
-    void dismissNotice();
-    void dismissAlert();
 
     // The filtered list, all pages, as the roster workbook.
     SpreadsheetTable exportTable() const { return students::rosterTable(filteredStudents()); }
@@ -184,12 +189,12 @@ public:
     static MutationDescriptor resetWrite(const QString& studentId);
 
 private:
-    void showAlert(const QString& title, const QString& text);
-    // `narrowing`: only the search text grew, so only the students shown so far can still match.
-    void refilter(bool narrowing = false);
+    kit::ResetCall resetCall(const StudentRecord& s) const override;
 
+    ApiClient* m_api;
+    OfflineCache* m_cache;
+    SchoolStore* m_school;
     State m_state;
-    QList<qsizetype> m_shown; // indexes into the list of the students the filters let through
 };
 
 namespace students {

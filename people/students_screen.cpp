@@ -226,28 +226,33 @@ void StudentsScreen::render() {
     m_frame->setCount(QStringLiteral("%1 Total").arg(s.students.items.size()));
     m_frame->setOrigin(s.students.origin);
     m_frame->offlineNotice()->setText(students::cachedText());
-    m_frame->setNotice(s.notice);
+    m_frame->setNotice(m_model->notice());
     m_frame->setUnavailable(s.students.unavailableOffline ? s.students.error : QString());
     m_frame->setError(s.students.error);
     m_frame->setCoverage(s.students.coverage);
     m_frame->setProgress(s.students.progress);
-    kit::setTextIfChanged(m_search, s.search);
+    kit::setTextIfChanged(m_search, s.students.search);
     QList<choices::Entry> arms{{QStringLiteral("All Classes"), QString::fromLatin1(students::kAll)}};
     for (const ClassArm& arm : s.classes)
         arms.append({students::armLabel(arm), arm.id});
     choices::setEntries(m_classFilter, QString(), arms);
-    choices::select(m_classFilter, s.classFilter);
-    choices::select(m_genderFilter, s.genderFilter);
+    const auto chosen = [&s](const QString& filter) {
+        const QString value = s.students.filter(filter);
+        return value.isEmpty() ? QString::fromLatin1(students::kAll) : value;
+    };
+    choices::select(m_classFilter, chosen(QStringLiteral("class")));
+    choices::select(m_genderFilter, chosen(QStringLiteral("gender")));
 
-    const int shown = m_model->filteredCount();
-    m_frame->pager()->setState(s.pager.page, shown, s.pager.pageSize);
+    const QList<StudentRecord> shown = s.students.visible();
+    const kit::ClientPager& pager = s.students.pager;
+    m_frame->pager()->setState(pager.page, int(shown.size()), pager.pageSize);
     if (s.students.loading) {
         m_frame->showState(kit::ScreenFrame::Shown::Loading);
-    } else if (shown == 0) {
+    } else if (shown.isEmpty()) {
         m_rows->setRows({});
         m_frame->showState(kit::ScreenFrame::Shown::Empty);
     } else {
-        m_rows->setRows(m_model->pageStudents());
+        m_rows->setRows(pager.slice(shown));
         m_frame->showState(kit::ScreenFrame::Shown::Content);
     }
     m_dialogs->render();
