@@ -4,9 +4,11 @@
 #include "assessment/report_sheet.h"
 #include "assessment/report_sheet_print.h"
 #include "assessment/report_sheet_view.h"
+#include "assessment/results_rules.h"
 #include "core/formatting.h"
 #include "shell/print/print_dialog.h"
 #include "shell/theme.h"
+#include "shell/widgets/banner.h"
 #include "shell/widgets/modal.h"
 
 #include <QHBoxLayout>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace zentrova::reportcards {
@@ -150,6 +153,12 @@ void openReportCard(QWidget* parent, AppServices& services, const QJsonObject& r
     auto current = std::make_shared<QList<QJsonObject>>(QList<QJsonObject>{record});
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
+    if (results::scoresChangedSince(record)) {
+        auto* changed =
+            new Banner(Tone::Waiting, QStringLiteral("alert-triangle"), results::scoresChangedText(), body);
+        changed->setObjectName(QStringLiteral("reportCardScoresChanged"));
+        layout->addWidget(changed);
+    }
     auto* sheet = new ReportSheetView(record, context.schoolName, body);
     layout->addWidget(sheet, 0, Qt::AlignHCenter);
     if (!text(record, "resultId").isEmpty() && context.canComment) {
@@ -189,6 +198,12 @@ void openClassReportCards(QWidget* parent, AppServices& services, const QString&
     subtitle->setObjectName(QStringLiteral("classReportCardsSubtitle"));
     Theme::setStyleClass(subtitle, QStringLiteral("muted"));
     layout->addWidget(subtitle);
+    if (std::any_of(records.cbegin(), records.cend(), results::scoresChangedSince)) {
+        auto* changed =
+            new Banner(Tone::Waiting, QStringLiteral("alert-triangle"), results::scoresChangedText(), body);
+        changed->setObjectName(QStringLiteral("reportCardScoresChanged"));
+        layout->addWidget(changed);
+    }
     for (qsizetype i = 0; i < records.size(); ++i)
         layout->addWidget(new ClassCard(services, records.at(i), context, current, i, onSaved, parent, body));
     modal->setBody(body);

@@ -2,6 +2,7 @@
 
 #include "shell/kit/records.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QSet>
 #include <cmath>
@@ -57,10 +58,38 @@ QList<ResultRow> rowsFrom(const QJsonValue& groups) {
                 const QJsonValue position = info.value(QLatin1String("position"));
                 if (text(info, "rankingMethod") == QLatin1String("position"))
                     row.position = rankCount(position);
+                row.scoresChanged = scoresChangedSince(record);
                 row.record = record;
                 out.append(row);
             }
         }
+    }
+    return out;
+}
+
+bool scoresChangedSince(const QJsonObject& record) {
+    const auto when = [](const QString& iso) {
+        return QDateTime::fromString(iso, Qt::ISODateWithMs);
+    };
+    const QDateTime saved = when(text(record, "scoresUpdatedAt"));
+    QDateTime generated = when(text(record, "generatedAt"));
+    if (!generated.isValid())
+        generated = when(text(record, "updatedAt"));
+    return saved.isValid() && generated.isValid() && saved > generated;
+}
+
+QString scoresChangedText() {
+    return QStringLiteral("Scores changed since these results were generated");
+}
+
+QStringList changedSets(const QList<ResultRow>& rows) {
+    QStringList out;
+    for (const ResultRow& row : rows) {
+        if (!row.scoresChanged)
+            continue;
+        const QString set = QStringList{row.classCode, row.session, row.term}.join(QStringLiteral(" · "));
+        if (!out.contains(set))
+            out.append(set);
     }
     return out;
 }

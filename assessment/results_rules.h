@@ -21,6 +21,8 @@ struct ResultRow {
     QString term;
     double average = 0;
     std::optional<int> position; // only when the school ranked by position
+    // A score sheet of the class was saved after these results were generated.
+    bool scoresChanged = false;
     QJsonObject record;
     QString key() const; // the record's id, else its reference
 };
@@ -50,6 +52,12 @@ QString positionText(std::optional<int> position); // "—" without one
 // A position or class size as a count: a whole number from 1 to 100,000, else none (0, 7.5, 1e10, text).
 std::optional<int> rankCount(const QJsonValue& value);
 QString periodText(const ResultRow& row); // "{session} / {term}"
+// True when the record names a score-sheet save (`scoresUpdatedAt`) later than its generation
+// (`generatedAt`, else `updatedAt`); false when either is missing or unreadable.
+bool scoresChangedSince(const QJsonObject& record);
+QString scoresChangedText(); // "Scores changed since these results were generated"
+// The classes whose listed results are out of date, each once: "JSS 1 Gold · 2026/2027 · First Term".
+QStringList changedSets(const QList<ResultRow>& rows);
 
 // Who may generate results and edit every comment: the leadership and the exam officer.
 bool isResultsOfficer(const QJsonObject& profile);

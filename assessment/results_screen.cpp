@@ -9,6 +9,7 @@
 #include "shell/kit/screen_frame.h"
 #include "shell/kit/table_model.h"
 #include "shell/theme.h"
+#include "shell/widgets/banner.h"
 #include "shell/widgets/card.h"
 #include "shell/widgets/empty_state.h"
 #include "shell/workspace/screen_registry.h"
@@ -48,7 +49,8 @@ ResultRows* resultRows(QObject* parent) {
         case 3:
             return r.classCode;
         case 4:
-            return results::periodText(r);
+            return r.scoresChanged ? results::periodText(r) + QLatin1Char('\n') + results::scoresChangedText()
+                                   : results::periodText(r);
         case 5:
             return results::averageText(r.average);
         case 6:
@@ -129,6 +131,10 @@ ResultsScreen::ResultsScreen(AppServices& services, const QString& tabId, QWidge
     }
     m_frame->addRefresh(QStringLiteral("Refresh"), QStringLiteral("resultsRefresh"));
     connect(m_frame, &kit::ScreenFrame::refreshRequested, m_model, [this] { m_model->loadResults(); });
+    m_changed = new Banner(Tone::Waiting, QStringLiteral("alert-triangle"));
+    m_changed->setObjectName(QStringLiteral("resultsScoresChanged"));
+    m_changed->hide();
+    m_frame->addBar(m_changed);
     if (s.keepsSheets)
         m_frame->addBar(buildSheets());
     m_frame->setLoadingText(results::loadingText());
@@ -194,6 +200,11 @@ void ResultsScreen::render() {
     m_frame->setOrigin(m_model->origin());
     m_cards->setEnabled(!m_model->sets().isEmpty());
     static_cast<ResultRows*>(m_rows)->setRows(s.rows.items);
+    const QStringList changed = results::changedSets(s.rows.items);
+    m_changed->setText(changed.isEmpty() ? QString()
+                                         : results::scoresChangedText() + QStringLiteral(": ") +
+                                               changed.join(QStringLiteral("; ")));
+    m_changed->setVisible(!changed.isEmpty());
     if (m_sheetsCard) {
         static_cast<SheetRows*>(m_sheetRows)->setRows(s.sheets.items);
         m_sheetsTable->setVisible(!s.sheets.items.isEmpty());

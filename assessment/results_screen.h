@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace zentrova {
 
+class Banner;
 class Card;
 class EmptyState;
 class ResultsDialogs;
@@ -32,6 +33,7 @@ public:
     kit::ScreenFrame* frame() const { return m_frame; }
     QPushButton* generateButton() const { return m_generate; }
     QPushButton* cardsButton() const { return m_cards; }
+    Banner* scoresChangedBanner() const { return m_changed; }
     kit::RecordTable* table() const { return m_table; }
     Card* sheetsCard() const { return m_sheetsCard; }
     kit::RecordTable* sheetsTable() const { return m_sheetsTable; }
@@ -50,6 +52,7 @@ private:
     AppServices& m_services;
     kit::ScreenFrame* m_frame;
     QPushButton* m_cards = nullptr;
+    Banner* m_changed = nullptr;
     QPushButton* m_generate = nullptr;
     kit::RecordTable* m_table = nullptr;
     kit::TableModel* m_rows = nullptr;

@@ -2,12 +2,10 @@
 
 #include "people/admission_letter.h"
 #include "shell/kit/choices.h"
-#include "shell/kit/date_field.h"
 #include "shell/kit/form_field.h"
 #include "shell/kit/money_field.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/screen_parts.h"
-#include "shell/print/print_dialog.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
@@ -16,7 +14,6 @@
 
 #include <QComboBox>
 #include <QDate>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,38 +26,16 @@ namespace zentrova {
 
 namespace {
 
+using Dialog = AdmissionsModel::Dialog;
 using CycleForm = AdmissionsModel::CycleForm;
+using M = AdmissionsModel;
 
-QHBoxLayout* pair(QWidget* a, QWidget* b) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(metrics::space3);
-    row->addWidget(a, 1, Qt::AlignTop);
-    row->addWidget(b, 1, Qt::AlignTop);
-    return row;
-}
-
-QLabel* plain(const QString& text, const QString& styleClass, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
+QLabel* plain(const QString& styleClass, QWidget* parent) {
+    auto* l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
-    if (!styleClass.isEmpty())
-        Theme::setStyleClass(l, styleClass);
+    Theme::setStyleClass(l, styleClass);
     return l;
-}
-
-QPlainTextEdit* textBox(const char* objectName, int lines, const QString& placeholder) {
-    auto* e = new QPlainTextEdit;
-    e->setObjectName(QString::fromLatin1(objectName));
-    e->setPlaceholderText(placeholder);
-    e->setTabChangesFocus(true);
-    const int line = e->fontMetrics().lineSpacing();
-    e->setFixedHeight(line * lines + 18);
-    return e;
-}
-
-void setPlainIfChanged(QPlainTextEdit* e, const QString& text) {
-    if (e->toPlainText() != text)
-        e->setPlainText(text);
 }
 
 } // namespace
@@ -77,73 +52,48 @@ AdmissionDialogs::AdmissionDialogs(AdmissionsModel& model, QWidget* anchor)
     connect(m_alert, &NoticeDialog::dismissed, this, [this] { m_model.dismissAlert(); });
 }
 
+AdmissionDialogs::~AdmissionDialogs() = default;
+
+QLineEdit* AdmissionDialogs::titleInput() const {
+    return static_cast<QLineEdit*>(m_fields->input(QStringLiteral("cycleTitle")));
+}
+
+QComboBox* AdmissionDialogs::sessionInput() const {
+    return static_cast<QComboBox*>(m_fields->input(QStringLiteral("cycleSession")));
+}
+
+QLineEdit* AdmissionDialogs::capInput() const {
+    return static_cast<QLineEdit*>(m_fields->input(QStringLiteral("cycleCap")));
+}
+
 void AdmissionDialogs::buildCycle() {
-    QVBoxLayout* l = nullptr;
-    QWidget* body = kit::formBody(&l);
-    m_cycleError = new ErrorBanner(body);
-    l->addWidget(m_cycleError);
+    QWidget* body = kit::formBody();
     AdmissionsModel* m = &m_model;
-    const auto update = [m](auto change) {
-        CycleForm f = m->state().cycleForm;
-        change(f);
-        m->setCycleForm(f);
-    };
-    const auto field = [this, body](const char* problem, const QString& label, QWidget* input) {
-        auto* f = new FormField(label, input, body);
-        if (problem)
-            m_cycleFields.append(qMakePair(QString::fromLatin1(problem), f));
-        return f;
-    };
-
-    m_title = new QLineEdit;
-    m_title->setObjectName(QStringLiteral("cycleTitle"));
-    m_title->setPlaceholderText(QStringLiteral("e.g. 2024/2025 General Admissions"));
-    connect(m_title, &QLineEdit::textEdited, this,
-            [update](const QString& t) { update([&t](CycleForm& f) { f.title = t; }); });
-    l->addWidget(field(AdmissionsModel::kTitleField, QStringLiteral("Cycle Title *"), m_title));
-
-    m_description = textBox("cycleDescription", 2, QString());
-    connect(m_description, &QPlainTextEdit::textChanged, this, [this, update] {
-        const QString t = m_description->toPlainText();
-        if (t != m_model.state().cycleForm.description)
-            update([&t](CycleForm& f) { f.description = t; });
-    });
-    l->addWidget(field(AdmissionsModel::kDescriptionField, QStringLiteral("Description *"), m_description));
-
-    m_session = new QComboBox;
-    m_session->setObjectName(QStringLiteral("cycleSession"));
-    connect(m_session, &QComboBox::activated, this, [this, update](int i) {
-        const QString id = m_session->itemData(i).toString();
-        update([&id](CycleForm& f) { f.sessionId = id; });
-    });
-    l->addWidget(field(AdmissionsModel::kSessionField, QStringLiteral("Session *"), m_session));
-
-    m_fee = new MoneyField;
-    m_fee->setObjectName(QStringLiteral("cycleFee"));
-    m_fee->setPlaceholderText(QStringLiteral("0"));
-    connect(m_fee, &QLineEdit::textEdited, this,
-            [update](const QString& t) { update([&t](CycleForm& f) { f.fee = t; }); });
-    m_cap = new QLineEdit;
-    m_cap->setObjectName(QStringLiteral("cycleCap"));
-    m_cap->setPlaceholderText(QStringLiteral("No limit"));
-    m_cap->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), m_cap));
-    m_cap->setInputMethodHints(Qt::ImhDigitsOnly);
-    connect(m_cap, &QLineEdit::textEdited, this,
-            [update](const QString& t) { update([&t](CycleForm& f) { f.cap = t; }); });
-    l->addLayout(pair(field(AdmissionsModel::kFeeField, QStringLiteral("Application Fee (\u20A6)"), m_fee),
-                      field(nullptr, QStringLiteral("Max Applications (Optional)"), m_cap)));
-
-    m_start = new DateField;
-    m_start->setObjectName(QStringLiteral("cycleStart"));
-    connect(m_start, &DateField::valueChanged, this,
-            [update](const QDate& d) { update([&d](CycleForm& f) { f.startDate = d; }); });
-    m_end = new DateField;
-    m_end->setObjectName(QStringLiteral("cycleEnd"));
-    connect(m_end, &DateField::valueChanged, this,
-            [update](const QDate& d) { update([&d](CycleForm& f) { f.endDate = d; }); });
-    l->addLayout(pair(field(AdmissionsModel::kStartField, QStringLiteral("Portal Open Date *"), m_start),
-                      field(AdmissionsModel::kEndField, QStringLiteral("Portal Close Date *"), m_end)));
+    m_fields = std::make_unique<kit::FormFields<CycleForm>>(
+        body, [m] { return m->state().cycleForm; }, [m](const CycleForm& f) { m->setCycleForm(f); });
+    kit::FormFields<CycleForm>& f = *m_fields;
+    m_cycleError = new ErrorBanner(body);
+    f.addWidget(m_cycleError);
+    f.row(f.text(&CycleForm::title, "cycleTitle", QStringLiteral("Cycle Title *"),
+                 QStringLiteral("e.g. 2024/2025 General Admissions")),
+          QLatin1String(M::kTitleField));
+    f.row(f.multiline(&CycleForm::description, "cycleDescription", QStringLiteral("Description *"), 2),
+          QLatin1String(M::kDescriptionField));
+    f.row(f.choice(&CycleForm::sessionId, "cycleSession", QStringLiteral("Session *")),
+          QLatin1String(M::kSessionField));
+    FormField* fee = f.text<MoneyField>(&CycleForm::fee, "cycleFee",
+                                        QStringLiteral("Application Fee (\u20A6)"), QStringLiteral("0"));
+    FormField* cap = f.text(&CycleForm::cap, "cycleCap", QStringLiteral("Max Applications (Optional)"),
+                            QStringLiteral("No limit"));
+    auto* capEdit = static_cast<QLineEdit*>(cap->input());
+    capEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), capEdit));
+    capEdit->setInputMethodHints(Qt::ImhDigitsOnly);
+    f.row(fee, QLatin1String(M::kFeeField), cap, QString());
+    FormField* start = f.date(&CycleForm::startDate, "cycleStart", QStringLiteral("Portal Open Date *"));
+    FormField* end = f.date(&CycleForm::endDate, "cycleEnd", QStringLiteral("Portal Close Date *"));
+    f.row(start, QLatin1String(M::kStartField), end, QLatin1String(M::kEndField));
+    f.chainTabs();
 
     m_cycle = new Modal(m_anchor, QStringLiteral("New Admission Cycle Portal"));
     m_cycle->setObjectName(QStringLiteral("admissionsCycleDialog"));
@@ -155,20 +105,12 @@ void AdmissionDialogs::buildCycle() {
     connect(m_cycleSubmit, &QPushButton::clicked, this, [this] { m_model.submitCycle(); });
 }
 
-FormField* AdmissionDialogs::cycleField(const QString& problem) const {
-    for (const auto& [name, f] : m_cycleFields) {
-        if (name == problem)
-            return f;
-    }
-    return nullptr;
-}
-
 void AdmissionDialogs::buildDossier() {
     QVBoxLayout* l = nullptr;
     QWidget* body = kit::formBody(&l);
-    m_dossierName = plain(QString(), QStringLiteral("card-title"), body);
+    m_dossierName = plain(QStringLiteral("card-title"), body);
     m_dossierName->setObjectName(QStringLiteral("dossierName"));
-    m_dossierTracking = plain(QString(), QStringLiteral("muted"), body);
+    m_dossierTracking = plain(QStringLiteral("muted"), body);
     m_dossierStatus = new StatusChip(QString(), Tone::Neutral, body);
     auto* head = new QHBoxLayout;
     auto* names = new QVBoxLayout;
@@ -179,30 +121,16 @@ void AdmissionDialogs::buildDossier() {
     head->addWidget(m_dossierStatus, 0, Qt::AlignTop);
     l->addLayout(head);
 
-    const auto grid = [body, this](const QStringList& labels) {
-        auto* g = new QGridLayout;
-        g->setHorizontalSpacing(metrics::space3);
-        g->setVerticalSpacing(metrics::space2);
-        g->setColumnStretch(1, 1);
-        for (int i = 0; i < labels.size(); ++i) {
-            QLabel* label = plain(labels.at(i), QStringLiteral("label"), body);
-            QLabel* value = plain(QString(), QString(), body);
-            value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            label->setBuddy(value);
-            g->addWidget(label, i, 0, Qt::AlignTop);
-            g->addWidget(value, i, 1);
-            m_dossierRows.append(qMakePair(label, value));
-        }
-        return g;
-    };
-    l->addLayout(grid({QStringLiteral("Applied Class:"), QStringLiteral("Gender:"),
-                       QStringLiteral("Date of Birth:"), QStringLiteral("Payment:"),
-                       QStringLiteral("Previous School:"), QStringLiteral("Residential Address:")}));
-    l->addWidget(plain(QStringLiteral("Parent / Guardian Information"), QStringLiteral("card-title"), body));
-    l->addLayout(grid({QStringLiteral("Full Name:"), QStringLiteral("Phone:"), QStringLiteral("Email:")}));
-    m_emailLabel = m_dossierRows.last().first;
-    l->addLayout(grid({QStringLiteral("Review Notes:")}));
-    m_notesLabel = m_dossierRows.last().first;
+    m_details = std::make_unique<kit::DetailRows>(body);
+    for (const char* label : {"Applied Class:", "Gender:", "Date of Birth:", "Payment:", "Previous School:",
+                              "Residential Address:"})
+        m_details->add(QString::fromLatin1(label));
+    m_details->addHeading(QStringLiteral("Parent / Guardian Information"));
+    for (const char* label : {"Full Name:", "Phone:"})
+        m_details->add(QString::fromLatin1(label));
+    m_details->add(QStringLiteral("Email:"), true);
+    m_details->add(QStringLiteral("Review Notes:"), true);
+    l->addLayout(m_details->layout());
 
     m_dossier = new Modal(m_anchor, QStringLiteral("Applicant Dossier"));
     m_dossier->setObjectName(QStringLiteral("admissionsDossier"));
@@ -223,19 +151,14 @@ void AdmissionDialogs::buildDossier() {
     });
 }
 
-QLabel* AdmissionDialogs::dossierValue(const QString& label) const {
-    for (const auto& [l, v] : m_dossierRows) {
-        if (l->text() == label)
-            return v;
-    }
-    return nullptr;
-}
-
 void AdmissionDialogs::buildDecline() {
     QVBoxLayout* l = nullptr;
     QWidget* body = kit::formBody(&l);
-    m_reason =
-        textBox("declineReason", 3, QStringLiteral("Explain why this application is being declined..."));
+    m_reason = new QPlainTextEdit;
+    m_reason->setObjectName(QStringLiteral("declineReason"));
+    m_reason->setPlaceholderText(QStringLiteral("Explain why this application is being declined..."));
+    m_reason->setTabChangesFocus(true);
+    m_reason->setFixedHeight(m_reason->fontMetrics().lineSpacing() * 3 + 18);
     connect(m_reason, &QPlainTextEdit::textChanged, this,
             [this] { m_model.setDeclineReason(m_reason->toPlainText()); });
     l->addWidget(new FormField(QStringLiteral("Reason for rejection *"), m_reason, body));
@@ -255,7 +178,7 @@ void AdmissionDialogs::buildLetter() {
     QWidget* body = kit::formBody(&l);
     m_letterBody = new QLabel(body);
     m_letterBody->setObjectName(QStringLiteral("letterBody"));
-    m_letterBody->setTextFormat(Qt::RichText);
+    m_letterBody->setTextFormat(Qt::RichText); // the letter's own markup, every value escaped
     m_letterBody->setWordWrap(true);
     m_letterBody->setTextInteractionFlags(Qt::TextSelectableByMouse);
     l->addWidget(m_letterBody);
@@ -263,71 +186,48 @@ void AdmissionDialogs::buildLetter() {
     m_letter->setObjectName(QStringLiteral("admissionsLetter"));
     m_letter->setWide(true);
     m_letter->setBody(body);
-    QPushButton* close = m_letter->addButton(QStringLiteral("Close"));
-    connect(close, &QPushButton::clicked, m_letter, &Modal::requestClose);
-    m_preview = m_letter->addButton(QStringLiteral("Print Preview"));
-    m_preview->setObjectName(QStringLiteral("letterPreview"));
-    m_pdf = m_letter->addButton(QStringLiteral("Save as PDF"));
-    m_pdf->setObjectName(QStringLiteral("letterPdf"));
-    m_print = m_letter->addButton(QStringLiteral("Print Offer Slip"), QStringLiteral("primary"));
-    m_print->setObjectName(QStringLiteral("letterPrint"));
-    m_letter->setDefaultButton(m_print);
+    m_letterButtons = kit::addDocumentButtons(
+        m_letter, m_anchor, QStringLiteral("Print Offer Slip"), [this]() -> std::optional<kit::DocumentJob> {
+            if (!m_model.state().letter)
+                return std::nullopt;
+            const AdmissionApplication& a = *m_model.state().letter;
+            return kit::DocumentJob{
+                admissions::letterDocument(a, m_model.letterSchoolName(), QDate::currentDate()),
+                admissions::letterTitle(a), admissions::letterFileName(a)};
+        });
+    m_letterButtons.preview->setObjectName(QStringLiteral("letterPreview"));
+    m_letterButtons.pdf->setObjectName(QStringLiteral("letterPdf"));
+    m_letterButtons.print->setObjectName(QStringLiteral("letterPrint"));
     connect(m_letter, &Modal::closeRequested, this, [this] { m_model.closeLetter(); });
-    // The document is laid out afresh for each use: the date is the day it is printed.
-    const auto document = [this] {
-        const AdmissionApplication a = m_model.state().letter.value_or(AdmissionApplication{});
-        return std::make_pair(admissions::letterDocument(a, m_model.letterSchoolName(), QDate::currentDate()),
-                              a);
-    };
-    connect(m_print, &QPushButton::clicked, this, [this, document] {
-        if (!m_model.state().letter)
-            return;
-        auto [doc, a] = document();
-        printDocument(m_anchor, std::move(doc), admissions::letterTitle(a));
-    });
-    connect(m_preview, &QPushButton::clicked, this, [this, document] {
-        if (!m_model.state().letter)
-            return;
-        auto [doc, a] = document();
-        previewDocument(m_anchor, std::move(doc), admissions::letterTitle(a));
-    });
-    connect(m_pdf, &QPushButton::clicked, this, [this, document] {
-        if (!m_model.state().letter)
-            return;
-        auto [doc, a] = document();
-        saveDocumentAsPdf(m_anchor, std::move(doc), admissions::letterFileName(a),
-                          admissions::letterTitle(a));
-    });
 }
 
 void AdmissionDialogs::render() {
     const AdmissionsModel::State& s = m_model.state();
     renderCycle(s);
     renderDossier(s);
-    renderLetter(s);
+    if (s.letter) {
+        const QString html =
+            admissions::letterHtml(*s.letter, m_model.letterSchoolName(), QDate::currentDate());
+        if (html != m_letterShown) {
+            m_letterShown = html;
+            m_letterBody->setText(html);
+        }
+    }
+    m_letter->setOpen(s.letter.has_value());
     m_alert->showAlertWhile(s.alertTitle, s.alert);
 }
 
 void AdmissionDialogs::renderCycle(const AdmissionsModel::State& s) {
-    const CycleForm& f = s.cycleForm;
-    kit::setTextIfChanged(m_title, f.title);
-    setPlainIfChanged(m_description, f.description);
-    kit::setTextIfChanged(m_fee, f.fee);
-    kit::setTextIfChanged(m_cap, f.cap);
-    if (m_start->value() != f.startDate)
-        m_start->setValue(f.startDate);
-    if (m_end->value() != f.endDate)
-        m_end->setValue(f.endDate);
     QList<choices::Entry> sessions;
     for (const SessionRecord& session : s.sessions)
         sessions.append({session.session, session.id});
-    choices::setEntries(m_session, QStringLiteral("Select session"), sessions);
-    choices::select(m_session, f.sessionId);
-    for (const auto& [name, field] : std::as_const(m_cycleFields))
-        field->setProblem(s.cycleDialogOpen ? s.cycleProblems.value(name) : QString());
-    m_cycleError->setMessage(s.cycleError);
-    m_cycleSubmit->setBusy(s.saving && s.cycleDialogOpen, QStringLiteral("Opening portal\u2026"));
-    m_cycle->setOpen(s.cycleDialogOpen);
+    choices::setEntries(sessionInput(), QStringLiteral("Select session"), sessions);
+    m_fields->showForm(s.cycleForm);
+    m_fields->showProblems(s.dialog, Dialog::Cycle);
+    const bool open = s.dialog.isOpen(Dialog::Cycle);
+    m_cycleError->setMessage(open ? s.dialog.error : QString());
+    m_cycleSubmit->setBusy(s.saving && open, QStringLiteral("Opening portal\u2026"));
+    m_cycle->setOpen(open);
 }
 
 void AdmissionDialogs::renderDossier(const AdmissionsModel::State& s) {
@@ -339,23 +239,11 @@ void AdmissionDialogs::renderDossier(const AdmissionsModel::State& s) {
         m_dossierStatus->setTone(admissions::statusTone(a.applicationStatus));
         const QString none = QStringLiteral("N/A");
         const QString dash = QStringLiteral("\u2014");
-        const QStringList values{a.classToBeEnrolled.isEmpty() ? dash : a.classToBeEnrolled,
-                                 admissions::genderText(a),
-                                 admissions::datePart(a.dateOfBirth, none),
-                                 admissions::paymentText(a),
-                                 a.previousSchool.isEmpty() ? none : a.previousSchool,
-                                 a.address.isEmpty() ? dash : a.address,
-                                 a.parentFullName,
-                                 a.parentPhone,
-                                 a.parentEmail,
-                                 a.reviewNotes};
-        for (qsizetype i = 0; i < m_dossierRows.size() && i < values.size(); ++i)
-            m_dossierRows[i].second->setText(values.at(i));
-        for (QLabel* optional : {m_emailLabel, m_notesLabel}) {
-            QLabel* value = static_cast<QLabel*>(optional->buddy());
-            optional->setVisible(!value->text().isEmpty());
-            value->setVisible(!value->text().isEmpty());
-        }
+        m_details->setValues(
+            {a.classToBeEnrolled.isEmpty() ? dash : a.classToBeEnrolled, admissions::genderText(a),
+             admissions::datePart(a.dateOfBirth, none), admissions::paymentText(a),
+             a.previousSchool.isEmpty() ? none : a.previousSchool, a.address.isEmpty() ? dash : a.address,
+             a.parentFullName, a.parentPhone, a.parentEmail, a.reviewNotes});
         const admissions::DossierButtons buttons = admissions::dossierButtons(a);
         m_approve->setVisible(buttons.approve);
         m_approve->setBusy(s.saving, QStringLiteral("Approving\u2026"));
@@ -365,23 +253,13 @@ void AdmissionDialogs::renderDossier(const AdmissionsModel::State& s) {
     }
     m_dossier->setOpen(s.dossier.has_value());
 
-    setPlainIfChanged(m_reason, s.declineReason);
-    m_confirmDecline->setBusy(s.saving && s.declineOpen, QStringLiteral("Declining\u2026"));
+    const bool declining = s.dialog.isOpen(Dialog::Decline);
+    if (m_reason->toPlainText() != s.declineReason)
+        m_reason->setPlainText(s.declineReason);
+    m_confirmDecline->setBusy(s.saving && declining, QStringLiteral("Declining\u2026"));
     if (!s.saving)
         m_confirmDecline->setEnabled(admissions::reasonGiven(s.declineReason));
-    m_declineDialog->setOpen(s.declineOpen);
-}
-
-void AdmissionDialogs::renderLetter(const AdmissionsModel::State& s) {
-    if (s.letter) {
-        const QString html =
-            admissions::letterHtml(*s.letter, m_model.letterSchoolName(), QDate::currentDate());
-        if (html != m_letterShown) {
-            m_letterShown = html;
-            m_letterBody->setText(html);
-        }
-    }
-    m_letter->setOpen(s.letter.has_value());
+    m_declineDialog->setOpen(declining);
 }
 
 } // namespace zentrova

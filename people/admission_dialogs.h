@@ -1,8 +1,13 @@
 #pragma once
 
 #include "people/admissions_model.h"
+#include "shell/kit/detail_rows.h"
+#include "shell/kit/dialog_fields.h"
+#include "shell/kit/document_buttons.h"
 
 #include <QObject>
+
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -14,7 +19,6 @@ class QWidget;
 namespace zentrova {
 
 class BusyButton;
-class DateField;
 class ErrorBanner;
 class FormField;
 class Modal;
@@ -28,24 +32,21 @@ class AdmissionDialogs : public QObject {
     Q_OBJECT
 public:
     AdmissionDialogs(AdmissionsModel& model, QWidget* anchor);
+    ~AdmissionDialogs() override;
 
     void render();
 
     Modal* cycleDialog() const { return m_cycle; }
     BusyButton* cycleSubmit() const { return m_cycleSubmit; }
     ErrorBanner* cycleError() const { return m_cycleError; }
-    QLineEdit* titleInput() const { return m_title; }
-    QPlainTextEdit* descriptionInput() const { return m_description; }
-    QComboBox* sessionInput() const { return m_session; }
-    QLineEdit* feeInput() const { return m_fee; }
-    QLineEdit* capInput() const { return m_cap; }
-    DateField* startInput() const { return m_start; }
-    DateField* endInput() const { return m_end; }
-    FormField* cycleField(const QString& problem) const;
+    QLineEdit* titleInput() const;
+    QComboBox* sessionInput() const;
+    QLineEdit* capInput() const;
+    FormField* cycleField(const QString& problem) const { return m_fields->field(problem); }
 
     Modal* dossier() const { return m_dossier; }
     QLabel* dossierName() const { return m_dossierName; }
-    QLabel* dossierValue(const QString& label) const; // by the label's text, e.g. "Gender:"
+    QLabel* dossierValue(const QString& label) const { return m_details->value(label); } // e.g. "Gender:"
     BusyButton* approveButton() const { return m_approve; }
     QPushButton* declineButton() const { return m_decline; }
     QPushButton* letterButton() const { return m_letterButton; }
@@ -56,9 +57,9 @@ public:
 
     Modal* letter() const { return m_letter; }
     QLabel* letterBody() const { return m_letterBody; }
-    QPushButton* printButton() const { return m_print; }
-    QPushButton* previewButton() const { return m_preview; }
-    QPushButton* pdfButton() const { return m_pdf; }
+    QPushButton* printButton() const { return m_letterButtons.print; }
+    QPushButton* previewButton() const { return m_letterButtons.preview; }
+    QPushButton* pdfButton() const { return m_letterButtons.pdf; }
     NoticeDialog* alert() const { return m_alert; }
 
 private:
@@ -68,7 +69,6 @@ private:
     void buildLetter();
     void renderCycle(const AdmissionsModel::State& s);
     void renderDossier(const AdmissionsModel::State& s);
-    void renderLetter(const AdmissionsModel::State& s);
 
     AdmissionsModel& m_model;
     QWidget* m_anchor;
@@ -76,22 +76,13 @@ private:
     Modal* m_cycle = nullptr;
     BusyButton* m_cycleSubmit = nullptr;
     ErrorBanner* m_cycleError = nullptr;
-    QLineEdit* m_title = nullptr;
-    QPlainTextEdit* m_description = nullptr;
-    QComboBox* m_session = nullptr;
-    QLineEdit* m_fee = nullptr;
-    QLineEdit* m_cap = nullptr;
-    DateField* m_start = nullptr;
-    DateField* m_end = nullptr;
-    QList<QPair<QString, FormField*>> m_cycleFields;
+    std::unique_ptr<kit::FormFields<AdmissionsModel::CycleForm>> m_fields;
 
     Modal* m_dossier = nullptr;
     QLabel* m_dossierName = nullptr;
     QLabel* m_dossierTracking = nullptr;
     StatusChip* m_dossierStatus = nullptr;
-    QList<QPair<QLabel*, QLabel*>> m_dossierRows;
-    QLabel* m_emailLabel = nullptr;
-    QLabel* m_notesLabel = nullptr;
+    std::unique_ptr<kit::DetailRows> m_details;
     BusyButton* m_approve = nullptr;
     QPushButton* m_decline = nullptr;
     QPushButton* m_letterButton = nullptr;
@@ -103,9 +94,7 @@ private:
     Modal* m_letter = nullptr;
     QLabel* m_letterBody = nullptr;
     QString m_letterShown;
-    QPushButton* m_print = nullptr;
-    QPushButton* m_preview = nullptr;
-    QPushButton* m_pdf = nullptr;
+    kit::DocumentButtons m_letterButtons{};
 
     NoticeDialog* m_alert = nullptr;
 };

@@ -175,16 +175,19 @@ Tone paymentTone(const AdmissionApplication& a) {
     return a.paymentStatus == QLatin1String("paid") ? Tone::Good : Tone::Waiting;
 }
 
+bool keeps(const AdmissionApplication& a, const QString& search, const QString& statusFilter) {
+    const QString needle = search.toLower();
+    const bool all = statusFilter.isEmpty() || statusFilter == QLatin1String(kAll);
+    const bool found = a.childFullName.toLower().contains(needle) ||
+                       a.trackingId.toLower().contains(needle) || a.parentFullName.toLower().contains(needle);
+    return found && (all || a.applicationStatus == statusFilter);
+}
+
 QList<AdmissionApplication> filtered(const QList<AdmissionApplication>& list, const QString& search,
                                      const QString& statusFilter) {
-    const QString needle = search.toLower();
-    const bool all = statusFilter == QLatin1String(kAll);
     QList<AdmissionApplication> out;
     for (const AdmissionApplication& a : list) {
-        const bool found = a.childFullName.toLower().contains(needle) ||
-                           a.trackingId.toLower().contains(needle) ||
-                           a.parentFullName.toLower().contains(needle);
-        if (found && (all || a.applicationStatus == statusFilter))
+        if (keeps(a, search, statusFilter))
             out.append(a);
     }
     return out;

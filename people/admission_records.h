@@ -93,7 +93,8 @@ QString genderText(const AdmissionApplication& a); // "female" -> "Female"; "—
 Tone paymentTone(const AdmissionApplication& a);
 
 // Listed when the lower-cased search is part of the candidate's name, tracking number or parent's name, and
-// the filter is "all" or the status key.
+// the filter is "all" (or empty) or the status key.
+bool keeps(const AdmissionApplication& a, const QString& search, const QString& statusFilter);
 QList<AdmissionApplication> filtered(const QList<AdmissionApplication>& list, const QString& search,
                                      const QString& statusFilter);
 

@@ -59,6 +59,7 @@ void need(QHash<QString, QString>& p, bool ok, const char* field, const char* pr
 
 AdmissionsModel::AdmissionsModel(AppServices& services, QObject* parent)
     : ScreenModel(services, parent) {
+    m_state.applications.loading = false; // until a cycle is chosen
     followConnection([this] { return refresh(); });
 }
 
@@ -134,7 +135,7 @@ QCoro::Task<> AdmissionsModel::selectCycle(QString cycleId) {
     m_state.view = View::Applicants;
     if (other) {
         m_state.applications.items.clear();
-        m_state.applicantPager.page = 1;
+        m_state.applications.pager.page = 1;
     }
     return loadApplications(false);
 }
@@ -158,60 +159,6 @@ QCoro::Task<bool> AdmissionsModel::toggleCycle(QString cycleId) {
     co_return result.ok();
 }
 
-void AdmissionsModel::setSearch(const QString& search) {
-    if (m_state.search == search)
-        return;
-    m_state.search = search;
-    m_state.applicantPager.page = 1;
-    commit();
-}
-
-void AdmissionsModel::setStatusFilter(const QString& status) {
-    if (m_state.statusFilter == status)
-        return;
-    m_state.statusFilter = status;
-    m_state.applicantPager.page = 1;
-    commit();
-}
-
-void AdmissionsModel::setCyclePage(int page) {
-    if (m_state.cyclePager.setPage(page))
-        commit();
-}
-
-void AdmissionsModel::setCyclePageSize(int size) {
-    if (m_state.cyclePager.setPageSize(size))
-        commit();
-}
-
-void AdmissionsModel::setApplicantPage(int page) {
-    if (m_state.applicantPager.setPage(page))
-        commit();
-}
-
-void AdmissionsModel::setApplicantPageSize(int size) {
-    if (m_state.applicantPager.setPageSize(size))
-        commit();
-}
-
-QList<AdmissionApplication> AdmissionsModel::filteredApplications() const {
-    return admissions::filtered(m_state.applications.items, m_state.search, m_state.statusFilter);
-}
-
-const AdmissionCycle* AdmissionsModel::cycle(const QString& id) const {
-    const QList<AdmissionCycle>& list = m_state.cycles.items;
-    const auto it =
-        std::find_if(list.cbegin(), list.cend(), [&id](const AdmissionCycle& c) { return c.id == id; });
-    return it == list.cend() ? nullptr : &*it;
-}
-
-const AdmissionApplication* AdmissionsModel::application(const QString& id) const {
-    const QList<AdmissionApplication>& list = m_state.applications.items;
-    const auto it =
-        std::find_if(list.cbegin(), list.cend(), [&id](const AdmissionApplication& a) { return a.id == id; });
-    return it == list.cend() ? nullptr : &*it;
-}
-
 void AdmissionsModel::openDossier(const QString& applicationId) {
     const AdmissionApplication* a = application(applicationId);
     if (!a)
@@ -224,7 +171,7 @@ void AdmissionsModel::closeDossier() {
     if (!m_state.dossier)
         return;
     m_state.dossier.reset();
-    m_state.declineOpen = false;
+    m_state.dialog.close(Dialog::Decline);
     commit();
 }
 
@@ -239,7 +186,7 @@ QCoro::Task<bool> AdmissionsModel::approve() {
 void AdmissionsModel::openDecline() {
     if (!m_state.dossier || m_state.dossier->isRejected())
         return;
-    m_state.declineOpen = true;
+    m_state.dialog.show(Dialog::Decline);
     m_state.declineReason.clear();
     commit();
 }
@@ -252,14 +199,11 @@ void AdmissionsModel::setDeclineReason(const QString& reason) {
 }
 
 void AdmissionsModel::cancelDecline() {
-    if (!m_state.declineOpen)
-        return;
-    m_state.declineOpen = false;
-    commit();
+    changeIf(m_state.dialog.close(Dialog::Decline));
 }
 
 QCoro::Task<bool> AdmissionsModel::confirmDecline() {
-    if (!m_state.declineOpen || !m_state.dossier || m_state.saving ||
+    if (!m_state.dialog.isOpen(Dialog::Decline) || !m_state.dossier || m_state.saving ||
         !admissions::reasonGiven(m_state.declineReason))
         co_return false;
     const QString reason = m_state.declineReason.trimmed();
@@ -275,10 +219,8 @@ QCoro::Task<bool> AdmissionsModel::setStatus(QString status, QString note) {
          &m_state.saving},
         [this, id, status, note](const kit::WriteResult& r) {
             // The decline dialog closes whatever the answer.
-            if (m_state.declineOpen) {
-                m_state.declineOpen = false;
+            if (m_state.dialog.close(Dialog::Decline))
                 m_state.declineReason.clear();
-            }
             if (r.refused()) {
                 m_state.alertTitle = QString::fromLatin1("Status not changed");
                 m_state.alert = r.error;
@@ -304,7 +246,7 @@ void AdmissionsModel::openLetter(const QString& applicationId) {
     if (!a || !a->isApproved())
         return;
     m_state.dossier.reset();
-    m_state.declineOpen = false;
+    m_state.dialog.close(Dialog::Decline);
     m_state.letter = a;
     commit();
 }
@@ -314,32 +256,24 @@ void AdmissionsModel::closeLetter() {
 }
 
 void AdmissionsModel::openNewCycle() {
-    m_state.cycleDialogOpen = true;
-    m_state.cycleError.clear();
-    m_state.cycleProblems.clear();
+    m_state.dialog.show(Dialog::Cycle);
     if (m_state.cycleForm.sessionId.isEmpty() && !m_state.sessions.isEmpty())
         m_state.cycleForm.sessionId = m_state.sessions.first().id;
     commit();
 }
 
 void AdmissionsModel::closeNewCycle() {
-    if (!m_state.cycleDialogOpen)
-        return;
-    m_state.cycleDialogOpen = false;
-    commit();
+    changeIf(m_state.dialog.close(Dialog::Cycle));
 }
 
 void AdmissionsModel::setCycleForm(const CycleForm& f) {
     const CycleForm& o = m_state.cycleForm;
-    const auto edited = [this](bool changed, const char* field) {
-        if (changed)
-            m_state.cycleProblems.remove(QLatin1String(field));
-    };
-    edited(f.title != o.title, kTitleField);
-    edited(f.description != o.description, kDescriptionField);
-    edited(f.sessionId != o.sessionId, kSessionField);
-    edited(f.startDate != o.startDate, kStartField);
-    edited(f.endDate != o.endDate, kEndField);
+    kit::DialogState<Dialog>& d = m_state.dialog;
+    d.edited(f.title != o.title, kTitleField);
+    d.edited(f.description != o.description, kDescriptionField);
+    d.edited(f.sessionId != o.sessionId, kSessionField);
+    d.edited(f.startDate != o.startDate, kStartField);
+    d.edited(f.endDate != o.endDate, kEndField);
     m_state.cycleForm = f;
     commit();
 }
@@ -360,26 +294,26 @@ QHash<QString, QString> AdmissionsModel::cycleProblems(const CycleForm& f) const
 }
 
 QCoro::Task<bool> AdmissionsModel::submitCycle() {
-    if (m_state.saving || !m_state.cycleDialogOpen)
+    if (m_state.saving || !m_state.dialog.isOpen(Dialog::Cycle))
         co_return false;
     // Nothing is sent while a required field is missing; the fields say what.
     QHash<QString, QString> problems = cycleProblems(m_state.cycleForm);
     if (!problems.isEmpty()) {
-        m_state.cycleProblems = std::move(problems);
+        m_state.dialog.problems = std::move(problems);
         commit();
         co_return false;
     }
-    m_state.cycleError.clear();
+    m_state.dialog.error.clear();
     QCoro::Task<kit::WriteResult> sending = write(
         {cycleWrite(m_state.cycleForm),
          kit::MessagePolicy::write(QString::fromLatin1("Could not create admission cycle.")),
          &m_state.saving},
         [this](const kit::WriteResult& r) {
             if (r.refused()) {
-                m_state.cycleError = r.error;
+                m_state.dialog.error = r.error;
                 return;
             }
-            m_state.cycleDialogOpen = false;
+            m_state.dialog.close(Dialog::Cycle);
             // Session and dates stay for the next cycle.
             m_state.cycleForm.title.clear();
             m_state.cycleForm.description.clear();

@@ -2,7 +2,7 @@
 
 #include "core/queued_mutation.h"
 #include "people/admission_records.h"
-#include "shell/kit/list_state.h"
+#include "shell/kit/list_view.h"
 #include "shell/kit/records.h"
 #include "shell/kit/screen_model.h"
 
@@ -33,27 +33,27 @@ public:
         QDate endDate;
     };
 
+    enum class Dialog { Cycle, Decline };
+    static constexpr const char* kStatusFilter = "status";
+
     struct State {
         View view = View::Cycles;
-        kit::ListState<AdmissionCycle> cycles;
+        kit::ListView<AdmissionCycle> cycles{[](const AdmissionCycle& c) { return c.id; }, nullptr};
         QList<SessionRecord> sessions;
         std::optional<AdmissionCycle> selected;
-        kit::ListState<AdmissionApplication> applications{{}, false, {}, {}};
+        kit::ListView<AdmissionApplication> applications{
+            [](const AdmissionApplication& a) { return a.id; },
+            [](const AdmissionApplication& a, const kit::ListView<AdmissionApplication>& v) {
+                return admissions::keeps(a, v.search, v.filter(QLatin1String(kStatusFilter)));
+            }};
         bool refreshing = false;
-        QString search;
-        QString statusFilter = QString::fromLatin1(admissions::kAll);
-        kit::ClientPager cyclePager{1, 10};
-        kit::ClientPager applicantPager{1, 10};
 
         std::optional<AdmissionApplication> dossier;
         std::optional<AdmissionApplication> letter;
-        bool declineOpen = false;
+        // The new-cycle form, or the decline question over the dossier.
+        kit::DialogState<Dialog> dialog;
         QString declineReason;
-
-        bool cycleDialogOpen = false;
         CycleForm cycleForm;
-        QString cycleError;
-        QHash<QString, QString> cycleProblems;
 
         bool saving = false; // status changes and cycle creation
         bool toggling = false;
@@ -84,20 +84,16 @@ public:
     // Close an open cycle, reopen any other; nothing for a draft.
     QCoro::Task<bool> toggleCycle(QString cycleId);
 
-    void setSearch(const QString& search);
-    void setStatusFilter(const QString& status);
-    void setCyclePage(int page);
-    void setCyclePageSize(int size);
-    void setApplicantPage(int page);
-    void setApplicantPageSize(int size);
-
-    QList<AdmissionCycle> pageCycles() const { return m_state.cyclePager.slice(m_state.cycles.items); }
-    QList<AdmissionApplication> filteredApplications() const;
-    QList<AdmissionApplication> pageApplications() const {
-        return m_state.applicantPager.slice(filteredApplications());
+    void setSearch(const QString& search) { changeIf(m_state.applications.setSearch(search)); }
+    void setStatusFilter(const QString& status) {
+        changeIf(m_state.applications.setFilter(QLatin1String(kStatusFilter), status));
     }
-    const AdmissionCycle* cycle(const QString& id) const;
-    const AdmissionApplication* application(const QString& id) const;
+    void setCyclePage(int page) { changeIf(m_state.cycles.setPage(page)); }
+    void setCyclePageSize(int size) { changeIf(m_state.cycles.setPageSize(size)); }
+    void setApplicantPage(int page) { changeIf(m_state.applications.setPage(page)); }
+    void setApplicantPageSize(int size) { changeIf(m_state.applications.setPageSize(size)); }
+    const AdmissionCycle* cycle(const QString& id) const { return m_state.cycles.find(id); }
+    const AdmissionApplication* application(const QString& id) const { return m_state.applications.find(id); }
 
     void openDossier(const QString& applicationId);
     void closeDossier();

@@ -1,6 +1,7 @@
 #include "people/admissions_screen.h"
 
 #include "people/admission_dialogs.h"
+#include "shell/kit/list_panel.h"
 #include "shell/kit/page_stack.h"
 #include "shell/kit/pending_strip.h"
 #include "shell/kit/record_table.h"
@@ -9,7 +10,6 @@
 #include "shell/theme.h"
 #include "shell/widgets/card.h"
 #include "shell/widgets/empty_state.h"
-#include "shell/widgets/loading_state.h"
 #include "shell/widgets/pagination.h"
 
 #include <QHBoxLayout>
@@ -23,47 +23,25 @@ namespace {
 
 using View = AdmissionsModel::View;
 
-enum CycleColumn { TitleColumn, SessionColumn, FeeColumn, PeriodColumn, CountColumn, PortalColumn };
-enum ApplicantColumn {
-    TrackingColumn,
-    CandidateColumn,
-    ClassColumn,
-    ParentColumn,
-    PaymentColumn,
-    StatusColumn,
-    ActionsColumn
-};
-
-enum StateIndex { ListIndex, EmptyIndex, LoadingIndex, UnavailableIndex };
+enum ApplicantColumn { ActionsColumn = 6 };
 
 const QString kDossier = QStringLiteral("dossier");
 const QString kLetter = QStringLiteral("letter");
 
-QVariant cycleCell(const AdmissionCycle& c, int column, int role) {
-    if (role == kit::TableModel::ToneRole && column == PortalColumn)
-        return int(admissions::portalTone(c));
-    // The title is often cut short at its column's width: the whole of it, with the description.
-    if (role == Qt::ToolTipRole && column == TitleColumn)
-        return c.description.isEmpty() ? c.title : c.title + QLatin1Char('\n') + c.description;
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
-        return {};
-    switch (column) {
-    case TitleColumn:
-        return c.title;
-    case SessionColumn:
-        return admissions::sessionText(c);
-    case FeeColumn:
-        return admissions::feeText(c);
-    case PeriodColumn:
-        return admissions::periodText(c);
-    case CountColumn:
-        return admissions::applicationsText(c);
-    case PortalColumn:
-        return admissions::portalStatusText(c);
-    default:
-        return {};
-    }
-}
+// The title is often cut short at its column's width: its tooltip holds the whole, with the description.
+const kit::Cells<AdmissionCycle> kCycleCells{{{[](const AdmissionCycle& c) { return c.title; },
+                                               {},
+                                               [](const AdmissionCycle& c) {
+                                                   return c.description.isEmpty()
+                                                              ? c.title
+                                                              : c.title + QLatin1Char('\n') + c.description;
+                                               }},
+                                              {admissions::sessionText},
+                                              {admissions::feeText},
+                                              {admissions::periodText},
+                                              {admissions::applicationsText},
+                                              {admissions::portalStatusText, admissions::portalTone},
+                                              {}}};
 
 QList<kit::RowAction> cycleActions(const AdmissionCycle& c) {
     QList<kit::RowAction> out;
@@ -78,34 +56,27 @@ QList<kit::RowAction> cycleActions(const AdmissionCycle& c) {
     return out;
 }
 
-QVariant applicantCell(const AdmissionApplication& a, int column, int role) {
-    if (role == kit::TableModel::ToneRole) {
-        if (column == PaymentColumn)
-            return int(admissions::paymentTone(a));
-        if (column == StatusColumn)
-            return int(admissions::statusTone(a.applicationStatus));
-    }
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
-        return {};
-    switch (column) {
-    case TrackingColumn:
-        return a.trackingId;
-    case CandidateColumn:
-        return a.gender.isEmpty() ? a.childFullName
-                                  : a.childFullName + QLatin1Char('\n') + admissions::genderText(a);
-    case ClassColumn:
-        return a.classToBeEnrolled.isEmpty() ? QStringLiteral("\u2014") : a.classToBeEnrolled;
-    case ParentColumn:
-        return a.parentPhone.isEmpty() ? a.parentFullName
-                                       : a.parentFullName + QLatin1Char('\n') + a.parentPhone;
-    case PaymentColumn:
-        return admissions::paymentText(a);
-    case StatusColumn:
-        return admissions::statusLabel(a.applicationStatus);
-    default:
-        return {};
-    }
-}
+const kit::Cells<AdmissionApplication> kApplicantCells{
+    {{[](const AdmissionApplication& a) {
+         return a.trackingId;
+     }},
+     {[](const AdmissionApplication& a) {
+         return a.gender.isEmpty() ? a.childFullName
+                                   : a.childFullName + QLatin1Char('\n') + admissions::genderText(a);
+     }},
+     {[](const AdmissionApplication& a) {
+         return a.classToBeEnrolled.isEmpty() ? QStringLiteral("\u2014") : a.classToBeEnrolled;
+     }},
+     {[](const AdmissionApplication& a) {
+         return a.parentPhone.isEmpty() ? a.parentFullName
+                                        : a.parentFullName + QLatin1Char('\n') + a.parentPhone;
+     }},
+     {admissions::paymentText, admissions::paymentTone},
+     {[](const AdmissionApplication& a) { return admissions::statusLabel(a.applicationStatus); },
+      [](const AdmissionApplication& a) {
+          return admissions::statusTone(a.applicationStatus);
+      }},
+     {}}};
 
 QList<kit::RowAction> applicantActions(const AdmissionApplication& a) {
     QList<kit::RowAction> out{{kDossier, QStringLiteral("View Dossier")}};
@@ -113,27 +84,6 @@ QList<kit::RowAction> applicantActions(const AdmissionApplication& a) {
         out.append(
             {kLetter, QStringLiteral("Letter"), false, false, QStringLiteral("Print Acceptance Letter")});
     return out;
-}
-
-QWidget* listWith(QWidget* table, Pagination* pager) {
-    auto* w = new QWidget;
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(metrics::space3);
-    l->addWidget(table);
-    l->addWidget(pager);
-    return w;
-}
-
-QStackedWidget* statesOf(QWidget* list, EmptyState* empty, const QString& loading) {
-    auto* stack = new PageStack;
-    empty->setMinimumHeight(220);
-    auto* spinner = new LoadingState(loading);
-    spinner->setMinimumHeight(220);
-    stack->addWidget(list);
-    stack->addWidget(empty);
-    stack->addWidget(spinner);
-    return stack;
 }
 
 } // namespace
@@ -199,7 +149,7 @@ QWidget* AdmissionsScreen::buildCycles() {
     spec.name = [](const AdmissionCycle& c) {
         return c.title;
     };
-    spec.cell = cycleCell;
+    spec.cell = kCycleCells;
     spec.actions = cycleActions;
     m_cycleRows = new CycleTable({{QStringLiteral("Cycle Title"), 135},
                                   {QStringLiteral("Academic Session"), 90},
@@ -219,17 +169,15 @@ QWidget* AdmissionsScreen::buildCycles() {
                 else
                     model->toggleCycle(id);
             });
-    m_cyclePager = new Pagination;
-    m_cyclePager->setPageSizeChoice(true);
-    connect(m_cyclePager, &Pagination::pageChanged, m_model, &AdmissionsModel::setCyclePage);
-    connect(m_cyclePager, &Pagination::pageSizeChanged, m_model, &AdmissionsModel::setCyclePageSize);
-    m_cycleStates =
-        statesOf(listWith(m_cycleTable, m_cyclePager),
-                 new EmptyState(QStringLiteral("No admission cycles yet"),
-                                QStringLiteral("Create one to start accepting online applications."),
-                                QStringLiteral("graduation-cap")),
-                 admissions::cyclesLoadingText());
-    card->addWidget(m_cycleStates);
+    m_cyclePanel = new kit::ListPanel(
+        m_cycleTable,
+        new EmptyState(QStringLiteral("No admission cycles yet"),
+                       QStringLiteral("Create one to start accepting online applications."),
+                       QStringLiteral("graduation-cap")),
+        admissions::cyclesLoadingText());
+    connect(m_cyclePanel->pager(), &Pagination::pageChanged, m_model, &AdmissionsModel::setCyclePage);
+    connect(m_cyclePanel->pager(), &Pagination::pageSizeChanged, m_model, &AdmissionsModel::setCyclePageSize);
+    card->addWidget(m_cyclePanel);
     return card;
 }
 
@@ -252,6 +200,7 @@ QWidget* AdmissionsScreen::buildApplicants() {
     for (const auto& [label, key] : filters) {
         QPushButton* b = kit::viewButton(card, QStringLiteral("admissionsFilter-") + key);
         b->setText(label);
+        b->setProperty("status", key);
         connect(b, &QPushButton::clicked, m_model, [model = m_model, key] { model->setStatusFilter(key); });
         bar->addWidget(b);
         m_statusButtons.append(b);
@@ -265,7 +214,7 @@ QWidget* AdmissionsScreen::buildApplicants() {
     spec.name = [](const AdmissionApplication& a) {
         return a.childFullName;
     };
-    spec.cell = applicantCell;
+    spec.cell = kApplicantCells;
     spec.actions = applicantActions;
     m_applicantRows = new ApplicantTable({{QStringLiteral("Tracking ID"), 120},
                                           {QStringLiteral("Candidate Full Name"), 150},
@@ -289,25 +238,20 @@ QWidget* AdmissionsScreen::buildApplicants() {
         if (index.isValid() && index.column() != ActionsColumn)
             m_model->openDossier(m_applicantRows->keyAt(index.row()));
     });
-    m_applicantPager = new Pagination;
-    m_applicantPager->setPageSizeChoice(true);
-    connect(m_applicantPager, &Pagination::pageChanged, m_model, &AdmissionsModel::setApplicantPage);
-    connect(m_applicantPager, &Pagination::pageSizeChanged, m_model, &AdmissionsModel::setApplicantPageSize);
-    m_applicantStates =
-        statesOf(listWith(m_applicantTable, m_applicantPager),
-                 new EmptyState(QStringLiteral("No applicants found"), QString(), QStringLiteral("users")),
-                 admissions::applicantsLoadingText());
-    m_applicantsUnavailable =
-        new EmptyState(QStringLiteral("Not available offline"), QString(), QStringLiteral("wifi-off"));
-    m_applicantsUnavailable->setObjectName(QStringLiteral("admissionsApplicantsUnavailable"));
-    m_applicantStates->insertWidget(UnavailableIndex, m_applicantsUnavailable);
-    card->addWidget(m_applicantStates);
+    m_applicantPanel = new kit::ListPanel(
+        m_applicantTable,
+        new EmptyState(QStringLiteral("No applicants found"), QString(), QStringLiteral("users")),
+        admissions::applicantsLoadingText());
+    m_applicantPanel->unavailableState()->setObjectName(QStringLiteral("admissionsApplicantsUnavailable"));
+    connect(m_applicantPanel->pager(), &Pagination::pageChanged, m_model, &AdmissionsModel::setApplicantPage);
+    connect(m_applicantPanel->pager(), &Pagination::pageSizeChanged, m_model,
+            &AdmissionsModel::setApplicantPageSize);
+    card->addWidget(m_applicantPanel);
     return card;
 }
 
 QWidget* AdmissionsScreen::shownState() const {
-    const QStackedWidget* states = m_model->state().view == View::Cycles ? m_cycleStates : m_applicantStates;
-    return states->currentWidget();
+    return (m_model->state().view == View::Cycles ? m_cyclePanel : m_applicantPanel)->currentWidget();
 }
 
 void AdmissionsScreen::render() {
@@ -315,7 +259,7 @@ void AdmissionsScreen::render() {
     m_frame->setRefreshing(s.cycles.loading || s.applications.loading || s.refreshing);
     m_frame->setOrigin(m_model->origin());
     m_frame->setNotice(m_model->notice());
-    m_frame->setError(s.cycles.error);
+    m_frame->setError(s.cycles.unavailableOffline ? QString() : s.cycles.error);
     m_frame->showState(kit::ScreenFrame::Shown::Content);
 
     kit::showViewButton(m_viewButtons[0], admissions::cyclesButtonText(int(s.cycles.items.size())),
@@ -327,30 +271,18 @@ void AdmissionsScreen::render() {
     m_viewButtons[1]->setEnabled(s.selected.has_value());
     m_views->setCurrentIndex(s.view == View::Cycles ? 0 : 1);
 
-    m_cyclePager->setState(s.cyclePager.page, int(s.cycles.items.size()), s.cyclePager.pageSize);
-    m_cycleRows->setRows(m_model->pageCycles());
-    m_cycleStates->setCurrentIndex(s.cycles.loading           ? LoadingIndex
-                                   : s.cycles.items.isEmpty() ? EmptyIndex
-                                                              : ListIndex);
+    m_cycleRows->setRows(s.cycles.page());
+    m_cyclePanel->show(s.cycles);
 
-    kit::setTextIfChanged(m_search, s.search);
-    const QStringList keys = [] {
-        QStringList k{QString::fromLatin1(admissions::kAll)};
-        for (const admissions::StatusInfo& info : admissions::statuses())
-            k << info.key;
-        return k;
-    }();
-    for (qsizetype i = 0; i < m_statusButtons.size(); ++i)
-        kit::showViewButton(m_statusButtons[i], m_statusButtons[i]->text(), keys.at(i) == s.statusFilter);
-    const QList<AdmissionApplication> shown = m_model->filteredApplications();
-    m_applicantPager->setState(s.applicantPager.page, int(shown.size()), s.applicantPager.pageSize);
-    m_applicantRows->setRows(s.applicantPager.slice(shown));
-    m_applicantsUnavailable->setDescription(s.applications.unavailableOffline ? s.applications.error
-                                                                              : QString());
-    m_applicantStates->setCurrentIndex(s.applications.loading              ? LoadingIndex
-                                       : s.applications.unavailableOffline ? UnavailableIndex
-                                       : shown.isEmpty()                   ? EmptyIndex
-                                                                           : ListIndex);
+    kit::setTextIfChanged(m_search, s.applications.search);
+    const QString status = s.applications.filter(QLatin1String(AdmissionsModel::kStatusFilter));
+    for (QPushButton* b : std::as_const(m_statusButtons)) {
+        const QString key = b->property("status").toString();
+        kit::showViewButton(b, b->text(),
+                            key == status || (status.isEmpty() && key == QLatin1String(admissions::kAll)));
+    }
+    m_applicantRows->setRows(s.applications.page());
+    m_applicantPanel->show(s.applications);
     m_dialogs->render();
 }
 

@@ -8,16 +8,14 @@
 
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 
 namespace zentrova {
 
 class AdmissionDialogs;
-class EmptyState;
-class Pagination;
 class PageStack;
 
 namespace kit {
+class ListPanel;
 class RecordTable;
 class ScreenFrame;
 } // namespace kit
@@ -57,15 +55,12 @@ private:
     QList<QPushButton*> m_viewButtons;
     QPushButton* m_newCycle = nullptr;
     PageStack* m_views = nullptr;
-    QStackedWidget* m_cycleStates = nullptr;
-    QStackedWidget* m_applicantStates = nullptr;
-    EmptyState* m_applicantsUnavailable = nullptr;
+    kit::ListPanel* m_cyclePanel = nullptr;
+    kit::ListPanel* m_applicantPanel = nullptr;
     CycleTable* m_cycleRows = nullptr;
     ApplicantTable* m_applicantRows = nullptr;
     kit::RecordTable* m_cycleTable = nullptr;
     kit::RecordTable* m_applicantTable = nullptr;
-    Pagination* m_cyclePager = nullptr;
-    Pagination* m_applicantPager = nullptr;
     QLineEdit* m_search = nullptr;
     QList<QPushButton*> m_statusButtons;
 };

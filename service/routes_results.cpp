@@ -31,8 +31,35 @@ QJsonObject schoolInfo(Embeds& embeds, const QString& schoolId) {
     };
 }
 
-QJsonObject resultRecord(const QJsonObject& result, Embeds& embeds, int classSize,
-                         const QJsonObject& school) {
+// When each class's score sheets of a session and term were last saved: a result generated before that
+// no longer matches its sheets.
+class SheetSaves {
+public:
+    explicit SheetSaves(const Call& call) {
+        QHash<QString, QString> classTermOf; // sheet -> class|session|term
+        for (const QJsonObject& sheet : call.all(collections::SubjectClasses))
+            classTermOf.insert(str(sheet, "_id"),
+                               key(str(sheet, "classId"), str(sheet, "sessionId"), str(sheet, "termId")));
+        for (const QJsonObject& score : call.all(kScoreCollection)) {
+            const QString at = str(score, "updatedAt");
+            QString& newest = m_newest[classTermOf.value(str(score, "subjectClassId"))];
+            if (at > newest) // one ISO 8601 format throughout
+                newest = at;
+        }
+    }
+    QString of(const QJsonObject& result) const {
+        return m_newest.value(key(str(result, "classId"), str(result, "sessionId"), str(result, "termId")));
+    }
+
+private:
+    static QString key(const QString& classId, const QString& session, const QString& term) {
+        return classId + QLatin1Char('|') + session + QLatin1Char('|') + term;
+    }
+    QHash<QString, QString> m_newest;
+};
+
+QJsonObject resultRecord(const QJsonObject& result, Embeds& embeds, int classSize, const QJsonObject& school,
+                         const SheetSaves& saves) {
     const QJsonObject* student = embeds.record(collections::Students, str(result, "studentId"));
     const QJsonObject* classDoc = embeds.record(collections::Classes, str(result, "classId"));
     QJsonObject out{
@@ -57,7 +84,10 @@ QJsonObject resultRecord(const QJsonObject& result, Embeds& embeds, int classSiz
         {QStringLiteral("teacherFeedback"), result.value(QLatin1String("teacherFeedback"))},
         {QStringLiteral("headTeacherComment"), result.value(QLatin1String("headTeacherComment"))},
         {QStringLiteral("createdAt"), result.value(QLatin1String("createdAt"))},
+        {QStringLiteral("generatedAt"), result.value(QLatin1String("generatedAt"))},
     };
+    if (const QString saved = saves.of(result); !saved.isEmpty())
+        out.insert(QStringLiteral("scoresUpdatedAt"), saved);
     return out;
 }
 
@@ -83,6 +113,7 @@ Reply listResults(Call& call) {
     const ListPage page = pageOf(results, call.paging());
     Embeds embeds(call);
     const QJsonObject school = schoolInfo(embeds, call.schoolId());
+    const SheetSaves saves(call);
 
     QList<QString> sectionOrder;
     QHash<QString, QList<QString>> classOrder;
@@ -100,7 +131,7 @@ Reply listResults(Call& call) {
         if (!classOrder[section].contains(resultClass))
             classOrder[section].append(resultClass);
         const int size = enrolment.value(resultClass);
-        byClass[resultClass].append(resultRecord(result, embeds, size, school));
+        byClass[resultClass].append(resultRecord(result, embeds, size, school, saves));
     }
     QJsonArray groups;
     for (const QString& section : sectionOrder) {
@@ -166,9 +197,10 @@ Reply generateResult(Call& call) {
         return Reply::refuse(422, QStringLiteral("No scores have been saved for this class and term yet."));
     Embeds embeds(call);
     const QJsonObject school = schoolInfo(embeds, call.schoolId());
+    const SheetSaves saves(call);
     QJsonArray records;
     for (const QJsonObject& result : generated.results)
-        records.append(resultRecord(result, embeds, int(generated.results.size()), school));
+        records.append(resultRecord(result, embeds, int(generated.results.size()), school, saves));
     return Reply::ok(records, QStringLiteral("Results generated successfully."));
 }
 
@@ -201,9 +233,9 @@ Reply primaryDetails(Call& call) {
     const std::optional<QJsonObject> updated =
         call.update(collections::Results, str(*result, "_id"), changes);
     Embeds embeds(call);
-    return Reply::ok(
-        resultRecord(*updated, embeds, classSizeOf(call, *updated), schoolInfo(embeds, call.schoolId())),
-        QStringLiteral("Comments saved."));
+    return Reply::ok(resultRecord(*updated, embeds, classSizeOf(call, *updated),
+                                  schoolInfo(embeds, call.schoolId()), SheetSaves(call)),
+                     QStringLiteral("Comments saved."));
 }
 
 } // namespace

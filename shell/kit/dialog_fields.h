@@ -1,13 +1,17 @@
 #pragma once
 
+#include "shell/kit/choices.h"
+#include "shell/kit/date_field.h"
 #include "shell/kit/form_binding.h"
 #include "shell/kit/form_field.h"
 #include "shell/kit/list_state.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QHash>
 #include <QLineEdit>
 #include <QList>
+#include <QPlainTextEdit>
 #include <QString>
 
 #include <functional>
@@ -67,7 +71,7 @@ public:
         , m_get(std::move(get))
         , m_set(std::move(set)) {}
 
-    // A text input (QLineEdit, or a typed field: MoneyField, DateField, TimeField) in its FormField.
+    // A text input (QLineEdit, or a typed field: MoneyField, TimeField) in its FormField.
     template <typename Edit = QLineEdit>
     FormField* text(QString Form::*member, const char* name, const QString& label,
                     const QString& placeholder = {}) {
@@ -75,29 +79,73 @@ public:
         edit->setObjectName(QString::fromLatin1(name));
         if (!placeholder.isEmpty())
             edit->setPlaceholderText(placeholder);
-        bindText(static_cast<QLineEdit*>(edit), member, m_get, m_set);
+        auto* line = static_cast<QLineEdit*>(edit);
+        bindText(line, member, m_get, m_set);
+        m_show.append([line, member](const Form& f) {
+            if (line->text() != f.*member)
+                line->setText(f.*member);
+        });
         return new FormField(label, edit, body());
     }
+    // A few lines of text; Tab moves on rather than typing a tab.
+    FormField* multiline(QString Form::*member, const char* name, const QString& label, int lines,
+                         const QString& placeholder = {}) {
+        auto* edit = new QPlainTextEdit;
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setPlaceholderText(placeholder);
+        edit->setTabChangesFocus(true);
+        edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 18);
+        QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, member, get = m_get, set = m_set] {
+            Form f = get();
+            if (f.*member == edit->toPlainText())
+                return;
+            f.*member = edit->toPlainText();
+            set(f);
+        });
+        m_show.append([edit, member](const Form& f) {
+            if (edit->toPlainText() != f.*member)
+                edit->setPlainText(f.*member);
+        });
+        return new FormField(label, edit, body());
+    }
+    // A day typed or picked (kit DateField: DD/MM/YYYY or YYYY-MM-DD); an impossible day stays empty.
+    FormField* date(QDate Form::*member, const char* name, const QString& label) {
+        auto* edit = new DateField;
+        edit->setObjectName(QString::fromLatin1(name));
+        QObject::connect(edit, &DateField::valueChanged, edit,
+                         [member, get = m_get, set = m_set](const QDate& d) {
+                             Form f = get();
+                             if (f.*member == d)
+                                 return;
+                             f.*member = d;
+                             set(f);
+                         });
+        m_show.append([edit, member](const Form& f) {
+            if (edit->value() != f.*member)
+                edit->setValue(f.*member);
+        });
+        return new FormField(label, edit, body());
+    }
+    // A choice among entries the screen gives with choices::setEntries; the form's value is selected.
     FormField* choice(QString Form::*member, const char* name, const QString& label) {
         auto* box = new QComboBox;
         box->setObjectName(QString::fromLatin1(name));
         bindChoice(box, member, m_get, m_set);
+        m_show.append([box, member](const Form& f) { choices::select(box, f.*member); });
         return new FormField(label, box, body());
     }
 
-    // The inputs follow the form: text the person is not typing in is set from it (the cursor stays
+    // Every input follows the form; one that already shows its value is left alone (the cursor stays
     // where it is in the field being typed in).
-    void showForm(const Form& form, std::initializer_list<std::pair<const char*, QString Form::*>> texts) {
-        for (const auto& [name, member] : texts) {
-            if (auto* edit = qobject_cast<QLineEdit*>(input(QString::fromLatin1(name)));
-                edit && edit->text() != form.*member)
-                edit->setText(form.*member);
-        }
+    void showForm(const Form& form) const {
+        for (const auto& show : m_show)
+            show(form);
     }
 
 private:
     Get m_get;
     Set m_set;
+    QList<std::function<void(const Form&)>> m_show;
 };
 
 } // namespace zentrova::kit

@@ -101,6 +101,11 @@ signals:
 
 protected:
     void commit() { emit changed(); }
+    // Tells the screen only when something changed: `model.changeIf(view.setSearch(text))`.
+    void changeIf(bool changed) {
+        if (changed)
+            commit();
+    }
     // Empties one piece of state (a notice, an alert, an open record) and tells the screen, when it held
     // something: dismissing what is not there paints nothing.
     template <typename T> void clearState(T& field) {

@@ -86,6 +86,37 @@ private:
     QList<TableColumn> m_columns;
 };
 
+// Cells read from the record column by column, for RecordTableModel::Spec::cell: each column's text (shown,
+// and read on the accessibility bus), a chip's tone, and a tooltip. A column without text (the actions)
+// gives nothing.
+//     spec.cell = kit::Cells<Expense>{{{expenses::titleText}, {expenses::amountText},
+//                                      {expenses::statusText, expenses::statusTone}, {}}};
+template <typename Row> struct Cells {
+    struct Cell {
+        std::function<QString(const Row&)> text;
+        std::function<Tone(const Row&)> tone;
+        std::function<QString(const Row&)> tip;
+    };
+    QList<Cell> cells;
+
+    QVariant operator()(const Row& row, int column, int role) const {
+        if (column < 0 || column >= cells.size())
+            return {};
+        const Cell& c = cells.at(column);
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return c.text ? QVariant(c.text(row)) : QVariant();
+        case TableModel::ToneRole:
+            return c.tone ? QVariant(int(c.tone(row))) : QVariant();
+        case Qt::ToolTipRole:
+            return c.tip ? QVariant(c.tip(row)) : QVariant();
+        default:
+            return {};
+        }
+    }
+};
+
 // A table of records of one type. Rows are matched by their key: a reload updates the rows that stayed
 // (only the cells that changed are reported), removes and inserts the others, so the current row and
 // the focus stay where they were.

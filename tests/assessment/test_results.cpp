@@ -17,6 +17,7 @@
 #include "shell/kit/screen_frame.h"
 #include "shell/kit/table_model.h"
 #include "shell/theme.h"
+#include "shell/widgets/banner.h"
 #include "shell/widgets/empty_state.h"
 #include "shell/widgets/page_header.h"
 #include "shell/workspace/screen_registry.h"
@@ -98,6 +99,9 @@ private slots:
     void commentEditorOffered();
     void generateDialog();
     void generateSaysWhatItIsMadeFrom();
+    void scoresChangedSince_data();
+    void scoresChangedSince();
+    void sheetSavedAfterGenerationIsMarked();
     void generateDialogReadsEveryClassShape_data();
     void generateDialogReadsEveryClassShape();
     void teacherOpensAndSavesOwnSheet();
@@ -474,6 +478,99 @@ void TestResults::generateSaysWhatItIsMadeFrom() {
     QVERIFY(awaitTask(model.generate()));
     QCOMPARE(service.requestsTo("POST", "/api/v1/result/generate-result").size(), 1);
     QCOMPARE(g.success, results::generatedText());
+}
+
+void TestResults::scoresChangedSince_data() {
+    QTest::addColumn<QJsonObject>("times");
+    QTest::addColumn<bool>("changed");
+    const QString at = "2027-01-04T10:00:00.000Z";
+    const QString later = "2027-01-04T10:00:00.001Z";
+    QTest::newRow("saved after") << QJsonObject{{"generatedAt", at}, {"scoresUpdatedAt", later}} << true;
+    QTest::newRow("saved before") << QJsonObject{{"generatedAt", later}, {"scoresUpdatedAt", at}} << false;
+    QTest::newRow("same moment") << QJsonObject{{"generatedAt", at}, {"scoresUpdatedAt", at}} << false;
+    QTest::newRow("updatedAt stands in")
+        << QJsonObject{{"updatedAt", at}, {"scoresUpdatedAt", later}} << true;
+    QTest::newRow("no save time") << QJsonObject{{"generatedAt", at}} << false;
+    QTest::newRow("unreadable") << QJsonObject{{"generatedAt", "soon"}, {"scoresUpdatedAt", later}} << false;
+}
+
+void TestResults::scoresChangedSince() {
+    QFETCH(QJsonObject, times);
+    QFETCH(bool, changed);
+    QJsonObject record = result("1", "Ada", "JSS 1", "Gold", 1);
+    for (auto it = times.begin(); it != times.end(); ++it)
+        record.insert(it.key(), it.value());
+    QCOMPARE(results::scoresChangedSince(record), changed);
+    const QList<results::ResultRow> rows = results::rowsFrom(groups({{"Junior", QJsonArray{record}}}));
+    QCOMPARE(rows.first().scoresChanged, changed);
+    QCOMPARE(results::changedSets(rows),
+             changed ? QStringList{"JSS 1 Gold \u00B7 2025/2026 \u00B7 1st"} : QStringList());
+}
+
+void TestResults::sheetSavedAfterGenerationIsMarked() {
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "demo"}));
+    ServiceClient client(service.baseUrl());
+    QVERIFY(client.signIn(service.account("exam-officer")));
+    AppServices& services = client.services();
+    ResultsModel model(services, "results");
+    awaitTask(model.openGenerate());
+    const ResultsModel::Generate& g = model.state().generate;
+    model.setGenerateSession(g.sessions.first().id);
+    for (const QJsonObject& t : model.offeredTerms()) {
+        if (t["term"] == "1st")
+            model.setGenerateTerm(t["_id"].toString());
+    }
+    for (const ClassArm& c : g.classes) {
+        if (c.code == "JSS 1" && c.subclass == "Gold")
+            model.setGenerateClass(c.id);
+    }
+    QVERIFY(!awaitTask(model.generate())); // asks first: some sheets are incomplete
+    QVERIFY(awaitTask(model.generate()));
+
+    QWidget window;
+    window.resize(1280, 860);
+    auto* screen = new ResultsScreen(services, "results", &window);
+    screen->resize(window.size());
+    window.show();
+    QTRY_VERIFY(!screen->model().state().rows.loading && !screen->model().state().sheets.loading);
+    const auto goldRows = [screen] {
+        QList<results::ResultRow> out;
+        for (const results::ResultRow& r : screen->model().state().rows.items) {
+            if (r.classCode == "JSS 1 Gold" && r.term == "1st")
+                out << r;
+        }
+        return out;
+    };
+    QVERIFY(!goldRows().isEmpty());
+    for (const results::ResultRow& r : goldRows())
+        QVERIFY(!r.scoresChanged);
+    QVERIFY(screen->scoresChangedBanner()->isHidden());
+
+    // A sheet of that class and term saved again afterwards.
+    QString sheetId;
+    for (const subjects::Assignment& a : screen->model().state().sheets.items) {
+        if (a.classCode == "JSS 1" && a.subclass == "Gold" && a.term == "1st")
+            sheetId = a.id;
+    }
+    QVERIFY(!sheetId.isEmpty());
+    ScoreSheetModel sheet(services, sheetId);
+    awaitTask(sheet.load());
+    sheet.setScore(sheet.state().rows[0].studentId, scoresheet::Field::Exam, "40");
+    QVERIFY(awaitTask(sheet.save()));
+
+    awaitTask(screen->model().loadResults());
+    QTRY_VERIFY(!goldRows().isEmpty());
+    for (const results::ResultRow& r : goldRows())
+        QVERIFY(r.scoresChanged);
+    QVERIFY(!screen->scoresChangedBanner()->isHidden());
+    QVERIFY(screen->scoresChangedBanner()->text().startsWith(results::scoresChangedText() + ": JSS 1 Gold"));
+    // Other classes keep their results unmarked.
+    for (const results::ResultRow& r : screen->model().state().rows.items) {
+        if (r.classCode != "JSS 1 Gold" || r.term != "1st")
+            QVERIFY2(!r.scoresChanged, qPrintable(r.classCode));
+    }
+    test::snap(window, "results-scores-changed");
 }
 
 void TestResults::openSheetIsReplacedInItsTab() {

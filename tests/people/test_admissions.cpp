@@ -399,13 +399,13 @@ void TestAdmissions::declineNeedsAReason() {
     awaitTask(model.selectCycle("c1"));
     model.openDossier("a1");
     model.openDecline();
-    QVERIFY(model.state().declineOpen);
+    QVERIFY(model.state().dialog.isOpen(AdmissionsModel::Dialog::Decline));
     for (const QString blank : {"", "   ", "\n\t "}) {
         model.setDeclineReason(blank);
         QVERIFY(!admissions::reasonGiven(model.state().declineReason));
         QVERIFY(!awaitTask(model.confirmDecline()));
     }
-    QVERIFY(model.state().declineOpen);
+    QVERIFY(model.state().dialog.isOpen(AdmissionsModel::Dialog::Decline));
     QCOMPARE(h.transport().count("PATCH", "/admission/a1/status"), 0);
 
     h.transport().setAnswer("PATCH", "/admission/a1/status",
@@ -416,7 +416,7 @@ void TestAdmissions::declineNeedsAReason() {
     QCOMPARE(sent.size(), 1);
     QCOMPARE(QJsonDocument::fromJson(sent.first().body.value_or(QByteArray())).object(),
              (QJsonObject{{"applicationStatus", "rejected"}, {"reviewNotes", "Below the entrance mark."}}));
-    QVERIFY(!model.state().declineOpen);
+    QVERIFY(!model.state().dialog.isOpen(AdmissionsModel::Dialog::Decline));
     QCOMPARE(model.state().declineReason, QString());
     QCOMPARE(model.state().dossier->applicationStatus, QString("rejected"));
     QCOMPARE(model.state().dossier->reviewNotes, QString("Below the entrance mark."));
@@ -476,9 +476,9 @@ void TestAdmissions::refusals() {
         QCOMPARE(s.cycleForm.sessionId, QString("s1")); // the first session, chosen at first
         model.setCycleForm(cycleForm("Intake", "s1"));
         ok = awaitTask(model.submitCycle());
-        QVERIFY(s.cycleDialogOpen);
+        QVERIFY(s.dialog.isOpen(AdmissionsModel::Dialog::Cycle));
         QCOMPARE(s.cycleForm.title, QString("  Intake ")); // the fields stay
-        QTEST(s.cycleError, "shown");
+        QTEST(s.dialog.error, "shown");
     } else if (action == "close") {
         ok = awaitTask(model.toggleCycle("c1"));
         QTEST(s.alert, "shown");
@@ -491,7 +491,7 @@ void TestAdmissions::refusals() {
             model.openDecline();
             model.setDeclineReason("Late.");
             ok = awaitTask(model.confirmDecline());
-            QVERIFY(!s.declineOpen); // closes whatever the answer
+            QVERIFY(!s.dialog.isOpen(AdmissionsModel::Dialog::Decline)); // closes whatever the answer
         }
         QTEST(s.alert, "shown");
         QCOMPARE(s.dossier->applicationStatus, QString("submitted"));
@@ -608,12 +608,12 @@ void TestAdmissions::intakeAgainstService() {
     model.openNewCycle();
     model.setCycleForm({});
     QVERIFY(!awaitTask(model.submitCycle()));
-    QVERIFY(s.cycleProblems.contains(AdmissionsModel::kTitleField));
-    QVERIFY(s.cycleProblems.contains(AdmissionsModel::kSessionField));
-    QVERIFY(s.cycleProblems.contains(AdmissionsModel::kStartField));
+    QVERIFY(s.dialog.problems.contains(AdmissionsModel::kTitleField));
+    QVERIFY(s.dialog.problems.contains(AdmissionsModel::kSessionField));
+    QVERIFY(s.dialog.problems.contains(AdmissionsModel::kStartField));
     model.setCycleForm(cycleForm("Scholarship Entrance 2028", s.sessions.first().id));
-    QVERIFY2(awaitTask(model.submitCycle()), qPrintable(s.cycleError));
-    QVERIFY(!s.cycleDialogOpen);
+    QVERIFY2(awaitTask(model.submitCycle()), qPrintable(s.dialog.error));
+    QVERIFY(!s.dialog.isOpen(AdmissionsModel::Dialog::Cycle));
     QCOMPARE(s.cycleForm.title, QString());
     QCOMPARE(s.cycleForm.startDate, QDate(2027, 1, 4));
     QCOMPARE(s.cycleForm.sessionId, s.sessions.first().id);
@@ -650,7 +650,7 @@ void TestAdmissions::offlineCycleReplayedOnce() {
     f.cap = "30";
     model.setCycleForm(f);
     QVERIFY(awaitTask(model.submitCycle()));
-    QVERIFY(!s.cycleDialogOpen);
+    QVERIFY(!s.dialog.isOpen(AdmissionsModel::Dialog::Cycle));
     QCOMPARE(s.cycles.error, QString());
     compareQueued(services.queue().state().mutations, "general",
                   {{"CREATE", "POST", "/application", AdmissionsModel::cycleWrite(f).payload.toObject(),
@@ -803,7 +803,7 @@ void TestAdmissions::screenViewsAndDialogs() {
     QCOMPARE(s.cycleForm.cap, QString("40")); // digits only
     snap(window, "admissions-new-cycle");
     d.cycleDialog()->requestClose();
-    QVERIFY(!s.cycleDialogOpen);
+    QVERIFY(!s.dialog.isOpen(AdmissionsModel::Dialog::Cycle));
 
     // Applicants of the open cycle; "Accepted" lists the approved ones.
     screen->cycleRows()->trigger(openRow, "view");
@@ -815,7 +815,7 @@ void TestAdmissions::screenViewsAndDialogs() {
     for (int i = 0; i < labels.size(); ++i)
         QCOMPARE(screen->statusButtons().at(i)->text(), labels.at(i));
     QTest::mouseClick(screen->statusButtons().at(3), Qt::LeftButton);
-    QCOMPARE(s.statusFilter, QString("approved"));
+    QCOMPARE(s.applications.filter(AdmissionsModel::kStatusFilter), QString("approved"));
     QVERIFY(screen->applicantRows()->rowCount() > 0);
     for (const AdmissionApplication& a : screen->applicantRows()->rows())
         QCOMPARE(a.applicationStatus, QString("approved"));
@@ -847,7 +847,7 @@ void TestAdmissions::screenViewsAndDialogs() {
     QVERIFY(!d.confirmDecline()->isEnabled());
     snap(window, "admissions-decline");
     d.declineDialog()->requestClose();
-    QVERIFY(!s.declineOpen);
+    QVERIFY(!s.dialog.isOpen(AdmissionsModel::Dialog::Decline));
     QVERIFY(!d.declineDialog()->isOpen());
     QVERIFY(d.dossier()->isOpen());
 
