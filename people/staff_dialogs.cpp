@@ -1,8 +1,9 @@
 #include "people/staff_dialogs.h"
 
 #include "shell/kit/choices.h"
-#include "shell/kit/detail_grid.h"
+#include "shell/kit/detail_rows.h"
 #include "shell/kit/form_field.h"
+#include "shell/kit/profile_head.h"
 #include "shell/kit/screen_parts.h"
 #include "shell/save_file.h"
 #include "shell/theme.h"
@@ -80,6 +81,7 @@ void StaffDialogs::buildEditor() {
     lineOf(phone, Qt::ImhDialableCharactersOnly);
     fields.row(email, QString::fromLatin1(SM::kEmailField), phone, QString::fromLatin1(SM::kPhoneField));
     FormField* gender = fields.choice(&EditorForm::gender, "gender", QStringLiteral("Gender *"));
+    choices::setEntries(static_cast<QComboBox*>(gender->input()), QString(), kGenders);
     FormField* role = fields.choice(&EditorForm::staffType, "staffType", QStringLiteral("Role *"));
     fields.row(gender, QString(), role, QString());
 
@@ -118,17 +120,18 @@ void StaffDialogs::buildEditor() {
 void StaffDialogs::buildProfile() {
     QVBoxLayout* l = nullptr;
     QWidget* body = kit::formBody(&l);
-    l->addLayout(kit::profileHead(body, QStringLiteral("staffProfileAvatar"), &m_profileAvatar,
-                                  &m_profileName, &m_profileRole));
-    auto* grid = new kit::DetailGrid(body);
-    m_profileStaffId = grid->add(QStringLiteral("Staff ID:"));
-    m_profileEmail = grid->add(QStringLiteral("Email:"));
-    m_profilePhone = grid->add(QStringLiteral("Phone:"));
-    m_profileSubjects = grid->add(QStringLiteral("Assigned Subjects:"), true);
-    m_profileClasses = grid->add(QStringLiteral("Assigned Classes:"), true);
+    QHBoxLayout* top = kit::profileHead(body, QStringLiteral("staffProfileAvatar"), &m_profileAvatar,
+                                        &m_profileName, &m_profileRole);
     m_profileStatus = new StatusChip(QString(), Tone::Good, body);
-    grid->add(QStringLiteral("Account Status:"), m_profileStatus);
-    l->addLayout(grid);
+    top->addWidget(m_profileStatus, 0, Qt::AlignTop);
+    l->addLayout(top);
+    m_details = std::make_unique<kit::DetailRows>(body);
+    // An address broken at its hyphen reads as two: only the lists wrap.
+    for (const char* label : {"Staff ID:", "Email:", "Phone:"})
+        m_details->add(QString::fromLatin1(label))->setWordWrap(false);
+    m_details->add(QStringLiteral("Assigned Subjects:"));
+    m_details->add(QStringLiteral("Assigned Classes:"));
+    l->addLayout(m_details->layout());
 
     m_profile = new Modal(m_anchor, QStringLiteral("Staff Profile"));
     m_profile->setObjectName(QStringLiteral("staffProfileDialog"));
@@ -212,21 +215,12 @@ void StaffDialogs::renderEditor(const StaffModel::State& s) {
     const bool open = s.dialog.isOpen(Dialog::Editor);
     const bool updating = s.editing.has_value();
     const EditorForm& f = s.form;
-    m_fields->showForm(f, {{"firstName", &EditorForm::firstName},
-                           {"surname", &EditorForm::surname},
-                           {"otherName", &EditorForm::otherName},
-                           {"staffId", &EditorForm::staffId},
-                           {"email", &EditorForm::email},
-                           {"phoneNumber", &EditorForm::phoneNumber}});
     static_cast<QLineEdit*>(input(QStringLiteral("staffId")))->setReadOnly(updating);
-    auto* gender = static_cast<QComboBox*>(input(QStringLiteral("gender")));
-    choices::setEntries(gender, QString(), kGenders);
-    choices::select(gender, f.gender);
     QList<choices::Entry> roles;
     for (const QString& role : m_model.pickerRoles())
         roles.append({staff::roleLabel(role), role});
     choices::setEntries(rolePicker(), QString(), roles);
-    choices::select(rolePicker(), f.staffType);
+    m_fields->showForm(f);
 
     // Only on create, and only the roles this manager may hand out.
     const QStringList offered = updating ? QStringList() : m_model.offeredPermissions();
@@ -254,14 +248,11 @@ void StaffDialogs::renderProfile(const StaffModel::State& s) {
         m_profileAvatar->setText(staff::avatarText(p));
         m_profileName->setText(p.name);
         m_profileRole->setText(p.staffType.toUpper());
-        m_profileStaffId->setText(p.staffId);
-        m_profileEmail->setText(p.email.isEmpty() ? QStringLiteral("\u2014") : p.email);
-        m_profilePhone->setText(p.phoneNumber);
         const auto listed = [](const QStringList& l) {
             return l.isEmpty() ? QStringLiteral("N/A") : l.join(QStringLiteral(", "));
         };
-        m_profileSubjects->setText(listed(p.subjects));
-        m_profileClasses->setText(listed(p.classes));
+        m_details->setValues({p.staffId, p.email.isEmpty() ? QStringLiteral("\u2014") : p.email,
+                              p.phoneNumber, listed(p.subjects), listed(p.classes)});
         m_profileStatus->setText(p.status);
         m_profileStatus->setTone(p.isActive() ? Tone::Good : Tone::Bad);
         m_profileReset->setVisible(manageable);

@@ -2,6 +2,7 @@
 
 #include "people/staff_model.h"
 #include "shell/kit/account_dialogs.h"
+#include "shell/kit/detail_rows.h"
 #include "shell/kit/dialog_fields.h"
 #include "shell/kit/import_dialog.h"
 
@@ -90,11 +91,7 @@ private:
     QLabel* m_profileAvatar = nullptr;
     QLabel* m_profileName = nullptr;
     QLabel* m_profileRole = nullptr;
-    QLabel* m_profileStaffId = nullptr;
-    QLabel* m_profileEmail = nullptr;
-    QLabel* m_profilePhone = nullptr;
-    QLabel* m_profileSubjects = nullptr;
-    QLabel* m_profileClasses = nullptr;
+    std::unique_ptr<kit::DetailRows> m_details;
     StatusChip* m_profileStatus = nullptr;
     QPushButton* m_profileReset = nullptr;
     QPushButton* m_profileEdit = nullptr;

@@ -101,27 +101,6 @@ QCoro::Task<> StaffModel::refresh() {
     return after(loadStaff(true), [this] { m_state.refreshing = false; });
 }
 
-void StaffModel::setSearch(const QString& search) {
-    if (m_state.staff.setSearch(search))
-        commit();
-}
-
-void StaffModel::setRoleFilter(const QString& role) {
-    if (m_state.staff.setFilter(QStringLiteral("role"),
-                                role == QLatin1String(staff::kAll) ? QString() : role))
-        commit();
-}
-
-void StaffModel::setPage(int page) {
-    if (m_state.staff.setPage(page))
-        commit();
-}
-
-void StaffModel::setPageSize(int pageSize) {
-    if (m_state.staff.setPageSize(pageSize))
-        commit();
-}
-
 bool StaffModel::isRestricted() const {
     const std::optional<QJsonObject>& user = m_auth->state().user;
     // Without a profile nothing is granted.

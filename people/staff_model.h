@@ -87,10 +87,12 @@ public:
     QCoro::Task<> loadStaff(bool silent = false);
     QCoro::Task<> refresh();
 
-    void setSearch(const QString& search);
-    void setRoleFilter(const QString& role);
-    void setPage(int page);
-    void setPageSize(int pageSize);
+    void setSearch(const QString& search) { changeIf(m_state.staff.setSearch(search)); }
+    void setRoleFilter(const QString& role) {
+        changeIf(m_state.staff.setFilter(QStringLiteral("role"), role));
+    }
+    void setPage(int page) { changeIf(m_state.staff.setPage(page)); }
+    void setPageSize(int pageSize) { changeIf(m_state.staff.setPageSize(pageSize)); }
 
     QList<StaffMember> filteredStaff() const { return m_state.staff.visible(); }
     const StaffMember* member(const QString& id) const { return m_state.staff.find(id); }

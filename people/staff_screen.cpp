@@ -3,20 +3,18 @@
 #include "people/staff_card.h"
 #include "people/staff_dialogs.h"
 #include "shell/kit/choices.h"
+#include "shell/kit/filter_bar.h"
 #include "shell/kit/list_coverage.h"
 #include "shell/kit/pending_strip.h"
-#include "shell/kit/screen_frame.h"
 #include "shell/kit/screen_parts.h"
+#include "shell/kit/screen_frame.h"
 #include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/banner.h"
-#include "shell/widgets/card.h"
 #include "shell/widgets/pagination.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -84,37 +82,18 @@ StaffScreen::StaffScreen(AppServices& services, const QString& tabId, QWidget* p
 }
 
 QWidget* StaffScreen::buildFilterBar() {
-    auto* bar = new Card;
-    bar->setObjectName(QStringLiteral("staffFilters"));
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(QStringLiteral("staffSearch"));
-    m_search->setPlaceholderText(staff::searchPlaceholder());
-    m_search->setAccessibleName(QStringLiteral("Search staff"));
-    m_search->setClearButtonEnabled(true);
-    kit::addSearchIcon(m_search);
+    auto* bar = new kit::FilterBar(QStringLiteral("staffFilters"));
+    m_search = bar->addSearch(QStringLiteral("staffSearch"), staff::searchPlaceholder(),
+                              QStringLiteral("Search staff"));
     connect(m_search, &QLineEdit::textChanged, m_model, &StaffModel::setSearch);
-
-    auto* label = new QLabel(QStringLiteral("Role Filter:"), bar);
-    Theme::setStyleClass(label, QStringLiteral("label"));
-    m_roleFilter = new QComboBox(bar);
-    m_roleFilter->setObjectName(QStringLiteral("staffRoleFilter"));
-    m_roleFilter->setAccessibleName(QStringLiteral("Role Filter"));
-    m_roleFilter->setMinimumWidth(170);
-    label->setBuddy(m_roleFilter);
+    m_roleFilter = bar->addChoice(QStringLiteral("Role Filter:"), QStringLiteral("staffRoleFilter"),
+                                  QStringLiteral("Role Filter"), 170);
     QList<choices::Entry> roles{{QStringLiteral("All Roles"), QString::fromLatin1(staff::kAll)}};
     for (const QString& role : staff::roleStrings())
         roles.append({staff::roleLabel(role), role});
     choices::setEntries(m_roleFilter, QString(), roles);
     connect(m_roleFilter, &QComboBox::activated, this,
             [this](int i) { m_model->setRoleFilter(m_roleFilter->itemData(i).toString()); });
-
-    auto* row = new QHBoxLayout;
-    row->setSpacing(metrics::space3);
-    row->addWidget(m_search, 1);
-    row->addSpacing(metrics::space2);
-    row->addWidget(label);
-    row->addWidget(m_roleFilter);
-    bar->body()->addLayout(row);
     return bar;
 }
 
@@ -124,30 +103,11 @@ void StaffScreen::render() {
     m_frame->setCount(QStringLiteral("%1 Personnel").arg(s.staff.items.size()));
     m_frame->setOrigin(s.staff.origin);
     m_frame->setNotice(m_model->notice());
-    m_frame->setUnavailable(s.staff.unavailableOffline ? s.staff.error : QString());
-    m_frame->setError(s.staff.error);
-    m_frame->setCoverage(s.staff.coverage);
-    m_frame->setProgress(s.staff.progress);
     kit::setTextIfChanged(m_search, s.staff.search);
-    const QString role = s.staff.filter(QStringLiteral("role"));
-    choices::select(m_roleFilter, role.isEmpty() ? QString::fromLatin1(staff::kAll) : role);
-
+    choices::select(m_roleFilter, s.staff.filter(QStringLiteral("role"), QString::fromLatin1(staff::kAll)));
     const QList<StaffMember> shown = s.staff.visible();
-    const kit::ClientPager& pager = s.staff.pager;
-    // The pager rebuilds its choices on every call: only when what it shows changed.
-    const std::array<int, 3> pagerState{pager.page, int(shown.size()), pager.pageSize};
-    if (pagerState != m_pagerState) {
-        m_pagerState = pagerState;
-        m_frame->pager()->setState(pager.page, int(shown.size()), pager.pageSize);
-    }
-    if (s.staff.loading) {
-        m_frame->showState(kit::ScreenFrame::Shown::Loading);
-    } else if (shown.isEmpty()) {
-        m_frame->showState(kit::ScreenFrame::Shown::Empty);
-    } else {
-        m_frame->showState(kit::ScreenFrame::Shown::Content);
-        renderCards(pager.slice(shown));
-    }
+    if (m_frame->showList(s.staff, s.staff.pager, shown.size()))
+        renderCards(s.staff.pager.slice(shown));
     m_dialogs->render();
 }
 

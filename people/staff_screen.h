@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QWidget>
-#include <array>
 
 class QComboBox;
 class QGridLayout;
@@ -60,7 +59,6 @@ private:
     QList<StaffCard*> m_cards;
     qsizetype m_shown = 0;
     int m_columns = 0;
-    std::array<int, 3> m_pagerState{0, -1, 0};
     QLineEdit* m_search = nullptr;
     QComboBox* m_roleFilter = nullptr;
     QPushButton* m_add = nullptr;

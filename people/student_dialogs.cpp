@@ -1,8 +1,9 @@
 #include "people/student_dialogs.h"
 
 #include "shell/kit/choices.h"
-#include "shell/kit/detail_grid.h"
+#include "shell/kit/detail_rows.h"
 #include "shell/kit/form_field.h"
+#include "shell/kit/profile_head.h"
 #include "shell/kit/screen_parts.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
@@ -40,18 +41,20 @@ void hint(FormField* field, Qt::InputMethodHints hints) {
     static_cast<QLineEdit*>(field->input())->setInputMethodHints(hints);
 }
 
-void showChoice(QWidget* input, const QString& prompt, const QList<choices::Entry>& entries,
-                const QString& value) {
-    auto* box = static_cast<QComboBox*>(input);
-    choices::setEntries(box, prompt, entries);
-    choices::select(box, value);
+const QList<choices::Entry> kGenders{{QStringLiteral("Male"), QStringLiteral("male")},
+                                     {QStringLiteral("Female"), QStringLiteral("female")}};
+
+FormField* genders(FormField* field) {
+    choices::setEntries(static_cast<QComboBox*>(field->input()), QString(), kGenders);
+    return field;
+}
+
+void showChoices(QWidget* arm, const QList<choices::Entry>& arms) {
+    choices::setEntries(static_cast<QComboBox*>(arm), QStringLiteral("Select class arm"), arms);
 }
 
 const StyleRules kStyle(QStringLiteral("QLabel#profileInitials { background: @accent-soft@; color: @accent@; "
                                        "border-radius: 24px; font-weight: 600; }"));
-
-const QList<choices::Entry> kGenders{{QStringLiteral("Male"), QStringLiteral("male")},
-                                     {QStringLiteral("Female"), QStringLiteral("female")}};
 
 } // namespace
 
@@ -98,7 +101,7 @@ void StudentDialogs::buildEnrol() {
     FormField* last = f.text(&EnrolForm::lastName, "lastName", QStringLiteral("Last Name / Surname *"));
     f.row(first, problem(SM::kFirstNameField), last, problem(SM::kLastNameField));
     FormField* middle = f.text(&EnrolForm::middleName, "middleName", QStringLiteral("Middle Name"));
-    FormField* gender = f.choice(&EnrolForm::gender, "gender", QStringLiteral("Gender *"));
+    FormField* gender = genders(f.choice(&EnrolForm::gender, "gender", QStringLiteral("Gender *")));
     f.row(middle, QString(), gender, QString());
     FormField* reg = f.text(&EnrolForm::registrationNumber, "registrationNumber",
                             QStringLiteral("Registration Number *"), QStringLiteral("e.g. ZA/2026/0142"));
@@ -148,7 +151,7 @@ void StudentDialogs::buildEdit() {
     FormField* last = f.text(&EditForm::lastName, "lastName", QStringLiteral("Last Name *"));
     f.row(first, problem(SM::kFirstNameField), last, problem(SM::kLastNameField));
     FormField* middle = f.text(&EditForm::middleName, "middleName", QStringLiteral("Middle Name"));
-    FormField* gender = f.choice(&EditForm::gender, "gender", QStringLiteral("Gender *"));
+    FormField* gender = genders(f.choice(&EditForm::gender, "gender", QStringLiteral("Gender *")));
     f.row(middle, QString(), gender, QString());
     f.row(f.choice(&EditForm::classId, "classId", QStringLiteral("Class && Arm *")),
           problem(SM::kClassField));
@@ -169,12 +172,10 @@ void StudentDialogs::buildProfile() {
     m_profileStatus = new StatusChip(QString(), Tone::Neutral, body);
     top->addWidget(m_profileStatus, 0, Qt::AlignTop);
     l->addLayout(top);
-    auto* grid = new kit::DetailGrid(body);
-    m_profileClass = grid->add(QStringLiteral("Class Arm:"));
-    m_profileGender = grid->add(QStringLiteral("Gender:"));
-    m_profileGuardian = grid->add(QStringLiteral("Guardian Name:"));
-    m_profilePhone = grid->add(QStringLiteral("Guardian Phone:"));
-    l->addLayout(grid);
+    m_details = std::make_unique<kit::DetailRows>(body);
+    for (const char* label : {"Class Arm:", "Gender:", "Guardian Name:", "Guardian Phone:"})
+        m_details->add(QString::fromLatin1(label));
+    l->addLayout(m_details->layout());
 
     m_profile = new Modal(m_anchor, QStringLiteral("Student Profile"));
     m_profile->setBody(body);
@@ -200,31 +201,10 @@ void StudentDialogs::render() {
     for (const ClassArm& arm : s.classes)
         arms.append({students::armLabel(arm), arm.id});
 
-    const EnrolForm& e = s.enrolForm;
-    m_enrol->showForm(e, {{"firstName", &EnrolForm::firstName},
-                          {"lastName", &EnrolForm::lastName},
-                          {"middleName", &EnrolForm::middleName},
-                          {"registrationNumber", &EnrolForm::registrationNumber},
-                          {"address", &EnrolForm::address},
-                          {"city", &EnrolForm::city},
-                          {"state", &EnrolForm::state},
-                          {"guardianName", &EnrolForm::guardianName},
-                          {"guardianPhone", &EnrolForm::guardianPhone},
-                          {"relationship", &EnrolForm::relationship},
-                          {"email", &EnrolForm::email},
-                          {"guardianEmail", &EnrolForm::guardianEmail}});
-    showChoice(enrolInput(QStringLiteral("gender")), QString(), kGenders, e.gender);
-    showChoice(enrolInput(QStringLiteral("classId")), QStringLiteral("Select class arm"), arms, e.classId);
-
-    const EditForm& d = s.editForm;
-    m_edit->showForm(d, {{"firstName", &EditForm::firstName},
-                         {"lastName", &EditForm::lastName},
-                         {"middleName", &EditForm::middleName},
-                         {"guardianName", &EditForm::guardianName},
-                         {"guardianPhone", &EditForm::guardianPhone},
-                         {"relationship", &EditForm::relationship}});
-    showChoice(editInput(QStringLiteral("gender")), QString(), kGenders, d.gender);
-    showChoice(editInput(QStringLiteral("classId")), QStringLiteral("Select class arm"), arms, d.classId);
+    showChoices(enrolInput(QStringLiteral("classId")), arms);
+    showChoices(editInput(QStringLiteral("classId")), arms);
+    m_enrol->showForm(s.enrolForm);
+    m_edit->showForm(s.editForm);
     m_editRegistration->setText(s.editing ? s.editing->registrationNumber : QString());
 
     for (const Dialog dialog : {Dialog::Enrol, Dialog::Edit}) {
@@ -244,15 +224,13 @@ void StudentDialogs::render() {
         m_profileRegistration->setText(p.registrationNumber);
         m_profileStatus->setStatus(p.status);
         m_profileStatus->setTone(p.isActive() ? Tone::Good : Tone::Bad);
-        const QString code = p.classCode.isEmpty() ? QStringLiteral("N/A") : p.classCode;
-        m_profileClass->setText(QStringLiteral("%1 (%2)").arg(
-            code, p.classSubclass.isEmpty() ? QStringLiteral("General") : p.classSubclass));
         const auto orNa = [](const QString& v) {
             return v.isEmpty() ? QStringLiteral("N/A") : v;
         };
-        m_profileGender->setText(orNa(students::genderText(p.gender)));
-        m_profileGuardian->setText(orNa(p.guardianName));
-        m_profilePhone->setText(orNa(p.guardianPhone));
+        m_details->setValues(
+            {QStringLiteral("%1 (%2)").arg(
+                 orNa(p.classCode), p.classSubclass.isEmpty() ? QStringLiteral("General") : p.classSubclass),
+             orNa(students::genderText(p.gender)), orNa(p.guardianName), orNa(p.guardianPhone)});
     }
     m_profile->setOpen(bool(s.profile) && !m_model.accounts().covering());
     m_accounts.render();

@@ -2,6 +2,7 @@
 
 #include "people/students_model.h"
 #include "shell/kit/account_dialogs.h"
+#include "shell/kit/detail_rows.h"
 #include "shell/kit/dialog_fields.h"
 
 #include <QObject>
@@ -40,7 +41,7 @@ public:
     FormField* enrolField(const QString& problemName) const { return m_enrol->field(problemName); }
     Modal* profile() const { return m_profile; }
     QLabel* profileName() const { return m_profileName; }
-    QLabel* profileClass() const { return m_profileClass; }
+    QLabel* profileClass() const { return m_details->value(QStringLiteral("Class Arm:")); }
     QPushButton* profileReset() const { return m_profileReset; }
     QLabel* editRegistration() const { return m_editRegistration; }
     NoticeDialog* resetQuestion() const { return m_accounts.resetQuestion(); }
@@ -76,10 +77,7 @@ private:
     QLabel* m_profileName = nullptr;
     QLabel* m_profileRegistration = nullptr;
     StatusChip* m_profileStatus = nullptr;
-    QLabel* m_profileClass = nullptr;
-    QLabel* m_profileGender = nullptr;
-    QLabel* m_profileGuardian = nullptr;
-    QLabel* m_profilePhone = nullptr;
+    std::unique_ptr<kit::DetailRows> m_details;
     QPushButton* m_profileReset = nullptr;
 };
 

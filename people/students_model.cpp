@@ -135,33 +135,6 @@ QCoro::Task<> StudentsModel::refresh() {
     return after(loadStudents(true), [this] { m_state.refreshing = false; });
 }
 
-void StudentsModel::setSearch(const QString& search) {
-    if (m_state.students.setSearch(search))
-        commit();
-}
-
-void StudentsModel::setClassFilter(const QString& classId) {
-    if (m_state.students.setFilter(QStringLiteral("class"),
-                                   classId == QLatin1String(students::kAll) ? QString() : classId))
-        commit();
-}
-
-void StudentsModel::setGenderFilter(const QString& gender) {
-    if (m_state.students.setFilter(QStringLiteral("gender"),
-                                   gender == QLatin1String(students::kAll) ? QString() : gender))
-        commit();
-}
-
-void StudentsModel::setPage(int page) {
-    if (m_state.students.setPage(page))
-        commit();
-}
-
-void StudentsModel::setPageSize(int pageSize) {
-    if (m_state.students.setPageSize(pageSize))
-        commit();
-}
-
 void StudentsModel::openEnrol() {
     // The form keeps what was typed when it was closed without saving.
     m_state.dialog.show(Dialog::Enrol);
@@ -407,11 +380,9 @@ MutationDescriptor StudentsModel::resetWrite(const QString& studentId) {
 namespace students {
 
 bool keeps(const StudentRecord& s, const kit::ListView<StudentRecord>& view) {
-    const auto chosen = [&view](const char* name) {
-        const QString value = view.filter(QString::fromLatin1(name));
-        return value.isEmpty() ? QString::fromLatin1(kAll) : value;
-    };
-    return matches(s, view.search.toLower(), chosen("class"), chosen("gender"));
+    const QString all = QString::fromLatin1(kAll);
+    return matches(s, view.search.toLower(), view.filter(QStringLiteral("class"), all),
+                   view.filter(QStringLiteral("gender"), all));
 }
 
 QString title() {

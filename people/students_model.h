@@ -121,11 +121,15 @@ public:
     QCoro::Task<> loadStudents(bool silent = false);
     QCoro::Task<> refresh();
 
-    void setSearch(const QString& search);
-    void setClassFilter(const QString& classId);
-    void setGenderFilter(const QString& gender);
-    void setPage(int page);
-    void setPageSize(int pageSize);
+    void setSearch(const QString& search) { changeIf(m_state.students.setSearch(search)); }
+    void setClassFilter(const QString& id) {
+        changeIf(m_state.students.setFilter(QStringLiteral("class"), id));
+    }
+    void setGenderFilter(const QString& g) {
+        changeIf(m_state.students.setFilter(QStringLiteral("gender"), g));
+    }
+    void setPage(int page) { changeIf(m_state.students.setPage(page)); }
+    void setPageSize(int pageSize) { changeIf(m_state.students.setPageSize(pageSize)); }
 
     QList<StudentRecord> filteredStudents() const { return m_state.students.visible(); }
     const StudentRecord* student(const QString& id) const { return m_state.students.find(id); }

@@ -3,6 +3,7 @@
 #include "people/bulk_dialogs.h"
 #include "people/student_dialogs.h"
 #include "shell/kit/choices.h"
+#include "shell/kit/filter_bar.h"
 #include "shell/kit/list_coverage.h"
 #include "shell/kit/pending_strip.h"
 #include "shell/kit/record_table.h"
@@ -11,16 +12,14 @@
 #include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/banner.h"
-#include "shell/widgets/card.h"
 #include "shell/widgets/offline_notice.h"
 #include "shell/widgets/pagination.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QJsonObject>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace zentrova {
 
@@ -180,43 +179,22 @@ StudentsScreen::StudentsScreen(AppServices& services, const QString& tabId, QWid
 }
 
 QWidget* StudentsScreen::buildFilterBar() {
-    auto* bar = new Card;
-    bar->setObjectName(QStringLiteral("studentsFilters"));
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(QStringLiteral("studentsSearch"));
-    m_search->setPlaceholderText(students::searchPlaceholder());
-    m_search->setAccessibleName(QStringLiteral("Search students"));
-    m_search->setClearButtonEnabled(true);
-    kit::addSearchIcon(m_search);
+    auto* bar = new kit::FilterBar(QStringLiteral("studentsFilters"));
+    m_search = bar->addSearch(QStringLiteral("studentsSearch"), students::searchPlaceholder(),
+                              QStringLiteral("Search students"));
     connect(m_search, &QLineEdit::textChanged, m_model, &StudentsModel::setSearch);
-
-    auto* label = new QLabel(QStringLiteral("Class:"), bar);
-    Theme::setStyleClass(label, QStringLiteral("label"));
-    m_classFilter = new QComboBox(bar);
-    m_classFilter->setObjectName(QStringLiteral("studentsClassFilter"));
-    m_classFilter->setMinimumWidth(180);
-    m_classFilter->setAccessibleName(QStringLiteral("Class"));
-    label->setBuddy(m_classFilter);
+    m_classFilter = bar->addChoice(QStringLiteral("Class:"), QStringLiteral("studentsClassFilter"),
+                                   QStringLiteral("Class"), 180);
     connect(m_classFilter, &QComboBox::activated, this,
             [this](int i) { m_model->setClassFilter(m_classFilter->itemData(i).toString()); });
-    m_genderFilter = new QComboBox(bar);
-    m_genderFilter->setObjectName(QStringLiteral("studentsGenderFilter"));
-    m_genderFilter->setAccessibleName(QStringLiteral("Gender"));
+    m_genderFilter =
+        bar->addChoice(QString(), QStringLiteral("studentsGenderFilter"), QStringLiteral("Gender"));
     choices::setEntries(m_genderFilter, QString(),
                         {{QStringLiteral("All Genders"), QString::fromLatin1(students::kAll)},
                          {QStringLiteral("Male"), QStringLiteral("male")},
                          {QStringLiteral("Female"), QStringLiteral("female")}});
     connect(m_genderFilter, &QComboBox::activated, this,
             [this](int i) { m_model->setGenderFilter(m_genderFilter->itemData(i).toString()); });
-
-    auto* row = new QHBoxLayout;
-    row->setSpacing(metrics::space3);
-    row->addWidget(m_search, 1);
-    row->addSpacing(metrics::space2);
-    row->addWidget(label);
-    row->addWidget(m_classFilter);
-    row->addWidget(m_genderFilter);
-    bar->body()->addLayout(row);
     return bar;
 }
 
@@ -227,34 +205,19 @@ void StudentsScreen::render() {
     m_frame->setOrigin(s.students.origin);
     m_frame->offlineNotice()->setText(students::cachedText());
     m_frame->setNotice(m_model->notice());
-    m_frame->setUnavailable(s.students.unavailableOffline ? s.students.error : QString());
-    m_frame->setError(s.students.error);
-    m_frame->setCoverage(s.students.coverage);
-    m_frame->setProgress(s.students.progress);
     kit::setTextIfChanged(m_search, s.students.search);
     QList<choices::Entry> arms{{QStringLiteral("All Classes"), QString::fromLatin1(students::kAll)}};
     for (const ClassArm& arm : s.classes)
         arms.append({students::armLabel(arm), arm.id});
     choices::setEntries(m_classFilter, QString(), arms);
-    const auto chosen = [&s](const QString& filter) {
-        const QString value = s.students.filter(filter);
-        return value.isEmpty() ? QString::fromLatin1(students::kAll) : value;
-    };
-    choices::select(m_classFilter, chosen(QStringLiteral("class")));
-    choices::select(m_genderFilter, chosen(QStringLiteral("gender")));
+    const QString all = QString::fromLatin1(students::kAll);
+    choices::select(m_classFilter, s.students.filter(QStringLiteral("class"), all));
+    choices::select(m_genderFilter, s.students.filter(QStringLiteral("gender"), all));
 
     const QList<StudentRecord> shown = s.students.visible();
-    const kit::ClientPager& pager = s.students.pager;
-    m_frame->pager()->setState(pager.page, int(shown.size()), pager.pageSize);
-    if (s.students.loading) {
-        m_frame->showState(kit::ScreenFrame::Shown::Loading);
-    } else if (shown.isEmpty()) {
-        m_rows->setRows({});
-        m_frame->showState(kit::ScreenFrame::Shown::Empty);
-    } else {
-        m_rows->setRows(pager.slice(shown));
-        m_frame->showState(kit::ScreenFrame::Shown::Content);
-    }
+    m_rows->setRows(m_frame->showList(s.students, s.students.pager, shown.size())
+                        ? s.students.pager.slice(shown)
+                        : QList<StudentRecord>());
     m_dialogs->render();
     m_bulkDialogs->render();
 }

@@ -1,4 +1,4 @@
-#include "shell/kit/detail_grid.h"
+#include "shell/kit/profile_head.h"
 
 #include "shell/theme.h"
 
@@ -7,30 +7,6 @@
 #include <QVBoxLayout>
 
 namespace zentrova::kit {
-
-DetailGrid::DetailGrid(QWidget* body)
-    : m_body(body) {
-    setHorizontalSpacing(metrics::space4);
-    setVerticalSpacing(metrics::space2);
-    setColumnStretch(1, 1);
-}
-
-QLabel* DetailGrid::add(const QString& label, bool wrap) {
-    auto* value = new QLabel(m_body);
-    value->setTextFormat(Qt::PlainText);
-    value->setWordWrap(wrap);
-    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    add(label, value);
-    return value;
-}
-
-void DetailGrid::add(const QString& label, QWidget* value) {
-    const int row = m_rows++;
-    auto* name = new QLabel(label, m_body);
-    Theme::setStyleClass(name, QStringLiteral("label"));
-    addWidget(name, row, 0);
-    addWidget(value, row, 1, Qt::AlignLeft);
-}
 
 QHBoxLayout* profileHead(QWidget* body, const QString& avatarName, QLabel** avatar, QLabel** name,
                          QLabel** line) {
