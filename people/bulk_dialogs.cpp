@@ -79,6 +79,12 @@ BulkDialogs::BulkDialogs(StudentsModel& model, QWidget* anchor)
     buildGraduate();
 }
 
+BulkDialogs::~BulkDialogs() = default;
+
+QComboBox* BulkDialogs::box(const char* name) const {
+    return static_cast<QComboBox*>(m_promotion->input(QString::fromLatin1(name)));
+}
+
 void BulkDialogs::buildBulk() {
     m_bulk = new kit::ImportDialog(
         {bulk::dialogTitle(), QStringLiteral("bulk"), bulk::introHtml(), bulk::introText(),
@@ -97,25 +103,23 @@ void BulkDialogs::buildPromote() {
     m_promote = new Modal(m_anchor, promotion::dialogTitle());
     m_promote->setObjectName(QStringLiteral("promoteDialog"));
     m_promote->setWide(true);
-    QVBoxLayout* layout = nullptr;
-    QWidget* body = kit::formBody(&layout);
+    StudentsModel* m = &m_model;
+    m_promotion = std::make_unique<kit::FormFields<promotion::Form>>(
+        kit::formBody(), [m] { return m->state().promotion; },
+        [m](const promotion::Form& f) { m->setPromotionForm(f); });
+    kit::FormFields<promotion::Form>& fields = *m_promotion;
+    QWidget* body = fields.body();
+    QVBoxLayout* layout = fields.layout();
     layout->addWidget(mutedLabel(promotion::introText(), body));
     // The exclusion list is drawn from the directory: said when it may hold only its first part.
     m_promotePartial = new kit::PartialNotice(body);
     layout->addWidget(m_promotePartial);
-
-    m_from = new QComboBox;
-    m_from->setObjectName(QStringLiteral("promoteFrom"));
-    m_to = new QComboBox;
-    m_to->setObjectName(QStringLiteral("promoteTo"));
-    m_session = new QComboBox;
-    m_session->setObjectName(QStringLiteral("promoteSession"));
-    auto* row = new QHBoxLayout;
-    row->setSpacing(metrics::space3);
-    row->addWidget(new FormField(QStringLiteral("Current Class *"), m_from, body), 1, Qt::AlignTop);
-    row->addWidget(new FormField(QStringLiteral("Target Class *"), m_to, body), 1, Qt::AlignTop);
-    layout->addLayout(row);
-    layout->addWidget(new FormField(QStringLiteral("Academic Session"), m_session, body));
+    FormField* from =
+        fields.choice(&promotion::Form::fromClassId, "promoteFrom", QStringLiteral("Current Class *"));
+    FormField* to = fields.choice(&promotion::Form::toClassId, "promoteTo", QStringLiteral("Target Class *"));
+    fields.row(from, QString(), to, QString());
+    fields.row(
+        fields.choice(&promotion::Form::sessionId, "promoteSession", QStringLiteral("Academic Session")));
 
     m_excludeHeading = new QLabel(body);
     m_excludeHeading->setObjectName(QStringLiteral("promoteHeading"));
@@ -131,23 +135,6 @@ void BulkDialogs::buildPromote() {
     kit::addCancelButton(m_promote);
     m_promoteButton = kit::addSubmitButton(m_promote, QString(), QStringLiteral("promoteSubmit"));
 
-    const auto formWith = [this](auto change) {
-        promotion::Form f = m_model.state().promotion;
-        change(f);
-        m_model.setPromotionForm(f);
-    };
-    connect(m_from, &QComboBox::activated, this, [this, formWith](int i) {
-        const QString id = m_from->itemData(i).toString();
-        formWith([&id](promotion::Form& f) { f.fromClassId = id; });
-    });
-    connect(m_to, &QComboBox::activated, this, [this, formWith](int i) {
-        const QString id = m_to->itemData(i).toString();
-        formWith([&id](promotion::Form& f) { f.toClassId = id; });
-    });
-    connect(m_session, &QComboBox::activated, this, [this, formWith](int i) {
-        const QString id = m_session->itemData(i).toString();
-        formWith([&id](promotion::Form& f) { f.sessionId = id; });
-    });
     connect(m_excludeList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         m_model.setExcluded(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
     });
@@ -241,16 +228,15 @@ void BulkDialogs::renderPromote(const StudentsModel::State& s) {
         return;
     }
     const promotion::Form& f = s.promotion;
-    choices::setEntries(m_from, QStringLiteral("Select source class"),
+    choices::setEntries(promoteFrom(), QStringLiteral("Select source class"),
                         promotion::sourceEntries(s.classes, s.students.items));
-    choices::select(m_from, f.fromClassId);
-    choices::setEntries(m_to, QStringLiteral("Select target class"), promotion::targetEntries(s.classes));
-    choices::select(m_to, f.toClassId);
+    choices::setEntries(promoteTo(), QStringLiteral("Select target class"),
+                        promotion::targetEntries(s.classes));
     QList<choices::Entry> sessions;
     for (const SessionRecord& session : s.sessions)
         sessions.append({session.session, session.id});
-    choices::setEntries(m_session, QString(), sessions);
-    choices::select(m_session, f.sessionId);
+    choices::setEntries(promoteSession(), QString(), sessions);
+    m_promotion->showForm(f);
 
     m_promotePartial->setCoverage(s.students.coverage);
     const bool chosen = !f.fromClassId.isEmpty();
@@ -295,11 +281,11 @@ void BulkDialogs::renderGraduate(const StudentsModel::State& s) {
     if (!m_graduateButton->isBusy())
         m_graduateButton->setText(submit);
     m_graduateButton->setAccessibleName(submit);
-    m_graduateButton->setBusy(s.graduating);
-    if (!s.graduating)
+    m_graduateButton->setBusy(s.graduate.busy);
+    if (!s.graduate.busy)
         m_graduateButton->setEnabled(count > 0);
     m_graduate->setOpen(true);
-    m_question->showQuestionWhile(s.graduationAsking, graduation::dialogTitle(), graduation::question(count),
+    m_question->showQuestionWhile(s.graduate.asking(), graduation::dialogTitle(), graduation::question(count),
                                   QStringLiteral("Graduate"));
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "people/students_model.h"
+#include "shell/kit/dialog_fields.h"
 #include "shell/kit/import_dialog.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -32,6 +35,7 @@ class BulkDialogs : public QObject {
     Q_OBJECT
 public:
     BulkDialogs(StudentsModel& model, QWidget* anchor);
+    ~BulkDialogs() override;
 
     void render();
     // Opens the file chooser of the bulk dialog (also what a click or Enter on the drop area does).
@@ -49,9 +53,9 @@ public:
     BusyButton* importButton() const { return m_bulk->submitButton(); }
 
     Modal* promoteModal() const { return m_promote; }
-    QComboBox* promoteFrom() const { return m_from; }
-    QComboBox* promoteTo() const { return m_to; }
-    QComboBox* promoteSession() const { return m_session; }
+    QComboBox* promoteFrom() const { return box("promoteFrom"); }
+    QComboBox* promoteTo() const { return box("promoteTo"); }
+    QComboBox* promoteSession() const { return box("promoteSession"); }
     QLabel* promoteHeading() const { return m_excludeHeading; }
     QListWidget* promoteList() const { return m_excludeList; }
     // "Showing the first 500 records the service sent" while the directory may be partial.
@@ -66,6 +70,7 @@ public:
     NoticeDialog* graduateQuestion() const { return m_question; }
 
 private:
+    QComboBox* box(const char* name) const;
     void buildBulk();
     void buildPromote();
     void buildGraduate();
@@ -80,9 +85,7 @@ private:
     QList<bulk::ImportRow> m_shownRows;
 
     Modal* m_promote = nullptr;
-    QComboBox* m_from = nullptr;
-    QComboBox* m_to = nullptr;
-    QComboBox* m_session = nullptr;
+    std::unique_ptr<kit::FormFields<promotion::Form>> m_promotion;
     kit::PartialNotice* m_promotePartial = nullptr;
     QLabel* m_excludeHeading = nullptr;
     QListWidget* m_excludeList = nullptr;

@@ -232,20 +232,6 @@ QCoro::Task<bool> StaffModel::submitEditor() {
     co_return result.ok();
 }
 
-void StaffModel::askToggle(const QString& id) {
-    if (!manageable(id) || m_state.toggle.busy)
-        return;
-    m_state.toggle.candidate = *member(id);
-    commit();
-}
-
-void StaffModel::cancelToggle() {
-    if (!m_state.toggle.candidate || m_state.toggle.busy)
-        return;
-    m_state.toggle.candidate.reset();
-    commit();
-}
-
 QCoro::Task<bool> StaffModel::confirmToggle() {
     if (!m_state.toggle.candidate || m_state.toggle.busy)
         co_return false;

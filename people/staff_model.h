@@ -112,8 +112,8 @@ public:
     QCoro::Task<bool> submitEditor();
     QHash<QString, QString> problems(const EditorForm& form) const;
 
-    void askToggle(const QString& id);
-    void cancelToggle();
+    void askToggle(const QString& id) { changeIf(manageable(id) && m_state.toggle.ask(*member(id))); }
+    void cancelToggle() { changeIf(m_state.toggle.cancel()); }
     QCoro::Task<bool> confirmToggle();
 
     // Refused at once while offline; otherwise asks first, and confirmReset sends it.

@@ -2,33 +2,24 @@
 
 #include "people/staff_card.h"
 #include "people/staff_dialogs.h"
+#include "shell/kit/card_grid.h"
 #include "shell/kit/choices.h"
 #include "shell/kit/filter_bar.h"
 #include "shell/kit/list_coverage.h"
 #include "shell/kit/pending_strip.h"
-#include "shell/kit/screen_parts.h"
 #include "shell/kit/screen_frame.h"
+#include "shell/kit/screen_parts.h"
 #include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/banner.h"
 #include "shell/widgets/pagination.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <algorithm>
+#include <QVBoxLayout>
 
 namespace zentrova {
-
-namespace {
-
-// Widths of the grid at which another column of cards fits.
-constexpr int kThreeAcross = 900;
-constexpr int kTwoAcross = 560;
-
-} // namespace
 
 StaffScreen::StaffScreen(AppServices& services, const QString& tabId, QWidget* parent)
     : QWidget(parent)
@@ -64,11 +55,15 @@ StaffScreen::StaffScreen(AppServices& services, const QString& tabId, QWidget* p
     m_frame->addBar(buildFilterBar());
     m_frame->setLoadingText(staff::loadingText());
     m_frame->setEmpty(staff::emptyTitle(), staff::emptyText(), QStringLiteral("users"));
-    m_grid = new QWidget;
+    m_grid = new kit::CardGrid([this](QWidget* grid) {
+        auto* card = new StaffCard(grid);
+        connect(card, &StaffCard::profileRequested, m_model, &StaffModel::openProfile);
+        connect(card, &StaffCard::editRequested, m_model, &StaffModel::openEdit);
+        connect(card, &StaffCard::resetRequested, m_model, &StaffModel::askReset);
+        connect(card, &StaffCard::toggleRequested, m_model, &StaffModel::askToggle);
+        return card;
+    });
     m_grid->setObjectName(QStringLiteral("staffGrid"));
-    m_gridLayout = new QGridLayout(m_grid);
-    m_gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_gridLayout->setSpacing(metrics::cardGap);
     m_frame->setContent(m_grid);
     Pagination* pager = m_frame->addPager();
     pager->setPageSizeChoice(true, {10, 25, 50, 100});
@@ -106,55 +101,13 @@ void StaffScreen::render() {
     kit::setTextIfChanged(m_search, s.staff.search);
     choices::select(m_roleFilter, s.staff.filter(QStringLiteral("role"), QString::fromLatin1(staff::kAll)));
     const QList<StaffMember> shown = s.staff.visible();
-    if (m_frame->showList(s.staff, s.staff.pager, shown.size()))
-        renderCards(s.staff.pager.slice(shown));
+    if (m_frame->showList(s.staff, s.staff.pager, shown.size())) {
+        const QList<StaffMember> page = s.staff.pager.slice(shown);
+        const QList<StaffCard*> cards = m_grid->show<StaffCard>(page.size());
+        for (qsizetype i = 0; i < page.size(); ++i)
+            cards[i]->setMember(page[i], m_model->mayManage(page[i]));
+    }
     m_dialogs->render();
-}
-
-void StaffScreen::renderCards(const QList<StaffMember>& page) {
-    // Cards are kept and filled again; a keystroke in the search box only changes texts.
-    while (m_cards.size() < page.size()) {
-        auto* card = new StaffCard(m_grid);
-        card->hide();
-        connect(card, &StaffCard::profileRequested, m_model, &StaffModel::openProfile);
-        connect(card, &StaffCard::editRequested, m_model, &StaffModel::openEdit);
-        connect(card, &StaffCard::resetRequested, m_model, &StaffModel::askReset);
-        connect(card, &StaffCard::toggleRequested, m_model, &StaffModel::askToggle);
-        m_cards.append(card);
-    }
-    for (qsizetype i = 0; i < page.size(); ++i)
-        m_cards[i]->setMember(page[i], m_model->mayManage(page[i]));
-    if (page.size() != m_shown) {
-        m_shown = page.size();
-        m_columns = 0; // place them again
-    }
-    layoutCards();
-}
-
-void StaffScreen::layoutCards() {
-    const int w = width() - 2 * metrics::pageMargin;
-    int columns = w >= kThreeAcross ? 3 : w >= kTwoAcross ? 2 : 1;
-    // Never more across than the cards' own buttons leave room for: no sideways scrolling.
-    if (!m_cards.isEmpty()) {
-        const int card = m_cards.first()->minimumSizeHint().width();
-        const int gap = std::max(0, m_gridLayout->horizontalSpacing());
-        while (columns > 1 && columns * card + (columns - 1) * gap > w)
-            --columns;
-    }
-    if (columns == m_columns)
-        return;
-    m_columns = columns;
-    // Cards beyond the page's stay hidden for the next page that needs them.
-    for (StaffCard* card : std::as_const(m_cards))
-        card->hide();
-    kit::placeInColumns(m_gridLayout, m_cards, m_shown, columns, 3);
-    for (qsizetype i = 0; i < m_shown; ++i)
-        m_cards[i]->show();
-}
-
-void StaffScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    layoutCards();
 }
 
 QPushButton* StaffScreen::noticeClose() const {
@@ -162,7 +115,7 @@ QPushButton* StaffScreen::noticeClose() const {
 }
 
 QList<StaffCard*> StaffScreen::cards() const {
-    return m_cards.mid(0, m_shown);
+    return m_grid->cards<StaffCard>();
 }
 
 void StaffScreen::exportDirectory() {

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 class QComboBox;
-class QGridLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -17,6 +16,7 @@ class StaffCard;
 class StaffDialogs;
 
 namespace kit {
+class CardGrid;
 class ScreenFrame;
 } // namespace kit
 
@@ -42,23 +42,14 @@ public:
     // Writes the filtered list (all pages) where the person chooses.
     void exportDirectory();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QWidget* buildFilterBar();
     void render();
-    void renderCards(const QList<StaffMember>& page);
-    void layoutCards();
 
     StaffModel* m_model;
     kit::ScreenFrame* m_frame;
     StaffDialogs* m_dialogs = nullptr;
-    QWidget* m_grid = nullptr;
-    QGridLayout* m_gridLayout = nullptr;
-    QList<StaffCard*> m_cards;
-    qsizetype m_shown = 0;
-    int m_columns = 0;
+    kit::CardGrid* m_grid = nullptr;
     QLineEdit* m_search = nullptr;
     QComboBox* m_roleFilter = nullptr;
     QPushButton* m_add = nullptr;

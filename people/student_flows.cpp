@@ -189,7 +189,7 @@ QCoro::Task<bool> StudentsModel::submitPromotion() {
 
 void StudentsModel::openGraduate() {
     m_state.graduation = {};
-    m_state.graduationAsking = false;
+    m_state.graduate.candidate.reset();
     m_state.dialog.show(Dialog::Graduate);
     commit();
 }
@@ -222,33 +222,29 @@ int StudentsModel::graduationCount() const {
 }
 
 void StudentsModel::askGraduate() {
-    if (m_state.graduating || !m_state.dialog.isOpen(Dialog::Graduate) || graduationCount() == 0)
-        return;
-    m_state.graduationAsking = true;
-    commit();
+    if (m_state.dialog.isOpen(Dialog::Graduate) && graduationCount() > 0)
+        changeIf(m_state.graduate.ask(graduationCount()));
 }
 
 void StudentsModel::cancelGraduate() {
-    if (!m_state.graduationAsking)
-        return;
-    m_state.graduationAsking = false;
-    commit();
+    changeIf(m_state.graduate.cancel());
 }
 
 QCoro::Task<bool> StudentsModel::confirmGraduate() {
-    if (!m_state.graduationAsking || m_state.graduating)
+    if (!m_state.graduate.asking())
         co_return false;
-    m_state.graduationAsking = false;
     const QStringList ids = graduation::tickedIds(graduationCandidates(), m_state.graduation.unticked);
     if (ids.isEmpty()) {
+        m_state.graduate.candidate.reset();
         commit();
         co_return false;
     }
     const int count = int(ids.size());
     QCoro::Task<kit::WriteResult> sending = write(
         {graduation::graduationWrite(ids), kit::MessagePolicy::write(graduation::failedText()),
-         &m_state.graduating},
+         &m_state.graduate.busy},
         [this, count](const kit::WriteResult& r) {
+            m_state.graduate.candidate.reset();
             if (r.refused()) {
                 showAlert(QString::fromLatin1("Graduation not saved"), r.error);
                 return;

@@ -97,8 +97,7 @@ public:
         promotion::Form promotion; // kept when the dialog is cancelled
         bool promoting = false;
         graduation::Form graduation;
-        bool graduating = false;
-        bool graduationAsking = false; // the question is on screen
+        kit::ConfirmState<int> graduate; // how many are asked about
     };
 
     static constexpr const char* kFirstNameField = "firstName";

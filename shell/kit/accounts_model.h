@@ -37,12 +37,7 @@ public:
 
     const Accounts& accounts() const { return m_accounts; }
 
-    void cancelReset() {
-        if (!m_accounts.reset.candidate || m_accounts.reset.busy)
-            return;
-        m_accounts.reset.candidate.reset();
-        commit();
-    }
+    void cancelReset() { changeIf(m_accounts.reset.cancel()); }
     // True when the service answered; the new password is then handed over.
     QCoro::Task<bool> confirmReset();
     void closeHandover() { clearState(m_accounts.handover); }
@@ -58,7 +53,7 @@ protected:
         if (knownOffline())
             showAlert(QStringLiteral("Offline"), offlineText);
         else
-            m_accounts.reset.candidate = who;
+            m_accounts.reset.ask(who);
         commit();
     }
     void handOver(QList<HandoverRow> rows) { m_accounts.handover = std::move(rows); }

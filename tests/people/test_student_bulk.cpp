@@ -799,11 +799,11 @@ void TestStudentBulk::graduationAgainstService() {
         model.setTicked(c.id, false);
     QCOMPARE(model.graduationCount(), 0);
     model.askGraduate();
-    QVERIFY(!s.graduationAsking);
+    QVERIFY(!s.graduate.asking());
     model.setTicked(candidates[0].id, true);
     model.setTicked(candidates[1].id, true);
     model.askGraduate();
-    QVERIFY(s.graduationAsking);
+    QVERIFY(s.graduate.asking());
     model.cancelGraduate();
     QVERIFY(service.requestsTo("POST", "/api/v1/student/graduate").isEmpty());
     model.askGraduate();
@@ -997,7 +997,7 @@ void TestStudentBulk::dialogsOnScreen() {
     QCOMPARE(d.graduateQuestion()->textLabel()->text(), graduation::question(1));
     snap(window, "students-graduation-question");
     QTest::mouseClick(d.graduateQuestion()->cancelButton(), Qt::LeftButton);
-    QVERIFY(!model.state().graduationAsking);
+    QVERIFY(!model.state().graduate.asking());
     d.graduateModal()->requestClose();
 
     // The green notice closes with its button.
