@@ -6,6 +6,7 @@
 #include "shell/kit/list_coverage.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/screen_parts.h"
+#include "shell/kit/tick_list.h"
 #include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
@@ -15,7 +16,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,36 +29,14 @@ QString personLine(const StudentRecord& s) {
     return QStringLiteral("%1 %2  \u00b7  %3").arg(s.firstName, s.lastName, s.registrationNumber);
 }
 
-QListWidget* tickList(const char* objectName, const QString& accessibleName, QWidget* parent) {
-    auto* list = new QListWidget(parent);
-    list->setObjectName(QString::fromLatin1(objectName));
-    list->setAccessibleName(accessibleName);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setMinimumHeight(180);
-    list->setUniformItemSizes(true);
-    return list;
-}
-
-// Fills a tick list when its students changed; ticks follow `ticked` either way.
-void fillTicks(QListWidget* list, QStringList* shown, const QList<StudentRecord>& students,
-               const std::function<bool(const QString&)>& ticked) {
-    QStringList ids;
-    for (const StudentRecord& s : students)
-        ids.append(s.id);
-    const QSignalBlocker block(list);
-    if (ids != *shown) {
-        *shown = ids;
-        list->clear();
-        for (const StudentRecord& s : students) {
-            auto* item = new QListWidgetItem(personLine(s), list);
-            item->setData(Qt::UserRole, s.id);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        }
+// The students of a tick list: their ids and "Ada Obi  ·  ZA/2026/0142".
+std::pair<QStringList, QStringList> tickRows(const QList<StudentRecord>& students) {
+    std::pair<QStringList, QStringList> rows;
+    for (const StudentRecord& s : students) {
+        rows.first.append(s.id);
+        rows.second.append(personLine(s));
     }
-    for (int i = 0; i < list->count(); ++i) {
-        QListWidgetItem* item = list->item(i);
-        item->setCheckState(ticked(item->data(Qt::UserRole).toString()) ? Qt::Checked : Qt::Unchecked);
-    }
+    return rows;
 }
 
 QLabel* mutedLabel(const QString& text, QWidget* parent) {
@@ -124,7 +102,8 @@ void BulkDialogs::buildPromote() {
     m_excludeHeading = new QLabel(body);
     m_excludeHeading->setObjectName(QStringLiteral("promoteHeading"));
     Theme::setStyleClass(m_excludeHeading, QStringLiteral("card-title"));
-    m_excludeList = tickList("promoteExclusions", QStringLiteral("Ticked students are excluded"), body);
+    m_excludeList = new kit::TickList(QStringLiteral("promoteExclusions"),
+                                      QStringLiteral("Ticked students are excluded"), body);
     m_excludeHeading->setBuddy(m_excludeList);
     m_excludeEmpty = mutedLabel(promotion::emptyText(), body);
     layout->addWidget(m_excludeHeading);
@@ -135,9 +114,7 @@ void BulkDialogs::buildPromote() {
     kit::addCancelButton(m_promote);
     m_promoteButton = kit::addSubmitButton(m_promote, QString(), QStringLiteral("promoteSubmit"));
 
-    connect(m_excludeList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        m_model.setExcluded(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
-    });
+    connect(m_excludeList, &kit::TickList::tickChanged, &m_model, &StudentsModel::setExcluded);
     connect(m_promote, &Modal::closeRequested, this, [this] { m_model.closeDialog(Dialog::Promote); });
     connect(m_promoteButton, &QPushButton::clicked, this, [this] { m_model.submitPromotion(); });
 }
@@ -153,7 +130,8 @@ void BulkDialogs::buildGraduate() {
     m_gradClass = new QComboBox;
     m_gradClass->setObjectName(QStringLiteral("graduateClass"));
     layout->addWidget(new FormField(QStringLiteral("Class"), m_gradClass, body));
-    m_gradList = tickList("graduateList", QStringLiteral("Ticked students graduate"), body);
+    m_gradList =
+        new kit::TickList(QStringLiteral("graduateList"), QStringLiteral("Ticked students graduate"), body);
     m_gradEmpty = mutedLabel(graduation::emptyText(), body);
     layout->addWidget(m_gradList);
     layout->addWidget(m_gradEmpty);
@@ -165,9 +143,7 @@ void BulkDialogs::buildGraduate() {
 
     connect(m_gradClass, &QComboBox::activated, this,
             [this](int i) { m_model.setGraduationClass(m_gradClass->itemData(i).toString()); });
-    connect(m_gradList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        m_model.setTicked(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
-    });
+    connect(m_gradList, &kit::TickList::tickChanged, &m_model, &StudentsModel::setTicked);
     connect(m_graduate, &Modal::closeRequested, this, [this] { m_model.closeDialog(Dialog::Graduate); });
     connect(m_graduateButton, &QPushButton::clicked, &m_model, &StudentsModel::askGraduate);
     connect(m_question, &NoticeDialog::confirmed, this, [this] { m_model.confirmGraduate(); });
@@ -245,8 +221,8 @@ void BulkDialogs::renderPromote(const StudentsModel::State& s) {
     m_excludeHeading->setText(promotion::listHeading(int(listed.size())));
     m_excludeList->setVisible(chosen && !listed.isEmpty());
     m_excludeEmpty->setVisible(chosen && listed.isEmpty());
-    fillTicks(m_excludeList, &m_excludeShown, listed,
-              [&f](const QString& id) { return f.excluded.contains(id); });
+    const auto [ids, texts] = tickRows(listed);
+    m_excludeList->show(ids, texts, [&f](const QString& id) { return f.excluded.contains(id); });
 
     const QString submit = promotion::submitText(m_model.promotionCount());
     if (!m_promoteButton->isBusy())
@@ -273,8 +249,8 @@ void BulkDialogs::renderGraduate(const StudentsModel::State& s) {
     const QList<StudentRecord> candidates = m_model.graduationCandidates();
     m_gradList->setVisible(chosen && !candidates.isEmpty());
     m_gradEmpty->setVisible(chosen && candidates.isEmpty());
-    fillTicks(m_gradList, &m_gradShown, candidates,
-              [&f](const QString& id) { return !f.unticked.contains(id); });
+    const auto [ids, texts] = tickRows(candidates);
+    m_gradList->show(ids, texts, [&f](const QString& id) { return !f.unticked.contains(id); });
 
     const int count = m_model.graduationCount();
     const QString submit = graduation::submitText(count);

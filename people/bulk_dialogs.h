@@ -3,6 +3,7 @@
 #include "people/students_model.h"
 #include "shell/kit/dialog_fields.h"
 #include "shell/kit/import_dialog.h"
+#include "shell/kit/tick_list.h"
 
 #include <QList>
 #include <QObject>
@@ -13,7 +14,6 @@
 
 class QComboBox;
 class QLabel;
-class QListWidget;
 class QPushButton;
 class QWidget;
 
@@ -27,7 +27,7 @@ class NoticeDialog;
 
 namespace kit {
 class PartialNotice;
-}
+} // namespace kit
 
 // The students screen's dialogs over many students: bulk admission with its preview and template,
 // promotion with its exclusions, graduation with its tick list and question.
@@ -57,7 +57,7 @@ public:
     QComboBox* promoteTo() const { return box("promoteTo"); }
     QComboBox* promoteSession() const { return box("promoteSession"); }
     QLabel* promoteHeading() const { return m_excludeHeading; }
-    QListWidget* promoteList() const { return m_excludeList; }
+    kit::TickList* promoteList() const { return m_excludeList; }
     // "Showing the first 500 records the service sent" while the directory may be partial.
     kit::PartialNotice* promotePartial() const { return m_promotePartial; }
     kit::PartialNotice* graduatePartial() const { return m_graduatePartial; }
@@ -65,7 +65,7 @@ public:
 
     Modal* graduateModal() const { return m_graduate; }
     QComboBox* graduateClass() const { return m_gradClass; }
-    QListWidget* graduateList() const { return m_gradList; }
+    kit::TickList* graduateList() const { return m_gradList; }
     BusyButton* graduateButton() const { return m_graduateButton; }
     NoticeDialog* graduateQuestion() const { return m_question; }
 
@@ -88,17 +88,15 @@ private:
     std::unique_ptr<kit::FormFields<promotion::Form>> m_promotion;
     kit::PartialNotice* m_promotePartial = nullptr;
     QLabel* m_excludeHeading = nullptr;
-    QListWidget* m_excludeList = nullptr;
+    kit::TickList* m_excludeList = nullptr;
     QLabel* m_excludeEmpty = nullptr;
-    QStringList m_excludeShown;
     BusyButton* m_promoteButton = nullptr;
 
     Modal* m_graduate = nullptr;
     QComboBox* m_gradClass = nullptr;
     kit::PartialNotice* m_graduatePartial = nullptr;
-    QListWidget* m_gradList = nullptr;
+    kit::TickList* m_gradList = nullptr;
     QLabel* m_gradEmpty = nullptr;
-    QStringList m_gradShown;
     BusyButton* m_graduateButton = nullptr;
     NoticeDialog* m_question = nullptr;
 };

@@ -25,56 +25,43 @@ namespace zentrova {
 
 namespace {
 
-enum Column {
-    StudentColumn,
-    RegColumn,
-    ClassColumn,
-    GenderColumn,
-    GuardianColumn,
-    StatusColumn,
-    ActionsColumn
-};
+constexpr int ActionsColumn = 6;
 
 const QString kView = QStringLiteral("view");
 const QString kEdit = QStringLiteral("edit");
 const QString kReset = QStringLiteral("reset");
 const QString kStatus = QStringLiteral("status");
 
-Tone statusTone(const QString& status) {
-    if (status == QLatin1String("active"))
+Tone statusTone(const StudentRecord& s) {
+    if (s.status == QLatin1String("active"))
         return Tone::Good;
-    if (status == QLatin1String("graduated"))
-        return Tone::Info;
-    return Tone::Bad;
+    return s.status == QLatin1String("graduated") ? Tone::Info : Tone::Bad;
 }
 
-QVariant cell(const StudentRecord& s, int column, int role) {
-    if (role == kit::TableModel::ToneRole && column == StatusColumn)
-        return int(statusTone(s.status));
-    if (role == Qt::ToolTipRole && column == StudentColumn)
-        return s.email.isEmpty() ? QStringLiteral("No email") : s.email;
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
-        return {};
-    switch (column) {
-    case StudentColumn:
-        return QStringLiteral("%1  %2\n%3")
-            .arg(students::initials(s), students::directoryName(s),
-                 s.email.isEmpty() ? QStringLiteral("No email") : s.email);
-    case RegColumn:
-        return s.registrationNumber;
-    case ClassColumn:
-        return students::classText(s);
-    case GenderColumn:
-        return students::genderText(s.gender);
-    case GuardianColumn:
-        return QStringLiteral("%1\n%2").arg(s.guardianName.isEmpty() ? QStringLiteral("N/A") : s.guardianName,
-                                            s.guardianPhone);
-    case StatusColumn:
-        return s.status;
-    default:
-        return {};
-    }
+QString emailOf(const StudentRecord& s) {
+    return s.email.isEmpty() ? QStringLiteral("No email") : s.email;
 }
+
+const kit::Cells<StudentRecord> kCells{
+    {{[](const StudentRecord& s) {
+          return QStringLiteral("%1  %2\n%3")
+              .arg(students::initials(s), students::directoryName(s), emailOf(s));
+      },
+      {},
+      emailOf},
+     {[](const StudentRecord& s) {
+         return s.registrationNumber;
+     }},
+     {students::classText},
+     {[](const StudentRecord& s) {
+         return students::genderText(s.gender);
+     }},
+     {[](const StudentRecord& s) {
+         return QStringLiteral("%1\n%2").arg(
+             s.guardianName.isEmpty() ? QStringLiteral("N/A") : s.guardianName, s.guardianPhone);
+     }},
+     {[](const StudentRecord& s) { return s.status; }, statusTone},
+     {}}};
 
 // Two buttons and "More" keep the table readable at 1280 px; every action is also in the row's menu.
 QList<kit::RowAction> rowActions(const StudentRecord& s) {
@@ -133,7 +120,7 @@ StudentsScreen::StudentsScreen(AppServices& services, const QString& tabId, QWid
     spec.name = [](const StudentRecord& s) {
         return s.name;
     };
-    spec.cell = cell;
+    spec.cell = kCells;
     spec.actions = rowActions;
     m_rows = new Table({{QStringLiteral("Student"), 190},
                         {QStringLiteral("Reg Number"), 110},
