@@ -410,58 +410,6 @@ namespace staff {
 bool keeps(const StaffMember& m, const kit::ListView<StaffMember>& view) {
     return !filtered({m}, view.search, view.filter(QStringLiteral("role"))).isEmpty();
 }
-
-QString title() {
-    return QStringLiteral("Staff & Faculty Directory");
-}
-
-QString subtitle() {
-    return QStringLiteral(
-        "Teaching faculty, department heads, bursary accounts, and administrative officers");
-}
-
-QString loadingText() {
-    return QStringLiteral("Loading staff directory\u2026");
-}
-
-QString searchPlaceholder() {
-    return QStringLiteral("Search by name, email, or subject...");
-}
-
-QString emptyTitle() {
-    return QStringLiteral("No staff found");
-}
-
-QString emptyText() {
-    return QStringLiteral("Try adjusting your search criteria or add a new staff member.");
-}
-
-QString queuedCreateText() {
-    return QStringLiteral("Saved on this computer. The account is created when you are back online; its "
-                          "sign-in details are then shown to you here.");
-}
-
-QString queuedImportText() {
-    return QStringLiteral("Import saved on this computer. It will run when you are back online; the sign-in "
-                          "details are then shown to you here.");
-}
-
-QString offlineResetText() {
-    return QStringLiteral("Resetting a password needs an internet connection.");
-}
-
-QString toggleQuestion(const StaffMember& m) {
-    return QStringLiteral("Toggle account status for %1?").arg(m.name);
-}
-
-QString resetQuestion(const StaffMember& m) {
-    return QStringLiteral("Reset the password for %1? Their current password will stop working.").arg(m.name);
-}
-
-QString loginLabel() {
-    return QStringLiteral("Email / staff ID");
-}
-
 } // namespace staff
 
 } // namespace zentrova

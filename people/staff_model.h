@@ -151,18 +151,45 @@ private:
 
 namespace staff {
 
-QString title();
-QString subtitle();
-QString loadingText();
-QString searchPlaceholder();
-QString emptyTitle();
-QString emptyText();
-QString queuedCreateText();
-QString queuedImportText();
-QString offlineResetText();
-QString toggleQuestion(const StaffMember& m);
-QString resetQuestion(const StaffMember& m);
-QString loginLabel();
+inline QString title() {
+    return QStringLiteral("Staff & Faculty Directory");
+}
+inline QString subtitle() {
+    return QStringLiteral(
+        "Teaching faculty, department heads, bursary accounts, and administrative officers");
+}
+inline QString loadingText() {
+    return QStringLiteral("Loading staff directory\u2026");
+}
+inline QString searchPlaceholder() {
+    return QStringLiteral("Search by name, email, or subject...");
+}
+inline QString emptyTitle() {
+    return QStringLiteral("No staff found");
+}
+inline QString emptyText() {
+    return QStringLiteral("Try adjusting your search criteria or add a new staff member.");
+}
+inline QString queuedCreateText() {
+    return QStringLiteral("Saved on this computer. The account is created when you are back online; its "
+                          "sign-in details are then shown to you here.");
+}
+inline QString queuedImportText() {
+    return QStringLiteral("Import saved on this computer. It will run when you are back online; the sign-in "
+                          "details are then shown to you here.");
+}
+inline QString offlineResetText() {
+    return QStringLiteral("Resetting a password needs an internet connection.");
+}
+inline QString toggleQuestion(const StaffMember& m) {
+    return QStringLiteral("Toggle account status for %1?").arg(m.name);
+}
+inline QString resetQuestion(const StaffMember& m) {
+    return QStringLiteral("Reset the password for %1? Their current password will stop working.").arg(m.name);
+}
+inline QString loginLabel() {
+    return QStringLiteral("Email / staff ID");
+}
 
 } // namespace staff
 

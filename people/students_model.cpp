@@ -384,42 +384,6 @@ bool keeps(const StudentRecord& s, const kit::ListView<StudentRecord>& view) {
     return matches(s, view.search.toLower(), view.filter(QStringLiteral("class"), all),
                    view.filter(QStringLiteral("gender"), all));
 }
-
-QString title() {
-    return QStringLiteral("Student Directory");
-}
-
-QString subtitle() {
-    return QStringLiteral("Comprehensive student profiles, admissions, and academic placements");
-}
-
-QString loadingText() {
-    return QStringLiteral("Loading student directory\u2026");
-}
-
-QString cachedText() {
-    return QStringLiteral("Showing cached student records. Any new student registrations will automatically "
-                          "sync when connected.");
-}
-
-QString queuedEnrolmentText() {
-    return QStringLiteral(
-        "Saved on this computer. The student is enrolled when you are back online; their sign-in "
-        "details are then shown to you here.");
-}
-
-QString offlineResetText() {
-    return QStringLiteral("Resetting a password needs an internet connection.");
-}
-
-QString resetQuestion(const StudentRecord& s) {
-    return QStringLiteral("Reset the portal password for %1 %2?").arg(s.firstName, s.lastName);
-}
-
-QString searchPlaceholder() {
-    return QStringLiteral("Search by student name or reg #...");
-}
-
 } // namespace students
 
 } // namespace zentrova

@@ -202,14 +202,33 @@ private:
 
 namespace students {
 
-QString title();
-QString subtitle();
-QString loadingText();
-QString cachedText();
-QString queuedEnrolmentText();
-QString offlineResetText();
-QString resetQuestion(const StudentRecord& s);
-QString searchPlaceholder();
+inline QString title() {
+    return QStringLiteral("Student Directory");
+}
+inline QString subtitle() {
+    return QStringLiteral("Comprehensive student profiles, admissions, and academic placements");
+}
+inline QString loadingText() {
+    return QStringLiteral("Loading student directory\u2026");
+}
+inline QString cachedText() {
+    return QStringLiteral("Showing cached student records. Any new student registrations will automatically "
+                          "sync when connected.");
+}
+inline QString queuedEnrolmentText() {
+    return QStringLiteral(
+        "Saved on this computer. The student is enrolled when you are back online; their sign-in "
+        "details are then shown to you here.");
+}
+inline QString offlineResetText() {
+    return QStringLiteral("Resetting a password needs an internet connection.");
+}
+inline QString resetQuestion(const StudentRecord& s) {
+    return QStringLiteral("Reset the portal password for %1 %2?").arg(s.firstName, s.lastName);
+}
+inline QString searchPlaceholder() {
+    return QStringLiteral("Search by student name or reg #...");
+}
 
 } // namespace students
 
