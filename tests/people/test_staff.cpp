@@ -484,7 +484,9 @@ void TestStaff::answersOfTheService() {
     h.transport().setAnswer("GET", "/staff",
                             ScriptedAnswer::json(200, QJsonObject{{"staffMembers", QJsonArray{s1}}}));
     h.transport().setAnswer(method, path, answer);
-    StaffModel model(h.services());
+    // Built from exactly what it uses.
+    AppServices& app = h.services();
+    StaffModel model({{app.queue(), app.school(), app.sync()}, app.api(), app.auth()});
     awaitTask(model.load());
     const auto& s = model.state();
     QCOMPARE(s.staff.items.size(), 1);

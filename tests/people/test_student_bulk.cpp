@@ -31,6 +31,7 @@
 #include "support/service_client.h"
 #include "support/service_process.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -477,6 +478,7 @@ void TestStudentBulk::refusedRowsKeepSheetNumbers() {
              QString("1 student admitted. 1 of the 2 rows sent were not admitted."));
 
     kit::ImportPreviewModel preview(bulk::previewColumns());
+    QAbstractItemModelTester tester(&preview, QAbstractItemModelTester::FailureReportingMode::QtTest);
     preview.setRows(bulk::previewRows(rows));
     QCOMPARE(preview.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Row"));
     QCOMPARE(preview.index(2, 0).data().toString(), QString("5"));

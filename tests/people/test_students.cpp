@@ -424,7 +424,10 @@ void TestStudents::failedLoadFallsBackToOwnCopy() {
     }
     // The service answers with a failure: the directory's own copy, shown as from the cache.
     h.transport().setAnswer("GET", "/student", ScriptedAnswer::json(500, QJsonObject{{"message", "Down."}}));
-    StudentsModel model(h.services());
+    // Built from exactly what it uses: the directory's own copy is in the offline cache given here.
+    AppServices& app = h.services();
+    StudentsModel model(
+        {{app.queue(), app.school(), app.sync()}, app.api(), app.offlineCache(), app.school()});
     awaitTask(model.loadStudents());
     QCOMPARE(ids(model.state().students.items), (QStringList{"s1", "s2", "s3"}));
     QVERIFY(model.state().students.origin.fromCache);
