@@ -2,6 +2,7 @@
 
 #include "shell/kit/choices.h"
 #include "shell/kit/detail_rows.h"
+#include "shell/kit/form_dialog.h"
 #include "shell/kit/form_field.h"
 #include "shell/kit/profile_head.h"
 #include "shell/kit/screen_parts.h"
@@ -64,8 +65,6 @@ void StaffDialogs::buildEditor() {
         kit::formBody(), [m] { return m->state().form; }, [m](const EditorForm& f) { m->setForm(f); });
     kit::FormFields<EditorForm>& fields = *m_fields;
     using SM = StaffModel;
-    m_editorError = new ErrorBanner(fields.body());
-    fields.addWidget(m_editorError);
     FormField* first = fields.text(&EditorForm::firstName, "firstName", QStringLiteral("First Name *"));
     FormField* surname = fields.text(&EditorForm::surname, "surname", QStringLiteral("Surname *"));
     fields.row(first, QString::fromLatin1(SM::kFirstNameField), surname,
@@ -105,16 +104,11 @@ void StaffDialogs::buildEditor() {
     toggles->addStretch(1);
     permissions->addLayout(toggles);
     fields.addWidget(m_permissionsField, {m_permissions.cbegin(), m_permissions.cend()});
-    fields.chainTabs();
-
-    m_editor = new Modal(m_anchor, QStringLiteral("Add Staff Member"));
-    m_editor->setObjectName(QStringLiteral("staffEditor"));
-    m_editor->setBody(fields.body());
-    m_editor->setWide(true);
-    kit::addCancelButton(m_editor);
-    m_save = kit::addSubmitButton(m_editor, QStringLiteral("Save Staff Member"), QStringLiteral("staffSave"));
-    connect(m_editor, &Modal::closeRequested, this, [this] { m_model.closeDialog(Dialog::Editor); });
-    connect(m_save, &QPushButton::clicked, this, [this] { m_model.submitEditor(); });
+    m_editor = kit::FormDialog(m_anchor, QStringLiteral("Add Staff Member"), fields,
+                               QStringLiteral("Save Staff Member"), QStringLiteral("staffSave"));
+    m_editor.modal->setObjectName(QStringLiteral("staffEditor"));
+    connect(m_editor.modal, &Modal::closeRequested, this, [this] { m_model.closeDialog(Dialog::Editor); });
+    connect(m_editor.submit, &QPushButton::clicked, this, [this] { m_model.submitEditor(); });
 }
 
 void StaffDialogs::buildProfile() {
@@ -232,13 +226,13 @@ void StaffDialogs::renderEditor(const StaffModel::State& s) {
     }
     m_permissionsField->setHidden(offered.isEmpty());
 
-    m_editor->setTitle(updating ? QStringLiteral("Update Staff Member") : QStringLiteral("Add Staff Member"));
-    if (!m_save->isBusy())
-        m_save->setText(updating ? QStringLiteral("Save Changes") : QStringLiteral("Save Staff Member"));
-    m_save->setBusy(s.saving && open);
-    m_editorError->setMessage(open ? s.dialog.error : QString());
+    m_editor.modal->setTitle(updating ? QStringLiteral("Update Staff Member")
+                                      : QStringLiteral("Add Staff Member"));
+    if (!m_editor.submit->isBusy())
+        m_editor.submit->setText(updating ? QStringLiteral("Save Changes")
+                                          : QStringLiteral("Save Staff Member"));
     m_fields->showProblems(s.dialog, Dialog::Editor);
-    m_editor->setOpen(open);
+    m_editor.render(open, s.dialog.error, s.saving);
 }
 
 void StaffDialogs::renderProfile(const StaffModel::State& s) {

@@ -4,6 +4,7 @@
 #include "shell/kit/account_dialogs.h"
 #include "shell/kit/detail_rows.h"
 #include "shell/kit/dialog_fields.h"
+#include "shell/kit/form_dialog.h"
 #include "shell/kit/import_dialog.h"
 
 #include <QList>
@@ -37,9 +38,9 @@ public:
 
     void render();
 
-    Modal* editor() const { return m_editor; }
-    BusyButton* editorSave() const { return m_save; }
-    ErrorBanner* editorError() const { return m_editorError; }
+    Modal* editor() const { return m_editor.modal; }
+    BusyButton* editorSave() const { return m_editor.submit; }
+    ErrorBanner* editorError() const { return m_editor.error; }
     // The editor's inputs by the form member's name ("firstName", "staffId" ...).
     QWidget* input(const QString& member) const { return m_fields->input(member); }
     FormField* field(const QString& problemName) const { return m_fields->field(problemName); }
@@ -80,9 +81,7 @@ private:
     StaffModel& m_model;
     QWidget* m_anchor;
     kit::AccountDialogs<StaffMember> m_accounts;
-    Modal* m_editor = nullptr;
-    BusyButton* m_save = nullptr;
-    ErrorBanner* m_editorError = nullptr;
+    kit::FormDialog m_editor;
     std::unique_ptr<kit::FormFields<StaffModel::EditorForm>> m_fields;
     QWidget* m_permissionsField = nullptr;
     QList<QCheckBox*> m_permissions;

@@ -2,6 +2,7 @@
 
 #include "shell/kit/choices.h"
 #include "shell/kit/detail_rows.h"
+#include "shell/kit/form_dialog.h"
 #include "shell/kit/form_field.h"
 #include "shell/kit/profile_head.h"
 #include "shell/kit/screen_parts.h"
@@ -70,19 +71,11 @@ StudentDialogs::StudentDialogs(StudentsModel& model, QWidget* anchor)
 
 StudentDialogs::~StudentDialogs() = default;
 
-StudentDialogs::FormDialog StudentDialogs::frame(Dialog dialog, const QString& title,
-                                                 kit::DialogFields& fields, const QString& saveText) {
-    FormDialog d;
-    d.modal = new Modal(m_anchor, title);
-    d.error = new ErrorBanner(fields.body());
-    fields.layout()->insertWidget(0, d.error);
-    fields.chainTabs();
-    d.modal->setBody(fields.body());
-    d.modal->setWide(true);
-    kit::addCancelButton(d.modal);
-    d.save = kit::addSubmitButton(d.modal, saveText, QStringLiteral("studentsSave"));
+kit::FormDialog StudentDialogs::frame(Dialog dialog, const QString& title, kit::DialogFields& fields,
+                                      const QString& saveText) {
+    kit::FormDialog d(m_anchor, title, fields, saveText, QStringLiteral("studentsSave"));
     connect(d.modal, &Modal::closeRequested, this, [this, dialog] { m_model.closeDialog(dialog); });
-    connect(d.save, &QPushButton::clicked, this, [this, dialog] {
+    connect(d.submit, &QPushButton::clicked, this, [this, dialog] {
         if (dialog == Dialog::Enrol)
             m_model.submitEnrol();
         else
@@ -207,13 +200,8 @@ void StudentDialogs::render() {
     m_edit->showForm(s.editForm);
     m_editRegistration->setText(s.editing ? s.editing->registrationNumber : QString());
 
-    for (const Dialog dialog : {Dialog::Enrol, Dialog::Edit}) {
-        const FormDialog& f = form(dialog);
-        const bool open = s.dialog.isOpen(dialog);
-        f.save->setBusy(s.saving);
-        f.error->setMessage(open ? s.dialog.error : QString());
-        f.modal->setOpen(open);
-    }
+    for (const Dialog dialog : {Dialog::Enrol, Dialog::Edit})
+        form(dialog).render(s.dialog.isOpen(dialog), s.dialog.error, s.saving);
     m_enrol->showProblems(s.dialog, Dialog::Enrol);
     m_edit->showProblems(s.dialog, Dialog::Edit);
 

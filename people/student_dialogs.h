@@ -4,6 +4,7 @@
 #include "shell/kit/account_dialogs.h"
 #include "shell/kit/detail_rows.h"
 #include "shell/kit/dialog_fields.h"
+#include "shell/kit/form_dialog.h"
 
 #include <QObject>
 #include <QString>
@@ -33,7 +34,7 @@ public:
     void render();
 
     Modal* modal(StudentsModel::Dialog dialog) const { return form(dialog).modal; }
-    BusyButton* saveButton(StudentsModel::Dialog dialog) const { return form(dialog).save; }
+    BusyButton* saveButton(StudentsModel::Dialog dialog) const { return form(dialog).submit; }
     ErrorBanner* errorBanner(StudentsModel::Dialog dialog) const { return form(dialog).error; }
     // The enrolment form's inputs by the form member's name ("firstName", "classId" ...).
     QWidget* enrolInput(const QString& member) const { return m_enrol->input(member); }
@@ -49,17 +50,11 @@ public:
     CredentialHandoverDialog* handover() const { return m_accounts.handover(); }
 
 private:
-    // One form dialog's frame: the modal, its error line and its save button.
-    struct FormDialog {
-        Modal* modal = nullptr;
-        ErrorBanner* error = nullptr;
-        BusyButton* save = nullptr;
-    };
-    const FormDialog& form(StudentsModel::Dialog dialog) const {
+    const kit::FormDialog& form(StudentsModel::Dialog dialog) const {
         return dialog == StudentsModel::Dialog::Enrol ? m_enrolDialog : m_editDialog;
     }
-    FormDialog frame(StudentsModel::Dialog dialog, const QString& title, kit::DialogFields& fields,
-                     const QString& saveText);
+    kit::FormDialog frame(StudentsModel::Dialog dialog, const QString& title, kit::DialogFields& fields,
+                          const QString& saveText);
     void buildEnrol();
     void buildEdit();
     void buildProfile();
@@ -69,8 +64,8 @@ private:
     kit::AccountDialogs<StudentRecord> m_accounts;
     std::unique_ptr<kit::FormFields<StudentsModel::EnrolForm>> m_enrol;
     std::unique_ptr<kit::FormFields<StudentsModel::EditForm>> m_edit;
-    FormDialog m_enrolDialog;
-    FormDialog m_editDialog;
+    kit::FormDialog m_enrolDialog;
+    kit::FormDialog m_editDialog;
     QLabel* m_editRegistration = nullptr;
     Modal* m_profile = nullptr;
     QLabel* m_profileInitials = nullptr;
