@@ -1,8 +1,9 @@
 #include "academic/class_card.h"
 
+#include "core/records/fields.h"
 #include "shell/theme.h"
+#include "shell/widgets/icon_spin.h"
 #include "shell/widgets/status_chip.h"
-#include "shell/workspace/icon_spin.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,5 +1,7 @@
 #include "academic/class_records.h"
 
+#include "core/records/fields.h"
+
 #include <algorithm>
 
 namespace zentrova::classes {

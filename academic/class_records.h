@@ -1,6 +1,8 @@
 #pragma once
 
-#include "shell/kit/records.h"
+#include "core/records/classes.h"
+#include "core/records/periods.h"
+#include "core/records/staff.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -3,7 +3,9 @@
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/json_util.h"
-#include "shell/kit/reference_lists.h"
+#include "core/records/lists.h"
+#include "core/requests.h"
+#include "core/writes/classes.h"
 
 #include <algorithm>
 
@@ -13,19 +15,6 @@ namespace {
 
 using Dialog = ClassesModel::Dialog;
 
-MutationDescriptor classesWrite(const char* operation, QByteArray method, QString path) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("classes");
-    d.operation = QString::fromLatin1(operation);
-    d.method = std::move(method);
-    d.path = std::move(path);
-    return d;
-}
-
-QString classPath(const QString& id) {
-    return QStringLiteral("/class/") + ApiRequest::encodeComponent(id);
-}
-
 // The arms with their form masters: the history's current entries, else (its call failed) the class
 // list's own.
 QCoro::Task<kit::Fetched<QList<ClassArm>>> armsWithMasters(ApiClient* api) {
@@ -33,7 +22,7 @@ QCoro::Task<kit::Fetched<QList<ClassArm>>> armsWithMasters(ApiClient* api) {
     kit::Fetched<QList<ClassArm>> fetched = co_await arms;
     std::optional<QHash<QString, QString>> masters;
     try {
-        QCoro::Task<ApiResponse> call = api->get(QString::fromLatin1("/teacherClass/history"));
+        QCoro::Task<ApiResponse> call = api->request(requests::formMasterHistory());
         const ApiResponse response = co_await call;
         const QJsonValue history = json::unwrap(response.data);
         if (history.isArray())
@@ -200,32 +189,27 @@ void ClassesModel::closeDialog(Dialog dialog) {
 }
 
 void ClassesModel::setAddForm(const AddForm& f) {
-    m_state.dialog.edited(f.sectionId != m_state.addForm.sectionId, kSectionField);
-    m_state.dialog.edited(f.code != m_state.addForm.code, kCodeField);
-    m_state.addForm = f;
+    m_state.dialog.take(m_state.addForm, f, kit::field(&AddForm::sectionId, kSectionField),
+                        kit::field(&AddForm::code, kCodeField));
     commit();
 }
 
 void ClassesModel::setBulkForm(const BulkForm& f) {
-    m_state.dialog.edited(f.sectionName != m_state.bulkForm.sectionName, kSectionField);
-    m_state.dialog.edited(f.level != m_state.bulkForm.level, kCodeField);
-    m_state.dialog.edited(f.names != m_state.bulkForm.names, kNamesField);
-    m_state.bulkForm = f;
+    m_state.dialog.take(m_state.bulkForm, f, kit::field(&BulkForm::sectionName, kSectionField),
+                        kit::field(&BulkForm::level, kCodeField), kit::field(&BulkForm::names, kNamesField));
     commit();
 }
 
 void ClassesModel::setEditForm(const EditForm& f) {
-    m_state.dialog.edited(f.sectionId != m_state.editForm.sectionId, kSectionField);
-    m_state.dialog.edited(f.code != m_state.editForm.code, kCodeField);
-    m_state.editForm = f;
+    m_state.dialog.take(m_state.editForm, f, kit::field(&EditForm::sectionId, kSectionField),
+                        kit::field(&EditForm::code, kCodeField));
     commit();
 }
 
 void ClassesModel::setMasterForm(const MasterForm& f) {
-    m_state.dialog.edited(f.teacherId != m_state.masterForm.teacherId, kTeacherField);
-    m_state.dialog.edited(f.sessionId != m_state.masterForm.sessionId, kSessionField);
-    m_state.dialog.edited(f.termId != m_state.masterForm.termId, kTermField);
-    m_state.masterForm = f;
+    m_state.dialog.take(m_state.masterForm, f, kit::field(&MasterForm::teacherId, kTeacherField),
+                        kit::field(&MasterForm::sessionId, kSessionField),
+                        kit::field(&MasterForm::termId, kTermField));
     commit();
 }
 
@@ -367,52 +351,28 @@ void ClassesModel::dismissAlert() {
 }
 
 MutationDescriptor ClassesModel::addWrite(const AddForm& form) {
-    MutationDescriptor d = classesWrite("CREATE", "POST", QStringLiteral("/class"));
-    QJsonObject body{{QStringLiteral("sectionId"), form.sectionId},
-                     {QStringLiteral("code"), form.code.trimmed()}};
-    // A class with a single arm is sent without one.
-    if (!form.subclass.trimmed().isEmpty())
-        body.insert(QStringLiteral("subclass"), form.subclass.trimmed());
-    d.payload = body;
-    return d;
+    return writes::createClass({form.sectionId, form.code.trimmed(), form.subclass.trimmed()});
 }
 
 MutationDescriptor ClassesModel::bulkWrite(const BulkForm& form) {
-    MutationDescriptor d = classesWrite("CREATE", "POST", QStringLiteral("/class/bulk"));
-    QJsonArray entries;
+    QList<writes::ClassRow> rows;
     const QString level = form.level.trimmed();
     for (const QString& name : classes::bulkArmNames(form.names))
-        entries.append(QJsonObject{{QStringLiteral("section"), form.sectionName},
-                                   {QStringLiteral("code"), level},
-                                   {QStringLiteral("subclass"), name}});
-    d.payload = QJsonObject{{QStringLiteral("classes"), entries}};
-    return d;
+        rows.append({form.sectionName, level, name});
+    return writes::createClasses(rows);
 }
 
 MutationDescriptor ClassesModel::editWrite(const QString& armId, const EditForm& form,
                                            const QString& sectionName) {
-    MutationDescriptor d = classesWrite("UPDATE", "PUT", classPath(armId));
-    // The arm name is sent even when emptied, so that an arm can lose its name.
-    d.payload = QJsonObject{{QStringLiteral("section"), sectionName},
-                            {QStringLiteral("code"), form.code.trimmed()},
-                            {QStringLiteral("subclass"), form.subclass.trimmed()}};
-    d.entityId = armId;
-    return d;
+    return writes::editClass(armId, {sectionName, form.code.trimmed(), form.subclass.trimmed()});
 }
 
 MutationDescriptor ClassesModel::deleteWrite(const QString& armId) {
-    MutationDescriptor d = classesWrite("DELETE", "DELETE", classPath(armId));
-    d.entityId = armId;
-    return d;
+    return writes::deleteClass(armId);
 }
 
 MutationDescriptor ClassesModel::masterWrite(const QString& armId, const MasterForm& form) {
-    MutationDescriptor d = classesWrite("UPDATE", "POST", QStringLiteral("/teacherClass/assign"));
-    d.payload = QJsonObject{{QStringLiteral("classId"), armId},
-                            {QStringLiteral("teacherId"), form.teacherId},
-                            {QStringLiteral("termId"), form.termId},
-                            {QStringLiteral("sessionId"), form.sessionId}};
-    return d;
+    return writes::assignFormMaster({armId, form.teacherId, form.termId, form.sessionId});
 }
 
 namespace classes {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/queued_mutation.h"
+#include "core/records/periods.h"
 #include "shell/kit/list_state.h"
-#include "shell/kit/records.h"
 #include "shell/kit/screen_model.h"
 
 #include <QDate>

@@ -1,5 +1,7 @@
 #include "academic/periods_view.h"
 
+#include "core/records/fields.h"
+
 namespace zentrova {
 
 namespace {

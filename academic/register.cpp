@@ -8,22 +8,12 @@
 
 namespace zentrova {
 
-namespace {
-
-template <typename Screen> ScreenRegistry::Factory factoryOf(AppServices& services) {
-    AppServices* s = &services;
-    return [s](const ScreenContext& context) -> QWidget* {
-        return new Screen(*s, context.tabId, context.parent);
-    };
-}
-
-} // namespace
-
 void registerAcademicScreens(ScreenRegistry& registry, AppServices& services) {
-    registry.add(QStringLiteral("session"), factoryOf<PeriodsScreen>(services)); // also `term` and `section`
-    registry.add(QStringLiteral("classes"), factoryOf<ClassesScreen>(services));
-    SubjectsScreen::registerIn(registry, services);
-    TimetableScreen::registerIn(registry, services);
+    registry.add(QStringLiteral("session"),
+                 screenFactory<PeriodsScreen>(services)); // also `term` and `section`
+    registry.add(QStringLiteral("classes"), screenFactory<ClassesScreen>(services));
+    registry.add(QStringLiteral("subjects"), screenFactory<SubjectsScreen>(services));
+    registry.add(QStringLiteral("timetable"), screenFactory<TimetableScreen>(services));
 }
 
 } // namespace zentrova

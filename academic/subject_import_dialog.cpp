@@ -6,6 +6,7 @@
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
 #include "shell/widgets/modal.h"
+#include "shell/widgets/table_style.h"
 
 #include <QFileDialog>
 #include <QHeaderView>
@@ -64,7 +65,7 @@ SubjectImportDialog::SubjectImportDialog(SubjectsModel* model, QWidget* anchor)
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_preview->setMinimumHeight(300);
-    Theme::styleTable(m_preview);
+    styleTable(m_preview);
 
     layout->addWidget(m_error);
     layout->addWidget(intro);

@@ -2,6 +2,7 @@
 
 #include "core/api_client.h"
 #include "core/json_util.h"
+#include "core/records/fields.h"
 #include "core/requests.h"
 #include "core/spreadsheet_reader.h"
 #include "core/spreadsheet_writer.h"
@@ -14,29 +15,7 @@ namespace {
 
 const QString kDash = QStringLiteral("\u2014");
 
-QString textOf(const QJsonValue& record, const char* field) {
-    const QJsonValue v = record.toObject().value(QLatin1String(field));
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble());
-    return {};
-}
-
-MutationDescriptor write(const char* operation, const QByteArray& method, QString path, QJsonValue payload) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("general");
-    d.operation = QString::fromLatin1(operation);
-    d.method = method;
-    d.path = std::move(path);
-    d.payload = std::move(payload);
-    return d;
-}
-
-// Identifiers come from the service; encoded so that none can reach another path.
-QString segment(const QString& id) {
-    return ApiRequest::encodeComponent(id);
-}
+using records::textOf;
 
 } // namespace
 
@@ -52,33 +31,8 @@ QString subViewKey(SubView view) {
     return QStringLiteral("subjects");
 }
 
-QList<QJsonObject> objectsOf(const QJsonValue& list) {
-    QList<QJsonObject> out;
-    for (const QJsonValue& v : list.toArray()) {
-        if (v.isObject())
-            out.append(v.toObject());
-    }
-    return out;
-}
-
-QList<QJsonObject> flattenGroups(const QJsonValue& groups) {
-    QList<QJsonObject> out;
-    for (const QJsonObject& group : objectsOf(groups))
-        out.append(objectsOf(group.value(QLatin1String("classes"))));
-    return out;
-}
-
 ApiRequest subjectsRequest() {
     return requests::subjects();
-}
-
-ApiRequest assignmentsRequest() {
-    return requests::subjectClasses();
-}
-
-ApiRequest ownAssignmentsRequest(const QString& teacherId) {
-    return ApiRequest::get(QStringLiteral("/subject-class/get"),
-                           {{QStringLiteral("teacher"), teacherId}, {QStringLiteral("limit"), 200}});
 }
 
 ApiRequest sectionsRequest() {
@@ -105,20 +59,6 @@ QCoro::Task<std::optional<QJsonValue>> fetchBody(ApiClient* api, ApiRequest requ
     } catch (const std::exception&) {
         co_return std::nullopt;
     }
-}
-
-Subject subjectFromJson(const QJsonObject& record) {
-    return {textOf(record, "_id"),         textOf(record, "subjectName"),
-            textOf(record, "subjectCode"), textOf(record.value(QLatin1String("section")), "name"),
-            textOf(record, "status"),      record.value(QLatin1String("createdBy"))};
-}
-
-QList<Subject> subjectsFrom(const QList<QJsonObject>& records) {
-    QList<Subject> out;
-    out.reserve(records.size());
-    for (const QJsonObject& r : records)
-        out.append(subjectFromJson(r));
-    return out;
 }
 
 QString sectionName(const Subject& subject) {
@@ -153,22 +93,6 @@ QString statusTooltip(const Subject& subject) {
     return isActive(subject) ? QStringLiteral("Deactivate") : QStringLiteral("Activate");
 }
 
-QString personName(const QJsonValue& person) {
-    if (!person.isObject())
-        return kDash;
-    QStringList parts;
-    for (const char* field : {"firstName", "surname"}) {
-        const QString part = textOf(person, field).trimmed();
-        if (!part.isEmpty())
-            parts << part;
-    }
-    return parts.isEmpty() ? kDash : parts.join(u' ');
-}
-
-QString nameWithCode(const QString& name, const QString& code) {
-    return code.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, code);
-}
-
 QString choiceLabel(const Subject& subject) {
     return nameWithCode(subject.name, subject.code);
 }
@@ -193,14 +117,6 @@ QList<Subject> filterSubjects(const QList<Subject>& subjects, const QString& sea
     return out;
 }
 
-QString classArmLabel(const QJsonValue& arm) {
-    const QString code = textOf(arm, "code");
-    const QString subclass = textOf(arm, "subclass");
-    if (subclass.isEmpty())
-        return code;
-    return code.isEmpty() ? subclass : code + u' ' + subclass;
-}
-
 QList<ClassChoice> classChoices(const QList<ClassArm>& arms) {
     QStringList codes;
     QHash<QString, QStringList> armsOf;
@@ -223,63 +139,6 @@ QList<ClassChoice> classChoices(const QList<ClassArm>& arms) {
              code});
     }
     return out;
-}
-
-Assignment assignmentFromJson(const QJsonObject& record) {
-    const QJsonValue subject = record.value(QLatin1String("subject"));
-    const QJsonValue arm = record.value(QLatin1String("class"));
-    return {textOf(record, "_id"),
-            textOf(subject, "subjectName"),
-            textOf(subject, "subjectCode"),
-            textOf(arm, "code"),
-            textOf(arm, "subclass"),
-            record.value(QLatin1String("teacher")),
-            textOf(record.value(QLatin1String("session")), "session"),
-            textOf(record.value(QLatin1String("term")), "term"),
-            textOf(record, "status")};
-}
-
-QList<Assignment> assignmentsFrom(const QList<QJsonObject>& records) {
-    QList<Assignment> out;
-    out.reserve(records.size());
-    for (const QJsonObject& r : records)
-        out.append(assignmentFromJson(r));
-    return out;
-}
-
-QString assignmentSubject(const Assignment& assignment) {
-    return nameWithCode(assignment.subjectName, assignment.subjectCode);
-}
-
-QString assignmentClass(const Assignment& assignment) {
-    return classArmLabel(QJsonObject{{QStringLiteral("code"), assignment.classCode},
-                                     {QStringLiteral("subclass"), assignment.subclass}});
-}
-
-QString assignmentTeacher(const Assignment& assignment) {
-    return personName(assignment.teacher);
-}
-
-QString assignmentPeriod(const Assignment& assignment) {
-    return QStringLiteral("%1 / %2").arg(assignment.session.isEmpty() ? kDash : assignment.session,
-                                         assignment.term.isEmpty() ? kDash : assignment.term);
-}
-
-QString assignmentBadge(const Assignment& assignment) {
-    return assignment.subjectCode.isEmpty() ? assignment.subjectName : assignment.subjectCode;
-}
-
-QString assignmentStatus(const Assignment& assignment) {
-    return assignment.status == QLatin1String("active") ? QStringLiteral("Portal Active") : assignment.status;
-}
-
-QString assignmentClassLine(const Assignment& assignment) {
-    return QStringLiteral("Class: %1 %2").arg(assignment.classCode, assignment.subclass).trimmed();
-}
-
-QString scoreSheetTitle(const Assignment& assignment) {
-    return assignment.subjectName.isEmpty() ? QStringLiteral("Score Sheet")
-                                            : assignment.subjectName + QStringLiteral(" Sheet");
 }
 
 QString screenTitle() {
@@ -346,55 +205,38 @@ QString allSectionsText() {
     return QStringLiteral("All Sections");
 }
 
-std::optional<QJsonObject> subjectBody(const SubjectForm& form) {
+std::optional<writes::SubjectBody> subjectBody(const SubjectForm& form) {
     const QString title = form.title.trimmed();
     if (title.isEmpty() || form.section.isEmpty())
         return std::nullopt;
-    QJsonObject body{{QStringLiteral("subjectName"), title}};
+    writes::SubjectBody body{title, std::nullopt, form.section};
     if (const QString code = form.code.trimmed(); !code.isEmpty())
-        body.insert(QStringLiteral("subjectCode"), code);
-    body.insert(QStringLiteral("section"), form.section);
+        body.subjectCode = code;
     return body;
 }
 
-MutationDescriptor createSubjectWrite(const QJsonObject& body) {
-    return write("CREATE", "POST", QStringLiteral("/subject"), body);
+MutationDescriptor createSubjectWrite(const writes::SubjectBody& body) {
+    return writes::createSubject(body);
 }
 
-MutationDescriptor editSubjectWrite(const QString& subjectId, const QJsonObject& body) {
-    MutationDescriptor d =
-        write("UPDATE", "PUT", QStringLiteral("/subject/update/") + segment(subjectId), body);
-    d.entityId = subjectId;
-    return d;
-}
-
-QString statusPath(const QString& subjectId) {
-    return QStringLiteral("/subject/%1/deactivate").arg(segment(subjectId));
+MutationDescriptor editSubjectWrite(const QString& subjectId, const writes::SubjectBody& body) {
+    return writes::editSubject(subjectId, body);
 }
 
 MutationDescriptor statusWrite(const QString& subjectId, const QString& status) {
-    MutationDescriptor d =
-        write("UPDATE", "PATCH",
-              statusPath(subjectId) + QStringLiteral("?status=") + ApiRequest::encodeComponent(status),
-              QJsonValue::Undefined);
-    d.entityId = subjectId;
-    return d;
+    return writes::setSubjectStatus(subjectId, status);
 }
 
-std::optional<QJsonObject> assignBody(const AssignForm& form) {
+std::optional<writes::SubjectAssignment> assignBody(const AssignForm& form) {
     const QString email = form.email.trimmed();
     if (form.subject.isEmpty() || form.classCode.isEmpty() || email.isEmpty() || form.session.isEmpty() ||
         form.term.isEmpty())
         return std::nullopt;
-    return QJsonObject{{QStringLiteral("classCode"), form.classCode},
-                       {QStringLiteral("subjectName"), form.subject},
-                       {QStringLiteral("teacherEmail"), email},
-                       {QStringLiteral("session"), form.session},
-                       {QStringLiteral("term"), form.term}};
+    return writes::SubjectAssignment{form.classCode, form.subject, email, form.session, form.term};
 }
 
-MutationDescriptor assignWrite(const QJsonObject& body) {
-    return write("CREATE", "POST", QStringLiteral("/subject-class/create"), body);
+MutationDescriptor assignWrite(const writes::SubjectAssignment& body) {
+    return writes::assignSubject(body);
 }
 
 QJsonObject ImportRow::toJson() const {
@@ -434,11 +276,10 @@ QList<ImportRow> importableRows(const QList<ImportRow>& rows) {
 }
 
 MutationDescriptor bulkWrite(const QList<ImportRow>& rows) {
-    QJsonArray list;
+    QList<writes::SubjectBody> list;
     for (const ImportRow& row : rows)
-        list.append(row.toJson());
-    return write("CREATE", "POST", QStringLiteral("/subject/bulk"),
-                 QJsonObject{{QStringLiteral("subjects"), list}});
+        list.append({row.subjectName, row.subjectCode, row.section});
+    return writes::createSubjects(list);
 }
 
 QString exportSheetName() {

@@ -2,7 +2,10 @@
 
 #include "core/api_request.h"
 #include "core/queued_mutation.h"
-#include "shell/kit/records.h"
+#include "core/records/assignments.h"
+#include "core/records/classes.h"
+#include "core/records/subjects.h"
+#include "core/writes/subjects.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -25,15 +28,8 @@ namespace subjects {
 enum class SubView { Subjects, Assignments, MySubjects };
 QString subViewKey(SubView view); // subjects, assignments, my-subjects
 
-// The objects of a list, anything else left out.
-QList<QJsonObject> objectsOf(const QJsonValue& list);
-// The groups' `classes` lists one after the other; a group without one gives nothing.
-QList<QJsonObject> flattenGroups(const QJsonValue& groups);
-
 // Requests, with the parameters in the order the sync-down pre-fetch uses (the cache key depends on it).
 ApiRequest subjectsRequest();
-ApiRequest assignmentsRequest();
-ApiRequest ownAssignmentsRequest(const QString& teacherId);
 ApiRequest sectionsRequest();
 ApiRequest sessionsRequest();
 ApiRequest termsRequest();
@@ -41,18 +37,10 @@ ApiRequest classesRequest();
 // The body of a successful read; nothing when it failed in any way (the lists that never report an error).
 QCoro::Task<std::optional<QJsonValue>> fetchBody(ApiClient* api, ApiRequest request);
 
-// A subject of the curriculum as the screen shows it.
-struct Subject {
-    QString id;
-    QString name;    // subjectName
-    QString code;    // subjectCode, empty when missing
-    QString section; // the embedded section's name, empty for every section
-    QString status;  // as it comes
-    QJsonValue createdBy;
-    bool operator==(const Subject&) const = default;
-};
-Subject subjectFromJson(const QJsonObject& record);
-QList<Subject> subjectsFrom(const QList<QJsonObject>& records);
+// The curriculum's subject is the program's one subject record.
+using Subject = SubjectRecord;
+using records::subjectFromJson;
+using records::subjectsFrom;
 
 // Subject record texts.
 QString sectionName(const Subject& subject);  // the section's name, else empty
@@ -63,17 +51,11 @@ QString statusLabel(const Subject& subject);  // the status in capitals
 bool isActive(const Subject& subject);
 QString nextStatus(const Subject& subject);    // inactive for an active subject, else active
 QString statusTooltip(const Subject& subject); // Deactivate / Activate
-QString personName(const QJsonValue& person);  // first name and surname, "—" when missing
-// "{name} ({code})", the parenthesis left out without a code.
-QString nameWithCode(const QString& name, const QString& code);
 QString choiceLabel(const Subject& subject);
 
 // Case-insensitive match of the trimmed search on name, code or section name; an empty search matches all.
 bool matchesSearch(const Subject& subject, const QString& search);
 QList<Subject> filterSubjects(const QList<Subject>& subjects, const QString& search);
-
-// Class arm: code and arm separated by a space.
-QString classArmLabel(const QJsonValue& arm);
 
 // A class choice of the assignment dialog. The service assigns by class code, so one choice stands for
 // every arm of its code and names them: "TC 1 (Gold, Diamond)".
@@ -84,32 +66,6 @@ struct ClassChoice {
 };
 // One per code in the order the codes first come; arm names in list order without repeats or empty ones.
 QList<ClassChoice> classChoices(const QList<ClassArm>& arms);
-
-// A subject taught in a class arm by a teacher in a session and term.
-struct Assignment {
-    QString id; // the key of its score sheet
-    QString subjectName;
-    QString subjectCode;
-    QString classCode;
-    QString subclass;
-    QJsonValue teacher; // embedded { firstName, surname }, or missing
-    QString session;    // the session's title
-    QString term;       // raw, such as 1st
-    QString status;
-    bool operator==(const Assignment&) const = default;
-};
-Assignment assignmentFromJson(const QJsonObject& record);
-QList<Assignment> assignmentsFrom(const QList<QJsonObject>& records);
-
-// Assignment record texts.
-QString assignmentSubject(const Assignment& assignment);
-QString assignmentClass(const Assignment& assignment);
-QString assignmentTeacher(const Assignment& assignment);
-QString assignmentPeriod(const Assignment& assignment);    // "{session} / {term}"
-QString assignmentBadge(const Assignment& assignment);     // the subject code, else its name
-QString assignmentStatus(const Assignment& assignment);    // "Portal Active" for active, else as it comes
-QString assignmentClassLine(const Assignment& assignment); // "Class: {code} {subclass}"
-QString scoreSheetTitle(const Assignment& assignment);
 
 // Fixed texts.
 QString screenTitle();
@@ -136,12 +92,11 @@ struct SubjectForm {
     QString section; // a section name
 };
 // Empty when the form cannot be submitted (no trimmed title or no section).
-std::optional<QJsonObject> subjectBody(const SubjectForm& form);
-MutationDescriptor createSubjectWrite(const QJsonObject& body);
-MutationDescriptor editSubjectWrite(const QString& subjectId, const QJsonObject& body);
+std::optional<writes::SubjectBody> subjectBody(const SubjectForm& form);
+MutationDescriptor createSubjectWrite(const writes::SubjectBody& body);
+MutationDescriptor editSubjectWrite(const QString& subjectId, const writes::SubjectBody& body);
 // Queued with the status in the path only; the live call sends it as `status` with an empty body.
 MutationDescriptor statusWrite(const QString& subjectId, const QString& status);
-QString statusPath(const QString& subjectId);
 
 // The assignment dialog's fields and write.
 struct AssignForm {
@@ -151,8 +106,8 @@ struct AssignForm {
     QString session; // _id
     QString term;    // _id
 };
-std::optional<QJsonObject> assignBody(const AssignForm& form);
-MutationDescriptor assignWrite(const QJsonObject& body);
+std::optional<writes::SubjectAssignment> assignBody(const AssignForm& form);
+MutationDescriptor assignWrite(const writes::SubjectAssignment& body);
 
 // One subject read from a spreadsheet row.
 struct ImportRow {

@@ -6,10 +6,11 @@
 #include "core/auth_store.h"
 #include "core/json_util.h"
 #include "core/mutation_queue.h"
+#include "core/records/lists.h"
 #include "core/spreadsheet_reader.h"
 #include "core/workspace_store.h"
+#include "core/writes/endpoints.h"
 #include "shell/kit/page_slice.h"
-#include "shell/kit/reference_lists.h"
 
 #include <QtDebug>
 
@@ -281,7 +282,7 @@ QCoro::Task<bool> SubjectsModel::submit(kit::Write w, Dialog dialog, std::functi
 }
 
 QCoro::Task<bool> SubjectsModel::submitSubject() {
-    const std::optional<QJsonObject> body = subjects::subjectBody(m_state.subjectForm);
+    const std::optional<writes::SubjectBody> body = subjects::subjectBody(m_state.subjectForm);
     if (!body)
         return falseTask();
     MutationDescriptor descriptor = m_state.editing ? subjects::editSubjectWrite(m_state.editing->id, *body)
@@ -307,12 +308,12 @@ QCoro::Task<bool> SubjectsModel::toggleStatus(QString subjectId) {
         co_return false;
     // Sent with the status as a query parameter and an empty body; queued (and replayed) with the
     // status in the path and no body.
-    ApiRequest online("PATCH", subjects::statusPath(subjectId), {{QString::fromLatin1("status"), status}});
-    online.withJson(QJsonObject());
-    MutationQueue::Call call = MutationQueue::sendAs(services().api(), std::move(online));
+    MutationDescriptor queued = subjects::statusWrite(subjectId, status);
+    MutationQueue::Call call = MutationQueue::sendAs(
+        services().api(), writes::sentAs(queued, {{QString::fromLatin1("status"), status}}, QJsonObject()));
     QCoro::Task<kit::WriteResult> sending = write(
-        {subjects::statusWrite(subjectId, status), kit::MessagePolicy::write(subjects::statusFailedText()),
-         &m_state.changingStatus, std::move(call)},
+        {std::move(queued), kit::MessagePolicy::write(subjects::statusFailedText()), &m_state.changingStatus,
+         std::move(call)},
         [this](const kit::WriteResult& r) {
             if (r.refused())
                 m_state.alert = r.error;
@@ -358,7 +359,7 @@ void SubjectsModel::setAssignTerm(const QString& termId) {
 }
 
 QCoro::Task<bool> SubjectsModel::submitAssignment() {
-    const std::optional<QJsonObject> body = subjects::assignBody(m_state.assignForm);
+    const std::optional<writes::SubjectAssignment> body = subjects::assignBody(m_state.assignForm);
     if (!body)
         return falseTask();
     return submit(

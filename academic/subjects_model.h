@@ -1,7 +1,8 @@
 #pragma once
 
 #include "academic/subject_rules.h"
-#include "shell/kit/records.h"
+#include "core/records/classes.h"
+#include "core/records/periods.h"
 #include "shell/kit/screen_model.h"
 
 #include <QJsonObject>

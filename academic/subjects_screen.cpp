@@ -4,6 +4,7 @@
 #include "academic/subject_form_dialog.h"
 #include "academic/subject_import_dialog.h"
 #include "core/spreadsheet_writer.h"
+#include "core/writes/subjects.h"
 #include "shell/kit/choices.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/page_stack.h"
@@ -20,7 +21,6 @@
 #include "shell/widgets/page_header.h"
 #include "shell/widgets/pagination.h"
 #include "shell/widgets/status_chip.h"
-#include "shell/workspace/screen_registry.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -235,17 +235,10 @@ SubjectsScreen::SubjectsScreen(AppServices& services, QWidget* parent)
     m_model->load();
 }
 
-void SubjectsScreen::registerIn(ScreenRegistry& registry, AppServices& services) {
-    AppServices* s = &services;
-    registry.add(QStringLiteral("subjects"),
-                 [s](const ScreenContext& context) { return new SubjectsScreen(*s, context.parent); });
-}
-
 void SubjectsScreen::buildHeader() {
     m_frame->setSubtitle(subjects::screenSubtitle());
-    m_frame->setPendingStrip(new PendingStrip(m_model->services(),
-                                              ChangeFilter{{}, {QStringLiteral("/subject")}},
-                                              QStringLiteral("subjects"), m_frame));
+    m_frame->setPendingStrip(
+        new PendingStrip(m_model->services(), writes::subjectChanges(), QStringLiteral("subjects"), m_frame));
     m_export = m_frame->addAction(QStringLiteral("Export XLSX"), QStringLiteral("file-down"),
                                   QStringLiteral("subjectsExport"));
     m_import = m_frame->addAction(QStringLiteral("Bulk Upload"), QStringLiteral("upload"),

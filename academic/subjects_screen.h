@@ -21,7 +21,6 @@ class NoticeDialog;
 class PageHeader;
 class PageStack;
 class Pagination;
-class ScreenRegistry;
 class SubjectAssignDialog;
 class SubjectFormDialog;
 class SubjectImportDialog;
@@ -38,8 +37,6 @@ class SubjectsScreen : public QWidget {
     Q_OBJECT
 public:
     explicit SubjectsScreen(AppServices& services, QWidget* parent = nullptr);
-
-    static void registerIn(ScreenRegistry& registry, AppServices& services);
 
     SubjectsModel& model() const { return *m_model; }
     kit::ScreenFrame* frame() const { return m_frame; }

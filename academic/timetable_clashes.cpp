@@ -2,9 +2,10 @@
 
 #include "core/api_client.h"
 #include "core/json_util.h"
+#include "core/records/classes.h"
+#include "core/records/fields.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
-#include "shell/kit/records.h"
-#include "shell/kit/reference_lists.h"
 
 #include <QJsonArray>
 

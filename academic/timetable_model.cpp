@@ -1,8 +1,9 @@
 #include "academic/timetable_model.h"
 
 #include "core/app_services.h"
+#include "core/records/fields.h"
+#include "core/records/lists.h"
 #include "core/school_store.h"
-#include "shell/kit/reference_lists.h"
 
 #include <vector>
 

@@ -3,7 +3,9 @@
 #include "academic/timetable_clashes.h"
 #include "academic/timetable_rules.h"
 #include "academic/timetable_sheet.h"
-#include "shell/kit/records.h"
+#include "core/records/classes.h"
+#include "core/records/periods.h"
+#include "core/records/subjects.h"
 #include "shell/kit/screen_model.h"
 
 #include <QHash>

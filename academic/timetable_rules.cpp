@@ -3,7 +3,10 @@
 #include "core/api_client.h"
 #include "core/formatting.h"
 #include "core/json_util.h"
-#include "shell/kit/reference_lists.h"
+#include "core/records/fields.h"
+#include "core/records/lists.h"
+#include "core/requests.h"
+#include "core/writes/timetable.h"
 
 #include <QJsonArray>
 
@@ -45,9 +48,8 @@ QCoro::Task<kit::Fetched<QList<TimeSlot>>> noSlots() {
 QCoro::Task<kit::Fetched<QList<SubjectRecord>>> fetchSubjects(ApiClient* api, ApiRequest request) {
     QCoro::Task<ApiResponse> call = api->request(std::move(request));
     const ApiResponse response = co_await call;
-    co_return kit::Fetched<QList<SubjectRecord>>{
-        records::recordsFrom<SubjectRecord>(json::unwrap(response.data).toArray(), subjectFromJson),
-        lists::originOf(response)};
+    co_return kit::Fetched<QList<SubjectRecord>>{records::subjectsFrom(json::unwrap(response.data).toArray()),
+                                                 lists::originOf(response)};
 }
 
 } // namespace
@@ -103,15 +105,11 @@ QString armLabel(const ClassArm& arm) {
 }
 
 ApiRequest sectionSubjectsRequest(const QString& sectionId) {
-    return ApiRequest::get(QStringLiteral("/subject"),
-                           {{QStringLiteral("section"), sectionId}, {QStringLiteral("limit"), 200}});
+    return requests::sectionSubjects(sectionId);
 }
 
 ApiRequest timetableRequest(const Choice& choice) {
-    return ApiRequest::get(QStringLiteral("/timetable/get"), {{QStringLiteral("session"), choice.session},
-                                                              {QStringLiteral("term"), choice.term},
-                                                              {QStringLiteral("class"), choice.classArm},
-                                                              {QStringLiteral("section"), choice.section}});
+    return requests::timetable(choice.session, choice.term, choice.classArm, choice.section);
 }
 
 TimeSlot slotFromJson(const QJsonObject& slot) {
@@ -119,14 +117,16 @@ TimeSlot slotFromJson(const QJsonObject& slot) {
             textOf(slot, "endTime"), slot.value(QLatin1String("subject"))};
 }
 
+namespace {
+
+writes::TimetableSlot sentSlot(const TimeSlot& slot) {
+    return {slot.id, slot.day, slot.start, slot.end, slot.subject};
+}
+
+} // namespace
+
 QJsonObject slotJson(const TimeSlot& slot) {
-    QJsonObject out{{QStringLiteral("dayOfWeek"), slot.day},
-                    {QStringLiteral("startTime"), slot.start},
-                    {QStringLiteral("endTime"), slot.end},
-                    {QStringLiteral("subject"), slot.subject}};
-    if (!slot.id.isEmpty())
-        out.insert(QStringLiteral("_id"), slot.id);
-    return out;
+    return writes::slotJson(sentSlot(slot));
 }
 
 QList<TimeSlot> slotsOf(const QJsonValue& body) {
@@ -135,11 +135,6 @@ QList<TimeSlot> slotsOf(const QJsonValue& body) {
         return {};
     return records::recordsFrom<TimeSlot>(
         timetables.first().toObject().value(QLatin1String("timeSlots")).toArray(), slotFromJson);
-}
-
-SubjectRecord subjectFromJson(const QJsonObject& subject) {
-    return {textOf(subject, "_id"), textOf(subject, "subjectName"), textOf(subject, "subjectCode"),
-            subject.value(QLatin1String("section")), textOf(subject, "status")};
 }
 
 QCoro::Task<kit::Fetched<QList<TimeSlot>>> timetableOf(ApiClient* api, const Choice& choice) {
@@ -182,26 +177,11 @@ TimeSlot newSlot(const QString& day, const QString& start, const QString& end, c
     return {QString(), day, start, end, QJsonObject{{QStringLiteral("subjectName"), subjectName}}};
 }
 
-QJsonObject writeBody(const Choice& choice, const QList<TimeSlot>& timeSlots) {
-    QJsonArray list;
-    for (const TimeSlot& slot : timeSlots)
-        list.append(slotJson(slot));
-    return QJsonObject{{QStringLiteral("session"), choice.session},
-                       {QStringLiteral("term"), choice.term},
-                       {QStringLiteral("class"), choice.classArm},
-                       {QStringLiteral("section"), choice.section},
-                       {QStringLiteral("timeSlots"), list}};
-}
-
 MutationDescriptor saveWrite(const Choice& choice, const QList<TimeSlot>& timeSlots) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("general");
-    d.operation = QStringLiteral("UPDATE");
-    d.method = "POST";
-    d.path = QStringLiteral("/timetable/manage");
-    d.payload = writeBody(choice, timeSlots);
-    d.entityId = choice.classArm;
-    return d;
+    writes::Timetable body{choice.session, choice.term, choice.classArm, choice.section, {}};
+    for (const TimeSlot& slot : timeSlots)
+        body.timeSlots.append(sentSlot(slot));
+    return writes::saveTimetable(body);
 }
 
 QString screenTitle() {

@@ -2,7 +2,9 @@
 
 #include "core/api_request.h"
 #include "core/queued_mutation.h"
-#include "shell/kit/records.h"
+#include "core/records/classes.h"
+#include "core/records/periods.h"
+#include "core/records/subjects.h"
 #include "shell/kit/screen_model.h"
 
 #include <QJsonObject>
@@ -65,8 +67,6 @@ TimeSlot slotFromJson(const QJsonObject& slot);
 QJsonObject slotJson(const TimeSlot& slot);
 // The timeSlots of a timetable answer: the first timetable's `timeSlots`, else none.
 QList<TimeSlot> slotsOf(const QJsonValue& body);
-// A subject of the section's list (named by `subjectName`).
-SubjectRecord subjectFromJson(const QJsonObject& subject);
 
 // Loaders: the timetable of the four choices (none asked for without all four), the subjects of a section
 // (the envelope's data).
@@ -81,7 +81,6 @@ QString periodsText(int count);           // "{n} Periods"
 QString emptyDayText(const QString& day); // "No periods allocated for {day}"
 TimeSlot newSlot(const QString& day, const QString& start, const QString& end, const QString& subjectName);
 
-QJsonObject writeBody(const Choice& choice, const QList<TimeSlot>& timeSlots);
 MutationDescriptor saveWrite(const Choice& choice, const QList<TimeSlot>& timeSlots);
 
 QString screenTitle();

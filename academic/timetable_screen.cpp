@@ -2,6 +2,7 @@
 
 #include "academic/timetable_slot_dialog.h"
 #include "academic/timetable_slot_item.h"
+#include "core/writes/timetable.h"
 #include "shell/kit/choices.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/pending_strip.h"
@@ -12,7 +13,6 @@
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/card.h"
 #include "shell/widgets/status_chip.h"
-#include "shell/workspace/screen_registry.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -65,16 +65,9 @@ TimetableScreen::TimetableScreen(AppServices& services, QWidget* parent)
     m_model->start();
 }
 
-void TimetableScreen::registerIn(ScreenRegistry& registry, AppServices& services) {
-    AppServices* s = &services;
-    registry.add(QStringLiteral("timetable"),
-                 [s](const ScreenContext& context) { return new TimetableScreen(*s, context.parent); });
-}
-
 void TimetableScreen::buildHeader() {
     m_frame->setSubtitle(timetable::screenSubtitle());
-    m_frame->setPendingStrip(new PendingStrip(m_model->services(),
-                                              ChangeFilter{{}, {QStringLiteral("/timetable")}},
+    m_frame->setPendingStrip(new PendingStrip(m_model->services(), writes::timetableChanges(),
                                               QStringLiteral("the timetable"), m_frame));
     m_print = m_frame->addAction(QStringLiteral("Print Schedule"), QStringLiteral("printer"),
                                  QStringLiteral("timetablePrint"));

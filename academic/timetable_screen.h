@@ -21,7 +21,6 @@ class Card;
 class ErrorBanner;
 class NoticeDialog;
 class PageHeader;
-class ScreenRegistry;
 class StatusChip;
 class TimetableSlotDialog;
 class TimetableSlotItem;
@@ -36,8 +35,6 @@ class TimetableScreen : public QWidget {
     Q_OBJECT
 public:
     explicit TimetableScreen(AppServices& services, QWidget* parent = nullptr);
-
-    static void registerIn(ScreenRegistry& registry, AppServices& services);
 
     TimetableModel& model() const { return *m_model; }
     kit::ScreenFrame* frame() const { return m_frame; }

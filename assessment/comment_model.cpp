@@ -1,6 +1,6 @@
 #include "assessment/comment_model.h"
 
-#include <QUrl>
+#include "core/writes/results.h"
 
 namespace zentrova::reportcards {
 
@@ -97,17 +97,10 @@ QString CommentModel::clamped(const QString& value) {
 
 MutationDescriptor CommentModel::commentWrite(const QString& resultId, const QString& teacherText,
                                               const QString& headText, bool canEditAll) {
-    MutationDescriptor write;
-    write.feature = QStringLiteral("results");
-    write.operation = QStringLiteral("UPDATE");
-    write.method = "PATCH";
-    write.path = QStringLiteral("/result/%1/primary-details")
-                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(resultId)));
-    QJsonObject payload{{QStringLiteral("teacherFeedback"), teacherText.trimmed()}};
+    writes::ResultComments body{teacherText.trimmed(), std::nullopt};
     if (canEditAll)
-        payload.insert(QStringLiteral("headTeacherComment"), headText.trimmed());
-    write.payload = payload;
-    return write;
+        body.headTeacherComment = headText.trimmed();
+    return writes::saveResultComments(resultId, body);
 }
 
 QString CommentModel::savedText() {

@@ -6,10 +6,10 @@
 #include "core/auth_store.h"
 #include "core/json_util.h"
 #include "core/navigation.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
 #include "core/school_store.h"
 #include "core/workspace_store.h"
-#include "shell/kit/reference_lists.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -274,7 +274,7 @@ QCoro::Task<bool> ResultsModel::generate() {
     }
     m_state.generate.incomplete = false;
     QCoro::Task<kit::WriteResult> sending = write(
-        {results::generateWrite(results::generateBody(g.session, g.term, g.classId)),
+        {results::generateWrite(g.session, g.term, g.classId),
          kit::MessagePolicy::load(results::generateFailedText()), &g.generating},
         [this](const kit::WriteResult& r) {
             if (r.sent())

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "academic/subject_rules.h"
 #include "assessment/results_rules.h"
-#include "shell/kit/records.h"
+#include "core/records/assignments.h"
+#include "core/records/classes.h"
+#include "core/records/periods.h"
 #include "shell/kit/screen_model.h"
 
 namespace zentrova {

@@ -1,6 +1,7 @@
 #include "assessment/results_rules.h"
 
-#include "shell/kit/records.h"
+#include "core/records/classes.h"
+#include "core/writes/results.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -28,56 +29,6 @@ int sortPosition(const QJsonObject& record) {
 
 } // namespace
 
-QString ResultRow::key() const {
-    const QString id = text(record, "resultId");
-    if (!id.isEmpty())
-        return id;
-    const QString docId = text(record, "_id");
-    return docId.isEmpty() ? resultReference : docId;
-}
-
-QList<ResultRow> rowsFrom(const QJsonValue& groups) {
-    QList<ResultRow> out;
-    for (const QJsonValue& g : groups.toArray()) {
-        const QJsonObject group = g.toObject();
-        const QString section = text(group, "section");
-        for (const QJsonValue& c : group.value(QLatin1String("classes")).toArray()) {
-            for (const QJsonValue& r : c.toObject().value(QLatin1String("results")).toArray()) {
-                const QJsonObject record = r.toObject();
-                const QJsonObject info = object(record, "academicInfo");
-                const QJsonObject arm = object(record, "classInfo");
-                ResultRow row;
-                row.section = section;
-                row.resultReference = text(record, "resultReference");
-                row.studentName = text(object(record, "studentInfo"), "name");
-                row.registrationNumber = text(object(record, "studentInfo"), "registrationNumber");
-                row.classCode = (text(arm, "code") + QLatin1Char(' ') + text(arm, "subclass")).trimmed();
-                row.session = text(object(record, "session"), "session");
-                row.term = text(object(record, "term"), "term");
-                row.average = info.value(QLatin1String("average")).toDouble(0);
-                const QJsonValue position = info.value(QLatin1String("position"));
-                if (text(info, "rankingMethod") == QLatin1String("position"))
-                    row.position = rankCount(position);
-                row.scoresChanged = scoresChangedSince(record);
-                row.record = record;
-                out.append(row);
-            }
-        }
-    }
-    return out;
-}
-
-bool scoresChangedSince(const QJsonObject& record) {
-    const auto when = [](const QString& iso) {
-        return QDateTime::fromString(iso, Qt::ISODateWithMs);
-    };
-    const QDateTime saved = when(text(record, "scoresUpdatedAt"));
-    QDateTime generated = when(text(record, "generatedAt"));
-    if (!generated.isValid())
-        generated = when(text(record, "updatedAt"));
-    return saved.isValid() && generated.isValid() && saved > generated;
-}
-
 QString scoresChangedText() {
     return QStringLiteral("Scores changed since these results were generated");
 }
@@ -87,7 +38,8 @@ QStringList changedSets(const QList<ResultRow>& rows) {
     for (const ResultRow& row : rows) {
         if (!row.scoresChanged)
             continue;
-        const QString set = QStringList{row.classCode, row.session, row.term}.join(QStringLiteral(" · "));
+        const QString set =
+            QStringList{row.classCode, row.session, row.term}.join(QStringLiteral(" \u00B7 "));
         if (!out.contains(set))
             out.append(set);
     }
@@ -151,15 +103,6 @@ QString setTitle(const CardSet& set) {
 
 QString averageText(double average) {
     return QString::number(average, 'f', 1) + QLatin1Char('%');
-}
-
-std::optional<int> rankCount(const QJsonValue& value) {
-    if (!value.isDouble())
-        return std::nullopt;
-    const double n = value.toDouble();
-    if (!(n >= 1 && n <= 100000) || n != std::floor(n))
-        return std::nullopt;
-    return int(n);
 }
 
 QString positionText(std::optional<int> position) {
@@ -240,21 +183,8 @@ bool termOffered(const QJsonObject& term, const QString& sessionId, const QStrin
     return value == sessionId || (!sessionLabel.isEmpty() && value == sessionLabel);
 }
 
-QJsonObject generateBody(const QString& sessionId, const QString& termId, const QString& classId) {
-    return {{QStringLiteral("session"), sessionId},
-            {QStringLiteral("term"), termId},
-            {QStringLiteral("classId"), classId}};
-}
-
-MutationDescriptor generateWrite(const QJsonObject& body) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("results");
-    d.operation = QStringLiteral("CREATE");
-    d.method = "POST";
-    d.path = QStringLiteral("/result/generate-result");
-    d.payload = body;
-    d.live = true; // it needs the service: never queued
-    return d;
+MutationDescriptor generateWrite(const QString& sessionId, const QString& termId, const QString& classId) {
+    return writes::generateResults({sessionId, termId, classId});
 }
 
 QString title() {

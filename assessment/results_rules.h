@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/queued_mutation.h"
+#include "core/records/results.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -9,24 +10,6 @@
 #include <optional>
 
 namespace zentrova::results {
-
-// One generated result as the list shows it, in the order received (sections, classes, results).
-struct ResultRow {
-    QString section;
-    QString resultReference;
-    QString studentName;
-    QString registrationNumber;
-    QString classCode; // code and arm
-    QString session;
-    QString term;
-    double average = 0;
-    std::optional<int> position; // only when the school ranked by position
-    // A score sheet of the class was saved after these results were generated.
-    bool scoresChanged = false;
-    QJsonObject record;
-    QString key() const; // the record's id, else its reference
-};
-QList<ResultRow> rowsFrom(const QJsonValue& groups);
 
 // "{classCode}|{session}|{term}".
 QString setKey(const ResultRow& row);
@@ -49,14 +32,9 @@ QString setTitle(const CardSet& set);        // "{classCode} · {session} · {te
 
 QString averageText(double average);               // 67.25 → "67.3%"
 QString positionText(std::optional<int> position); // "—" without one
-// A position or class size as a count: a whole number from 1 to 100,000, else none (0, 7.5, 1e10, text).
-std::optional<int> rankCount(const QJsonValue& value);
-QString periodText(const ResultRow& row); // "{session} / {term}"
-// True when the record names a score-sheet save (`scoresUpdatedAt`) later than its generation
-// (`generatedAt`, else `updatedAt`); false when either is missing or unreadable.
-bool scoresChangedSince(const QJsonObject& record);
-QString scoresChangedText(); // "Scores changed since these results were generated"
-// The classes whose listed results are out of date, each once: "JSS 1 Gold · 2026/2027 · First Term".
+QString periodText(const ResultRow& row);          // "{session} / {term}"
+QString scoresChangedText();                       // "Scores changed since these results were generated"
+// The classes whose listed results are out of date, each once: "JSS 1 Gold · 2026/2027 · 1st".
 QStringList changedSets(const QList<ResultRow>& rows);
 
 // Who may generate results and edit every comment: the leadership and the exam officer.
@@ -71,8 +49,7 @@ QString schoolName(const QJsonObject& profile);
 // it names the chosen one by id, by the id of its embedded object, or by label.
 bool termOffered(const QJsonObject& term, const QString& sessionId, const QString& sessionLabel);
 // The session's id as a term carries it (an id, an object with `_id`, or the label), for matching.
-QJsonObject generateBody(const QString& sessionId, const QString& termId, const QString& classId);
-MutationDescriptor generateWrite(const QJsonObject& body);
+MutationDescriptor generateWrite(const QString& sessionId, const QString& termId, const QString& classId);
 
 // Texts.
 QString title();

@@ -12,7 +12,6 @@
 #include "shell/widgets/banner.h"
 #include "shell/widgets/card.h"
 #include "shell/widgets/empty_state.h"
-#include "shell/workspace/screen_registry.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -166,13 +165,6 @@ ResultsScreen::ResultsScreen(AppServices& services, const QString& tabId, QWidge
     connect(m_model, &ResultsModel::changed, this, &ResultsScreen::render);
     render();
     m_model->load();
-}
-
-void ResultsScreen::registerIn(ScreenRegistry& registry, AppServices& services) {
-    AppServices* s = &services;
-    registry.add(QStringLiteral("results"), [s](const ScreenContext& context) -> QWidget* {
-        return new ResultsScreen(*s, context.tabId, context.parent);
-    });
 }
 
 QWidget* ResultsScreen::buildSheets() {

@@ -14,7 +14,6 @@ class Banner;
 class Card;
 class EmptyState;
 class ResultsDialogs;
-class ScreenRegistry;
 namespace kit {
 class RecordTable;
 class ScreenFrame;
@@ -27,7 +26,6 @@ class ResultsScreen : public QWidget {
     Q_OBJECT
 public:
     ResultsScreen(AppServices& services, const QString& tabId, QWidget* parent = nullptr);
-    static void registerIn(ScreenRegistry& registry, AppServices& services);
 
     ResultsModel& model() const { return *m_model; }
     kit::ScreenFrame* frame() const { return m_frame; }

@@ -2,7 +2,7 @@
 
 #include "assessment/grade_badge.h"
 #include "shell/theme.h"
-#include "shell/workspace/icon_spin.h"
+#include "shell/widgets/icon_spin.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -3,9 +3,9 @@
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/json_util.h"
+#include "core/records/lists.h"
 #include "core/school_store.h"
 #include "core/workspace_store.h"
-#include "shell/kit/reference_lists.h"
 
 #include <stdexcept>
 
@@ -196,9 +196,10 @@ QCoro::Task<bool> ScoreSheetModel::save() {
     }
     const SchoolStore::State& school = services().school().state();
     const QList<scoresheet::Row> sent = m_state.rows;
-    const QJsonObject body = scoresheet::saveBody(sent, noOfCa(), school.currentTerm, school.currentSession);
+    const writes::ScoreSheet sheet =
+        scoresheet::sheetToSend(sent, noOfCa(), school.currentTerm, school.currentSession);
     QCoro::Task<kit::WriteResult> sending =
-        write({scoresheet::saveWrite(m_state.subjectClassId, body),
+        write({scoresheet::saveWrite(m_state.subjectClassId, sheet),
                kit::MessagePolicy::write(scoresheet::saveFailedText()), &m_state.saving},
               [this, sent](const kit::WriteResult& r) {
                   if (r.ok()) {

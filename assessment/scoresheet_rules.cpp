@@ -2,6 +2,7 @@
 
 #include "core/api_request.h"
 #include "core/json_util.h"
+#include "core/requests.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -237,39 +238,25 @@ QList<Row> filtered(const QList<Row>& rows, const QString& search) {
     return out;
 }
 
-QJsonObject saveBody(const QList<Row>& rows, int noOfCa, const std::optional<QString>& term,
-                     const std::optional<QString>& session) {
-    const QJsonValue termValue = term ? QJsonValue(*term) : QJsonValue(QJsonValue::Null);
-    const QJsonValue sessionValue = session ? QJsonValue(*session) : QJsonValue(QJsonValue::Null);
-    QJsonArray entries;
-    for (const Row& row : rows) {
-        QJsonObject entry{{QStringLiteral("registrationNumber"), row.regNumber},
-                          {QStringLiteral("term"), termValue},
-                          {QStringLiteral("session"), sessionValue},
-                          {QStringLiteral("firstCA"), row.ca1},
-                          {QStringLiteral("secondCA"), row.ca2},
-                          {QStringLiteral("exam"), row.exam}};
-        if (noOfCa == 3)
-            entry.insert(QStringLiteral("thirdCA"), row.ca3);
-        entries.append(entry);
-    }
-    return QJsonObject{{QStringLiteral("assignments"), entries}};
+writes::ScoreSheet sheetToSend(const QList<Row>& rows, int noOfCa, const std::optional<QString>& term,
+                               const std::optional<QString>& session) {
+    writes::ScoreSheet sheet{noOfCa, term, session, {}};
+    for (const Row& row : rows)
+        sheet.rows.append({row.regNumber, row.ca1, row.ca2, row.ca3, row.exam});
+    return sheet;
 }
 
-MutationDescriptor saveWrite(const QString& subjectClassId, const QJsonObject& body) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("results");
-    d.operation = QStringLiteral("UPDATE");
-    d.method = "POST";
-    d.path = QStringLiteral("/result/add-assignment/") + subjectClassId;
-    d.payload = body;
-    d.entityId = subjectClassId;
-    return d;
+QJsonObject saveBody(const QList<Row>& rows, int noOfCa, const std::optional<QString>& term,
+                     const std::optional<QString>& session) {
+    return writes::scoreSheetJson(sheetToSend(rows, noOfCa, term, session));
+}
+
+MutationDescriptor saveWrite(const QString& subjectClassId, const writes::ScoreSheet& sheet) {
+    return writes::saveScores(subjectClassId, sheet);
 }
 
 ApiRequest loadRequest(const QString& subjectClassId) {
-    return ApiRequest::get(QStringLiteral("/result/get-assignment"),
-                           {{QStringLiteral("subjectClass"), subjectClassId}});
+    return requests::scoreSheet(subjectClassId);
 }
 
 SpreadsheetTable exportTable(const QList<Row>& rows, int noOfCa, const grading::Scale& scale) {

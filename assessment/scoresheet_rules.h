@@ -4,6 +4,7 @@
 #include "core/queued_mutation.h"
 #include "core/spreadsheet_reader.h"
 #include "core/spreadsheet_writer.h"
+#include "core/writes/results.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -78,10 +79,12 @@ Figures figures(const QList<Row>& rows, int noOfCa);
 // The rows whose name or registration number contains the trimmed search, ignoring case.
 QList<Row> filtered(const QList<Row>& rows, const QString& search);
 
-// The save body from every row, with the period labels as held (null when unknown).
+// The sheet sent from every row, with the period labels as held (none when unknown), and its body.
+writes::ScoreSheet sheetToSend(const QList<Row>& rows, int noOfCa, const std::optional<QString>& term,
+                               const std::optional<QString>& session);
 QJsonObject saveBody(const QList<Row>& rows, int noOfCa, const std::optional<QString>& term,
                      const std::optional<QString>& session);
-MutationDescriptor saveWrite(const QString& subjectClassId, const QJsonObject& body);
+MutationDescriptor saveWrite(const QString& subjectClassId, const writes::ScoreSheet& sheet);
 ApiRequest loadRequest(const QString& subjectClassId);
 
 // The exported workbook and its name.

@@ -7,6 +7,7 @@
 #include "core/navigation.h"
 #include "core/school_store.h"
 #include "core/workspace_store.h"
+#include "core/writes/results.h"
 #include "shell/kit/pending_strip.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/kit/screen_parts.h"
@@ -16,6 +17,7 @@
 #include "shell/widgets/card.h"
 #include "shell/widgets/page_header.h"
 #include "shell/widgets/pagination.h"
+#include "shell/widgets/table_style.h"
 #include "shell/workspace/screen_registry.h"
 
 #include <QFontMetrics>
@@ -78,9 +80,8 @@ ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const QString& subject
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_frame);
 
-    m_frame->setPendingStrip(new PendingStrip(
-        services, ChangeFilter{QStringLiteral("results"), {QStringLiteral("/result/add-assignment")}},
-        QStringLiteral("score sheets"), m_frame));
+    m_frame->setPendingStrip(
+        new PendingStrip(services, writes::scoreChanges(), QStringLiteral("score sheets"), m_frame));
     m_back = m_frame->addAction(QStringLiteral("Back to results"), QStringLiteral("arrow-left"),
                                 QStringLiteral("scoreBack"));
     m_back->setToolTip(QStringLiteral("Back to results (Alt+Left)"));
@@ -153,7 +154,7 @@ ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const QString& subject
     m_table->verticalHeader()->setDefaultSectionSize(metrics::rowHeight);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    Theme::styleTable(m_table);
+    styleTable(m_table);
     m_table->setItemDelegate(new ScoreDelegate(m_table)); // after the theme's, which it replaces
     connect(m_tableModel, &ScoreTableModel::scoreEdited, m_model, &ScoreSheetModel::setScore);
     connect(m_tableModel, &ScoreTableModel::editStarted, m_model, &ScoreSheetModel::startEditing);
@@ -172,12 +173,8 @@ ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const QString& subject
     m_model->load();
 }
 
-void ScoreSheetScreen::registerIn(ScreenRegistry& registry, AppServices& services) {
-    AppServices* s = &services;
-    registry.add(QString::fromLatin1(nav::kScoreSheetScreen), [s](const ScreenContext& context) -> QWidget* {
-        return new ScoreSheetScreen(*s, subjectClassOf(context.params), context.parent, context.tabId);
-    });
-}
+ScoreSheetScreen::ScoreSheetScreen(AppServices& services, const ScreenContext& context)
+    : ScoreSheetScreen(services, subjectClassOf(context.params), context.parent, context.tabId) {}
 
 void ScoreSheetScreen::showTab(const QString&, const QJsonObject& params) {
     m_model->showSheet(subjectClassOf(params));

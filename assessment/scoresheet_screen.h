@@ -20,7 +20,7 @@ class ScoreCard;
 class ScoreSheetDialogs;
 class ScoreTableModel;
 class ScoreTableView;
-class ScreenRegistry;
+struct ScreenContext;
 namespace kit {
 class ScreenFrame;
 }
@@ -32,7 +32,8 @@ public:
     // tabId: the workspace tab it is shown in, which keeps unsaved edits and is returned to its results list.
     ScoreSheetScreen(AppServices& services, const QString& subjectClassId, QWidget* parent = nullptr,
                      QString tabId = {});
-    static void registerIn(ScreenRegistry& registry, AppServices& services);
+    // The tab's own: its subjectClassId, its parent and its id.
+    ScoreSheetScreen(AppServices& services, const ScreenContext& context);
 
     // Another score sheet chosen while this one is shown replaces it.
     void showTab(const QString& tabId, const QJsonObject& params) override;

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QtDebug>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
@@ -339,8 +340,26 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
     bool checked = false;
     // The write the service accepted last: its removal goes into one transaction with the next mark.
     QString accepted;
+    // While a write is in flight, the next one is marked as being sent and the store takes the mark to disk
+    // on a thread of its own, so the wait for the disk overlaps the wait for the answer. A mark left on a
+    // write not sent after all only puts it in doubt after a crash, where it is checked before it is sent.
+    std::optional<QPair<QString, QFuture<bool>>> marking;
+    QString markedUnsent; // marked on disk, not sent yet
     for (qsizetype at = 0; at < ids.size(); ++at) {
         const QString& id = ids.at(at);
+        if (marking) {
+            QFuture<bool> marked = marking->second;
+            const bool onDisk = co_await marked;
+            if (!self)
+                co_return counts;
+            if (onDisk)
+                markedUnsent = marking->first;
+            marking.reset();
+        }
+        if (!markedUnsent.isEmpty() && markedUnsent != id) {
+            unmark(markedUnsent);
+            markedUnsent.clear();
+        }
         if (m_stopping || !client)
             break; // quitting: nothing more is sent
         int index = indexOf(id);
@@ -397,12 +416,27 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
         m.status = MutationStatus::Syncing;
         m.errorMessage.reset();
         m.sendStartedAt = m_clock->nowMs();
-        // The mark that it is being sent, with when the send began, must outlive a power cut too when a
-        // second send could make a second record: a service that ignores the key would apply it again.
-        // It goes to disk with the removal of the write accepted before it, in one transaction.
-        const MutationStore::Sync sync =
-            resendIsHarmless(m.method, m.path) ? MutationStore::Sync::Relaxed : MutationStore::Sync::Durable;
-        m_store->advance(accepted, &m, wasInDoubt, sync);
+        // The write after it is marked ahead while this one is in flight. It goes once this one is answered
+        // or given up on, within one time-out: the latest start the mark can promise until the real one
+        // is recorded.
+        const QString ahead = markableAfter(ids, at);
+        const qint64 startBound = m_clock->nowMs() + client->timeoutMs();
+        bool markedAhead = false;
+        if (markedUnsent == id && !wasInDoubt && m_store->recordSend(accepted, m, ahead, startBound)) {
+            // Already on disk as being sent, durably. Its real start and the answer to the write before it
+            // only have to outlive the process: the next sync takes them to disk.
+            markedAhead = !ahead.isEmpty();
+        } else {
+            // The mark that it is being sent, with when the send began, must outlive a power cut too when a
+            // second send could make a second record: a service that ignores the key would apply it again.
+            // It goes to disk with the removal of the write accepted before it, in one transaction.
+            const MutationStore::Sync sync = resendIsHarmless(m.method, m.path)
+                                                 ? MutationStore::Sync::Relaxed
+                                                 : MutationStore::Sync::Durable;
+            m_store->advance(accepted, &m, wasInDoubt, sync);
+            markedAhead = !ahead.isEmpty() && m_store->markAhead(ahead, startBound);
+        }
+        markedUnsent.clear();
         accepted.clear();
         const ApiRequest request = m.request();
         emit changed();
@@ -412,6 +446,8 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
         QJsonValue answer;
         try {
             QCoro::Task<ApiResponse> sending = client->request(request);
+            if (markedAhead)
+                marking.emplace(ahead, m_store->syncLater());
             answer = (co_await sending).data;
             wasAccepted = true;
         } catch (const ApiError& e) {
@@ -461,13 +497,45 @@ QCoro::Task<ReplayCounts> MutationQueue::replay(QPointer<ApiClient> client) {
             emit changed();
         }
     }
+    if (marking) {
+        QFuture<bool> marked = marking->second;
+        const bool onDisk = co_await marked;
+        if (!self)
+            co_return counts;
+        if (onDisk)
+            markedUnsent = marking->first;
+    }
+    if (!markedUnsent.isEmpty())
+        unmark(markedUnsent);
     if (!accepted.isEmpty())
         m_store->remove(accepted, MutationStore::Sync::Relaxed);
+    m_store->dropAccepted();
 
     m_state.isSyncing = false;
     emit changed();
     emit replayFinished();
     co_return counts;
+}
+
+QString MutationQueue::markableAfter(const QStringList& ids, qsizetype at) const {
+    for (qsizetype later = at + 1; later < ids.size(); ++later) {
+        const int index = indexOf(ids.at(later));
+        if (index < 0)
+            continue; // discarded meanwhile
+        const QueuedMutation& next = m_state.mutations.at(index);
+        // A write in doubt is checked first; one whose second send is harmless is marked as it goes.
+        if (!next.inDoubt && next.status == MutationStatus::Pending &&
+            !resendIsHarmless(next.method, next.path))
+            return next.localId;
+        return {};
+    }
+    return {};
+}
+
+void MutationQueue::unmark(const QString& localId) {
+    const int index = indexOf(localId);
+    if (index >= 0 && m_state.mutations.at(index).status != MutationStatus::Syncing)
+        m_store->updateStatus(m_state.mutations.at(index), MutationStore::Sync::Relaxed);
 }
 
 QCoro::Task<bool> MutationQueue::waitForEarlierSends(QPointer<ApiClient> client, QStringList doubtful,

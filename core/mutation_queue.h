@@ -3,8 +3,10 @@
 #include "core/api_client.h"
 #include "core/queued_mutation.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -162,6 +164,10 @@ private:
     // (quitting, the client gone, or another person signed in).
     QCoro::Task<bool> waitForEarlierSends(QPointer<ApiClient> client, QStringList doubtful,
                                           std::optional<MutationOwner> owner);
+    // The write after ids[at], when it may be marked as being sent while ids[at] is in flight.
+    QString markableAfter(const QStringList& ids, qsizetype at) const;
+    // A write marked ahead and then not sent: its file row goes back to what the queue holds.
+    void unmark(const QString& localId);
     Resend prepareSend(QueuedMutation& m, const QSet<QString>& notApplied, const QSet<QString>& unresolved);
     void migrateLegacy(LocalSettings& settings);
     int indexOf(const QString& localId) const;

@@ -4,15 +4,26 @@
 #include "core/sqlite_file.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThreadPool>
 #include <QVariant>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtDebug>
 
 #include <optional>
+#include <sqlite3.h>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace zentrova {
 
@@ -35,6 +46,9 @@ QList<QStringList> schema() {
         {QStringLiteral("ALTER TABLE mutations ADD COLUMN send_started_at INTEGER")},
     };
 }
+
+// A row the service accepted, left for the next change to remove: never loaded again.
+constexpr const char* kAcceptedStatus = "ACCEPTED";
 
 QString recordText(const QueuedMutation& m) {
     return QString::fromUtf8(QJsonDocument(m.toJson()).toJson(QJsonDocument::Compact));
@@ -71,9 +85,21 @@ struct MutationStore::Impl {
     std::optional<QSqlQuery> statusStatement;
     std::optional<QSqlQuery> recordStatement;
     std::optional<QSqlQuery> removeStatement;
+    // Where marks written ahead of their send are taken to disk, one at a time.
+    QThreadPool syncThread;
+    bool syncedOnce = false;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
     bool exec(QSqlQuery& query, const QString& what);
+    // The same, with the text made only when it fails: "<what> <localId>".
+    bool exec(QSqlQuery& query, const char* what, const QString& localId);
+    // The statements run by every queued and every sent write, on the raw handle: for rows this small Qt
+    // Sql's cost per value is much of the time. Null when the driver gives no handle.
+    sqlite3* handle = nullptr;
+    sqlite3_stmt* rawInsert = nullptr;
+    sqlite3_stmt* rawSend = nullptr;
+    sqlite3_stmt* rawStatement(sqlite3_stmt*& slot, const char* sql);
+    bool stepRaw(sqlite3_stmt* statement, const char* what, const QString& localId);
     QSqlQuery& prepared(std::optional<QSqlQuery>& slot, const QString& sql);
     bool setSync(Sync sync);
     bool insertRow(const QueuedMutation& m, bool ignoreExisting);
@@ -86,6 +112,35 @@ bool MutationStore::Impl::exec(QSqlQuery& query, const QString& what) {
     if (query.exec())
         return true;
     warn(QStringLiteral("Could not %1: %2").arg(what, query.lastError().text()));
+    return false;
+}
+
+bool MutationStore::Impl::exec(QSqlQuery& query, const char* what, const QString& localId) {
+    if (query.exec())
+        return true;
+    warn(QStringLiteral("Could not %1 %2: %3").arg(QLatin1String(what), localId, query.lastError().text()));
+    return false;
+}
+
+sqlite3_stmt* MutationStore::Impl::rawStatement(sqlite3_stmt*& slot, const char* sql) {
+    if (!slot &&
+        sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr) != SQLITE_OK) {
+        warn(QStringLiteral("Could not prepare a queue statement: %1")
+                 .arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+        sqlite3_finalize(slot);
+        slot = nullptr;
+    }
+    return slot;
+}
+
+bool MutationStore::Impl::stepRaw(sqlite3_stmt* statement, const char* what, const QString& localId) {
+    const int status = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (status == SQLITE_DONE)
+        return true;
+    warn(QStringLiteral("Could not %1 %2: %3")
+             .arg(QLatin1String(what), localId, QString::fromUtf8(sqlite3_errmsg(handle))));
     return false;
 }
 
@@ -114,6 +169,25 @@ bool MutationStore::Impl::setSync(Sync sync) {
 }
 
 bool MutationStore::Impl::insertRow(const QueuedMutation& m, bool ignoreExisting) {
+    if (!ignoreExisting && handle) {
+        sqlite3_stmt* insert =
+            rawStatement(rawInsert, "INSERT INTO mutations (local_id, record, status, error_message, "
+                                    "send_started_at) VALUES (?, ?, ?, ?, ?)");
+        if (!insert)
+            return false;
+        const QByteArray id = m.localId.toUtf8();
+        const QByteArray record = QJsonDocument(m.toJson()).toJson(QJsonDocument::Compact);
+        const QByteArray status = mutationStatusText(m.status).toUtf8();
+        const QByteArray error = m.errorMessage ? m.errorMessage->toUtf8() : QByteArray();
+        sqlite3_bind_text(insert, 1, id.constData(), int(id.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, record.constData(), int(record.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, status.constData(), int(status.size()), SQLITE_STATIC);
+        if (m.errorMessage)
+            sqlite3_bind_text(insert, 4, error.constData(), int(error.size()), SQLITE_STATIC);
+        if (m.sendStartedAt)
+            sqlite3_bind_int64(insert, 5, *m.sendStartedAt);
+        return stepRaw(insert, "store queued write", m.localId);
+    }
     std::optional<QSqlQuery> once;
     QSqlQuery& query =
         ignoreExisting
@@ -127,7 +201,7 @@ bool MutationStore::Impl::insertRow(const QueuedMutation& m, bool ignoreExisting
     query.bindValue(2, mutationStatusText(m.status));
     query.bindValue(3, errorValue(m));
     query.bindValue(4, sendStartValue(m));
-    return exec(query, QStringLiteral("store queued write %1").arg(m.localId));
+    return exec(query, "store queued write", m.localId);
 }
 
 bool MutationStore::Impl::updateStatusRow(const QueuedMutation& m) {
@@ -138,13 +212,13 @@ bool MutationStore::Impl::updateStatusRow(const QueuedMutation& m) {
     query.bindValue(1, errorValue(m));
     query.bindValue(2, sendStartValue(m));
     query.bindValue(3, m.localId);
-    return exec(query, QStringLiteral("update queued write %1").arg(m.localId));
+    return exec(query, "update queued write", m.localId);
 }
 
 bool MutationStore::Impl::removeRow(const QString& localId) {
     QSqlQuery& query = prepared(removeStatement, QStringLiteral("DELETE FROM mutations WHERE local_id = ?"));
     query.bindValue(0, localId);
-    return exec(query, QStringLiteral("remove queued write %1").arg(localId));
+    return exec(query, "remove queued write", localId);
 }
 
 // A damaged file was moved aside: copy every row that can still be read into the fresh one.
@@ -227,6 +301,8 @@ void MutationStore::Impl::salvage(const QString& damagedPath) {
 MutationStore::MutationStore(QString databasePath)
     : d(std::make_unique<Impl>()) {
     d->path = std::move(databasePath);
+    d->syncThread.setMaxThreadCount(1);
+    d->syncThread.setExpiryTimeout(-1);
     if (d->path.isEmpty())
         return;
     d->connection = uniqueSqliteConnectionName(QStringLiteral("zentrova-queue"));
@@ -244,6 +320,12 @@ MutationStore::MutationStore(QString databasePath)
         return;
     }
     d->currentSync = Sync::Durable;
+    {
+        QSqlDatabase db = d->db();
+        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            d->handle = *static_cast<sqlite3* const*>(handle.constData());
+    }
     if (!opened.movedAsidePath.isEmpty()) {
         d->movedAside = opened.movedAsidePath;
         d->salvage(opened.movedAsidePath);
@@ -257,10 +339,13 @@ MutationStore::MutationStore(QString databasePath)
 }
 
 MutationStore::~MutationStore() {
+    d->syncThread.waitForDone();
     d->insertStatement.reset();
     d->statusStatement.reset();
     d->recordStatement.reset();
     d->removeStatement.reset();
+    sqlite3_finalize(d->rawInsert);
+    sqlite3_finalize(d->rawSend);
     if (d->open) {
         QSqlDatabase::database(d->connection, false).close();
         QSqlDatabase::removeDatabase(d->connection);
@@ -281,6 +366,7 @@ QList<QueuedMutation> MutationStore::load() {
         return mutations;
     QList<StoredRow> damaged;
     QList<QString> reasons;
+    QStringList accepted;
     {
         QSqlQuery query(d->db());
         query.setForwardOnly(true);
@@ -292,6 +378,10 @@ QList<QueuedMutation> MutationStore::load() {
         while (query.next()) {
             StoredRow row{query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
                           query.value(3).toString(), query.value(4)};
+            if (row.status == QLatin1String(kAcceptedStatus)) {
+                accepted.append(row.localId);
+                continue;
+            }
             QJsonParseError parseError{};
             const QJsonDocument doc = QJsonDocument::fromJson(row.record.toUtf8(), &parseError);
             QString problem;
@@ -319,6 +409,8 @@ QList<QueuedMutation> MutationStore::load() {
             mutations.append(std::move(*m));
         }
     }
+    if (!removeMany(accepted))
+        warn(QStringLiteral("Could not remove %1 queued writes the service accepted").arg(accepted.size()));
     for (int i = 0; i < damaged.size(); ++i) {
         const StoredRow& row = damaged.at(i);
         warn(QStringLiteral("Queued write %1 cannot be read (%2); kept aside in damaged_mutations")
@@ -396,6 +488,79 @@ bool MutationStore::advance(const QString& doneId, const QueuedMutation* next, b
     return true;
 }
 
+bool MutationStore::markAhead(const QString& localId, qint64 startBoundMs) {
+    QueuedMutation ahead;
+    ahead.localId = localId;
+    ahead.status = MutationStatus::Syncing;
+    ahead.sendStartedAt = startBoundMs;
+    return updateStatus(ahead, Sync::Relaxed);
+}
+
+bool MutationStore::recordSend(const QString& doneId, const QueuedMutation& next, const QString& aheadId,
+                               qint64 startBoundMs) {
+    if (!d->open || !d->setSync(Sync::Relaxed))
+        return false;
+    if (!d->handle)
+        return false; // the caller marks it the ordinary way
+    // An empty id matches no row. 'ACCEPTED' is kAcceptedStatus.
+    sqlite3_stmt* send = d->rawStatement(
+        d->rawSend,
+        "UPDATE mutations SET status = CASE local_id WHEN ?1 THEN 'ACCEPTED' ELSE 'SYNCING' END, "
+        "error_message = CASE local_id WHEN ?1 THEN error_message ELSE NULL END, "
+        "send_started_at = CASE local_id WHEN ?1 THEN send_started_at WHEN ?2 THEN ?4 ELSE ?5 END "
+        "WHERE local_id IN (?1, ?2, ?3)");
+    if (!send || !next.sendStartedAt)
+        return false;
+    const QByteArray done = doneId.toUtf8();
+    const QByteArray id = next.localId.toUtf8();
+    const QByteArray ahead = aheadId.toUtf8();
+    sqlite3_bind_text(send, 1, done.constData(), int(done.size()), SQLITE_STATIC);
+    sqlite3_bind_text(send, 2, id.constData(), int(id.size()), SQLITE_STATIC);
+    sqlite3_bind_text(send, 3, ahead.constData(), int(ahead.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(send, 4, *next.sendStartedAt);
+    sqlite3_bind_int64(send, 5, startBoundMs);
+    return d->stepRaw(send, "record the send of queued write", next.localId);
+}
+
+QFuture<bool> MutationStore::syncLater() {
+    if (!d->open)
+        return QtFuture::makeReadyFuture(false);
+    const bool first = !d->syncedOnce;
+    d->syncedOnce = true;
+    return QtConcurrent::run(&d->syncThread, [path = d->path, first] {
+#ifdef Q_OS_UNIX
+        // The log is where a write-ahead commit lands; flushing it is what synchronous=FULL does at commit.
+        const int log =
+            ::open(QFile::encodeName(path + QStringLiteral("-wal")).constData(), O_RDONLY | O_CLOEXEC);
+        if (log < 0)
+            return false;
+        bool ok = ::fdatasync(log) == 0;
+        ::close(log);
+        if (ok && first) { // the log's own name, once
+            const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ok = dir >= 0 && ::fsync(dir) == 0;
+            if (dir >= 0)
+                ::close(dir);
+        }
+        return ok;
+#else
+        Q_UNUSED(path);
+        Q_UNUSED(first);
+        return false;
+#endif
+    });
+}
+
+bool MutationStore::dropAccepted() {
+    if (!d->open || !d->setSync(Sync::Relaxed))
+        return false;
+    QSqlQuery query(d->db());
+    query.prepare(QStringLiteral("DELETE FROM mutations WHERE status = ?"));
+    query.addBindValue(QString::fromLatin1(kAcceptedStatus));
+    return d->exec(query, QStringLiteral("remove accepted writes"));
+}
+
 bool MutationStore::updateRecord(const QueuedMutation& mutation, Sync sync) {
     if (!d->open || !d->setSync(sync))
         return false;
@@ -411,7 +576,7 @@ bool MutationStore::updateRecordRow(const QueuedMutation& mutation) {
     query.bindValue(2, errorValue(mutation));
     query.bindValue(3, sendStartValue(mutation));
     query.bindValue(4, mutation.localId);
-    return d->exec(query, QStringLiteral("update queued write %1").arg(mutation.localId));
+    return d->exec(query, "update queued write", mutation.localId);
 }
 
 bool MutationStore::keepSentAgain(const QueuedMutation& mutation) {

@@ -2,6 +2,7 @@
 
 #include "core/queued_mutation.h"
 
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,19 @@ public:
     // records the next one's mark that it is being sent, with its send start (next; null: none), with
     // its whole record when wholeRecord.
     bool advance(const QString& doneId, const QueuedMutation* next, bool wholeRecord, Sync sync);
+    // A write is marked as being sent ahead of its send, while the write before it is in flight, so that
+    // the wait for the disk overlaps the wait for the answer. The mark is written at once without waiting
+    // for the disk; syncLater makes it durable on a thread of its own. startBoundMs: the latest moment that
+    // send can begin.
+    bool markAhead(const QString& localId, qint64 startBoundMs);
+    // One statement, as a write marked ahead is sent: records its start, that the write before it (doneId;
+    // empty: none) was accepted, and marks the write after it (aheadId; empty: none) ahead. It outlives the
+    // process; syncLater takes it to disk. An accepted row is removed by dropAccepted, or at load.
+    bool recordSend(const QString& doneId, const QueuedMutation& next, const QString& aheadId,
+                    qint64 startBoundMs);
+    // Everything written so far reaches the disk; the future is false when it could not be made sure.
+    QFuture<bool> syncLater();
+    bool dropAccepted();
     // Sign-out: every mutation, and the records kept aside with them.
     bool clear();
     // Removes the given mutations in one durable transaction.

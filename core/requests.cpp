@@ -79,6 +79,52 @@ ApiRequest calendar() {
     return plain("/calendar");
 }
 
+ApiRequest formMasterHistory() {
+    return plain("/teacherClass/history");
+}
+ApiRequest admissionCycles() {
+    return ApiRequest::get(QStringLiteral("/application"), {{QStringLiteral("limit"), 100}});
+}
+ApiRequest applications(const QString& cycleId) {
+    return ApiRequest::get(QStringLiteral("/admission"),
+                           {{QStringLiteral("applicationId"), cycleId}, {QStringLiteral("limit"), 200}});
+}
+ApiRequest teacherAssignments(const QString& teacherId) {
+    return ApiRequest::get(QStringLiteral("/subject-class/get"),
+                           {{QStringLiteral("teacher"), teacherId}, {QStringLiteral("limit"), 200}});
+}
+ApiRequest sectionSubjects(const QString& sectionId) {
+    return ApiRequest::get(QStringLiteral("/subject"),
+                           {{QStringLiteral("section"), sectionId}, {QStringLiteral("limit"), 200}});
+}
+ApiRequest timetable(const QString& session, const QString& term, const QString& classArm,
+                     const QString& section) {
+    return ApiRequest::get(QStringLiteral("/timetable/get"), {{QStringLiteral("session"), session},
+                                                              {QStringLiteral("term"), term},
+                                                              {QStringLiteral("class"), classArm},
+                                                              {QStringLiteral("section"), section}});
+}
+ApiRequest scoreSheet(const QString& subjectClassId) {
+    return ApiRequest::get(QStringLiteral("/result/get-assignment"),
+                           {{QStringLiteral("subjectClass"), subjectClassId}});
+}
+ApiRequest feeReceipt(const QString& paymentId) {
+    return ApiRequest::get(QStringLiteral("/payment/receipt/") + ApiRequest::encodeComponent(paymentId));
+}
+ApiRequest paymentVerification(const QString& reference) {
+    return ApiRequest::get(QStringLiteral("/payment/verify-paystack-payment"),
+                           {{QStringLiteral("reference"), reference}});
+}
+ApiRequest attendanceRegister(const QString& classId, const QString& date) {
+    return ApiRequest::get(QStringLiteral("/attendance/register"),
+                           {{QStringLiteral("classId"), classId}, {QStringLiteral("date"), date}});
+}
+ApiRequest attendanceSummary(const QString& classId, const QString& from, const QString& to) {
+    return ApiRequest::get(
+        QStringLiteral("/attendance/summary"),
+        {{QStringLiteral("classId"), classId}, {QStringLiteral("from"), from}, {QStringLiteral("to"), to}});
+}
+
 std::optional<QString> everyPageMember(const ApiRequest& request) {
     if (!request.isGet())
         return std::nullopt;

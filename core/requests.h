@@ -31,6 +31,20 @@ ApiRequest expenses();            // /expenses?limit=200
 ApiRequest inventory();           // /inventory?limit=500
 ApiRequest calendar();            // /calendar
 
+// Reads of one screen, by what they name.
+ApiRequest formMasterHistory();                          // /teacherClass/history
+ApiRequest admissionCycles();                            // /application?limit=100
+ApiRequest applications(const QString& cycleId);         // /admission?applicationId=&limit=200
+ApiRequest teacherAssignments(const QString& teacherId); // /subject-class/get?teacher=&limit=200
+ApiRequest sectionSubjects(const QString& sectionId);    // /subject?section=&limit=200
+ApiRequest timetable(const QString& session, const QString& term, const QString& classArm,
+                     const QString& section);             // /timetable/get
+ApiRequest scoreSheet(const QString& subjectClassId);     // /result/get-assignment?subjectClass=
+ApiRequest feeReceipt(const QString& paymentId);          // /payment/receipt/{id}
+ApiRequest paymentVerification(const QString& reference); // /payment/verify-paystack-payment
+ApiRequest attendanceRegister(const QString& classId, const QString& date); // /attendance/register; ISO date
+ApiRequest attendanceSummary(const QString& classId, const QString& from, const QString& to);
+
 // The lists read across every page their answers announce (core/list_pages.h): the body member that holds
 // their records (empty: the envelope's data); none for any other request.
 std::optional<QString> everyPageMember(const ApiRequest& request);

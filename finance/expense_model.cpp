@@ -4,11 +4,12 @@
 #include "core/app_services.h"
 #include "core/auth_store.h"
 #include "core/list_pages.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
 #include "core/school_store.h"
+#include "core/writes/finance.h"
 #include "shell/kit/list_coverage.h"
 #include "shell/kit/money_field.h"
-#include "shell/kit/reference_lists.h"
 
 #include <QDate>
 #include <QLocale>
@@ -23,25 +24,9 @@ namespace {
 using Dialog = ExpenseModel::Dialog;
 using Form = ExpenseModel::Form;
 
-MutationDescriptor expensesWrite(const char* operation, QByteArray method, QString path) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("expenses");
-    d.operation = QString::fromLatin1(operation);
-    d.method = std::move(method);
-    d.path = std::move(path);
-    return d;
-}
-
-QString idPart(const QString& id) {
-    return ApiRequest::encodeComponent(id);
-}
-
-QJsonObject expenseBody(const Form& f) {
-    return {{QStringLiteral("session"), f.sessionId},
-            {QStringLiteral("section"), f.sectionId},
-            {QStringLiteral("term"), f.termId},
-            {QStringLiteral("amountSpent"), expenses::typedAmount(f.amount).value_or(0)},
-            {QStringLiteral("reason"), f.reason.trimmed()}};
+writes::Expense expenseBody(const Form& f) {
+    return {f.sessionId, f.sectionId, f.termId, expenses::typedAmount(f.amount).value_or(0),
+            f.reason.trimmed()};
 }
 
 // "₦45,500.75 — Borehole pump"
@@ -72,24 +57,11 @@ ExpenseModel::ExpenseModel(AppServices& services, QObject* parent)
 }
 
 QCoro::Task<> ExpenseModel::load(bool silent) {
-    ApiClient* api = &services().api();
-    const kit::MessagePolicy quiet; // a failed picker list stays empty, without a word
-    auto starting = [this] {
-        applyStartingValues();
-    };
     QCoro::Task<> list = loadExpenses(silent);
-    QCoro::Task<> sessions =
-        fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(api), quiet,
-                                    kit::replaceWhenLoaded(&m_state.sessions, starting));
-    QCoro::Task<> terms = fetch<QList<TermRecord>>(QString::fromLatin1("terms"), lists::terms(api), quiet,
-                                                   kit::replaceWhenLoaded(&m_state.terms, starting));
-    QCoro::Task<> sections =
-        fetch<QList<SectionRecord>>(QString::fromLatin1("sections"), lists::sections(api), quiet,
-                                    kit::replaceWhenLoaded(&m_state.sections, starting));
+    QCoro::Task<> pickers = loadPickers({&m_state.sessions, &m_state.terms, &m_state.sections},
+                                        [this] { applyStartingValues(); });
     co_await list;
-    co_await sessions;
-    co_await terms;
-    co_await sections;
+    co_await pickers;
 }
 
 QCoro::Task<> ExpenseModel::loadExpenses(bool silent) {
@@ -120,45 +92,6 @@ void ExpenseModel::applyStartingValues() {
         f.sectionId = m_state.sections.first().id;
 }
 
-void ExpenseModel::setSearch(const QString& search) {
-    if (m_state.search == search)
-        return;
-    m_state.search = search;
-    m_state.pager.page = 1;
-    commit();
-}
-
-void ExpenseModel::setStatusFilter(const QString& status) {
-    if (m_state.statusFilter == status)
-        return;
-    m_state.statusFilter = status;
-    m_state.pager.page = 1;
-    commit();
-}
-
-void ExpenseModel::setSectionFilter(const QString& sectionName) {
-    if (m_state.sectionFilter == sectionName)
-        return;
-    m_state.sectionFilter = sectionName;
-    m_state.pager.page = 1;
-    commit();
-}
-
-void ExpenseModel::setPage(int page) {
-    if (m_state.pager.setPage(page))
-        commit();
-}
-
-void ExpenseModel::setPageSize(int pageSize) {
-    if (m_state.pager.setPageSize(pageSize))
-        commit();
-}
-
-QList<Expense> ExpenseModel::filteredExpenses() const {
-    return expenses::filtered(m_state.expenses.items, m_state.search, m_state.statusFilter,
-                              m_state.sectionFilter);
-}
-
 QStringList ExpenseModel::sectionNames() const {
     QStringList names;
     for (const SectionRecord& s : m_state.sections) {
@@ -168,20 +101,25 @@ QStringList ExpenseModel::sectionNames() const {
     return names;
 }
 
-const Expense* ExpenseModel::expense(const QString& id) const {
-    const QList<Expense>& list = m_state.expenses.items;
-    const auto it = std::find_if(list.cbegin(), list.cend(), [&id](const Expense& e) { return e.id == id; });
-    return it == list.cend() ? nullptr : &*it;
+QString ExpenseModel::statusFilter() const {
+    const QString status = m_state.expenses.filter(QLatin1String(kStatus));
+    return status.isEmpty() ? QString::fromLatin1(expenses::kAllStatuses) : status;
+}
+
+QString ExpenseModel::sectionFilter() const {
+    const QString section = m_state.expenses.filter(QLatin1String(kSection));
+    return section.isEmpty() ? QString::fromLatin1(expenses::kAllSections) : section;
 }
 
 QString ExpenseModel::filterSummary() const {
     QStringList parts;
-    if (!m_state.search.isEmpty())
-        parts << QStringLiteral("Search: \u201C%1\u201D").arg(m_state.search);
-    if (m_state.statusFilter != QLatin1String(expenses::kAllStatuses))
-        parts << QStringLiteral("Status: %1").arg(expenses::statusWord(m_state.statusFilter));
-    if (m_state.sectionFilter != QLatin1String(expenses::kAllSections))
-        parts << QStringLiteral("Section: %1").arg(m_state.sectionFilter);
+    const QString& search = m_state.expenses.search;
+    if (!search.isEmpty())
+        parts << QStringLiteral("Search: \u201C%1\u201D").arg(search);
+    if (statusFilter() != QLatin1String(expenses::kAllStatuses))
+        parts << QStringLiteral("Status: %1").arg(expenses::statusWord(statusFilter()));
+    if (sectionFilter() != QLatin1String(expenses::kAllSections))
+        parts << QStringLiteral("Section: %1").arg(sectionFilter());
     return parts.isEmpty() ? QStringLiteral("All expenses") : parts.join(QStringLiteral(" \u00B7 "));
 }
 
@@ -237,25 +175,23 @@ void ExpenseModel::closeDialog(Dialog dialog) {
 
 namespace {
 
-void noteEdits(kit::DialogState<Dialog>& dialog, const Form& was, const Form& now) {
-    dialog.edited(was.reason != now.reason, ExpenseModel::kReasonField);
-    dialog.edited(was.amount != now.amount, ExpenseModel::kAmountField);
-    dialog.edited(was.sectionId != now.sectionId, ExpenseModel::kSectionField);
-    dialog.edited(was.sessionId != now.sessionId, ExpenseModel::kSessionField);
-    dialog.edited(was.termId != now.termId, ExpenseModel::kTermField);
+// Each form field whose value changed loses its problem.
+void take(kit::DialogState<Dialog>& dialog, Form& kept, const Form& next) {
+    using M = ExpenseModel;
+    dialog.take(kept, next, kit::field(&Form::reason, M::kReasonField),
+                kit::field(&Form::amount, M::kAmountField), kit::field(&Form::sectionId, M::kSectionField),
+                kit::field(&Form::sessionId, M::kSessionField), kit::field(&Form::termId, M::kTermField));
 }
 
 } // namespace
 
 void ExpenseModel::setRecordForm(const Form& form) {
-    noteEdits(m_state.dialog, m_state.recordForm, form);
-    m_state.recordForm = form;
+    take(m_state.dialog, m_state.recordForm, form);
     commit();
 }
 
 void ExpenseModel::setEditForm(const Form& form) {
-    noteEdits(m_state.dialog, m_state.editForm, form);
-    m_state.editForm = form;
+    take(m_state.dialog, m_state.editForm, form);
     commit();
 }
 
@@ -282,15 +218,9 @@ QCoro::Task<bool> ExpenseModel::submitEdit() {
 }
 
 QCoro::Task<bool> ExpenseModel::submit(Dialog dialog, Form form, QString expenseId) {
-    if (m_state.saving || !m_state.dialog.isOpen(dialog) || (dialog == Dialog::Edit && expenseId.isEmpty()))
+    if ((dialog == Dialog::Edit && expenseId.isEmpty()) ||
+        !readyToSend(m_state.dialog, dialog, formProblems(form), m_state.saving))
         co_return false;
-    QHash<QString, QString> problems = formProblems(form);
-    if (!problems.isEmpty()) {
-        m_state.dialog.problems = std::move(problems);
-        commit();
-        co_return false;
-    }
-    m_state.dialog.error.clear();
     MutationDescriptor descriptor = dialog == Dialog::Record ? recordWrite(form) : editWrite(expenseId, form);
     QCoro::Task<kit::WriteResult> sending = this->write(
         {std::move(descriptor), kit::MessagePolicy::write(expenses::failureText(dialog)), &m_state.saving},
@@ -385,35 +315,23 @@ void ExpenseModel::dismissAlert() {
 }
 
 MutationDescriptor ExpenseModel::recordWrite(const Form& form) {
-    MutationDescriptor d = expensesWrite("CREATE", "POST", QStringLiteral("/expenses"));
-    d.payload = expenseBody(form);
+    MutationDescriptor d = writes::recordExpense(expenseBody(form));
     d.summary = expenseSummary(form);
     return d;
 }
 
 MutationDescriptor ExpenseModel::editWrite(const QString& expenseId, const Form& form) {
-    MutationDescriptor d = expensesWrite("UPDATE", "PUT", QStringLiteral("/expenses/") + idPart(expenseId));
-    d.payload = expenseBody(form);
+    MutationDescriptor d = writes::editExpense(expenseId, expenseBody(form));
     d.summary = expenseSummary(form);
-    d.entityId = expenseId;
     return d;
 }
 
 MutationDescriptor ExpenseModel::approveWrite(const QString& expenseId, const QString& note) {
-    MutationDescriptor d =
-        expensesWrite("UPDATE", "PATCH", QStringLiteral("/expenses/approve/") + idPart(expenseId));
-    const QString trimmed = note.trimmed();
-    d.payload = trimmed.isEmpty() ? QJsonObject() : QJsonObject{{QStringLiteral("note"), trimmed}};
-    d.entityId = expenseId;
-    return d;
+    return writes::approveExpense(expenseId, note.trimmed());
 }
 
 MutationDescriptor ExpenseModel::rejectWrite(const QString& expenseId, const QString& note) {
-    MutationDescriptor d =
-        expensesWrite("UPDATE", "PATCH", QStringLiteral("/expenses/reject/") + idPart(expenseId));
-    d.payload = QJsonObject{{QStringLiteral("note"), note.trimmed()}};
-    d.entityId = expenseId;
-    return d;
+    return writes::rejectExpense(expenseId, note.trimmed());
 }
 
 namespace expenses {

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "core/queued_mutation.h"
+#include "core/records/periods.h"
 #include "finance/expense_records.h"
 #include "finance/ledger_document.h"
 #include "shell/kit/list_state.h"
-#include "shell/kit/records.h"
+#include "shell/kit/list_view.h"
 #include "shell/kit/screen_model.h"
 
 #include <QHash>
@@ -31,15 +32,19 @@ public:
         QString termId;
     };
 
+    static constexpr const char* kStatus = "status";
+    static constexpr const char* kSection = "section";
+
     struct State {
-        kit::ListState<Expense> expenses;
+        kit::ListView<Expense> expenses{[](const Expense& e) { return e.id; },
+                                        [](const Expense& e, const kit::ListView<Expense>& v) {
+                                            return expenses::keeps(e, v.search,
+                                                                   v.filter(QLatin1String(kStatus)),
+                                                                   v.filter(QLatin1String(kSection)));
+                                        }};
         QList<SessionRecord> sessions;
         QList<TermRecord> terms;
         QList<SectionRecord> sections;
-        QString search;
-        QString statusFilter = QString::fromLatin1(expenses::kAllStatuses);
-        QString sectionFilter = QString::fromLatin1(expenses::kAllSections);
-        kit::ClientPager pager{1, 10};
 
         kit::DialogState<Dialog> dialog;
         Form recordForm;
@@ -66,19 +71,26 @@ public:
     // `silent` keeps the list on screen (no loading placeholder).
     QCoro::Task<> loadExpenses(bool silent = false);
 
-    void setSearch(const QString& search);
-    void setStatusFilter(const QString& status);
-    void setSectionFilter(const QString& sectionName);
-    void setPage(int page);
-    void setPageSize(int pageSize);
+    void setSearch(const QString& search) { changeIf(m_state.expenses.setSearch(search)); }
+    void setStatusFilter(const QString& status) {
+        changeIf(m_state.expenses.setFilter(QLatin1String(kStatus), status));
+    }
+    void setSectionFilter(const QString& sectionName) {
+        changeIf(m_state.expenses.setFilter(QLatin1String(kSection), sectionName));
+    }
+    void setPage(int page) { changeIf(m_state.expenses.setPage(page)); }
+    void setPageSize(int pageSize) { changeIf(m_state.expenses.setPageSize(pageSize)); }
+    // The filters as chosen: "all" / "All Sections" when none narrows the list.
+    QString statusFilter() const;
+    QString sectionFilter() const;
 
     expenses::Figures figures() const { return expenses::figuresOf(m_state.expenses.items); }
     // Every expense the filters keep, all pages, in the service's order.
-    QList<Expense> filteredExpenses() const;
-    QList<Expense> pageExpenses() const { return m_state.pager.slice(filteredExpenses()); }
+    QList<Expense> filteredExpenses() const { return m_state.expenses.visible(); }
+    QList<Expense> pageExpenses() const { return m_state.expenses.page(); }
     // The section names of the filter, each once, in list order.
     QStringList sectionNames() const;
-    const Expense* expense(const QString& id) const;
+    const Expense* expense(const QString& id) const { return m_state.expenses.find(id); }
     // "Search: "lab" · Status: Pending · Section: Primary"; "All expenses" when nothing narrows the list.
     QString filterSummary() const;
     // The printed ledger: the figures, the filters and every expense they keep.

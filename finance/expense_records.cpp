@@ -1,52 +1,10 @@
 #include "finance/expense_records.h"
 
 #include "core/formatting.h"
-#include "shell/kit/records.h"
 
 #include <cmath>
 
 namespace zentrova::expenses {
-
-namespace {
-
-QString textOf(const QJsonObject& o, const char* key) {
-    return records::textOf(o, key);
-}
-
-// An embedded object's id and one of its fields; a bare id keeps only the id.
-void readRef(const QJsonValue& v, const char* field, QString* id, QString* value) {
-    if (v.isObject()) {
-        *id = textOf(v.toObject(), "_id");
-        *value = textOf(v.toObject(), field);
-    } else if (v.isString()) {
-        *id = v.toString();
-    }
-}
-
-} // namespace
-
-Expense expenseFromJson(const QJsonObject& r) {
-    Expense e;
-    e.id = textOf(r, "_id");
-    e.reason = textOf(r, "reason");
-    e.amount = moneyValue(r.value(QLatin1String("amountSpent")));
-    readRef(r.value(QLatin1String("section")), "name", &e.sectionId, &e.sectionName);
-    readRef(r.value(QLatin1String("term")), "term", &e.termId, &e.term);
-    readRef(r.value(QLatin1String("session")), "session", &e.sessionId, &e.session);
-    e.status = textOf(r, "status");
-    e.createdAt = textOf(r, "createdAt");
-    e.note = textOf(r, "note");
-    const QJsonValue createdBy = r.value(QLatin1String("createdBy"));
-    e.createdById = createdBy.isObject() ? textOf(createdBy.toObject(), "_id") : createdBy.toString();
-    e.createdBy = staffName(createdBy);
-    e.approvedBy = staffName(r.value(QLatin1String("approvedBy")));
-    e.rejectedBy = staffName(r.value(QLatin1String("rejectedBy")));
-    return e;
-}
-
-QList<Expense> expensesFrom(const QJsonArray& list) {
-    return records::recordsFrom<Expense>(list, expenseFromJson);
-}
 
 QString amountText(double amount) {
     static const QString naira = QStringLiteral("\u20A6");
@@ -66,17 +24,6 @@ QString amountText(double amount) {
         text += u'.' + digits;
     }
     return amount < 0 ? u'-' + text : text;
-}
-
-QString staffName(const QJsonValue& staff) {
-    const QJsonObject o = staff.toObject();
-    QStringList parts;
-    for (const char* key : {"firstName", "surname"}) {
-        const QString part = textOf(o, key).trimmed();
-        if (!part.isEmpty())
-            parts << part;
-    }
-    return parts.isEmpty() ? QStringLiteral("\u2014") : parts.join(u' ');
 }
 
 QString datePart(const QString& isoDateTime) {
@@ -135,22 +82,23 @@ QString activeTermText(const std::optional<QString>& term) {
     return term && !term->isEmpty() ? termLabel(*term) : QStringLiteral("No active term");
 }
 
-QList<Expense> filtered(const QList<Expense>& list, const QString& search, const QString& status,
-                        const QString& sectionName) {
-    const QString& needle = search;
+bool keeps(const Expense& e, const QString& search, const QString& status, const QString& sectionName) {
     const bool anyStatus = status.isEmpty() || status == QLatin1String(kAllStatuses);
     const bool anySection = sectionName.isEmpty() || sectionName == QLatin1String(kAllSections);
+    if (!anyStatus && e.status.compare(status, Qt::CaseInsensitive) != 0)
+        return false;
+    if (!anySection && e.sectionName != sectionName)
+        return false;
+    return search.isEmpty() || e.reason.contains(search, Qt::CaseInsensitive) ||
+           e.createdBy.contains(search, Qt::CaseInsensitive) || e.note.contains(search, Qt::CaseInsensitive);
+}
+
+QList<Expense> filtered(const QList<Expense>& list, const QString& search, const QString& status,
+                        const QString& sectionName) {
     QList<Expense> out;
     for (const Expense& e : list) {
-        if (!anyStatus && e.status.compare(status, Qt::CaseInsensitive) != 0)
-            continue;
-        if (!anySection && e.sectionName != sectionName)
-            continue;
-        if (!needle.isEmpty() && !e.reason.contains(needle, Qt::CaseInsensitive) &&
-            !e.createdBy.contains(needle, Qt::CaseInsensitive) &&
-            !e.note.contains(needle, Qt::CaseInsensitive))
-            continue;
-        out.append(e);
+        if (keeps(e, search, status, sectionName))
+            out.append(e);
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/records/expenses.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -9,47 +11,14 @@
 
 namespace zentrova {
 
-// One spending request as the expenses list shows it.
-struct Expense {
-    QString id;
-    QString reason;
-    double amount = 0; // 0 when the service sent no number
-    QString sectionId;
-    QString sectionName;
-    QString termId;
-    QString term; // as sent ("1st")
-    QString sessionId;
-    QString session;
-    QString status; // "pending", "approved", "rejected" or whatever the service sent
-    QString createdAt;
-    QString note;
-    QString createdById; // the requester's staff id, empty when unknown
-    QString createdBy;   // staff displays, "—" for none
-    QString approvedBy;
-    QString rejectedBy;
-
-    bool isPending() const { return status == QLatin1String("pending"); }
-    // Only a pending expense is changed: once approved or rejected the record is what was decided.
-    bool isEditable() const { return isPending(); }
-    // A pending expense is decided by someone other than its requester.
-    bool mayBeDecidedBy(const QString& staffId) const {
-        return isPending() && (createdById.isEmpty() || createdById != staffId);
-    }
-};
-
 namespace expenses {
 
 inline constexpr const char* kAllStatuses = "all";
 inline constexpr const char* kAllSections = "All Sections";
 
-Expense expenseFromJson(const QJsonObject& record);
-QList<Expense> expensesFrom(const QJsonArray& list);
-
 // "₦" then the number grouped by thousands with up to three decimals: 150000 -> "₦150,000",
 // 1234.5 -> "₦1,234.5". Negative amounts lead with "-"; a value that is no number shows "₦0".
 QString amountText(double amount);
-// First name and surname joined by a blank, "—" when there is neither.
-QString staffName(const QJsonValue& staff);
 // The date part of an ISO date-time (before "T"); empty when missing.
 QString datePart(const QString& isoDateTime);
 // "Approved", "Pending" ...; the status word with a capital.
@@ -77,6 +46,7 @@ QString activeTermText(const std::optional<QString>& term);       // "No active 
 
 // The search (reason, requester or note, ignoring case), the status ("all" keeps every one) and the
 // section name ("All Sections" keeps every one; two sections of one name are both kept), in list order.
+bool keeps(const Expense& e, const QString& search, const QString& status, const QString& sectionName);
 QList<Expense> filtered(const QList<Expense>& list, const QString& search, const QString& status,
                         const QString& sectionName);
 

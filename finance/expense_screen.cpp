@@ -258,25 +258,25 @@ void ExpenseScreen::render() {
     for (int i = 0; i < 4; ++i)
         m_cards[i]->setView(views[i]);
 
-    kit::setTextIfChanged(m_search, s.search);
+    kit::setTextIfChanged(m_search, s.expenses.search);
     for (QPushButton* b : std::as_const(m_statusButtons))
-        kit::showViewButton(b, b->text(), b->property("statusValue").toString() == s.statusFilter);
+        kit::showViewButton(b, b->text(), b->property("statusValue").toString() == m_model->statusFilter());
     QList<choices::Entry> sections{
         {QString::fromLatin1(expenses::kAllSections), QString::fromLatin1(expenses::kAllSections)}};
     for (const QString& name : m_model->sectionNames())
         sections.append({name, name});
     choices::setEntries(m_sectionFilter, QString(), sections);
-    choices::select(m_sectionFilter, s.sectionFilter);
+    choices::select(m_sectionFilter, m_model->sectionFilter());
 
     const QList<Expense> shown = m_model->filteredExpenses();
-    m_frame->pager()->setState(s.pager.page, int(shown.size()), s.pager.pageSize);
+    m_frame->pager()->setState(s.expenses.pager.page, int(shown.size()), s.expenses.pager.pageSize);
     if (s.expenses.loading) {
         m_frame->showState(kit::ScreenFrame::Shown::Loading);
     } else if (shown.isEmpty()) {
         m_rows->setRows({});
         m_frame->showState(kit::ScreenFrame::Shown::Empty);
     } else {
-        m_rows->setRows(s.pager.slice(shown));
+        m_rows->setRows(s.expenses.pager.slice(shown));
         m_frame->showState(kit::ScreenFrame::Shown::Content);
     }
     m_dialogs->render();

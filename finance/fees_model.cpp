@@ -6,9 +6,11 @@
 #include "core/formatting.h"
 #include "core/json_util.h"
 #include "core/list_pages.h"
+#include "core/records/fields.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
+#include "core/writes/finance.h"
 #include "shell/kit/money_field.h"
-#include "shell/kit/reference_lists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,8 +47,7 @@ QCoro::Task<kit::Fetched<VerifyOutcome>> verifyCall(ApiClient* api, QString refe
 }
 
 QCoro::Task<kit::Fetched<QJsonValue>> receiptCall(ApiClient* api, QString id) {
-    QCoro::Task<ApiResponse> call =
-        api->get(QString::fromLatin1("/payment/receipt/") + ApiRequest::encodeComponent(id));
+    QCoro::Task<ApiResponse> call = api->request(requests::feeReceipt(id));
     const ApiResponse response = co_await call;
     co_return kit::Fetched<QJsonValue>{json::unwrap(response.data), lists::originOf(response)};
 }
@@ -101,22 +102,8 @@ QCoro::Task<> FeesModel::loadTransactions(bool silent) {
 }
 
 QCoro::Task<> FeesModel::loadPickers() {
-    ApiClient* api = &services().api();
-    const kit::MessagePolicy quiet;
-    auto starting = [this] {
-        applyStartingValues();
-    };
-    QCoro::Task<> sessions =
-        fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(api), quiet,
-                                    kit::replaceWhenLoaded(&m_state.sessions, starting));
-    QCoro::Task<> terms = fetch<QList<TermRecord>>(QString::fromLatin1("terms"), lists::terms(api), quiet,
-                                                   kit::replaceWhenLoaded(&m_state.terms, starting));
-    QCoro::Task<> sections =
-        fetch<QList<SectionRecord>>(QString::fromLatin1("sections"), lists::sections(api), quiet,
-                                    kit::replaceWhenLoaded(&m_state.sections, starting));
-    co_await sessions;
-    co_await terms;
-    co_await sections;
+    return ScreenModel::loadPickers({&m_state.sessions, &m_state.terms, &m_state.sections},
+                                    [this] { applyStartingValues(); });
 }
 
 QCoro::Task<> FeesModel::refresh() {
@@ -163,52 +150,9 @@ void FeesModel::setView(View view) {
     commit();
 }
 
-void FeesModel::setSearch(const QString& search) {
-    if (m_state.search == search)
-        return;
-    m_state.search = search;
-    m_state.transactionPager.page = 1;
-    commit();
-}
-
-void FeesModel::setStatusFilter(const QString& status) {
-    if (m_state.statusFilter == status)
-        return;
-    m_state.statusFilter = status;
-    m_state.transactionPager.page = 1;
-    commit();
-}
-
-void FeesModel::setTransactionPage(int page) {
-    if (m_state.transactionPager.setPage(page))
-        commit();
-}
-
-void FeesModel::setTransactionPageSize(int size) {
-    if (m_state.transactionPager.setPageSize(size))
-        commit();
-}
-
-void FeesModel::setSchedulePage(int page) {
-    if (m_state.schedulePager.setPage(page))
-        commit();
-}
-
-void FeesModel::setSchedulePageSize(int size) {
-    if (m_state.schedulePager.setPageSize(size))
-        commit();
-}
-
-QList<FeeTransaction> FeesModel::filteredTransactions() const {
-    return fees::filtered(m_state.transactions.items, m_state.search, m_state.statusFilter);
-}
-
-QList<FeeTransaction> FeesModel::pageTransactions() const {
-    return m_state.transactionPager.slice(filteredTransactions());
-}
-
-QList<FeeSchedule> FeesModel::pageSchedules() const {
-    return m_state.schedulePager.slice(m_state.schedules.items);
+QString FeesModel::statusFilter() const {
+    const QString status = m_state.transactions.filter(QLatin1String(kStatus));
+    return status.isEmpty() ? QString::fromLatin1(fees::kAllStatuses) : status;
 }
 
 void FeesModel::openCreate() {
@@ -217,15 +161,11 @@ void FeesModel::openCreate() {
 }
 
 void FeesModel::setCreateForm(const CreateForm& f) {
-    const CreateForm& was = m_state.createForm;
-    m_state.dialog.edited(f.sectionId != was.sectionId, kSectionField);
-    m_state.dialog.edited(f.sessionId != was.sessionId, kSessionField);
-    m_state.dialog.edited(f.termId != was.termId, kTermField);
-    m_state.dialog.edited(f.amount != was.amount, kAmountField);
-    m_state.dialog.edited(f.lateFees != was.lateFees, kLateFeesField);
-    m_state.dialog.edited(f.openDate != was.openDate, kOpenField);
-    m_state.dialog.edited(f.closeDate != was.closeDate, kCloseField);
-    m_state.createForm = f;
+    using F = CreateForm;
+    m_state.dialog.take(m_state.createForm, f, kit::field(&F::sectionId, kSectionField),
+                        kit::field(&F::sessionId, kSessionField), kit::field(&F::termId, kTermField),
+                        kit::field(&F::amount, kAmountField), kit::field(&F::lateFees, kLateFeesField),
+                        kit::field(&F::openDate, kOpenField), kit::field(&F::closeDate, kCloseField));
     commit();
 }
 
@@ -281,18 +221,9 @@ QCoro::Task<bool> FeesModel::submitCreate() {
 }
 
 MutationDescriptor FeesModel::createWrite(const CreateForm& f) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("fees");
-    d.operation = QStringLiteral("CREATE");
-    d.method = "POST";
-    d.path = QStringLiteral("/schoolfees/create");
-    d.payload = QJsonObject{{QStringLiteral("session"), f.sessionId},
-                            {QStringLiteral("term"), f.termId},
-                            {QStringLiteral("section"), f.sectionId},
-                            {QStringLiteral("amount"), fees::amountValue(f.amount)},
-                            {QStringLiteral("lateFees"), fees::amountValue(f.lateFees)},
-                            {QStringLiteral("openDate"), f.openDate.toString(Qt::ISODate)},
-                            {QStringLiteral("closeDate"), f.closeDate.toString(Qt::ISODate)}};
+    MutationDescriptor d = writes::createFeeSchedule(
+        {f.sessionId, f.termId, f.sectionId, fees::amountValue(f.amount), fees::amountValue(f.lateFees),
+         f.openDate.toString(Qt::ISODate), f.closeDate.toString(Qt::ISODate)});
     d.summary = formatNaira(fees::amountValue(f.amount)) + QStringLiteral(", due ") +
                 f.closeDate.toString(QStringLiteral("d MMM yyyy"));
     return d;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/records/periods.h"
 #include "finance/fees_records.h"
 #include "finance/payment_verification.h"
 #include "shell/kit/list_state.h"
-#include "shell/kit/records.h"
+#include "shell/kit/list_view.h"
 #include "shell/kit/screen_model.h"
 
 #include <QDate>
@@ -35,9 +36,15 @@ public:
         QDate closeDate;
     };
 
+    static constexpr const char* kStatus = "status";
+
     struct State {
-        kit::ListState<FeeSchedule> schedules;
-        kit::ListState<FeeTransaction> transactions;
+        kit::ListView<FeeSchedule> schedules{[](const FeeSchedule& f) { return f.id; }, nullptr};
+        kit::ListView<FeeTransaction> transactions{
+            [](const FeeTransaction& t) { return t.id; },
+            [](const FeeTransaction& t, const kit::ListView<FeeTransaction>& v) {
+                return fees::keeps(t, v.search, v.filter(QLatin1String(kStatus)));
+            }};
         QList<SessionRecord> sessions;
         QList<TermRecord> terms;
         QList<SectionRecord> sections;
@@ -45,10 +52,6 @@ public:
         bool refreshing = false;
 
         View view = View::Transactions;
-        QString search;
-        QString statusFilter = QString::fromLatin1(fees::kAllStatuses);
-        kit::ClientPager transactionPager{1, 10};
-        kit::ClientPager schedulePager{1, 10};
 
         kit::DialogState<Dialog> dialog;
         CreateForm createForm;
@@ -93,16 +96,20 @@ public:
     QString errorText() const;
 
     void setView(View view);
-    void setSearch(const QString& search);
-    void setStatusFilter(const QString& status);
-    void setTransactionPage(int page);
-    void setTransactionPageSize(int size);
-    void setSchedulePage(int page);
-    void setSchedulePageSize(int size);
+    void setSearch(const QString& search) { changeIf(m_state.transactions.setSearch(search)); }
+    void setStatusFilter(const QString& status) {
+        changeIf(m_state.transactions.setFilter(QLatin1String(kStatus), status));
+    }
+    void setTransactionPage(int page) { changeIf(m_state.transactions.setPage(page)); }
+    void setTransactionPageSize(int size) { changeIf(m_state.transactions.setPageSize(size)); }
+    void setSchedulePage(int page) { changeIf(m_state.schedules.setPage(page)); }
+    void setSchedulePageSize(int size) { changeIf(m_state.schedules.setPageSize(size)); }
+    // The status chosen; "all" when none narrows the list.
+    QString statusFilter() const;
 
-    QList<FeeTransaction> filteredTransactions() const;
-    QList<FeeTransaction> pageTransactions() const;
-    QList<FeeSchedule> pageSchedules() const;
+    QList<FeeTransaction> filteredTransactions() const { return m_state.transactions.visible(); }
+    QList<FeeTransaction> pageTransactions() const { return m_state.transactions.page(); }
+    QList<FeeSchedule> pageSchedules() const { return m_state.schedules.page(); }
 
     void openCreate();
     void setCreateForm(const CreateForm& form);

@@ -314,21 +314,21 @@ void FeesScreen::render() {
     kit::showViewButton(m_viewButtons[1], fees::schedulesViewText(s.schedules.items.size()),
                         !transactionsView);
     m_filters->setVisible(transactionsView);
-    kit::setTextIfChanged(m_search, s.search);
-    choices::select(m_status, s.statusFilter);
+    kit::setTextIfChanged(m_search, s.transactions.search);
+    choices::select(m_status, m_model->statusFilter());
 
     Pagination* pager = m_frame->pager();
     bool empty = false;
     if (transactionsView) {
         const QList<FeeTransaction> rows = m_model->filteredTransactions();
-        pager->setState(s.transactionPager.page, int(rows.size()), s.transactionPager.pageSize);
-        m_transactionRows->setRows(s.transactionPager.slice(rows));
+        pager->setState(s.transactions.pager.page, int(rows.size()), s.transactions.pager.pageSize);
+        m_transactionRows->setRows(s.transactions.pager.slice(rows));
         empty = s.transactions.items.isEmpty();
         m_frame->setEmpty(QStringLiteral("No payment transactions yet"), QString(),
                           QStringLiteral("receipt"));
         m_views->setCurrentWidget(m_transactionTable);
     } else {
-        pager->setState(s.schedulePager.page, int(s.schedules.items.size()), s.schedulePager.pageSize);
+        pager->setState(s.schedules.pager.page, int(s.schedules.items.size()), s.schedules.pager.pageSize);
         m_scheduleRows->setRows(m_model->pageSchedules());
         empty = s.schedules.items.isEmpty();
         m_frame->setEmpty(QStringLiteral("No fee schedules yet"),

@@ -1,6 +1,7 @@
 #include "finance/payment_verification.h"
 
 #include "core/api_client.h"
+#include "core/requests.h"
 
 namespace zentrova {
 
@@ -8,9 +9,7 @@ namespace verification {
 
 QCoro::Task<VerifyOutcome> verify(ApiClient* api, QString reference) {
     try {
-        QCoro::Task<ApiResponse> call =
-            api->get(QString::fromLatin1("/payment/verify-paystack-payment"),
-                     RequestOptions{{{QString::fromLatin1("reference"), reference}}});
+        QCoro::Task<ApiResponse> call = api->request(requests::paymentVerification(reference));
         const ApiResponse response = co_await call;
         VerifyOutcome outcome = outcomeOf(response);
         outcome.reference = reference;

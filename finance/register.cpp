@@ -7,14 +7,8 @@
 namespace zentrova {
 
 void registerFinanceScreens(ScreenRegistry& registry, AppServices& services) {
-    AppServices* s = &services;
-    registry.add(QStringLiteral("expenses"), [s](const ScreenContext& context) -> QWidget* {
-        return new ExpenseScreen(*s, context.tabId, context.parent);
-    });
-    // Also `payments`: both tabs share the screen.
-    registry.add(QStringLiteral("schoolfees"), [s](const ScreenContext& context) -> QWidget* {
-        return new FeesScreen(*s, context.tabId, context.parent);
-    });
+    registry.add(QStringLiteral("expenses"), screenFactory<ExpenseScreen>(services));
+    registry.add(QStringLiteral("schoolfees"), screenFactory<FeesScreen>(services)); // also `payments`
 }
 
 } // namespace zentrova

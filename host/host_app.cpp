@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -88,6 +89,8 @@ namespace {
 
 // Runs `then` once, from the event loop, after the first widget paint (or after a short while when nothing
 // is painted, as for a window that starts hidden).
+constexpr int kSplashWaitMs = 50;
+
 class FirstPaint : public QObject {
 public:
     explicit FirstPaint(std::function<void()> then)
@@ -117,6 +120,34 @@ private:
     bool m_scheduled = false;
 };
 
+// Shows the window with its splash and lets it paint once, waiting at most a moment for the window system.
+void paintSplashNow(MainWindow& window, const QColor& background) {
+    if (QWidget* splash = window.content(); splash && background.isValid()) {
+        QPalette p = splash->palette();
+        p.setColor(QPalette::Window, background);
+        splash->setPalette(p);
+        splash->setAutoFillBackground(true);
+    }
+    bool painted = false;
+    struct Watch : QObject {
+        bool* painted;
+        explicit Watch(bool* p)
+            : painted(p) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                *painted = true;
+            return false;
+        }
+    } watch(&painted);
+    qApp->installEventFilter(&watch);
+    window.present();
+    QElapsedTimer waited;
+    waited.start();
+    while (!painted && waited.elapsed() < kSplashWaitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    qApp->removeEventFilter(&watch);
+}
+
 } // namespace
 
 // A message box when there is a display to show it on; the console text is written as well.
@@ -141,12 +172,16 @@ int runHostApplication(int argc, char** argv, HostHooks hooks) {
 #endif
         applyApplicationIdentity();
         app.emplace(argc, argv);
+        if (hooks.afterApplication)
+            hooks.afterApplication(*app);
         AppConfigResult resolved = resolveAppConfig();
         if (!resolved.config)
             throw StartupError(resolved.error.toStdString());
 
         // Nothing is shown or styled before the theme: widgets built meanwhile are styled once, when shown.
         HostApp host(std::move(*resolved.config));
+        // Something on screen at once: the splash is painted before services, fonts and theme are built.
+        paintSplashNow(host.window(), hooks.splashBackground ? hooks.splashBackground() : QColor());
         if (hooks.afterHost)
             hooks.afterHost(host);
 #ifdef ZENTROVA_HAS_FONTCONFIG
@@ -155,9 +190,8 @@ int runHostApplication(int argc, char** argv, HostHooks hooks) {
         loadApplicationFonts();
         if (hooks.beforeWindow)
             hooks.beforeWindow(*app);
-        // The splash is on screen before the interface is built: that is done right after its first paint,
-        // while the credential store and the offline cache answer on their own threads.
-        host.window().present();
+        // The interface is built right after the styled splash's first paint, while the credential store and
+        // the offline cache answer on their own threads.
         FirstPaint afterSplash([&host, &hooks] {
             if (hooks.content)
                 host.window().setContent(hooks.content(host));

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <QColor>
+
 #include <functional>
 #include <stdexcept>
 
@@ -54,6 +56,11 @@ private:
 
 // What the interface adds to the host's start-up.
 struct HostHooks {
+    // Right after the application object, before anything is built or shown.
+    std::function<void(QApplication&)> afterApplication;
+    // The splash is painted before fonts, theme and services: in this colour (the theme's window colour),
+    // so that it does not flash in the platform's own before the theme applies. Invalid: the palette's.
+    std::function<QColor()> splashBackground;
     // Once the host exists, before fonts and theme: work that can start early (the session's reads from the
     // credential store run on their own thread meanwhile).
     std::function<void(HostApp&)> afterHost;

@@ -1,7 +1,7 @@
 #include "people/admission_records.h"
 
 #include "core/formatting.h"
-#include "shell/kit/records.h"
+#include "core/records/fields.h"
 
 #include <QJsonValue>
 

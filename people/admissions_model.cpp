@@ -3,9 +3,12 @@
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/auth_store.h"
+#include "core/records/fields.h"
+#include "core/records/list_of.h"
+#include "core/requests.h"
 #include "core/school_store.h"
+#include "core/writes/admissions.h"
 #include "shell/kit/money_field.h"
-#include "shell/kit/reference_lists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,45 +17,18 @@ namespace zentrova {
 
 namespace {
 
-QString idPath(const char* prefix, const QString& id, const char* suffix) {
-    return QString::fromLatin1(prefix) + ApiRequest::encodeComponent(id) + QString::fromLatin1(suffix);
-}
-
-MutationDescriptor generalWrite(const char* operation, QByteArray method, QString path) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("general");
-    d.operation = QString::fromLatin1(operation);
-    d.method = std::move(method);
-    d.path = std::move(path);
-    return d;
-}
-
 QCoro::Task<kit::Fetched<QList<AdmissionCycle>>> cycleList(ApiClient* api) {
-    QCoro::Task<ApiResponse> call = api->request(
-        ApiRequest::get(QString::fromLatin1("/application"), {{QString::fromLatin1("limit"), 100}}));
-    const ApiResponse response = co_await call;
-    co_return kit::Fetched<QList<AdmissionCycle>>{
-        admissions::cyclesFrom(records::topLevelList(response.data, QString::fromLatin1("data"))),
-        lists::originOf(response)};
+    return lists::listOf<AdmissionCycle>(api, requests::admissionCycles(), [](const QJsonValue& body) {
+        return admissions::cyclesFrom(records::topLevelList(body, QStringLiteral("data")));
+    });
 }
 
-QCoro::Task<kit::Fetched<QList<AdmissionApplication>>> applicationList(ApiClient* api, QString cycleId) {
-    QCoro::Task<ApiResponse> call = api->request(
-        ApiRequest::get(QString::fromLatin1("/admission"), {{QString::fromLatin1("applicationId"), cycleId},
-                                                            {QString::fromLatin1("limit"), 200}}));
-    const ApiResponse response = co_await call;
-    co_return kit::Fetched<QList<AdmissionApplication>>{
-        admissions::applicationsFrom(records::topLevelList(response.data, QString::fromLatin1("data"))),
-        lists::originOf(response)};
-}
-
-QCoro::Task<> nothing() {
-    co_return;
-}
-
-void need(QHash<QString, QString>& p, bool ok, const char* field, const char* problem) {
-    if (!ok)
-        p.insert(QLatin1String(field), QString::fromLatin1(problem));
+QCoro::Task<kit::Fetched<QList<AdmissionApplication>>> applicationList(ApiClient* api,
+                                                                       const QString& cycleId) {
+    return lists::listOf<AdmissionApplication>(
+        api, requests::applications(cycleId), [](const QJsonValue& body) {
+            return admissions::applicationsFrom(records::topLevelList(body, QStringLiteral("data")));
+        });
 }
 
 } // namespace
@@ -65,13 +41,10 @@ AdmissionsModel::AdmissionsModel(AppServices& services, QObject* parent)
 
 QCoro::Task<> AdmissionsModel::load() {
     QCoro::Task<> cycles = loadCycles(false);
-    // A failed session list leaves the picker empty; nothing is shown.
-    QCoro::Task<> sessions = fetch<QList<SessionRecord>>(
-        QString::fromLatin1("sessions"), lists::sessions(&services().api()), kit::MessagePolicy(),
-        kit::replaceWhenLoaded(&m_state.sessions, [this] {
-            if (m_state.cycleForm.sessionId.isEmpty() && !m_state.sessions.isEmpty())
-                m_state.cycleForm.sessionId = m_state.sessions.first().id;
-        }));
+    QCoro::Task<> sessions = loadPickers({&m_state.sessions}, [this] {
+        if (m_state.cycleForm.sessionId.isEmpty() && !m_state.sessions.isEmpty())
+            m_state.cycleForm.sessionId = m_state.sessions.first().id;
+    });
     co_await cycles;
     co_await sessions;
 }
@@ -96,7 +69,7 @@ QCoro::Task<> AdmissionsModel::loadCycles(bool silent) {
 
 QCoro::Task<> AdmissionsModel::loadApplications(bool silent) {
     if (!m_state.selected)
-        return nothing();
+        return kit::nothing();
     if (!silent)
         m_state.applications.loading = true;
     commit();
@@ -129,7 +102,7 @@ void AdmissionsModel::setView(View view) {
 QCoro::Task<> AdmissionsModel::selectCycle(QString cycleId) {
     const AdmissionCycle* c = cycle(cycleId);
     if (!c)
-        return nothing();
+        return kit::nothing();
     const bool other = !m_state.selected || m_state.selected->id != cycleId;
     m_state.selected = *c;
     m_state.view = View::Applicants;
@@ -267,43 +240,33 @@ void AdmissionsModel::closeNewCycle() {
 }
 
 void AdmissionsModel::setCycleForm(const CycleForm& f) {
-    const CycleForm& o = m_state.cycleForm;
-    kit::DialogState<Dialog>& d = m_state.dialog;
-    d.edited(f.title != o.title, kTitleField);
-    d.edited(f.description != o.description, kDescriptionField);
-    d.edited(f.sessionId != o.sessionId, kSessionField);
-    d.edited(f.startDate != o.startDate, kStartField);
-    d.edited(f.endDate != o.endDate, kEndField);
-    m_state.cycleForm = f;
+    using F = CycleForm;
+    m_state.dialog.take(m_state.cycleForm, f, kit::field(&F::title, kTitleField),
+                        kit::field(&F::description, kDescriptionField),
+                        kit::field(&F::sessionId, kSessionField), kit::field(&F::startDate, kStartField),
+                        kit::field(&F::endDate, kEndField));
     commit();
 }
 
 QHash<QString, QString> AdmissionsModel::cycleProblems(const CycleForm& f) const {
     QHash<QString, QString> p;
-    need(p, !f.title.trimmed().isEmpty(), kTitleField, "Enter the cycle title.");
-    need(p, !f.description.trimmed().isEmpty(), kDescriptionField, "Enter a description.");
+    kit::need(p, !f.title.trimmed().isEmpty(), kTitleField, "Enter the cycle title.");
+    kit::need(p, !f.description.trimmed().isEmpty(), kDescriptionField, "Enter a description.");
     const bool known = std::any_of(m_state.sessions.cbegin(), m_state.sessions.cend(),
                                    [&f](const SessionRecord& s) { return s.id == f.sessionId; });
-    need(p, !f.sessionId.isEmpty() && known, kSessionField, "Choose a session.");
+    kit::need(p, !f.sessionId.isEmpty() && known, kSessionField, "Choose a session.");
     // An empty fee is none; one that does not read as an amount is never sent as 0.
     if (const QString fee = money::problemText(money::read(f.fee)); !fee.isEmpty())
         p.insert(QLatin1String(kFeeField), fee);
-    need(p, f.startDate.isValid(), kStartField, "Pick the opening date.");
-    need(p, f.endDate.isValid(), kEndField, "Pick the closing date.");
+    kit::need(p, f.startDate.isValid(), kStartField, "Pick the opening date.");
+    kit::need(p, f.endDate.isValid(), kEndField, "Pick the closing date.");
     return p;
 }
 
 QCoro::Task<bool> AdmissionsModel::submitCycle() {
-    if (m_state.saving || !m_state.dialog.isOpen(Dialog::Cycle))
-        co_return false;
     // Nothing is sent while a required field is missing; the fields say what.
-    QHash<QString, QString> problems = cycleProblems(m_state.cycleForm);
-    if (!problems.isEmpty()) {
-        m_state.dialog.problems = std::move(problems);
-        commit();
+    if (!readyToSend(m_state.dialog, Dialog::Cycle, cycleProblems(m_state.cycleForm), m_state.saving))
         co_return false;
-    }
-    m_state.dialog.error.clear();
     QCoro::Task<kit::WriteResult> sending = write(
         {cycleWrite(m_state.cycleForm),
          kit::MessagePolicy::write(QString::fromLatin1("Could not create admission cycle.")),
@@ -334,48 +297,37 @@ QString AdmissionsModel::letterSchoolName() const {
 }
 
 MutationDescriptor AdmissionsModel::cycleWrite(const CycleForm& f) {
-    MutationDescriptor d = generalWrite("CREATE", "POST", QStringLiteral("/application"));
-    bool ok = false;
     const money::Reading reading = money::read(f.fee);
-    const double fee = reading.isAmount() ? reading.value : 0;
-    QJsonObject body{{QStringLiteral("title"), f.title.trimmed()},
-                     {QStringLiteral("description"), f.description.trimmed()},
-                     {QStringLiteral("sessionId"), f.sessionId},
-                     {QStringLiteral("applicationFee"), fee},
-                     {QStringLiteral("startDate"), f.startDate.toString(Qt::ISODate)},
-                     {QStringLiteral("endDate"), f.endDate.toString(Qt::ISODate)},
-                     {QStringLiteral("status"), QStringLiteral("open")}};
+    writes::NewAdmissionCycle body{f.title.trimmed(),
+                                   f.description.trimmed(),
+                                   f.sessionId,
+                                   reading.isAmount() ? reading.value : 0,
+                                   f.startDate.toString(Qt::ISODate),
+                                   f.endDate.toString(Qt::ISODate),
+                                   std::nullopt};
     const QString cap = f.cap.trimmed();
     if (!cap.isEmpty()) {
+        bool ok = false;
         const qint64 n = cap.toLongLong(&ok, 10);
         // Digits only reach here (the field takes nothing else); an unreadable cap is left out, never sent
         // as a broken number.
         if (ok)
-            body.insert(QStringLiteral("maxApplications"), double(n));
+            body.maxApplications = double(n);
     }
-    d.payload = body;
-    return d;
+    return writes::openAdmissions(body);
 }
 
 MutationDescriptor AdmissionsModel::closeWrite(const QString& cycleId) {
-    MutationDescriptor d = generalWrite("UPDATE", "PATCH", idPath("/application/", cycleId, "/close"));
-    d.entityId = cycleId;
-    return d;
+    return writes::closeAdmissions(cycleId);
 }
 
 MutationDescriptor AdmissionsModel::reopenWrite(const QString& cycleId) {
-    MutationDescriptor d = generalWrite("UPDATE", "PATCH", idPath("/application/", cycleId, "/reopen"));
-    d.entityId = cycleId;
-    return d;
+    return writes::reopenAdmissions(cycleId);
 }
 
 MutationDescriptor AdmissionsModel::statusWrite(const QString& applicationId, const QString& status,
                                                 const QString& note) {
-    MutationDescriptor d = generalWrite("UPDATE", "PATCH", idPath("/admission/", applicationId, "/status"));
-    d.payload =
-        QJsonObject{{QStringLiteral("applicationStatus"), status}, {QStringLiteral("reviewNotes"), note}};
-    d.entityId = applicationId;
-    return d;
+    return writes::setApplicationStatus(applicationId, {status, note});
 }
 
 namespace admissions {

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "core/queued_mutation.h"
+#include "core/records/periods.h"
 #include "people/admission_records.h"
+#include "shell/kit/list_state.h"
 #include "shell/kit/list_view.h"
-#include "shell/kit/records.h"
 #include "shell/kit/screen_model.h"
 
 #include <QDate>

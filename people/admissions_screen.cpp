@@ -1,5 +1,6 @@
 #include "people/admissions_screen.h"
 
+#include "core/writes/admissions.h"
 #include "people/admission_dialogs.h"
 #include "shell/kit/list_panel.h"
 #include "shell/kit/page_stack.h"
@@ -101,10 +102,7 @@ AdmissionsScreen::AdmissionsScreen(AppServices& services, const QString& tabId, 
 
     m_frame->setSubtitle(admissions::subtitle());
     m_frame->setPendingStrip(
-        new PendingStrip(services,
-                         ChangeFilter{QStringLiteral("general"),
-                                      {QStringLiteral("/application"), QStringLiteral("/admission")}},
-                         QStringLiteral("admissions"), m_frame));
+        new PendingStrip(services, writes::admissionChanges(), QStringLiteral("admissions"), m_frame));
     m_newCycle = m_frame->addAction(QStringLiteral("New Admission Cycle"), QStringLiteral("plus"),
                                     QStringLiteral("admissionsNewCycle"), true);
     m_frame->addRefresh(QStringLiteral("Refresh"), QStringLiteral("admissionsRefresh"));

@@ -5,8 +5,9 @@
 #include "core/auth_store.h"
 #include "core/offline_cache.h"
 #include "core/queued_mutation.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
-#include "shell/kit/reference_lists.h"
+#include "core/writes/attendance.h"
 
 #include <QJsonObject>
 
@@ -43,9 +44,7 @@ QCoro::Task<kit::Fetched<QList<ClassArm>>> fetchClasses(ApiClient* api, bool man
 }
 
 ApiRequest registerRequest(const QString& classId, const QDate& date) {
-    return ApiRequest::get(
-        QStringLiteral("/attendance/register"),
-        {{QStringLiteral("classId"), classId}, {QStringLiteral("date"), attendance::isoDate(date)}});
+    return requests::attendanceRegister(classId, attendance::isoDate(date));
 }
 
 // An answer the cache gave for another class or day (the newest register it holds) says nothing about
@@ -55,7 +54,7 @@ ShownRegister rosterFromCachedStudents(OfflineCache* cache, const QString& class
     shown.sheet.classId = classId;
     shown.sheet.date = attendance::isoDate(date);
     shown.offline = true;
-    if (const std::optional<CacheEntry> students = cache->findApproximate(QStringLiteral("/student")))
+    if (const std::optional<CacheEntry> students = cache->findApproximate(requests::students().path))
         shown.sheet.roster = attendance::offlineRoster(students->data, classId);
     return shown;
 }
@@ -75,10 +74,7 @@ QCoro::Task<kit::Fetched<ShownRegister>> fetchRegister(ApiClient* api, OfflineCa
 }
 
 ApiRequest summaryRequest(const QString& classId, const QDate& from, const QDate& to) {
-    return ApiRequest::get(QStringLiteral("/attendance/summary"),
-                           {{QStringLiteral("classId"), classId},
-                            {QStringLiteral("from"), attendance::isoDate(from)},
-                            {QStringLiteral("to"), attendance::isoDate(to)}});
+    return requests::attendanceSummary(classId, attendance::isoDate(from), attendance::isoDate(to));
 }
 
 QCoro::Task<kit::Fetched<ShownSummary>> fetchSummary(ApiClient* api, QString classId, QDate from, QDate to) {
@@ -292,13 +288,10 @@ void AttendanceModel::markAllPresent() {
 MutationDescriptor AttendanceModel::saveWrite(const QString& classId, const QDate& date,
                                               const QList<RosterStudent>& roster,
                                               const QHash<QString, QString>& marks) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("attendance");
-    d.operation = QStringLiteral("RECORD");
-    // A replace keyed by class and day: a resend after a lost answer writes the same register again.
-    d.method = "PUT";
-    d.path = QStringLiteral("/attendance/register");
-    d.payload = attendance::saveBody(classId, date, roster, marks);
+    writes::Register body{classId, attendance::isoDate(date), {}};
+    for (const RosterStudent& s : roster)
+        body.records.append({s.studentId, marks.value(s.studentId)});
+    MutationDescriptor d = writes::saveRegister(body);
     d.summary = QStringLiteral("for %1, %2 students")
                     .arg(date.toString(QStringLiteral("d MMM yyyy")))
                     .arg(roster.size());

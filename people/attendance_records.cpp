@@ -1,6 +1,8 @@
 #include "people/attendance_records.h"
 
 #include "core/navigation.h"
+#include "core/records/fields.h"
+#include "core/writes/attendance.h"
 
 #include <QJsonArray>
 
@@ -78,17 +80,7 @@ bool isManager(const QJsonObject& profile) {
 }
 
 QList<ClassArm> managerClassesFrom(const QJsonValue& body) {
-    QJsonArray flat;
-    for (const QJsonValue& entry : dataList(body)) {
-        const QJsonValue group = entry.toObject().value(QLatin1String("classes"));
-        if (group.isArray()) {
-            for (const QJsonValue& arm : group.toArray())
-                flat.append(arm);
-        } else {
-            flat.append(entry);
-        }
-    }
-    return records::classesFrom(flat);
+    return records::classListFrom(body.toObject().value(QLatin1String("data")));
 }
 
 QList<ClassArm> assignedClassesFrom(const QJsonValue& body) {
@@ -207,13 +199,10 @@ QString statusLine(bool taken, const QList<RosterStudent>& roster, const QHash<Q
 
 QJsonObject saveBody(const QString& classId, const QDate& date, const QList<RosterStudent>& roster,
                      const QHash<QString, QString>& marks) {
-    QJsonArray records;
+    writes::Register r{classId, isoDate(date), {}};
     for (const RosterStudent& s : roster)
-        records.append(QJsonObject{{QStringLiteral("studentId"), s.studentId},
-                                   {QStringLiteral("status"), marks.value(s.studentId)}});
-    return QJsonObject{{QStringLiteral("classId"), classId},
-                       {QStringLiteral("date"), isoDate(date)},
-                       {QStringLiteral("records"), records}};
+        r.records.append({s.studentId, marks.value(s.studentId)});
+    return writes::registerJson(r);
 }
 
 QString isoDate(const QDate& date) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kit/records.h"
+#include "core/records/classes.h"
 #include "shell/theme_tokens.h"
 
 #include <QDate>

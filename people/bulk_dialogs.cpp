@@ -1,5 +1,6 @@
 #include "people/bulk_dialogs.h"
 
+#include "core/records/periods.h"
 #include "core/spreadsheet_template.h"
 #include "shell/kit/choices.h"
 #include "shell/kit/form_field.h"
@@ -12,6 +13,7 @@
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
 #include "shell/widgets/modal.h"
+#include "shell/widgets/table_style.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,5 +1,6 @@
 #include "people/bulk_import.h"
 
+#include "core/writes/students.h"
 #include "people/student_records.h"
 
 #include <QHash>
@@ -231,43 +232,21 @@ QList<kit::PreviewRow> previewRows(const QList<ImportRow>& rows) {
     return out;
 }
 
-QJsonArray payload(const QList<ImportRow>& kept) {
-    QJsonArray out;
-    for (const ImportRow& r : kept) {
-        QJsonObject o{{QStringLiteral("firstName"), r.firstName},
-                      {QStringLiteral("lastName"), r.lastName},
-                      {QStringLiteral("middleName"), r.middleName},
-                      {QStringLiteral("gender"), r.gender},
-                      {QStringLiteral("registrationNumber"), r.registrationNumber},
-                      {QStringLiteral("address"), r.address},
-                      {QStringLiteral("city"), r.city},
-                      {QStringLiteral("state"), r.state},
-                      {QStringLiteral("classCode"), r.classCode},
-                      {QStringLiteral("nextOfKinFullname"), r.nextOfKinFullname},
-                      {QStringLiteral("nextOfKinPhoneNumber"), r.nextOfKinPhoneNumber},
-                      {QStringLiteral("nextOfKinRelationship"), r.nextOfKinRelationship}};
-        // The code alone does not tell the arms of one class apart: the matched arm goes too.
-        if (!r.classId.isEmpty())
-            o.insert(QStringLiteral("class"), r.classId);
-        if (r.sectionName)
-            o.insert(QStringLiteral("sectionName"), *r.sectionName);
-        if (r.email)
-            o.insert(QStringLiteral("email"), *r.email);
-        if (r.nextOfKinEmail)
-            o.insert(QStringLiteral("nextOfKinEmail"), *r.nextOfKinEmail);
-        out.append(o);
-    }
+static QList<writes::StudentRow> sentRows(const QList<ImportRow>& kept) {
+    QList<writes::StudentRow> out;
+    for (const ImportRow& r : kept)
+        out.append({r.firstName, r.lastName, r.middleName, r.gender, r.registrationNumber, r.address, r.city,
+                    r.state, r.classCode, r.classId, r.sectionName, r.email, r.nextOfKinEmail,
+                    r.nextOfKinFullname, r.nextOfKinPhoneNumber, r.nextOfKinRelationship});
     return out;
 }
 
+QJsonArray payload(const QList<ImportRow>& kept) {
+    return writes::createStudents(sentRows(kept)).payload.toArray();
+}
+
 MutationDescriptor bulkWrite(const QList<ImportRow>& kept) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("students");
-    d.operation = QStringLiteral("CREATE");
-    d.method = "POST";
-    d.path = QStringLiteral("/student/bulk-create");
-    d.payload = payload(kept);
-    return d;
+    return writes::createStudents(sentRows(kept));
 }
 
 QStringList templateHeaders() {

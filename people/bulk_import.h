@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/queued_mutation.h"
+#include "core/records/classes.h"
 #include "core/spreadsheet_reader.h"
 #include "shell/kit/import_preview.h"
-#include "shell/kit/records.h"
 
 #include <QJsonArray>
 #include <QList>

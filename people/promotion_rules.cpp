@@ -1,23 +1,11 @@
 #include "people/promotion_rules.h"
 
+#include "core/writes/students.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
 namespace zentrova {
-
-namespace {
-
-MutationDescriptor studentsUpdate(const char* path, QJsonObject body) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("students");
-    d.operation = QStringLiteral("UPDATE");
-    d.method = "POST";
-    d.path = QString::fromLatin1(path);
-    d.payload = std::move(body);
-    return d;
-}
-
-} // namespace
 
 namespace promotion {
 
@@ -60,17 +48,9 @@ int moveCount(const QList<StudentRecord>& listed, const QSet<QString>& excluded)
 }
 
 MutationDescriptor promotionWrite(const Form& form) {
-    QJsonArray excluded;
     QStringList ids(form.excluded.cbegin(), form.excluded.cend());
     ids.sort(); // the same form gives the same request
-    for (const QString& id : std::as_const(ids))
-        excluded.append(id);
-    QJsonObject body{{QStringLiteral("fromClassId"), form.fromClassId},
-                     {QStringLiteral("toClassId"), form.toClassId},
-                     {QStringLiteral("excludedStudents"), excluded}};
-    if (!form.sessionId.isEmpty())
-        body.insert(QStringLiteral("sessionId"), form.sessionId);
-    return studentsUpdate("/student/promote", body);
+    return writes::promoteStudents({form.fromClassId, form.toClassId, ids, form.sessionId});
 }
 
 QString dialogTitle() {
@@ -126,8 +106,7 @@ QStringList tickedIds(const QList<StudentRecord>& candidates, const QSet<QString
 }
 
 MutationDescriptor graduationWrite(const QStringList& studentIds) {
-    return studentsUpdate("/student/graduate", QJsonObject{{QStringLiteral("studentIds"),
-                                                            QJsonArray::fromStringList(studentIds)}});
+    return writes::graduateStudents(studentIds);
 }
 
 QString dialogTitle() {

@@ -9,18 +9,10 @@
 namespace zentrova {
 
 void registerPeopleScreens(ScreenRegistry& registry, AppServices& services) {
-    AppServices* s = &services;
-    registry.add(QStringLiteral("students"), [s](const ScreenContext& context) -> QWidget* {
-        return new StudentsScreen(*s, context.tabId, context.parent);
-    });
-    registry.add(QStringLiteral("attendance"), [s](const ScreenContext& c) -> QWidget* {
-        return new AttendanceScreen(*s, c.tabId, c.parent);
-    });
-    registry.add(QStringLiteral("admission"), [s](const ScreenContext& c) -> QWidget* {
-        return new AdmissionsScreen(*s, c.tabId, c.parent);
-    });
-    registry.add(QStringLiteral("staffs"),
-                 [s](const ScreenContext& c) -> QWidget* { return new StaffScreen(*s, c.tabId, c.parent); });
+    registry.add(QStringLiteral("students"), screenFactory<StudentsScreen>(services));
+    registry.add(QStringLiteral("attendance"), screenFactory<AttendanceScreen>(services));
+    registry.add(QStringLiteral("admission"), screenFactory<AdmissionsScreen>(services));
+    registry.add(QStringLiteral("staffs"), screenFactory<StaffScreen>(services));
 }
 
 } // namespace zentrova

@@ -12,6 +12,7 @@
 #include "shell/widgets/error_banner.h"
 #include "shell/widgets/modal.h"
 #include "shell/widgets/status_chip.h"
+#include "shell/widgets/table_style.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,8 +4,10 @@
 #include "core/app_services.h"
 #include "core/auth_store.h"
 #include "core/list_pages.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
-#include "shell/kit/reference_lists.h"
+#include "core/writes/endpoints.h"
+#include "core/writes/staff.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -19,19 +21,6 @@ namespace zentrova {
 namespace {
 
 using Dialog = StaffModel::Dialog;
-
-MutationDescriptor generalWrite(const char* operation, QByteArray method, QString path) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("general");
-    d.operation = QString::fromLatin1(operation);
-    d.method = std::move(method);
-    d.path = std::move(path);
-    return d;
-}
-
-QString idPath(const char* prefix, const QString& id, const char* suffix = "") {
-    return QString::fromLatin1(prefix) + ApiRequest::encodeComponent(id) + QString::fromLatin1(suffix);
-}
 
 // Every page of the body's `staffMembers`.
 QCoro::Task<kit::Fetched<QList<StaffMember>>> staffList(ApiClient* api, PageProgressFn progress) {
@@ -64,11 +53,10 @@ QString loginOf(const QString& email, const QString& staffId) {
 } // namespace
 
 StaffModel::Services::Services(AppServices& app)
-    : Services(app, app.api(), app.auth()) {}
+    : Services(app, app.auth()) {}
 
 StaffModel::StaffModel(Services services, QObject* parent)
     : AccountsModel(services.screen, parent)
-    , m_api(services.api)
     , m_auth(services.auth) {
     ownNotices();
     followConnection([this] { return refresh(); });
@@ -84,7 +72,7 @@ QCoro::Task<> StaffModel::loadStaff(bool silent) {
     m_state.staff.error.clear();
     commit();
     return fetch<QList<StaffMember>>(
-        QStringLiteral("staff"), staffList(m_api, progressInto(&m_state.staff.progress)),
+        QStringLiteral("staff"), staffList(&api(), progressInto(&m_state.staff.progress)),
         kit::MessagePolicy::load(QStringLiteral("Failed to load staff directory.")),
         [this](kit::Loaded<QList<StaffMember>> r) {
             kit::take(m_state.staff, std::move(r));
@@ -238,12 +226,11 @@ QCoro::Task<bool> StaffModel::confirmToggle() {
     const StaffMember m = *m_state.toggle.candidate;
     const QString next = m.isActive() ? QString::fromLatin1("inactive") : QString::fromLatin1("active");
     // Sent with the status in the query and an empty body; queued with the status in the path, no body.
-    ApiRequest online("PATCH", idPath("/staff/deactivate/", m.id), {{QString::fromLatin1("status"), next}});
-    online.withJson(QJsonObject());
-    MutationQueue::Call call = MutationQueue::sendAs(*m_api, std::move(online));
+    MutationDescriptor queued = statusWrite(m.id, next);
+    MutationQueue::Call call = MutationQueue::sendAs(
+        api(), writes::sentAs(queued, {{QString::fromLatin1("status"), next}}, QJsonObject()));
     QCoro::Task<kit::WriteResult> sending = write(
-        {statusWrite(m.id, next),
-         kit::MessagePolicy::write(QString::fromLatin1("Could not update staff status.")),
+        {std::move(queued), kit::MessagePolicy::write(QString::fromLatin1("Could not update staff status.")),
          &m_state.toggle.busy, std::move(call)},
         [this, id = m.id, next](const kit::WriteResult& r) {
             m_state.toggle.candidate.reset();
@@ -345,64 +332,36 @@ QCoro::Task<bool> StaffModel::submitImport() {
 }
 
 MutationDescriptor StaffModel::createWrite(const EditorForm& f, bool restricted) {
-    MutationDescriptor d = generalWrite("CREATE", "POST", QStringLiteral("/staff/create"));
-    QJsonObject body{{QStringLiteral("firstName"), f.firstName.trimmed()},
-                     {QStringLiteral("surname"), f.surname.trimmed()},
-                     {QStringLiteral("otherName"), f.otherName.trimmed()},
-                     {QStringLiteral("email"), f.email.trimmed()},
-                     {QStringLiteral("phoneNumber"), f.phoneNumber.trimmed()},
-                     {QStringLiteral("gender"), f.gender},
-                     {QStringLiteral("staffType"), f.staffType},
-                     {QStringLiteral("staffId"), f.staffId.trimmed()}};
     QStringList permissions;
     for (const QString& p : f.permissions) {
         if (staff::offeredPermissions(restricted).contains(p) && !permissions.contains(p))
             permissions << p;
     }
-    if (!permissions.isEmpty())
-        body.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(permissions));
-    d.payload = body;
-    return d;
+    return writes::createStaff({f.firstName.trimmed(), f.surname.trimmed(), f.otherName.trimmed(),
+                                f.email.trimmed(), f.phoneNumber.trimmed(), f.gender, f.staffType,
+                                f.staffId.trimmed(), permissions});
 }
 
 MutationDescriptor StaffModel::updateWrite(const QString& id, const EditorForm& f) {
-    MutationDescriptor d = generalWrite("UPDATE", "PUT", idPath("/staff/", id));
-    // Delegated permissions are never sent here: an update leaves them as they are.
-    d.payload = QJsonObject{{QStringLiteral("firstName"), f.firstName.trimmed()},
-                            {QStringLiteral("surname"), f.surname.trimmed()},
-                            {QStringLiteral("otherName"), f.otherName.trimmed()},
-                            {QStringLiteral("staffId"), f.staffId.trimmed()},
-                            {QStringLiteral("phoneNumber"), f.phoneNumber.trimmed()},
-                            {QStringLiteral("email"), f.email.trimmed()},
-                            {QStringLiteral("gender"), f.gender.trimmed()},
-                            {QStringLiteral("staffType"), f.staffType.trimmed()}};
-    d.entityId = id;
-    return d;
+    return writes::editStaff(id, {f.firstName.trimmed(), f.surname.trimmed(), f.otherName.trimmed(),
+                                  f.staffId.trimmed(), f.phoneNumber.trimmed(), f.email.trimmed(),
+                                  f.gender.trimmed(), f.staffType.trimmed()});
 }
 
 MutationDescriptor StaffModel::statusWrite(const QString& id, const QString& status) {
-    MutationDescriptor d = generalWrite("UPDATE", "PATCH",
-                                        idPath("/staff/deactivate/", id) + QStringLiteral("?status=") +
-                                            ApiRequest::encodeComponent(status));
-    d.entityId = id;
-    return d;
+    return writes::setStaffStatus(id, status);
 }
 
 MutationDescriptor StaffModel::resetWrite(const QString& id) {
-    MutationDescriptor d = generalWrite("UPDATE", "POST", idPath("/staff/", id, "/reset-password"));
-    // New sign-in details are handed over at once or not at all: never kept for a later replay.
-    d.live = true;
-    d.entityId = id;
-    return d;
+    return writes::resetStaffPassword(id);
 }
 
 MutationDescriptor StaffModel::importWrite(const QList<StaffImportRow>& rows) {
-    MutationDescriptor d = generalWrite("CREATE", "POST", QStringLiteral("/staff/bulk-create"));
-    QJsonArray list;
+    QList<writes::StaffRow> list;
     for (const StaffImportRow& r : rows)
-        list.append(staff::importRowJson(r));
-    d.payload = QJsonObject{{QStringLiteral("staffArray"), list}};
-    return d;
+        list.append({r.firstName, r.surname, r.staffId, r.gender, r.phoneNumber, r.email, r.staffType,
+                     r.permissions});
+    return writes::createStaffMembers(list);
 }
 
 namespace staff {

@@ -31,15 +31,12 @@ class StaffModel : public kit::AccountsModel<StaffMember> {
 public:
     enum class Dialog { Editor, Import };
 
-    // What the model uses: the kit's services, the API client (the status change) and the session (the
-    // signed-in user's reach).
+    // What the model uses: the kit's services and the session (the signed-in user's reach).
     struct Services {
         kit::ScreenServices screen;
-        ApiClient* api;
         const AuthStore* auth;
-        Services(kit::ScreenServices base, ApiClient& client, const AuthStore& session)
+        Services(kit::ScreenServices base, const AuthStore& session)
             : screen(base)
-            , api(&client)
             , auth(&session) {}
         Services(AppServices& app); // NOLINT(google-explicit-constructor)
     };
@@ -144,7 +141,6 @@ private:
     kit::ResetCall resetCall(const StaffMember& m) const override;
     bool manageable(const QString& id) const;
 
-    ApiClient* m_api;
     const AuthStore* m_auth;
     State m_state;
 };

@@ -3,22 +3,11 @@
 #include <QRegularExpression>
 
 #include "core/navigation.h"
-#include "shell/kit/records.h"
-
-#include <cmath>
+#include "core/records/fields.h"
 
 namespace zentrova::staff {
 
 namespace {
-
-QString member(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    // Phone numbers and staff numbers sometimes arrive as numbers: their digits, never an exponent.
-    if (v.isDouble() && std::floor(v.toDouble()) == v.toDouble() &&
-        std::abs(v.toDouble()) <= 9007199254740992.0)
-        return QString::number(qint64(v.toDouble()));
-    return records::textOf(o, key).trimmed();
-}
 
 QString cell(const QMap<QString, QString>& row, const char* column) {
     return row.value(QLatin1String(column)).trimmed();
@@ -77,59 +66,6 @@ QString roleLabel(const QString& role) {
     if (hyphen >= 0)
         label[hyphen] = QLatin1Char(' ');
     return label;
-}
-
-StaffMember memberFromJson(const QJsonObject& o) {
-    StaffMember m;
-    m.id = member(o, "_id");
-    m.firstName = member(o, "firstName");
-    m.surname = member(o, "surname");
-    m.otherName = member(o, "otherName");
-    m.staffId = member(o, "staffId");
-    m.email = member(o, "email");
-    m.phoneNumber = member(o, "phoneNumber");
-    m.gender = member(o, "gender");
-    m.staffType = member(o, "staffType").toLower();
-    m.status = member(o, "status");
-    for (const QJsonValue& p : o.value(QLatin1String("permissions")).toArray()) {
-        const QString permission = p.toString().trimmed().toLower();
-        if (!permission.isEmpty())
-            m.permissions << permission;
-    }
-    for (const QJsonValue& a : o.value(QLatin1String("subjectAssign")).toArray()) {
-        const QJsonValue subject = a.toObject().value(QLatin1String("subject"));
-        const QString name = subject.isObject() ? member(subject.toObject(), "subjectName") : QString();
-        if (!name.isEmpty())
-            m.subjects << name;
-    }
-    for (const QJsonValue& a : o.value(QLatin1String("classAssign")).toArray()) {
-        const QJsonValue cls = a.toObject().value(QLatin1String("class"));
-        if (!cls.isObject())
-            continue;
-        const QString label =
-            (member(cls.toObject(), "code") + QLatin1Char(' ') + member(cls.toObject(), "subclass"))
-                .trimmed();
-        if (!label.isEmpty())
-            m.classes << label;
-    }
-    m.name = fullName(m);
-    m.searchKey = QStringList{m.name, m.email, m.staffId, m.subjects.join(QLatin1Char('\n'))}
-                      .join(QLatin1Char('\n'))
-                      .toLower();
-    return m;
-}
-
-QList<StaffMember> membersFrom(const QJsonArray& list) {
-    return records::recordsFrom<StaffMember>(list, memberFromJson);
-}
-
-QString fullName(const StaffMember& m) {
-    QStringList parts;
-    for (const QString& p : {m.firstName, m.otherName, m.surname}) {
-        if (!p.isEmpty())
-            parts << p;
-    }
-    return parts.join(QLatin1Char(' '));
 }
 
 QString avatarText(const StaffMember& m) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/staff.h"
 #include "core/spreadsheet_reader.h"
 #include "core/spreadsheet_writer.h"
 
@@ -10,29 +11,6 @@
 #include <QStringList>
 
 namespace zentrova {
-
-// A staff member as the directory lists it.
-struct StaffMember {
-    QString id;
-    QString firstName;
-    QString surname;
-    QString otherName;
-    QString staffId;
-    QString email;
-    QString phoneNumber;
-    QString gender;
-    QString staffType; // lower case
-    QString status;
-    QStringList permissions; // delegated officer roles
-    QStringList subjects;    // assigned subject names
-    QStringList classes;     // assigned class arms, "JSS 1 Gold"
-    // Read once with the record: the directory searches them on every keystroke.
-    QString name;      // the full name
-    QString searchKey; // full name, e-mail, staff ID and subject names in lower case, one per line
-
-    bool isActive() const { return status == QLatin1String("active"); }
-    friend bool operator==(const StaffMember&, const StaffMember&) = default;
-};
 
 // One row of a staff import as it is sent.
 struct StaffImportRow {
@@ -65,11 +43,6 @@ const QStringList& academicSupportRoles();
 // The role string with its first hyphen replaced by a space: "head master", "non academic".
 QString roleLabel(const QString& role);
 
-StaffMember memberFromJson(const QJsonObject& record);
-QList<StaffMember> membersFrom(const QJsonArray& list);
-
-// First, other and surname without the empty ones, joined by single spaces.
-QString fullName(const StaffMember& m);
 // The first two characters of the full name in capitals.
 QString avatarText(const StaffMember& m);
 

@@ -1,5 +1,6 @@
 #include "people/staff_screen.h"
 
+#include "core/writes/staff.h"
 #include "people/staff_card.h"
 #include "people/staff_dialogs.h"
 #include "shell/kit/card_grid.h"
@@ -34,8 +35,7 @@ StaffScreen::StaffScreen(AppServices& services, const QString& tabId, QWidget* p
 
     m_frame->setSubtitle(staff::subtitle());
     m_frame->setPendingStrip(
-        new PendingStrip(services, ChangeFilter{QStringLiteral("general"), {QStringLiteral("/staff/")}},
-                         QStringLiteral("staff"), m_frame));
+        new PendingStrip(services, writes::staffChanges(), QStringLiteral("staff"), m_frame));
     m_export = m_frame->addAction(QStringLiteral("Export XLSX"), QStringLiteral("file-down"),
                                   QStringLiteral("staffExport"));
     m_import = m_frame->addAction(QStringLiteral("Bulk Upload"), QStringLiteral("file-spreadsheet"),

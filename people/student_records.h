@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/records/classes.h"
+#include "core/records/students.h"
 #include "core/spreadsheet_writer.h"
-#include "shell/kit/records.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -10,31 +11,6 @@
 
 namespace zentrova {
 
-// A student as the directory lists it.
-struct StudentRecord {
-    QString id;
-    QString firstName;
-    QString middleName;
-    QString lastName;
-    QString gender;
-    QString registrationNumber;
-    QString email;
-    QString classId;
-    QString classCode;
-    QString classSubclass;
-    QString sectionName;
-    QString status;
-    QString guardianName;
-    QString guardianPhone;
-    QString guardianRelationship;
-    // Read once with the record: the directory shows and searches them on every keystroke.
-    QString name;      // the full name
-    QString searchKey; // the full name in lower case
-    QString regKey;    // the registration number in lower case
-
-    bool isActive() const { return status == QLatin1String("active"); }
-};
-
 namespace students {
 
 inline constexpr const char* kAll = "ALL";
@@ -42,11 +18,6 @@ inline constexpr const char* kAll = "ALL";
 // a lookup by the `/student` endpoint never finds it.
 inline constexpr const char* kCacheKey = "students_list";
 
-StudentRecord studentFromJson(const QJsonObject& record);
-QList<StudentRecord> studentsFrom(const QJsonArray& list);
-
-// First, middle and last names without the empty ones, joined by single spaces.
-QString fullName(const StudentRecord& s);
 // "Okafor, Ada Chioma".
 QString directoryName(const StudentRecord& s);
 // "AO".

@@ -4,9 +4,10 @@
 #include "core/app_services.h"
 #include "core/list_pages.h"
 #include "core/offline_cache.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
 #include "core/school_store.h"
-#include "shell/kit/reference_lists.h"
+#include "core/writes/students.h"
 
 #include <algorithm>
 
@@ -16,32 +17,17 @@ namespace {
 
 using Dialog = StudentsModel::Dialog;
 
-MutationDescriptor studentsWrite(const char* operation, QByteArray method, QString path) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("students");
-    d.operation = QString::fromLatin1(operation);
-    d.method = std::move(method);
-    d.path = std::move(path);
-    return d;
-}
-
-QString idPath(const char* prefix, const QString& id, const char* suffix = "") {
-    return QString::fromLatin1(prefix) + ApiRequest::encodeComponent(id) + QString::fromLatin1(suffix);
-}
-
 const ClassArm* armOf(const QList<ClassArm>& arms, const QString& id) {
     const auto it = std::find_if(arms.cbegin(), arms.cend(), [&id](const ClassArm& a) { return a.id == id; });
     return id.isEmpty() || it == arms.cend() ? nullptr : &*it;
 }
 
 // The arm and, when the arm carries it as a record, its section.
-void putPlacement(QJsonObject& body, const QString& classId, const QList<ClassArm>& arms) {
-    body.insert(QStringLiteral("class"), classId);
-    if (const ClassArm* arm = armOf(arms, classId)) {
-        const QString section = students::embeddedSectionId(*arm);
-        if (!section.isEmpty())
-            body.insert(QStringLiteral("section"), section);
-    }
+writes::Placement placement(const QString& classId, const QList<ClassArm>& arms) {
+    writes::Placement p{classId, QString()};
+    if (const ClassArm* arm = armOf(arms, classId))
+        p.sectionId = students::embeddedSectionId(*arm);
+    return p;
 }
 
 // Every page of the list answer's `students`, kept as the directory's own copy; after a failure that copy,
@@ -87,11 +73,10 @@ bool filled(const QString& s) {
 } // namespace
 
 StudentsModel::Services::Services(AppServices& app)
-    : Services(app, app.api(), app.offlineCache(), app.school()) {}
+    : Services(app, app.offlineCache(), app.school()) {}
 
 StudentsModel::StudentsModel(Services services, QObject* parent)
     : AccountsModel(services.screen, parent)
-    , m_api(services.api)
     , m_cache(services.cache)
     , m_school(services.school) {
     ownNotices();
@@ -99,13 +84,13 @@ StudentsModel::StudentsModel(Services services, QObject* parent)
 }
 
 QCoro::Task<> StudentsModel::load() {
-    ApiClient* api = m_api;
+    ApiClient* client = &api();
     const kit::MessagePolicy quiet; // a failed picker list leaves it empty
     QCoro::Task<> list = loadStudents(false);
-    QCoro::Task<> arms = fetch<QList<ClassArm>>(QString::fromLatin1("classes"), lists::classes(api), quiet,
+    QCoro::Task<> arms = fetch<QList<ClassArm>>(QString::fromLatin1("classes"), lists::classes(client), quiet,
                                                 kit::replaceWhenLoaded(&m_state.classes));
     QCoro::Task<> sessions =
-        fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(api), quiet,
+        fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(client), quiet,
                                     kit::replaceWhenLoaded(&m_state.sessions));
     co_await list;
     co_await arms;
@@ -118,7 +103,7 @@ QCoro::Task<> StudentsModel::loadStudents(bool silent) {
     m_state.students.error.clear();
     commit();
     return fetch<QList<StudentRecord>>(
-        QStringLiteral("students"), studentList(m_api, m_cache, progressInto(&m_state.students.progress)),
+        QStringLiteral("students"), studentList(&api(), m_cache, progressInto(&m_state.students.progress)),
         kit::MessagePolicy::load(QStringLiteral("Failed to load students.")).ownWordsWithoutAnswer(),
         [this](kit::Loaded<QList<StudentRecord>> r) {
             kit::take(m_state.students, std::move(r));
@@ -319,62 +304,46 @@ void StudentsModel::closeProfile() {
 }
 
 MutationDescriptor StudentsModel::enrolWrite(const EnrolForm& f, const QList<ClassArm>& arms) {
-    MutationDescriptor d = studentsWrite("CREATE", "POST", QStringLiteral("/student/create"));
-    QJsonObject body{{QStringLiteral("firstName"), f.firstName.trimmed()},
-                     {QStringLiteral("lastName"), f.lastName.trimmed()},
-                     {QStringLiteral("middleName"), f.middleName.trimmed()},
-                     {QStringLiteral("gender"), f.gender},
-                     {QStringLiteral("registrationNumber"), f.registrationNumber.trimmed()},
-                     {QStringLiteral("address"), f.address.trimmed()},
-                     {QStringLiteral("city"), f.city.trimmed()},
-                     {QStringLiteral("state"), f.state.trimmed()},
-                     {QStringLiteral("nextOfKinFullname"), f.guardianName.trimmed()},
-                     {QStringLiteral("nextOfKinPhoneNumber"), f.guardianPhone.trimmed()},
-                     {QStringLiteral("nextOfKinRelationship"), f.relationship.trimmed()}};
-    putPlacement(body, f.classId, arms);
-    d.summary = QStringList{f.firstName.trimmed(), f.lastName.trimmed()}.join(u' ').trimmed();
+    writes::NewStudent body{f.firstName.trimmed(),
+                            f.lastName.trimmed(),
+                            f.middleName.trimmed(),
+                            f.gender,
+                            f.registrationNumber.trimmed(),
+                            f.address.trimmed(),
+                            f.city.trimmed(),
+                            f.state.trimmed(),
+                            f.guardianName.trimmed(),
+                            f.guardianPhone.trimmed(),
+                            f.relationship.trimmed(),
+                            std::nullopt,
+                            std::nullopt,
+                            placement(f.classId, arms)};
     if (filled(f.email))
-        body.insert(QStringLiteral("email"), f.email.trimmed());
+        body.email = f.email.trimmed();
     if (filled(f.guardianEmail))
-        body.insert(QStringLiteral("nextOfKinEmail"), f.guardianEmail.trimmed());
-    d.payload = body;
+        body.nextOfKinEmail = f.guardianEmail.trimmed();
+    MutationDescriptor d = writes::createStudent(body);
+    d.summary = QStringList{f.firstName.trimmed(), f.lastName.trimmed()}.join(u' ').trimmed();
     return d;
 }
 
 MutationDescriptor StudentsModel::editWrite(const QString& studentId, const EditForm& f,
                                             const QList<ClassArm>& arms) {
-    MutationDescriptor d = studentsWrite("UPDATE", "PUT", idPath("/student/update/", studentId));
-    QJsonObject body{{QStringLiteral("firstName"), f.firstName.trimmed()},
-                     {QStringLiteral("lastName"), f.lastName.trimmed()},
-                     {QStringLiteral("middleName"), f.middleName.trimmed()},
-                     {QStringLiteral("gender"), f.gender},
-                     {QStringLiteral("nextOfKinFullname"), f.guardianName.trimmed()},
-                     {QStringLiteral("nextOfKinPhoneNumber"), f.guardianPhone.trimmed()},
-                     {QStringLiteral("nextOfKinRelationship"), f.relationship.trimmed()}};
+    writes::StudentEdit body{
+        f.firstName.trimmed(),    f.lastName.trimmed(),      f.middleName.trimmed(),   f.gender,
+        f.guardianName.trimmed(), f.guardianPhone.trimmed(), f.relationship.trimmed(), std::nullopt};
     // Without a listed arm the student stays where they are.
     if (armOf(arms, f.classId))
-        putPlacement(body, f.classId, arms);
-    d.payload = body;
-    d.entityId = studentId;
-    return d;
+        body.placement = placement(f.classId, arms);
+    return writes::editStudent(studentId, body);
 }
 
 MutationDescriptor StudentsModel::statusWrite(const QString& studentId, const QString& status) {
-    MutationDescriptor d =
-        studentsWrite("UPDATE", "PATCH",
-                      idPath("/student/deactivate/", studentId) + QStringLiteral("?status=") +
-                          ApiRequest::encodeComponent(status));
-    d.payload = QJsonObject();
-    d.entityId = studentId;
-    return d;
+    return writes::setStudentStatus(studentId, status);
 }
 
 MutationDescriptor StudentsModel::resetWrite(const QString& studentId) {
-    MutationDescriptor d = studentsWrite("UPDATE", "POST", idPath("/student/", studentId, "/reset-password"));
-    // New sign-in details are handed over at once or not at all: never kept for a later replay.
-    d.live = true;
-    d.entityId = studentId;
-    return d;
+    return writes::resetStudentPassword(studentId);
 }
 
 namespace students {

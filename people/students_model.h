@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/credentials.h"
+#include "core/records/periods.h"
 #include "core/spreadsheet_reader.h"
 #include "people/bulk_import.h"
 #include "people/promotion_rules.h"
@@ -33,16 +34,14 @@ class StudentsModel : public kit::AccountsModel<StudentRecord> {
 public:
     enum class Dialog { Enrol, Edit, Bulk, Promote, Graduate };
 
-    // What the model uses: the kit's services, the API client, the offline cache (the directory's own
-    // copy) and the school (its student count).
+    // What the model uses: the kit's services, the offline cache (the directory's own copy) and the school
+    // (its student count).
     struct Services {
         kit::ScreenServices screen;
-        ApiClient* api;
         OfflineCache* cache;
         SchoolStore* school;
-        Services(kit::ScreenServices base, ApiClient& client, OfflineCache& offline, SchoolStore& store)
+        Services(kit::ScreenServices base, OfflineCache& offline, SchoolStore& store)
             : screen(base)
-            , api(&client)
             , cache(&offline)
             , school(&store) {}
         Services(AppServices& app); // NOLINT(google-explicit-constructor)
@@ -194,7 +193,6 @@ public:
 private:
     kit::ResetCall resetCall(const StudentRecord& s) const override;
 
-    ApiClient* m_api;
     OfflineCache* m_cache;
     SchoolStore* m_school;
     State m_state;

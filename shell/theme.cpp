@@ -3,23 +3,19 @@
 
 #include "shell/kit/text_safety.h"
 #include "shell/theme_icon_engine.h"
-#include "shell/widgets/hover_row_delegate.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
-#include <QHeaderView>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QSvgRenderer>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -336,25 +332,6 @@ void Theme::repolish(QWidget* widget) {
         w->style()->unpolish(w);
         w->style()->polish(w);
         w->update();
-    }
-}
-
-void Theme::styleTable(QAbstractItemView* view) {
-    view->setMouseTracking(true);
-    view->setAlternatingRowColors(false);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setTextElideMode(Qt::ElideRight);
-    if (!qobject_cast<HoverRowDelegate*>(view->itemDelegate()))
-        view->setItemDelegate(new HoverRowDelegate(view));
-    if (auto* table = qobject_cast<QTableView*>(view)) {
-        table->setShowGrid(false);
-        table->setWordWrap(false);
-        table->verticalHeader()->hide();
-        table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        table->verticalHeader()->setDefaultSectionSize(metrics::rowHeight);
-        table->horizontalHeader()->setHighlightSections(false);
-        table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        table->horizontalHeader()->setMinimumHeight(metrics::rowHeight);
     }
 }
 

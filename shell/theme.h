@@ -11,7 +11,6 @@
 
 #include <optional>
 
-class QAbstractItemView;
 class QApplication;
 class QWidget;
 
@@ -70,9 +69,6 @@ public:
     }
     // Re-applies the stylesheet to a widget and its children after a property they depend on changed.
     static void repolish(QWidget* widget);
-
-    // Row height, hover row, no grid and no vertical header: the table look of the design.
-    static void styleTable(QAbstractItemView* view);
 
     // Makes sure the compiled-in resources are registered (they live in a static library).
     static void ensureResources();

@@ -114,9 +114,14 @@ int runProgram(int argc, char** argv, ProgramHooks hooks) {
     host.afterHost = [&hooks, &services](HostApp& app) {
         services = buildServices(app, hooks);
     };
-    host.beforeWindow = [&hooks](QApplication& app) {
+    host.afterApplication = [&hooks](QApplication& app) {
         if (hooks.applicationBuilt)
             hooks.applicationBuilt(app);
+    };
+    host.splashBackground = [] {
+        return Theme::tokens(Theme::schemeOf(QGuiApplication::palette())).bg;
+    };
+    host.beforeWindow = [](QApplication& app) {
         Theme::apply(app);
     };
     host.content = [&hooks, &services](HostApp& app) {

@@ -1,6 +1,7 @@
 #include "shell/dashboard/dashboard_charts.h"
 
 #include "core/formatting.h"
+#include "core/records/fields.h"
 #include "shell/theme_tokens.h"
 
 #include <QFontMetricsF>
@@ -19,15 +20,7 @@ QJsonArray analytics(const QJsonObject& overview, const char* key) {
     return overview.value(QLatin1String("analytics")).toObject().value(QLatin1String(key)).toArray();
 }
 
-// A member given as text, or a number as its digits.
-QString textOf(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 15);
-    return {};
-}
+using records::textOf;
 
 // The first of the members that holds a finite number, else 0.
 double numberOf(const QJsonObject& o, std::initializer_list<const char*> keys) {

@@ -12,12 +12,12 @@
 #include "shell/widgets/card.h"
 #include "shell/widgets/error_banner.h"
 #include "shell/widgets/icon_label.h"
+#include "shell/widgets/icon_spin.h"
 #include "shell/widgets/loading_state.h"
 #include "shell/widgets/offline_notice.h"
 #include "shell/widgets/status_chip.h"
 #include "shell/workspace/eliding_label.h"
 #include "shell/workspace/fresh_style.h"
-#include "shell/workspace/icon_spin.h"
 #include "shell/workspace/pulse_dot.h"
 #include "shell/workspace/screen_registry.h"
 

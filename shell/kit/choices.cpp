@@ -1,7 +1,7 @@
 #include "shell/kit/choices.h"
 
 #include "shell/theme.h"
-#include "shell/workspace/icon_spin.h"
+#include "shell/widgets/icon_spin.h"
 
 #include <QComboBox>
 #include <QPushButton>

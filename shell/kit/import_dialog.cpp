@@ -6,6 +6,7 @@
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/error_banner.h"
 #include "shell/widgets/modal.h"
+#include "shell/widgets/table_style.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ ImportPreview::ImportPreview(QList<PreviewColumn> columns, QString problemTitle,
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMinimumHeight(260);
-    Theme::styleTable(this);
+    styleTable(this);
 }
 
 ImportDialog::ImportDialog(const ImportDialogSpec& spec, QWidget* anchor)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/fetched.h"
 #include "shell/kit/page_slice.h"
 
 #include <QHash>
@@ -10,21 +11,9 @@
 
 namespace zentrova::kit {
 
-// Where an answer came from: the offline cache marks what it hands out instead of the service.
-struct Origin {
-    bool fromCache = false;
-    QString cachedAt; // ISO 8601, when the cache kept it
-    // The cache held this path only for another query and answered with that (another class's, cycle's
-    // or role's records): not the answer asked for.
-    bool approximate = false;
-};
-
-// Whether a list holds every record: a list whose answer held exactly its limit and announced nothing
-// more may be only the first part (core/list_pages.h).
-struct Coverage {
-    bool partial = false;
-    qsizetype shown = 0; // the records held, when partial
-};
+// Where an answer came from, and whether a list holds every record: the loaders' own words.
+using records::Coverage;
+using records::Origin;
 
 // How far a list that arrives in several pages has come; nothing while it is not loading pages.
 struct PageProgress {
@@ -70,6 +59,21 @@ struct ClientPager {
     }
 };
 
+// A form's problem: `text` under the field `name` unless `ok`.
+inline void need(QHash<QString, QString>& problems, bool ok, const char* name, const char* text) {
+    if (!ok)
+        problems.insert(QLatin1String(name), QString::fromLatin1(text));
+}
+
+// A form's member and the name its problem is kept under (DialogState::take).
+template <typename Form, typename T> struct FieldName {
+    T Form::*member;
+    const char* name;
+};
+template <typename Form, typename T> FieldName<Form, T> field(T Form::*member, const char* name) {
+    return {member, name};
+}
+
 // Which of a screen's dialogs is open (at most one), its error line and the problems of its fields after
 // a submit that was not sent.
 template <typename E> struct DialogState {
@@ -98,6 +102,13 @@ template <typename E> struct DialogState {
     void edited(bool changed, const char* field) {
         if (changed)
             problems.remove(QLatin1String(field));
+    }
+    // The form the person changed replaces the kept one; each named field whose value changed loses its
+    // problem: dialog.take(m_state.addForm, f, kit::field(&AddForm::code, kCodeField), ...).
+    template <typename Form, typename... T>
+    void take(Form& kept, const Form& next, FieldName<Form, T>... fields) {
+        (edited(next.*(fields.member) != kept.*(fields.member), fields.name), ...);
+        kept = next;
     }
 };
 

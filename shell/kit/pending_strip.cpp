@@ -2,10 +2,10 @@
 
 #include "core/app_services.h"
 #include "core/auth_store.h"
+#include "core/change_names.h"
 #include "core/mutation_queue.h"
+#include "shell/kit/changes_panel.h"
 #include "shell/theme.h"
-#include "shell/workspace/status_footer.h"
-#include "shell/workspace/status_footer_model.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +42,7 @@ PendingStripView view(const QList<QueuedMutation>& mutations, const ChangeFilter
     for (const QueuedMutation& m : mutations) {
         if (!filter.matches(m) || (ownersKnown && !m.belongsTo(owner)))
             continue;
-        items.append(footer::describeChange(m));
+        items.append(describeChange(m));
         if (m.status == MutationStatus::Failed)
             ++failed;
         else if (checking.contains(m.localId))
@@ -139,11 +139,10 @@ void PendingStrip::render() {
     setVisible(v.visible);
 }
 
-// The panel belongs to the window's footer; the strip finds it there.
+// The panel belongs to the window (its footer); the strip finds it there.
 void PendingStrip::showChanges() {
-    QWidget* top = window();
-    if (auto* footer = top ? top->findChild<StatusFooter*>() : nullptr)
-        footer->model().showChanges(m_filter);
+    if (ChangesPanel* panel = changesPanelOf(window()))
+        panel->showChanges(m_filter);
 }
 
 void PendingStrip::retryFailed() {

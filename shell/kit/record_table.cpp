@@ -2,6 +2,7 @@
 
 #include "shell/kit/table_model.h"
 #include "shell/theme.h"
+#include "shell/widgets/table_style.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -174,7 +175,7 @@ RecordTable::RecordTable(TableModel* model, QWidget* parent)
     : QTableView(parent)
     , m_model(model) {
     setModel(model);
-    Theme::styleTable(this);
+    styleTable(this);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab and Shift+Tab leave the table; the arrows move between rows.

@@ -9,11 +9,11 @@
 #include "shell/widgets/card.h"
 #include "shell/widgets/empty_state.h"
 #include "shell/widgets/error_banner.h"
+#include "shell/widgets/icon_spin.h"
 #include "shell/widgets/loading_state.h"
 #include "shell/widgets/offline_notice.h"
 #include "shell/widgets/page_header.h"
 #include "shell/widgets/pagination.h"
-#include "shell/workspace/icon_spin.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

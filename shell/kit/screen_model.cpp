@@ -1,13 +1,15 @@
 #include "shell/kit/screen_model.h"
 
+#include "core/api_client.h"
 #include "core/app_services.h"
+#include "core/records/lists.h"
 #include "core/school_store.h"
 #include "core/sync_service.h"
 
 namespace zentrova::kit {
 
 ScreenServices::ScreenServices(AppServices& services)
-    : ScreenServices(services.queue(), services.school(), services.sync()) {}
+    : ScreenServices(services.api(), services.queue(), services.school(), services.sync()) {}
 
 ScreenModel::ScreenModel(AppServices& services, QObject* parent)
     : QObject(parent)
@@ -47,6 +49,30 @@ std::function<void(qsizetype, qint64)> ScreenModel::progressInto(PageProgress* t
         *target = PageProgress{loaded, total};
         self->commit();
     };
+}
+
+QCoro::Task<> nothing() {
+    co_return;
+}
+
+QCoro::Task<> ScreenModel::loadPickers(Pickers pickers, std::function<void()> then) {
+    ApiClient* api = m_base.api;
+    const MessagePolicy quiet;
+    QCoro::Task<> sessions =
+        pickers.sessions ? fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(api),
+                                                       quiet, replaceWhenLoaded(pickers.sessions, then))
+                         : nothing();
+    QCoro::Task<> terms = pickers.terms
+                              ? fetch<QList<TermRecord>>(QString::fromLatin1("terms"), lists::terms(api),
+                                                         quiet, replaceWhenLoaded(pickers.terms, then))
+                              : nothing();
+    QCoro::Task<> sections =
+        pickers.sections ? fetch<QList<SectionRecord>>(QString::fromLatin1("sections"), lists::sections(api),
+                                                       quiet, replaceWhenLoaded(pickers.sections, then))
+                         : nothing();
+    co_await sessions;
+    co_await terms;
+    co_await sections;
 }
 
 QCoro::Task<> ScreenModel::after(QCoro::Task<> task, std::function<void()> done) {

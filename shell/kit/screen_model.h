@@ -17,6 +17,11 @@
 
 namespace zentrova {
 
+struct SectionRecord;
+struct SessionRecord;
+struct TermRecord;
+
+class ApiClient;
 class AppServices;
 class MutationQueue;
 class SchoolStore;
@@ -24,16 +29,8 @@ class SyncService;
 
 namespace kit {
 
-// What a typed loader hands back: the records and where they came from.
-template <typename T> struct Fetched {
-    T value;
-    Origin origin;
-    // The loader made sense of an approximate offline answer (kept only what belongs to this query, or
-    // built the answer another way); without it, fetch refuses one.
-    bool approximateUsable = false;
-    // Name it (`.coverage = ...`): a list that may be incomplete.
-    Coverage coverage;
-};
+// What a typed loader hands back (core/records/fetched.h).
+using records::Fetched;
 
 // What a load hands its handler: the records, or the worded failure (with the failure itself, for
 // screens that treat a status such as 404 as an empty answer).
@@ -58,15 +55,18 @@ struct Write {
     std::optional<MutationQueue::Call> call;
 };
 
-// What the base of every screen model uses: the write queue, the school's state (offline or not) and the
-// sync that reports "Refresh Page". A model adds the services of its own (the API client, the session).
+// What the base of every screen model uses: the API client (its loads and pickers), the write queue, the
+// school's state (offline or not) and the sync that reports "Refresh Page". A model adds the services of its
+// own (the session, the offline cache).
 struct ScreenServices {
+    ApiClient* api = nullptr;
     MutationQueue* queue = nullptr;
     SchoolStore* school = nullptr;
     SyncService* sync = nullptr;
 
-    ScreenServices(MutationQueue& q, SchoolStore& s, SyncService& y)
-        : queue(&q)
+    ScreenServices(ApiClient& a, MutationQueue& q, SchoolStore& s, SyncService& y)
+        : api(&a)
+        , queue(&q)
         , school(&s)
         , sync(&y) {}
     // The window's own.
@@ -133,6 +133,8 @@ protected:
     QCoro::Task<WriteResult> write(Write w, std::function<void(const WriteResult&)> done,
                                    std::function<QCoro::Task<>()> then = {});
 
+    // The API client every model reads through.
+    ApiClient& api() const { return *m_base.api; }
     // The program knows it is offline (the school's state): nothing live is asked for then.
     bool knownOffline() const;
     // Only the model's own words (setNotice) make the notice, never the plain "Saved" after a write.
@@ -149,6 +151,31 @@ protected:
     // A write this model queued has left the queue (sent, or discarded): a screen that words its own
     // "will sync" text takes it back here.
     virtual void queuedWriteLeft(const QString& localId) { Q_UNUSED(localId); }
+
+    // The pickers of the screen's dialogs, loaded together: each list replaced when it comes, kept as it
+    // was (without a word) when it fails, then `then` (the forms' starting values). A null list is not
+    // loaded.
+    struct Pickers {
+        QList<SessionRecord>* sessions = nullptr;
+        QList<TermRecord>* terms = nullptr;
+        QList<SectionRecord>* sections = nullptr;
+    };
+    QCoro::Task<> loadPickers(Pickers pickers, std::function<void()> then = {});
+
+    // The gate of a dialog's submit: nothing is sent while busy or closed, or while a field has a problem
+    // (then shown under the fields). True when the write may go; the dialog's last error is cleared.
+    template <typename E>
+    bool readyToSend(DialogState<E>& dialog, E which, QHash<QString, QString> problems, bool busy) {
+        if (busy || !dialog.isOpen(which))
+            return false;
+        if (!problems.isEmpty()) {
+            dialog.problems = std::move(problems);
+            commit();
+            return false;
+        }
+        dialog.error.clear();
+        return true;
+    }
 
     // Awaits `task`, then runs `done` only while the model lives (e.g. clearing a refresh flag).
     QCoro::Task<> after(QCoro::Task<> task, std::function<void()> done);
@@ -179,6 +206,9 @@ private:
     bool m_wasOffline = false;
     bool m_ownNotices = false;
 };
+
+// A task that is done at once, for a load that has nothing to do.
+QCoro::Task<> nothing();
 
 // A list's answer into its state: the records (none after a failure), the failure's text, where it came
 // from, and the end of loading.

@@ -2,9 +2,9 @@
 
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
+#include "shell/widgets/icon_spin.h"
 #include "shell/widgets/modal.h"
 #include "shell/widgets/page_header.h"
-#include "shell/workspace/icon_spin.h"
 
 #include <QAction>
 #include <QFontMetrics>

@@ -3,6 +3,7 @@
 #include "shell/theme.h"
 #include "shell/widgets/banner.h"
 #include "shell/widgets/error_banner.h"
+#include "shell/widgets/table_style.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -55,7 +56,7 @@ CredentialHandoverDialog::CredentialHandoverDialog(QWidget* anchor)
     layout->addWidget(m_error);
     layout->addWidget(m_table);
 
-    Theme::styleTable(m_table);
+    styleTable(m_table);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

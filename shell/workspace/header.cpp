@@ -3,10 +3,10 @@
 #include "core/app_services.h"
 #include "shell/theme.h"
 #include "shell/widgets/icon_label.h"
+#include "shell/widgets/icon_spin.h"
 #include "shell/workspace/eliding_label.h"
 #include "shell/workspace/fresh_style.h"
 #include "shell/workspace/header_model.h"
-#include "shell/workspace/icon_spin.h"
 #include "shell/workspace/pulse_dot.h"
 #include "shell/workspace/user_menu.h"
 

@@ -1,6 +1,8 @@
 #include "shell/workspace/replay_handover.h"
 
 #include "core/mutation_queue.h"
+#include "core/writes/staff.h"
+#include "core/writes/students.h"
 #include "shell/widgets/credential_handover_dialog.h"
 
 namespace zentrova {
@@ -19,9 +21,9 @@ QString ReplayHandover::title() {
 }
 
 QString ReplayHandover::loginLabelFor(const QString& path) {
-    if (path.startsWith(QLatin1String("/staff")))
+    if (writes::isStaffPath(path))
         return QStringLiteral("Email / staff ID");
-    if (path.startsWith(QLatin1String("/student")))
+    if (writes::isStudentPath(path))
         return QStringLiteral("Reg. number");
     return CredentialHandoverDialog::defaultLoginLabel();
 }

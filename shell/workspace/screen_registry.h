@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <type_traits>
 
 class QWidget;
 
@@ -37,5 +38,20 @@ public:
 private:
     QHash<QString, Factory> m_factories; // by screen key
 };
+
+// The one way an area registers a screen: `registry.add(key, screenFactory<Screen>(services))`. The screen is
+// built from the tab's whole context when it takes one (Screen(services, context)), else from its tab id
+// (Screen(services, tabId, parent)), else from its parent alone (Screen(services, parent)).
+template <typename Screen, typename Services> ScreenRegistry::Factory screenFactory(Services& services) {
+    Services* s = &services;
+    return [s](const ScreenContext& context) -> QWidget* {
+        if constexpr (std::is_constructible_v<Screen, Services&, const ScreenContext&>)
+            return new Screen(*s, context);
+        else if constexpr (std::is_constructible_v<Screen, Services&, const QString&, QWidget*>)
+            return new Screen(*s, context.tabId, context.parent);
+        else
+            return new Screen(*s, context.parent);
+    };
+}
 
 } // namespace zentrova

@@ -1,7 +1,7 @@
 #include "shell/workspace/status_footer.h"
 
 #include "shell/theme.h"
-#include "shell/workspace/icon_spin.h"
+#include "shell/widgets/icon_spin.h"
 #include "shell/workspace/offline_changes_panel.h"
 #include "shell/workspace/pulse_dot.h"
 #include "shell/workspace/status_footer_model.h"
@@ -103,6 +103,10 @@ StatusFooter::StatusFooter(AppServices& services, UpdaterStore* updater, QWidget
 StatusFooter::~StatusFooter() {
     // The panel lives in the window, not in the footer.
     delete m_panel;
+}
+
+void StatusFooter::showChanges(const ChangeFilter& filter) {
+    m_model->showChanges(filter);
 }
 
 OfflineChangesPanel* StatusFooter::panel() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/kit/changes_panel.h"
 #include "shell/workspace/offline_changes_panel.h"
 
 #include <QFrame>
@@ -18,14 +19,16 @@ class UpdaterStore;
 
 // The 30 px bar across the bottom of the workspace: connection, API address and last sync on the left;
 // the offline-changes button (with its panel) and the update button on the right.
-class StatusFooter : public QFrame {
+class StatusFooter : public QFrame, public ChangesPanel {
     Q_OBJECT
+    Q_INTERFACES(zentrova::ChangesPanel)
 public:
     // `updater` may be null (no self-update in this process); it must outlive the footer.
     StatusFooter(AppServices& services, UpdaterStore* updater, QWidget* parent = nullptr);
     ~StatusFooter() override;
 
     StatusFooterModel& model() const { return *m_model; }
+    void showChanges(const ChangeFilter& filter) override;
 
     QLabel* connectionLabel() const { return m_connection; }
     QLabel* apiLabel() const { return m_api; }

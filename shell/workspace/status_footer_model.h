@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/change_names.h"
 #include "core/queued_mutation.h"
 #include "core/updater_store.h"
 #include "shell/theme_tokens.h"
@@ -99,8 +100,7 @@ ChangesButtonView changesButton(const QList<QueuedMutation>& mutations, bool rep
 // As above for this person's writes, never "All changes synced" while something is at risk.
 ChangesButtonView changesButton(const FooterInputs& inputs);
 QStringList riskTexts(const FooterInputs& inputs);
-// The record and the action a write is about, e.g. New subject “Biology”, Edit class “TC 1 Gold”.
-QString describeChange(const QueuedMutation& mutation);
+using zentrova::describeChange; // core/change_names.h
 UpdateButtonView updateButton(std::optional<UpdaterStore::Status> status, const QString& version);
 // "Zentrova Desktop v" and the version this program was built as.
 QString runningVersionText();

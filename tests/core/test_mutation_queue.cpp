@@ -102,6 +102,7 @@ private slots:
     void failedWaitsForRetryOrDiscard();
     void replayGuardAndWritesQueuedDuringReplay();
     void storedSyncingIsReplayed();
+    void acceptedRowIsNotReplayed();
     void legacyRecordMovesIntoTable();
     void damagedRowIsKeptAside();
     void unavailableDatabaseRaisesInsteadOfQueueing();
@@ -307,8 +308,11 @@ void TestMutationQueue::replayOfThree() {
         const QueuedMutation& m = queue().state().mutations.first();
         QCOMPARE(m.status, secondStatus);
         QCOMPARE(m.errorMessage.value_or(QString()), errorMessage);
-        if (!thirdSent)
+        if (!thirdSent) {
             QCOMPARE(queue().state().mutations.at(1).status, MutationStatus::Pending);
+            // Marked as being sent while the second was in flight, then not sent: not in doubt later.
+            QVERIFY(!queue().state().mutations.at(1).inDoubt);
+        }
         QCOMPARE(queue().getPendingCount(), thirdSent && secondStatus == MutationStatus::Failed ? 0 : 2);
         h->restart();
         QCOMPARE(pathsOf(queue()), expected);
@@ -386,6 +390,27 @@ void TestMutationQueue::storedSyncingIsReplayed() {
     h->transport().setAnswer("POST", "/w/2", ScriptedAnswer::json(200, QJsonObject{}));
     QCOMPARE(QCoro::waitFor(queue().processQueue(h->api())).success, 2);
     QCOMPARE(h->transport().requests().first().url.path(), QStringLiteral("/api/v1/w/1"));
+}
+
+// A replay records a write as accepted when it sends the next one and removes the row later; a process
+// stopped in between leaves the row behind.
+void TestMutationQueue::acceptedRowIsNotReplayed() {
+    queueOffline(1);
+    queueOffline(2);
+    execOnQueueFile(h->dataDir(),
+                    QStringLiteral("UPDATE mutations SET status = 'ACCEPTED' WHERE record LIKE '%/w/1%'"));
+    execOnQueueFile(h->dataDir(),
+                    QStringLiteral("UPDATE mutations SET status = 'SYNCING', send_started_at = 0 "
+                                   "WHERE record LIKE '%/w/2%'"));
+    for (int restarted = 0; restarted < 2; ++restarted) {
+        h->restart();
+        QCOMPARE(pathsOf(queue()), QStringList{"/w/2"});
+        QVERIFY(queue().state().mutations.first().inDoubt);
+    }
+    h->transport().clearRecords();
+    h->transport().setAnswer("POST", "/w/2", ScriptedAnswer::json(200, QJsonObject{}));
+    QCOMPARE(QCoro::waitFor(queue().processQueue(h->api())).success, 1);
+    QCOMPARE(h->transport().count("POST", "/w/1"), 0);
 }
 
 void TestMutationQueue::legacyRecordMovesIntoTable() {

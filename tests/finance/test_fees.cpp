@@ -1,7 +1,6 @@
 // School fees and payments: the money and row rules, the receipt lines, the model against a scripted
 // transport (fee 0, verification outcomes, the saved receipt) and against the substitute service (writes,
 // verification, receipts, the offline queue), the printed receipt and the screen.
-#include "shell/print/print_service.h"
 #include "core/app_services.h"
 #include "core/formatting.h"
 #include "core/mutation_queue.h"
@@ -19,6 +18,7 @@
 #include "shell/kit/money_field.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/print/print_dialog.h"
+#include "shell/print/print_service.h"
 #include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/banner.h"
@@ -878,7 +878,7 @@ void TestFees::screenViewsAndDialogs() {
     // Cancelled and a search that matches nothing: an empty table, not the empty state.
     screen->statusFilter()->setCurrentIndex(3);
     emit screen->statusFilter()->activated(3);
-    QCOMPARE(model.state().statusFilter, QString("cancelled"));
+    QCOMPARE(model.statusFilter(), QString("cancelled"));
     QTest::keyClicks(screen->searchInput(), "nobody-at-all");
     QCOMPARE(rows->rowCount(), 0);
     QCOMPARE(screen->frame()->shown(), kit::ScreenFrame::Shown::Content);

@@ -4,6 +4,7 @@
 #include "core/auth_store.h"
 #include "core/mutation_queue.h"
 #include "core/offline_cache.h"
+#include "core/records/lists.h"
 #include "core/school_store.h"
 #include "core/spreadsheet_reader.h"
 #include "core/spreadsheet_writer.h"
@@ -13,7 +14,6 @@
 #include "people/staff_screen.h"
 #include "shell/kit/form_field.h"
 #include "shell/kit/notice_dialog.h"
-#include "shell/kit/reference_lists.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/save_file.h"
 #include "shell/theme.h"
@@ -486,7 +486,7 @@ void TestStaff::answersOfTheService() {
     h.transport().setAnswer(method, path, answer);
     // Built from exactly what it uses.
     AppServices& app = h.services();
-    StaffModel model({{app.queue(), app.school(), app.sync()}, app.api(), app.auth()});
+    StaffModel model({{app.api(), app.queue(), app.school(), app.sync()}, app.auth()});
     awaitTask(model.load());
     const auto& s = model.state();
     QCOMPARE(s.staff.items.size(), 1);

@@ -427,7 +427,7 @@ void TestStudents::failedLoadFallsBackToOwnCopy() {
     // Built from exactly what it uses: the directory's own copy is in the offline cache given here.
     AppServices& app = h.services();
     StudentsModel model(
-        {{app.queue(), app.school(), app.sync()}, app.api(), app.offlineCache(), app.school()});
+        {{app.api(), app.queue(), app.school(), app.sync()}, app.offlineCache(), app.school()});
     awaitTask(model.loadStudents());
     QCOMPARE(ids(model.state().students.items), (QStringList{"s1", "s2", "s3"}));
     QVERIFY(model.state().students.origin.fromCache);

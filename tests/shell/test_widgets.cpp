@@ -11,6 +11,7 @@
 #include "shell/widgets/pagination.h"
 #include "shell/widgets/spinner.h"
 #include "shell/widgets/status_chip.h"
+#include "shell/widgets/table_style.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -79,7 +80,7 @@ public:
         layout->addWidget(header);
         auto* card = new Card;
         table = new QTableWidget(5, 4);
-        Theme::styleTable(table);
+        styleTable(table);
         table->setHorizontalHeaderLabels({"Name", "Reg. number", "Class", "Status"});
         table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         const char* rows[][4] = {{"Adaeze Okafor", "ZS/2024/001", "JSS 1A", "Active"},

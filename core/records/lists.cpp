@@ -1,4 +1,4 @@
-#include "shell/kit/reference_lists.h"
+#include "core/records/lists.h"
 
 #include "core/api_client.h"
 #include "core/json_util.h"
@@ -25,16 +25,16 @@ QJsonArray listOf(const QJsonValue& body, const char* member, bool orData) {
 }
 
 template <typename Record, typename Map>
-QCoro::Task<kit::Fetched<QList<Record>>> fetch(ApiClient* api, ApiRequest request, const char* member,
-                                               bool orData, Map map) {
+QCoro::Task<records::Fetched<QList<Record>>> fetch(ApiClient* api, ApiRequest request, const char* member,
+                                                   bool orData, Map map) {
     QCoro::Task<ApiResponse> call = api->request(std::move(request));
     const ApiResponse response = co_await call;
-    co_return kit::Fetched<QList<Record>>{map(listOf(response.data, member, orData)), originOf(response)};
+    co_return records::Fetched<QList<Record>>{map(listOf(response.data, member, orData)), originOf(response)};
 }
 
 } // namespace
 
-kit::Origin originOf(const ApiResponse& response) {
+records::Origin originOf(const ApiResponse& response) {
     if (!response.isFromOfflineCache())
         return {};
     const QJsonObject body = response.data.toObject();
@@ -42,44 +42,45 @@ kit::Origin originOf(const ApiResponse& response) {
             body.value(QLatin1String("_offlineApproximate")).toBool()};
 }
 
-kit::Coverage coverageOf(const WholeList& whole) {
+records::Coverage coverageOf(const WholeList& whole) {
     return {whole.partial, whole.items.size()};
 }
 
-QCoro::Task<kit::Fetched<QList<SessionRecord>>> sessions(ApiClient* api) {
+QCoro::Task<records::Fetched<QList<SessionRecord>>> sessions(ApiClient* api) {
     return fetch<SessionRecord>(api, requests::sessions(), "sessions", false, records::sessionsFrom);
 }
 
-QCoro::Task<kit::Fetched<QList<TermRecord>>> terms(ApiClient* api) {
+QCoro::Task<records::Fetched<QList<TermRecord>>> terms(ApiClient* api) {
     return fetch<TermRecord>(api, requests::terms(), "terms", false, records::termsFrom);
 }
 
-QCoro::Task<kit::Fetched<QList<SectionRecord>>> sections(ApiClient* api) {
+QCoro::Task<records::Fetched<QList<SectionRecord>>> sections(ApiClient* api) {
     return fetch<SectionRecord>(api, requests::sections(), "sections", false, records::sectionsFrom);
 }
 
-QCoro::Task<kit::Fetched<QList<ClassArm>>> classes(ApiClient* api) {
+QCoro::Task<records::Fetched<QList<ClassArm>>> classes(ApiClient* api) {
     QCoro::Task<ApiResponse> call = api->request(requests::classes());
     const ApiResponse response = co_await call;
-    co_return kit::Fetched<QList<ClassArm>>{records::classListFrom(json::unwrap(response.data)),
-                                            originOf(response)};
+    co_return records::Fetched<QList<ClassArm>>{records::classListFrom(json::unwrap(response.data)),
+                                                originOf(response)};
 }
 
-QCoro::Task<kit::Fetched<QList<SubjectRecord>>> subjects(ApiClient* api) {
-    return fetch<SubjectRecord>(api, requests::subjects(), "subjects", true, records::subjectsFrom);
+QCoro::Task<records::Fetched<QList<SubjectRecord>>> subjects(ApiClient* api) {
+    return fetch<SubjectRecord>(api, requests::subjects(), "subjects", true,
+                                [](const QJsonArray& list) { return records::subjectsFrom(list); });
 }
 
-QCoro::Task<kit::Fetched<QList<StaffRecord>>> staff(ApiClient* api) {
+QCoro::Task<records::Fetched<QList<StaffRecord>>> staff(ApiClient* api) {
     // Every page, as the staff directory reads the same request (and keeps it whole offline).
     QCoro::Task<WholeList> call = readWholeList(api, requests::staff(), QString::fromLatin1("staffMembers"));
     const WholeList whole = co_await call;
     const bool named = whole.response.data.toObject().value(QLatin1String("staffMembers")).isArray();
-    co_return kit::Fetched<QList<StaffRecord>>{
+    co_return records::Fetched<QList<StaffRecord>>{
         records::staffFrom(named ? whole.items : listOf(whole.response.data, "staffMembers", true)),
         originOf(whole.response), false, coverageOf(whole)};
 }
 
-QCoro::Task<kit::Fetched<QList<StaffRecord>>> teachers(ApiClient* api) {
+QCoro::Task<records::Fetched<QList<StaffRecord>>> teachers(ApiClient* api) {
     return fetch<StaffRecord>(api, requests::teachers(), "staffMembers", true, records::staffFrom);
 }
 

@@ -1,4 +1,4 @@
-#include "shell/workspace/icon_spin.h"
+#include "shell/widgets/icon_spin.h"
 
 #include "shell/theme.h"
 
