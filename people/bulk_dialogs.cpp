@@ -2,13 +2,12 @@
 
 #include "core/records/periods.h"
 #include "core/spreadsheet_template.h"
-#include "people/import_preview_model.h"
 #include "shell/kit/choices.h"
-#include "shell/kit/file_drop_area.h"
 #include "shell/kit/form_field.h"
 #include "shell/kit/list_coverage.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/screen_parts.h"
+#include "shell/kit/tick_list.h"
 #include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/busy_button.h"
@@ -17,13 +16,9 @@
 #include "shell/widgets/table_style.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace zentrova {
@@ -36,36 +31,14 @@ QString personLine(const StudentRecord& s) {
     return QStringLiteral("%1 %2  \u00b7  %3").arg(s.firstName, s.lastName, s.registrationNumber);
 }
 
-QListWidget* tickList(const char* objectName, const QString& accessibleName, QWidget* parent) {
-    auto* list = new QListWidget(parent);
-    list->setObjectName(QString::fromLatin1(objectName));
-    list->setAccessibleName(accessibleName);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setMinimumHeight(180);
-    list->setUniformItemSizes(true);
-    return list;
-}
-
-// Fills a tick list when its students changed; ticks follow `ticked` either way.
-void fillTicks(QListWidget* list, QStringList* shown, const QList<StudentRecord>& students,
-               const std::function<bool(const QString&)>& ticked) {
-    QStringList ids;
-    for (const StudentRecord& s : students)
-        ids.append(s.id);
-    const QSignalBlocker block(list);
-    if (ids != *shown) {
-        *shown = ids;
-        list->clear();
-        for (const StudentRecord& s : students) {
-            auto* item = new QListWidgetItem(personLine(s), list);
-            item->setData(Qt::UserRole, s.id);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        }
+// The students of a tick list: their ids and "Ada Obi  ·  ZA/2026/0142".
+std::pair<QStringList, QStringList> tickRows(const QList<StudentRecord>& students) {
+    std::pair<QStringList, QStringList> rows;
+    for (const StudentRecord& s : students) {
+        rows.first.append(s.id);
+        rows.second.append(personLine(s));
     }
-    for (int i = 0; i < list->count(); ++i) {
-        QListWidgetItem* item = list->item(i);
-        item->setCheckState(ticked(item->data(Qt::UserRole).toString()) ? Qt::Checked : Qt::Unchecked);
-    }
+    return rows;
 }
 
 QLabel* mutedLabel(const QString& text, QWidget* parent) {
@@ -86,104 +59,53 @@ BulkDialogs::BulkDialogs(StudentsModel& model, QWidget* anchor)
     buildGraduate();
 }
 
+BulkDialogs::~BulkDialogs() = default;
+
+QComboBox* BulkDialogs::box(const char* name) const {
+    return static_cast<QComboBox*>(m_promotion->input(QString::fromLatin1(name)));
+}
+
 void BulkDialogs::buildBulk() {
-    m_bulk = new Modal(m_anchor, bulk::dialogTitle());
-    m_bulk->setObjectName(QStringLiteral("bulkDialog"));
-    m_bulk->setWide(true);
-    QVBoxLayout* layout = nullptr;
-    QWidget* body = kit::formBody(&layout);
-    m_bulkError = new ErrorBanner(body);
-    m_bulkError->setObjectName(QStringLiteral("bulkError"));
-    auto* intro = new QLabel(bulk::introHtml(), body);
-    intro->setTextFormat(Qt::RichText);
-    intro->setWordWrap(true);
-    intro->setAccessibleName(bulk::introText());
-    m_intro = intro;
-
-    m_template = new QPushButton(QStringLiteral("Download template"), body);
-    m_template->setObjectName(QStringLiteral("bulkTemplate"));
-    m_template->setToolTip(
-        QStringLiteral("A spreadsheet with the columns this import reads and one example row"));
-    Theme::setStyleClass(m_template, QStringLiteral("link"));
-    m_template->setCursor(Qt::PointingHandCursor);
-    auto* templateRow = new QHBoxLayout;
-    templateRow->addWidget(m_template);
-    templateRow->addStretch();
-
-    m_drop = new FileDropArea(
-        QStringLiteral("file-spreadsheet"), QStringLiteral("Click to browse spreadsheet file"),
-        QStringLiteral(".xlsx or .xls files only"), {QStringLiteral("xlsx"), QStringLiteral("xls")}, body);
-    m_drop->setObjectName(QStringLiteral("bulkDropArea"));
-
-    m_previewRows = new ImportPreviewModel(this);
-    m_preview = new QTableView(body);
-    m_preview->setModel(m_previewRows);
-    m_preview->setObjectName(QStringLiteral("bulkPreview"));
-    m_preview->setAccessibleName(QStringLiteral("Students read from the file"));
-    m_preview->setTabKeyNavigation(false);
-    m_preview->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    // The row number is short; the reason a row is not sent needs the room.
-    QHeaderView* columns = m_preview->horizontalHeader();
-    columns->setSectionResizeMode(QHeaderView::Interactive);
-    columns->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    columns->resizeSection(1, 170);
-    columns->resizeSection(2, 130);
-    columns->resizeSection(3, 120);
-    columns->setStretchLastSection(true);
-    m_preview->verticalHeader()->hide();
-    m_preview->setSelectionMode(QAbstractItemView::NoSelection);
-    m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_preview->setMinimumHeight(280);
-    styleTable(m_preview);
-
-    layout->addWidget(m_bulkError);
-    layout->addWidget(intro);
-    layout->addLayout(templateRow);
-    layout->addWidget(m_drop);
-    layout->addWidget(m_preview);
-    m_bulk->setBody(body);
-
-    kit::addCancelButton(m_bulk);
-    m_clear = m_bulk->addButton(QStringLiteral("Clear"));
-    m_clear->setObjectName(QStringLiteral("bulkClear"));
-    m_import = kit::addSubmitButton(m_bulk, QString(), QStringLiteral("bulkImport"));
-
-    connect(m_bulk, &Modal::closeRequested, this, [this] { m_model.closeDialog(Dialog::Bulk); });
-    connect(m_drop, &FileDropArea::clicked, this, &BulkDialogs::browse);
-    connect(m_drop, &FileDropArea::fileDropped, &m_model, &StudentsModel::readImportFile);
-    connect(m_template, &QPushButton::clicked, this, &BulkDialogs::saveTemplate);
-    connect(m_clear, &QPushButton::clicked, &m_model, &StudentsModel::clearImportRows);
-    connect(m_import, &QPushButton::clicked, this, [this] { m_model.submitBulk(); });
+    m_bulk = new kit::ImportDialog(
+        {bulk::dialogTitle(), QStringLiteral("bulk"), bulk::introHtml(), bulk::introText(),
+         QStringLiteral("A spreadsheet with the columns this import reads and one "
+                        "example row"),
+         QStringLiteral("Students read from the file"), bulk::previewColumns(), QStringLiteral("Problem")},
+        m_anchor);
+    connect(m_bulk, &kit::ImportDialog::closeRequested, this, [this] { m_model.closeDialog(Dialog::Bulk); });
+    connect(m_bulk, &kit::ImportDialog::fileChosen, &m_model, &StudentsModel::readImportFile);
+    connect(m_bulk, &kit::ImportDialog::templateRequested, this, &BulkDialogs::saveTemplate);
+    connect(m_bulk, &kit::ImportDialog::clearRequested, &m_model, &StudentsModel::clearImportRows);
+    connect(m_bulk, &kit::ImportDialog::submitRequested, this, [this] { m_model.submitBulk(); });
 }
 
 void BulkDialogs::buildPromote() {
     m_promote = new Modal(m_anchor, promotion::dialogTitle());
     m_promote->setObjectName(QStringLiteral("promoteDialog"));
     m_promote->setWide(true);
-    QVBoxLayout* layout = nullptr;
-    QWidget* body = kit::formBody(&layout);
+    StudentsModel* m = &m_model;
+    m_promotion = std::make_unique<kit::FormFields<promotion::Form>>(
+        kit::formBody(), [m] { return m->state().promotion; },
+        [m](const promotion::Form& f) { m->setPromotionForm(f); });
+    kit::FormFields<promotion::Form>& fields = *m_promotion;
+    QWidget* body = fields.body();
+    QVBoxLayout* layout = fields.layout();
     layout->addWidget(mutedLabel(promotion::introText(), body));
     // The exclusion list is drawn from the directory: said when it may hold only its first part.
     m_promotePartial = new kit::PartialNotice(body);
     layout->addWidget(m_promotePartial);
-
-    m_from = new QComboBox;
-    m_from->setObjectName(QStringLiteral("promoteFrom"));
-    m_to = new QComboBox;
-    m_to->setObjectName(QStringLiteral("promoteTo"));
-    m_session = new QComboBox;
-    m_session->setObjectName(QStringLiteral("promoteSession"));
-    auto* row = new QHBoxLayout;
-    row->setSpacing(metrics::space3);
-    row->addWidget(new FormField(QStringLiteral("Current Class *"), m_from, body), 1, Qt::AlignTop);
-    row->addWidget(new FormField(QStringLiteral("Target Class *"), m_to, body), 1, Qt::AlignTop);
-    layout->addLayout(row);
-    layout->addWidget(new FormField(QStringLiteral("Academic Session"), m_session, body));
+    FormField* from =
+        fields.choice(&promotion::Form::fromClassId, "promoteFrom", QStringLiteral("Current Class *"));
+    FormField* to = fields.choice(&promotion::Form::toClassId, "promoteTo", QStringLiteral("Target Class *"));
+    fields.row(from, QString(), to, QString());
+    fields.row(
+        fields.choice(&promotion::Form::sessionId, "promoteSession", QStringLiteral("Academic Session")));
 
     m_excludeHeading = new QLabel(body);
     m_excludeHeading->setObjectName(QStringLiteral("promoteHeading"));
     Theme::setStyleClass(m_excludeHeading, QStringLiteral("card-title"));
-    m_excludeList = tickList("promoteExclusions", QStringLiteral("Ticked students are excluded"), body);
+    m_excludeList = new kit::TickList(QStringLiteral("promoteExclusions"),
+                                      QStringLiteral("Ticked students are excluded"), body);
     m_excludeHeading->setBuddy(m_excludeList);
     m_excludeEmpty = mutedLabel(promotion::emptyText(), body);
     layout->addWidget(m_excludeHeading);
@@ -194,26 +116,7 @@ void BulkDialogs::buildPromote() {
     kit::addCancelButton(m_promote);
     m_promoteButton = kit::addSubmitButton(m_promote, QString(), QStringLiteral("promoteSubmit"));
 
-    const auto formWith = [this](auto change) {
-        promotion::Form f = m_model.state().promotion;
-        change(f);
-        m_model.setPromotionForm(f);
-    };
-    connect(m_from, &QComboBox::activated, this, [this, formWith](int i) {
-        const QString id = m_from->itemData(i).toString();
-        formWith([&id](promotion::Form& f) { f.fromClassId = id; });
-    });
-    connect(m_to, &QComboBox::activated, this, [this, formWith](int i) {
-        const QString id = m_to->itemData(i).toString();
-        formWith([&id](promotion::Form& f) { f.toClassId = id; });
-    });
-    connect(m_session, &QComboBox::activated, this, [this, formWith](int i) {
-        const QString id = m_session->itemData(i).toString();
-        formWith([&id](promotion::Form& f) { f.sessionId = id; });
-    });
-    connect(m_excludeList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        m_model.setExcluded(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
-    });
+    connect(m_excludeList, &kit::TickList::tickChanged, &m_model, &StudentsModel::setExcluded);
     connect(m_promote, &Modal::closeRequested, this, [this] { m_model.closeDialog(Dialog::Promote); });
     connect(m_promoteButton, &QPushButton::clicked, this, [this] { m_model.submitPromotion(); });
 }
@@ -229,7 +132,8 @@ void BulkDialogs::buildGraduate() {
     m_gradClass = new QComboBox;
     m_gradClass->setObjectName(QStringLiteral("graduateClass"));
     layout->addWidget(new FormField(QStringLiteral("Class"), m_gradClass, body));
-    m_gradList = tickList("graduateList", QStringLiteral("Ticked students graduate"), body);
+    m_gradList =
+        new kit::TickList(QStringLiteral("graduateList"), QStringLiteral("Ticked students graduate"), body);
     m_gradEmpty = mutedLabel(graduation::emptyText(), body);
     layout->addWidget(m_gradList);
     layout->addWidget(m_gradEmpty);
@@ -241,9 +145,7 @@ void BulkDialogs::buildGraduate() {
 
     connect(m_gradClass, &QComboBox::activated, this,
             [this](int i) { m_model.setGraduationClass(m_gradClass->itemData(i).toString()); });
-    connect(m_gradList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        m_model.setTicked(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
-    });
+    connect(m_gradList, &kit::TickList::tickChanged, &m_model, &StudentsModel::setTicked);
     connect(m_graduate, &Modal::closeRequested, this, [this] { m_model.closeDialog(Dialog::Graduate); });
     connect(m_graduateButton, &QPushButton::clicked, &m_model, &StudentsModel::askGraduate);
     connect(m_question, &NoticeDialog::confirmed, this, [this] { m_model.confirmGraduate(); });
@@ -251,16 +153,7 @@ void BulkDialogs::buildGraduate() {
 }
 
 void BulkDialogs::browse() {
-    if (m_chooser)
-        return;
-    // Not the blocking static helper: the event loop keeps running while the chooser is open.
-    m_chooser = new QFileDialog(m_bulk->window(), QStringLiteral("Choose a spreadsheet"), QString(),
-                                QStringLiteral("Spreadsheets (*.xlsx *.xls)"));
-    m_chooser->setAttribute(Qt::WA_DeleteOnClose);
-    m_chooser->setFileMode(QFileDialog::ExistingFile);
-    m_chooser->setAcceptMode(QFileDialog::AcceptOpen);
-    connect(m_chooser, &QFileDialog::fileSelected, &m_model, &StudentsModel::readImportFile);
-    m_chooser->open();
+    m_bulk->browse();
 }
 
 void BulkDialogs::saveTemplate() {
@@ -286,20 +179,17 @@ void BulkDialogs::render() {
 // A closed dialog is left as it was: the directory re-renders on every keystroke, and a dialog is brought
 // up to date when it opens.
 void BulkDialogs::renderBulk(const StudentsModel::State& s) {
-    const bool open = s.dialog.isOpen(Dialog::Bulk);
-    if (!open) {
-        m_bulk->setOpen(false);
-        if (m_chooser)
-            m_chooser->close();
+    if (!s.dialog.isOpen(Dialog::Bulk)) {
+        m_bulk->render({});
         return;
     }
     // The example class is one of this school's, as in the template.
     const QString example = bulk::exampleClass(s.classes);
-    if (m_intro->accessibleName() != bulk::introText(example)) {
-        m_intro->setText(bulk::introHtml(example));
-        m_intro->setAccessibleName(bulk::introText(example));
+    m_bulk->setIntro(bulk::introHtml(example), bulk::introText(example));
+    if (s.importRows != m_shownRows) {
+        m_shownRows = s.importRows;
+        m_bulk->setRows(bulk::previewRows(m_shownRows));
     }
-    const bool parsed = !s.importRows.isEmpty();
     const int kept = int(bulk::keptRows(s.importRows).size());
     QString error = s.dialog.error;
     for (const QString& e : s.importErrors)
@@ -307,19 +197,7 @@ void BulkDialogs::renderBulk(const StudentsModel::State& s) {
     // What is left out is said, not dropped quietly.
     if (const QString dropped = bulk::droppedText(int(s.importRows.size()) - kept); !dropped.isEmpty())
         error = error.isEmpty() ? dropped : error + QStringLiteral("\n") + dropped;
-    m_bulkError->setMessage(error);
-    m_drop->setVisible(!parsed);
-    m_preview->setVisible(parsed);
-    m_clear->setVisible(parsed);
-    m_import->setVisible(parsed);
-    m_previewRows->setRows(s.importRows);
-    const QString submit = bulk::submitText(kept);
-    if (!m_import->isBusy())
-        m_import->setText(submit);
-    m_import->setAccessibleName(submit);
-    m_import->setBusy(s.saving);
-    m_clear->setEnabled(!s.saving);
-    m_bulk->setOpen(true);
+    m_bulk->render({true, error, !s.importRows.isEmpty(), bulk::submitText(kept), s.saving, true});
 }
 
 void BulkDialogs::renderPromote(const StudentsModel::State& s) {
@@ -328,16 +206,15 @@ void BulkDialogs::renderPromote(const StudentsModel::State& s) {
         return;
     }
     const promotion::Form& f = s.promotion;
-    choices::setEntries(m_from, QStringLiteral("Select source class"),
+    choices::setEntries(promoteFrom(), QStringLiteral("Select source class"),
                         promotion::sourceEntries(s.classes, s.students.items));
-    choices::select(m_from, f.fromClassId);
-    choices::setEntries(m_to, QStringLiteral("Select target class"), promotion::targetEntries(s.classes));
-    choices::select(m_to, f.toClassId);
+    choices::setEntries(promoteTo(), QStringLiteral("Select target class"),
+                        promotion::targetEntries(s.classes));
     QList<choices::Entry> sessions;
     for (const SessionRecord& session : s.sessions)
         sessions.append({session.session, session.id});
-    choices::setEntries(m_session, QString(), sessions);
-    choices::select(m_session, f.sessionId);
+    choices::setEntries(promoteSession(), QString(), sessions);
+    m_promotion->showForm(f);
 
     m_promotePartial->setCoverage(s.students.coverage);
     const bool chosen = !f.fromClassId.isEmpty();
@@ -346,8 +223,8 @@ void BulkDialogs::renderPromote(const StudentsModel::State& s) {
     m_excludeHeading->setText(promotion::listHeading(int(listed.size())));
     m_excludeList->setVisible(chosen && !listed.isEmpty());
     m_excludeEmpty->setVisible(chosen && listed.isEmpty());
-    fillTicks(m_excludeList, &m_excludeShown, listed,
-              [&f](const QString& id) { return f.excluded.contains(id); });
+    const auto [ids, texts] = tickRows(listed);
+    m_excludeList->show(ids, texts, [&f](const QString& id) { return f.excluded.contains(id); });
 
     const QString submit = promotion::submitText(m_model.promotionCount());
     if (!m_promoteButton->isBusy())
@@ -374,19 +251,19 @@ void BulkDialogs::renderGraduate(const StudentsModel::State& s) {
     const QList<StudentRecord> candidates = m_model.graduationCandidates();
     m_gradList->setVisible(chosen && !candidates.isEmpty());
     m_gradEmpty->setVisible(chosen && candidates.isEmpty());
-    fillTicks(m_gradList, &m_gradShown, candidates,
-              [&f](const QString& id) { return !f.unticked.contains(id); });
+    const auto [ids, texts] = tickRows(candidates);
+    m_gradList->show(ids, texts, [&f](const QString& id) { return !f.unticked.contains(id); });
 
     const int count = m_model.graduationCount();
     const QString submit = graduation::submitText(count);
     if (!m_graduateButton->isBusy())
         m_graduateButton->setText(submit);
     m_graduateButton->setAccessibleName(submit);
-    m_graduateButton->setBusy(s.graduating);
-    if (!s.graduating)
+    m_graduateButton->setBusy(s.graduate.busy);
+    if (!s.graduate.busy)
         m_graduateButton->setEnabled(count > 0);
     m_graduate->setOpen(true);
-    m_question->showQuestionWhile(s.graduationAsking, graduation::dialogTitle(), graduation::question(count),
+    m_question->showQuestionWhile(s.graduate.asking(), graduation::dialogTitle(), graduation::question(count),
                                   QStringLiteral("Graduate"));
 }
 

@@ -1,18 +1,20 @@
 #pragma once
 
 #include "people/students_model.h"
+#include "shell/kit/dialog_fields.h"
+#include "shell/kit/import_dialog.h"
+#include "shell/kit/tick_list.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class QComboBox;
-class QFileDialog;
 class QLabel;
-class QListWidget;
 class QPushButton;
-class QTableView;
 class QWidget;
 
 namespace zentrova {
@@ -20,13 +22,12 @@ namespace zentrova {
 class BusyButton;
 class ErrorBanner;
 class FileDropArea;
-class ImportPreviewModel;
 class Modal;
 class NoticeDialog;
 
 namespace kit {
 class PartialNotice;
-}
+} // namespace kit
 
 // The students screen's dialogs over many students: bulk admission with its preview and template,
 // promotion with its exclusions, graduation with its tick list and question.
@@ -34,6 +35,7 @@ class BulkDialogs : public QObject {
     Q_OBJECT
 public:
     BulkDialogs(StudentsModel& model, QWidget* anchor);
+    ~BulkDialogs() override;
 
     void render();
     // Opens the file chooser of the bulk dialog (also what a click or Enter on the drop area does).
@@ -41,21 +43,21 @@ public:
     // Asks where to save the import template and writes it there.
     void saveTemplate();
 
-    Modal* bulkModal() const { return m_bulk; }
-    FileDropArea* dropArea() const { return m_drop; }
-    QTableView* preview() const { return m_preview; }
-    ImportPreviewModel* previewModel() const { return m_previewRows; }
-    ErrorBanner* bulkError() const { return m_bulkError; }
-    QPushButton* templateButton() const { return m_template; }
-    QPushButton* clearButton() const { return m_clear; }
-    BusyButton* importButton() const { return m_import; }
+    Modal* bulkModal() const { return m_bulk->modal(); }
+    FileDropArea* dropArea() const { return m_bulk->dropArea(); }
+    kit::ImportPreview* preview() const { return m_bulk->preview(); }
+    kit::ImportPreviewModel* previewModel() const { return m_bulk->preview()->rows(); }
+    ErrorBanner* bulkError() const { return m_bulk->error(); }
+    QPushButton* templateButton() const { return m_bulk->templateButton(); }
+    QPushButton* clearButton() const { return m_bulk->clearButton(); }
+    BusyButton* importButton() const { return m_bulk->submitButton(); }
 
     Modal* promoteModal() const { return m_promote; }
-    QComboBox* promoteFrom() const { return m_from; }
-    QComboBox* promoteTo() const { return m_to; }
-    QComboBox* promoteSession() const { return m_session; }
+    QComboBox* promoteFrom() const { return box("promoteFrom"); }
+    QComboBox* promoteTo() const { return box("promoteTo"); }
+    QComboBox* promoteSession() const { return box("promoteSession"); }
     QLabel* promoteHeading() const { return m_excludeHeading; }
-    QListWidget* promoteList() const { return m_excludeList; }
+    kit::TickList* promoteList() const { return m_excludeList; }
     // "Showing the first 500 records the service sent" while the directory may be partial.
     kit::PartialNotice* promotePartial() const { return m_promotePartial; }
     kit::PartialNotice* graduatePartial() const { return m_graduatePartial; }
@@ -63,11 +65,12 @@ public:
 
     Modal* graduateModal() const { return m_graduate; }
     QComboBox* graduateClass() const { return m_gradClass; }
-    QListWidget* graduateList() const { return m_gradList; }
+    kit::TickList* graduateList() const { return m_gradList; }
     BusyButton* graduateButton() const { return m_graduateButton; }
     NoticeDialog* graduateQuestion() const { return m_question; }
 
 private:
+    QComboBox* box(const char* name) const;
     void buildBulk();
     void buildPromote();
     void buildGraduate();
@@ -78,34 +81,22 @@ private:
     StudentsModel& m_model;
     QWidget* m_anchor;
 
-    Modal* m_bulk = nullptr;
-    ErrorBanner* m_bulkError = nullptr;
-    QLabel* m_intro = nullptr;
-    FileDropArea* m_drop = nullptr;
-    QTableView* m_preview = nullptr;
-    ImportPreviewModel* m_previewRows = nullptr;
-    QPushButton* m_template = nullptr;
-    QPushButton* m_clear = nullptr;
-    BusyButton* m_import = nullptr;
-    QPointer<QFileDialog> m_chooser;
+    kit::ImportDialog* m_bulk = nullptr;
+    QList<bulk::ImportRow> m_shownRows;
 
     Modal* m_promote = nullptr;
-    QComboBox* m_from = nullptr;
-    QComboBox* m_to = nullptr;
-    QComboBox* m_session = nullptr;
+    std::unique_ptr<kit::FormFields<promotion::Form>> m_promotion;
     kit::PartialNotice* m_promotePartial = nullptr;
     QLabel* m_excludeHeading = nullptr;
-    QListWidget* m_excludeList = nullptr;
+    kit::TickList* m_excludeList = nullptr;
     QLabel* m_excludeEmpty = nullptr;
-    QStringList m_excludeShown;
     BusyButton* m_promoteButton = nullptr;
 
     Modal* m_graduate = nullptr;
     QComboBox* m_gradClass = nullptr;
     kit::PartialNotice* m_graduatePartial = nullptr;
-    QListWidget* m_gradList = nullptr;
+    kit::TickList* m_gradList = nullptr;
     QLabel* m_gradEmpty = nullptr;
-    QStringList m_gradShown;
     BusyButton* m_graduateButton = nullptr;
     NoticeDialog* m_question = nullptr;
 };

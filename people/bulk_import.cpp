@@ -205,6 +205,33 @@ QString previewClass(const ImportRow& row) {
     return row.classCode.isEmpty() ? QStringLiteral("\u2014") : row.classCode;
 }
 
+QList<kit::PreviewColumn> previewColumns() {
+    return {{QStringLiteral("Row"), 0, true},
+            {QStringLiteral("Name"), 170},
+            {QStringLiteral("Reg No"), 130},
+            {QStringLiteral("Class"), 120}};
+}
+
+QList<kit::PreviewRow> previewRows(const QList<ImportRow>& rows) {
+    const QStringList refused = refusals(rows);
+    QList<kit::PreviewRow> out;
+    out.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ImportRow& row = rows.at(i);
+        kit::PreviewRow shown{{row.sheetRow > 0 ? QString::number(row.sheetRow) : QString(),
+                               QStringLiteral("%1 %2").arg(row.firstName, row.lastName).trimmed(),
+                               row.registrationNumber, previewClass(row)},
+                              refused.at(i).isEmpty() ? problemOf(row)
+                                                      : QStringLiteral("Not sent: ") + refused.at(i),
+                              !refused.at(i).isEmpty(),
+                              {}};
+        if (!row.sectionName)
+            shown.flagged.insert(3, QStringLiteral("No class of the school matches this"));
+        out.append(std::move(shown));
+    }
+    return out;
+}
+
 static QList<writes::StudentRow> sentRows(const QList<ImportRow>& kept) {
     QList<writes::StudentRow> out;
     for (const ImportRow& r : kept)

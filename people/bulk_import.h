@@ -3,6 +3,7 @@
 #include "core/queued_mutation.h"
 #include "core/records/classes.h"
 #include "core/spreadsheet_reader.h"
+#include "shell/kit/import_preview.h"
 
 #include <QJsonArray>
 #include <QList>
@@ -71,6 +72,10 @@ QString stopMessage(const QList<ImportRow>& kept);
 
 // The preview's class cell: the label, else the code, else "—".
 QString previewClass(const ImportRow& row);
+// The preview: "Row" (the spreadsheet's own number), "Name", "Reg No", "Class" (flagged when no arm of the
+// school matched it), then the problem: why a row is not sent, or what stops the import.
+QList<kit::PreviewColumn> previewColumns();
+QList<kit::PreviewRow> previewRows(const QList<ImportRow>& rows);
 
 QJsonArray payload(const QList<ImportRow>& kept);
 MutationDescriptor bulkWrite(const QList<ImportRow>& kept);

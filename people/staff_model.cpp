@@ -6,7 +6,6 @@
 #include "core/list_pages.h"
 #include "core/records/lists.h"
 #include "core/requests.h"
-#include "core/school_store.h"
 #include "core/writes/endpoints.h"
 #include "core/writes/staff.h"
 
@@ -53,8 +52,13 @@ QString loginOf(const QString& email, const QString& staffId) {
 
 } // namespace
 
-StaffModel::StaffModel(AppServices& services, QObject* parent)
-    : ScreenModel(services, parent) {
+StaffModel::Services::Services(AppServices& app)
+    : Services(app, app.auth()) {}
+
+StaffModel::StaffModel(Services services, QObject* parent)
+    : AccountsModel(services.screen, parent)
+    , m_auth(services.auth) {
+    ownNotices();
     followConnection([this] { return refresh(); });
 }
 
@@ -68,7 +72,7 @@ QCoro::Task<> StaffModel::loadStaff(bool silent) {
     m_state.staff.error.clear();
     commit();
     return fetch<QList<StaffMember>>(
-        QStringLiteral("staff"), staffList(&services().api(), progressInto(&m_state.staff.progress)),
+        QStringLiteral("staff"), staffList(&api(), progressInto(&m_state.staff.progress)),
         kit::MessagePolicy::load(QStringLiteral("Failed to load staff directory.")),
         [this](kit::Loaded<QList<StaffMember>> r) {
             kit::take(m_state.staff, std::move(r));
@@ -85,45 +89,8 @@ QCoro::Task<> StaffModel::refresh() {
     return after(loadStaff(true), [this] { m_state.refreshing = false; });
 }
 
-void StaffModel::setSearch(const QString& search) {
-    if (m_state.search == search)
-        return;
-    m_state.search = search;
-    m_state.pager.page = 1;
-    commit();
-}
-
-void StaffModel::setRoleFilter(const QString& role) {
-    if (m_state.roleFilter == role)
-        return;
-    m_state.roleFilter = role;
-    m_state.pager.page = 1;
-    commit();
-}
-
-void StaffModel::setPage(int page) {
-    if (m_state.pager.setPage(page))
-        commit();
-}
-
-void StaffModel::setPageSize(int pageSize) {
-    if (m_state.pager.setPageSize(pageSize))
-        commit();
-}
-
-QList<StaffMember> StaffModel::filteredStaff() const {
-    return staff::filtered(m_state.staff.items, m_state.search, m_state.roleFilter);
-}
-
-const StaffMember* StaffModel::member(const QString& id) const {
-    const QList<StaffMember>& list = m_state.staff.items;
-    const auto it =
-        std::find_if(list.cbegin(), list.cend(), [&id](const StaffMember& m) { return m.id == id; });
-    return it == list.cend() ? nullptr : &*it;
-}
-
 bool StaffModel::isRestricted() const {
-    const std::optional<QJsonObject>& user = services().auth().state().user;
+    const std::optional<QJsonObject>& user = m_auth->state().user;
     // Without a profile nothing is granted.
     return !user || staff::isRestrictedManager(*user);
 }
@@ -243,28 +210,14 @@ QCoro::Task<bool> StaffModel::submitEditor() {
             if (updating)
                 return;
             if (r.queued())
-                m_state.notice = staff::queuedCreateText();
+                setNotice(staff::queuedCreateText());
             else
-                m_state.handover = extractCredentials(r.data, fallback);
+                handOver(extractCredentials(r.data, fallback));
             m_state.form = EditorForm();
         },
         [this] { return loadStaff(true); });
     const kit::WriteResult result = co_await sending;
     co_return result.ok();
-}
-
-void StaffModel::askToggle(const QString& id) {
-    if (!manageable(id) || m_state.toggle.busy)
-        return;
-    m_state.toggle.candidate = *member(id);
-    commit();
-}
-
-void StaffModel::cancelToggle() {
-    if (!m_state.toggle.candidate || m_state.toggle.busy)
-        return;
-    m_state.toggle.candidate.reset();
-    commit();
 }
 
 QCoro::Task<bool> StaffModel::confirmToggle() {
@@ -275,7 +228,7 @@ QCoro::Task<bool> StaffModel::confirmToggle() {
     // Sent with the status in the query and an empty body; queued with the status in the path, no body.
     MutationDescriptor queued = statusWrite(m.id, next);
     MutationQueue::Call call = MutationQueue::sendAs(
-        services().api(), writes::sentAs(queued, {{QString::fromLatin1("status"), next}}, QJsonObject()));
+        api(), writes::sentAs(queued, {{QString::fromLatin1("status"), next}}, QJsonObject()));
     QCoro::Task<kit::WriteResult> sending = write(
         {std::move(queued), kit::MessagePolicy::write(QString::fromLatin1("Could not update staff status.")),
          &m_state.toggle.busy, std::move(call)},
@@ -294,46 +247,13 @@ QCoro::Task<bool> StaffModel::confirmToggle() {
 }
 
 void StaffModel::askReset(const QString& id) {
-    if (!manageable(id) || m_state.reset.busy)
-        return;
-    // Nothing to ask about while the program knows it is offline.
-    if (services().school().state().isOfflineMode) {
-        showAlert(QStringLiteral("Offline"), staff::offlineResetText());
-        commit();
-        return;
-    }
-    m_state.reset.candidate = *member(id);
-    commit();
+    if (manageable(id))
+        askResetFor(*member(id), staff::offlineResetText());
 }
 
-void StaffModel::cancelReset() {
-    if (!m_state.reset.candidate || m_state.reset.busy)
-        return;
-    m_state.reset.candidate.reset();
-    commit();
-}
-
-QCoro::Task<bool> StaffModel::confirmReset() {
-    if (!m_state.reset.candidate || m_state.reset.busy)
-        co_return false;
-    const StaffMember m = *m_state.reset.candidate;
-    const CredentialFallback fallback{m.name, loginOf(m.email, m.staffId)};
-    kit::Write w{resetWrite(m.id),
-                 kit::MessagePolicy::write(QString::fromLatin1("Could not reset the password.")),
-                 &m_state.reset.busy};
-    QCoro::Task<kit::WriteResult> sending = write(std::move(w), [this, fallback](const kit::WriteResult& r) {
-        m_state.reset.candidate.reset();
-        if (r.refused()) {
-            showAlert(QString::fromLatin1("Password not reset"), r.error);
-            return;
-        }
-        ResetHandover given = resetHandover(r.data, fallback);
-        m_state.handover = std::move(given.rows);
-        if (!given.notice.isEmpty())
-            m_state.notice = given.notice;
-    });
-    const kit::WriteResult result = co_await sending;
-    co_return result.sent();
+kit::ResetCall StaffModel::resetCall(const StaffMember& m) const {
+    return {resetWrite(m.id), kit::MessagePolicy::write(QStringLiteral("Could not reset the password.")),
+            CredentialFallback{m.name, loginOf(m.email, m.staffId)}};
 }
 
 void StaffModel::openProfile(const QString& id) {
@@ -346,23 +266,6 @@ void StaffModel::openProfile(const QString& id) {
 
 void StaffModel::closeProfile() {
     clearState(m_state.profile);
-}
-
-void StaffModel::closeHandover() {
-    clearState(m_state.handover);
-}
-
-void StaffModel::dismissNotice() {
-    clearState(m_state.notice);
-}
-
-void StaffModel::showAlert(const QString& title, const QString& text) {
-    m_state.alertTitle = title;
-    m_state.alert = text;
-}
-
-void StaffModel::dismissAlert() {
-    clearState(m_state.alert);
 }
 
 void StaffModel::openImport() {
@@ -415,14 +318,13 @@ QCoro::Task<bool> StaffModel::submitImport() {
             m_state.dialog.close(Dialog::Import);
             m_state.importRows.clear();
             if (r.queued()) {
-                m_state.notice = staff::queuedImportText();
+                setNotice(staff::queuedImportText());
                 return;
             }
-            m_state.handover = extractCredentials(r.data);
+            handOver(extractCredentials(r.data));
             const QJsonValue created = r.data.toObject().value(QLatin1String("createdCount"));
             if (!created.isUndefined() && !created.isNull())
-                m_state.notice =
-                    QString::fromLatin1("%1 staff imported.").arg(created.toVariant().toString());
+                setNotice(QString::fromLatin1("%1 staff imported.").arg(created.toVariant().toString()));
         },
         [this] { return loadStaff(true); });
     const kit::WriteResult result = co_await sending;
@@ -464,57 +366,9 @@ MutationDescriptor StaffModel::importWrite(const QList<StaffImportRow>& rows) {
 
 namespace staff {
 
-QString title() {
-    return QStringLiteral("Staff & Faculty Directory");
+bool keeps(const StaffMember& m, const kit::ListView<StaffMember>& view) {
+    return !filtered({m}, view.search, view.filter(QStringLiteral("role"))).isEmpty();
 }
-
-QString subtitle() {
-    return QStringLiteral(
-        "Teaching faculty, department heads, bursary accounts, and administrative officers");
-}
-
-QString loadingText() {
-    return QStringLiteral("Loading staff directory\u2026");
-}
-
-QString searchPlaceholder() {
-    return QStringLiteral("Search by name, email, or subject...");
-}
-
-QString emptyTitle() {
-    return QStringLiteral("No staff found");
-}
-
-QString emptyText() {
-    return QStringLiteral("Try adjusting your search criteria or add a new staff member.");
-}
-
-QString queuedCreateText() {
-    return QStringLiteral("Saved on this computer. The account is created when you are back online; its "
-                          "sign-in details are then shown to you here.");
-}
-
-QString queuedImportText() {
-    return QStringLiteral("Import saved on this computer. It will run when you are back online; the sign-in "
-                          "details are then shown to you here.");
-}
-
-QString offlineResetText() {
-    return QStringLiteral("Resetting a password needs an internet connection.");
-}
-
-QString toggleQuestion(const StaffMember& m) {
-    return QStringLiteral("Toggle account status for %1?").arg(m.name);
-}
-
-QString resetQuestion(const StaffMember& m) {
-    return QStringLiteral("Reset the password for %1? Their current password will stop working.").arg(m.name);
-}
-
-QString loginLabel() {
-    return QStringLiteral("Email / staff ID");
-}
-
 } // namespace staff
 
 } // namespace zentrova

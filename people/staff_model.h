@@ -2,8 +2,8 @@
 
 #include "core/credentials.h"
 #include "people/staff_records.h"
-#include "shell/kit/list_state.h"
-#include "shell/kit/screen_model.h"
+#include "shell/kit/accounts_model.h"
+#include "shell/kit/list_view.h"
 
 #include <QHash>
 #include <QList>
@@ -14,14 +14,32 @@
 
 namespace zentrova {
 
+class ApiClient;
+class AuthStore;
+
+namespace staff {
+// What the directory's search and role filter keep.
+bool keeps(const StaffMember& m, const kit::ListView<StaffMember>& view);
+} // namespace staff
+
 // The staff directory: the loaded list with search, role filter and pager; the editor (with delegated
 // permissions on create), status changes and password resets with the hand-over of new sign-in details,
 // the spreadsheet import and export. What a manager outside the leadership may touch follows
 // staff::mayManage; the model holds to it as well as the screen.
-class StaffModel : public kit::ScreenModel {
+class StaffModel : public kit::AccountsModel<StaffMember> {
     Q_OBJECT
 public:
     enum class Dialog { Editor, Import };
+
+    // What the model uses: the kit's services and the session (the signed-in user's reach).
+    struct Services {
+        kit::ScreenServices screen;
+        const AuthStore* auth;
+        Services(kit::ScreenServices base, const AuthStore& session)
+            : screen(base)
+            , auth(&session) {}
+        Services(AppServices& app); // NOLINT(google-explicit-constructor)
+    };
 
     struct EditorForm {
         QString firstName;
@@ -36,11 +54,9 @@ public:
     };
 
     struct State {
-        kit::ListState<StaffMember> staff;
+        kit::ListView<StaffMember> staff{[](const StaffMember& m) { return m.id; }, zentrova::staff::keeps,
+                                         9};
         bool refreshing = false;
-        QString search;
-        QString roleFilter = QString::fromLatin1(staff::kAll);
-        kit::ClientPager pager{1, 9};
 
         kit::DialogState<Dialog> dialog;
         bool saving = false; // the editor's and the import's writes
@@ -49,14 +65,8 @@ public:
         std::optional<StaffMember> profile;
 
         kit::ConfirmState<StaffMember> toggle;
-        kit::ConfirmState<StaffMember> reset;
 
         QList<StaffImportRow> importRows;
-
-        QString notice;              // the green banner
-        QList<HandoverRow> handover; // new sign-in details, until their dialog closes
-        QString alertTitle;
-        QString alert;
     };
 
     static constexpr const char* kFirstNameField = "firstName";
@@ -65,7 +75,7 @@ public:
     static constexpr const char* kEmailField = "email";
     static constexpr const char* kPhoneField = "phoneNumber";
 
-    explicit StaffModel(AppServices& services, QObject* parent = nullptr);
+    explicit StaffModel(Services services, QObject* parent = nullptr);
 
     const State& state() const { return m_state; }
 
@@ -74,14 +84,15 @@ public:
     QCoro::Task<> loadStaff(bool silent = false);
     QCoro::Task<> refresh();
 
-    void setSearch(const QString& search);
-    void setRoleFilter(const QString& role);
-    void setPage(int page);
-    void setPageSize(int pageSize);
+    void setSearch(const QString& search) { changeIf(m_state.staff.setSearch(search)); }
+    void setRoleFilter(const QString& role) {
+        changeIf(m_state.staff.setFilter(QStringLiteral("role"), role));
+    }
+    void setPage(int page) { changeIf(m_state.staff.setPage(page)); }
+    void setPageSize(int pageSize) { changeIf(m_state.staff.setPageSize(pageSize)); }
 
-    QList<StaffMember> filteredStaff() const;
-    QList<StaffMember> pageStaff() const { return m_state.pager.slice(filteredStaff()); }
-    const StaffMember* member(const QString& id) const;
+    QList<StaffMember> filteredStaff() const { return m_state.staff.visible(); }
+    const StaffMember* member(const QString& id) const { return m_state.staff.find(id); }
 
     // The signed-in user's reach, read from the session each time.
     bool isRestricted() const;
@@ -98,20 +109,15 @@ public:
     QCoro::Task<bool> submitEditor();
     QHash<QString, QString> problems(const EditorForm& form) const;
 
-    void askToggle(const QString& id);
-    void cancelToggle();
+    void askToggle(const QString& id) { changeIf(manageable(id) && m_state.toggle.ask(*member(id))); }
+    void cancelToggle() { changeIf(m_state.toggle.cancel()); }
     QCoro::Task<bool> confirmToggle();
 
     // Refused at once while offline; otherwise asks first, and confirmReset sends it.
     void askReset(const QString& id);
-    void cancelReset();
-    QCoro::Task<bool> confirmReset();
 
     void openProfile(const QString& id);
     void closeProfile();
-    void closeHandover();
-    void dismissNotice();
-    void dismissAlert();
 
     // The import dialog opens empty; a closed one keeps its rows until then.
     void openImport();
@@ -132,26 +138,54 @@ public:
     static MutationDescriptor importWrite(const QList<StaffImportRow>& rows);
 
 private:
-    void showAlert(const QString& title, const QString& text);
+    kit::ResetCall resetCall(const StaffMember& m) const override;
     bool manageable(const QString& id) const;
 
+    const AuthStore* m_auth;
     State m_state;
 };
 
 namespace staff {
 
-QString title();
-QString subtitle();
-QString loadingText();
-QString searchPlaceholder();
-QString emptyTitle();
-QString emptyText();
-QString queuedCreateText();
-QString queuedImportText();
-QString offlineResetText();
-QString toggleQuestion(const StaffMember& m);
-QString resetQuestion(const StaffMember& m);
-QString loginLabel();
+inline QString title() {
+    return QStringLiteral("Staff & Faculty Directory");
+}
+inline QString subtitle() {
+    return QStringLiteral(
+        "Teaching faculty, department heads, bursary accounts, and administrative officers");
+}
+inline QString loadingText() {
+    return QStringLiteral("Loading staff directory\u2026");
+}
+inline QString searchPlaceholder() {
+    return QStringLiteral("Search by name, email, or subject...");
+}
+inline QString emptyTitle() {
+    return QStringLiteral("No staff found");
+}
+inline QString emptyText() {
+    return QStringLiteral("Try adjusting your search criteria or add a new staff member.");
+}
+inline QString queuedCreateText() {
+    return QStringLiteral("Saved on this computer. The account is created when you are back online; its "
+                          "sign-in details are then shown to you here.");
+}
+inline QString queuedImportText() {
+    return QStringLiteral("Import saved on this computer. It will run when you are back online; the sign-in "
+                          "details are then shown to you here.");
+}
+inline QString offlineResetText() {
+    return QStringLiteral("Resetting a password needs an internet connection.");
+}
+inline QString toggleQuestion(const StaffMember& m) {
+    return QStringLiteral("Toggle account status for %1?").arg(m.name);
+}
+inline QString resetQuestion(const StaffMember& m) {
+    return QStringLiteral("Reset the password for %1? Their current password will stop working.").arg(m.name);
+}
+inline QString loginLabel() {
+    return QStringLiteral("Email / staff ID");
+}
 
 } // namespace staff
 

@@ -3,7 +3,9 @@
 #include "core/writes/staff.h"
 #include "people/staff_card.h"
 #include "people/staff_dialogs.h"
+#include "shell/kit/card_grid.h"
 #include "shell/kit/choices.h"
+#include "shell/kit/filter_bar.h"
 #include "shell/kit/list_coverage.h"
 #include "shell/kit/pending_strip.h"
 #include "shell/kit/screen_frame.h"
@@ -11,28 +13,14 @@
 #include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/banner.h"
-#include "shell/widgets/card.h"
-#include "shell/widgets/icon_spin.h"
 #include "shell/widgets/pagination.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <algorithm>
+#include <QVBoxLayout>
 
 namespace zentrova {
-
-namespace {
-
-// Widths of the grid at which another column of cards fits.
-constexpr int kThreeAcross = 900;
-constexpr int kTwoAcross = 560;
-
-} // namespace
 
 StaffScreen::StaffScreen(AppServices& services, const QString& tabId, QWidget* parent)
     : QWidget(parent)
@@ -61,26 +49,21 @@ StaffScreen::StaffScreen(AppServices& services, const QString& tabId, QWidget* p
     connect(m_frame, &kit::ScreenFrame::refreshRequested, this, [this] { m_model->refresh(); });
 
     // The green notice stays until it is closed or replaced.
-    m_noticeClose = new QPushButton(m_frame->noticeBanner());
-    m_noticeClose->setObjectName(QStringLiteral("staffNoticeClose"));
-    m_noticeClose->setAccessibleName(QStringLiteral("Dismiss notice"));
-    m_noticeClose->setToolTip(QStringLiteral("Dismiss"));
-    Theme::setStyleClass(m_noticeClose, QStringLiteral("icon"));
-    m_noticeClose->setCursor(Qt::PointingHandCursor);
-    new IconSpin(m_noticeClose, QStringLiteral("x"), metrics::iconSmall,
-                 [](const ThemeTokens& t) { return t.good.text; });
-    if (auto* row = qobject_cast<QBoxLayout*>(m_frame->noticeBanner()->layout()))
-        row->addWidget(m_noticeClose);
-    connect(m_noticeClose, &QPushButton::clicked, m_model, &StaffModel::dismissNotice);
+    m_frame->noticeBanner()->setClosable(true);
+    connect(m_frame->noticeBanner(), &Banner::closeRequested, m_model, &StaffModel::dismissNotice);
 
     m_frame->addBar(buildFilterBar());
     m_frame->setLoadingText(staff::loadingText());
     m_frame->setEmpty(staff::emptyTitle(), staff::emptyText(), QStringLiteral("users"));
-    m_grid = new QWidget;
+    m_grid = new kit::CardGrid([this](QWidget* grid) {
+        auto* card = new StaffCard(grid);
+        connect(card, &StaffCard::profileRequested, m_model, &StaffModel::openProfile);
+        connect(card, &StaffCard::editRequested, m_model, &StaffModel::openEdit);
+        connect(card, &StaffCard::resetRequested, m_model, &StaffModel::askReset);
+        connect(card, &StaffCard::toggleRequested, m_model, &StaffModel::askToggle);
+        return card;
+    });
     m_grid->setObjectName(QStringLiteral("staffGrid"));
-    m_gridLayout = new QGridLayout(m_grid);
-    m_gridLayout->setContentsMargins(0, 0, 0, 0);
-    m_gridLayout->setSpacing(metrics::cardGap);
     m_frame->setContent(m_grid);
     Pagination* pager = m_frame->addPager();
     pager->setPageSizeChoice(true, {10, 25, 50, 100});
@@ -94,37 +77,18 @@ StaffScreen::StaffScreen(AppServices& services, const QString& tabId, QWidget* p
 }
 
 QWidget* StaffScreen::buildFilterBar() {
-    auto* bar = new Card;
-    bar->setObjectName(QStringLiteral("staffFilters"));
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(QStringLiteral("staffSearch"));
-    m_search->setPlaceholderText(staff::searchPlaceholder());
-    m_search->setAccessibleName(QStringLiteral("Search staff"));
-    m_search->setClearButtonEnabled(true);
-    kit::addSearchIcon(m_search);
+    auto* bar = new kit::FilterBar(QStringLiteral("staffFilters"));
+    m_search = bar->addSearch(QStringLiteral("staffSearch"), staff::searchPlaceholder(),
+                              QStringLiteral("Search staff"));
     connect(m_search, &QLineEdit::textChanged, m_model, &StaffModel::setSearch);
-
-    auto* label = new QLabel(QStringLiteral("Role Filter:"), bar);
-    Theme::setStyleClass(label, QStringLiteral("label"));
-    m_roleFilter = new QComboBox(bar);
-    m_roleFilter->setObjectName(QStringLiteral("staffRoleFilter"));
-    m_roleFilter->setAccessibleName(QStringLiteral("Role Filter"));
-    m_roleFilter->setMinimumWidth(170);
-    label->setBuddy(m_roleFilter);
+    m_roleFilter = bar->addChoice(QStringLiteral("Role Filter:"), QStringLiteral("staffRoleFilter"),
+                                  QStringLiteral("Role Filter"), 170);
     QList<choices::Entry> roles{{QStringLiteral("All Roles"), QString::fromLatin1(staff::kAll)}};
     for (const QString& role : staff::roleStrings())
         roles.append({staff::roleLabel(role), role});
     choices::setEntries(m_roleFilter, QString(), roles);
     connect(m_roleFilter, &QComboBox::activated, this,
             [this](int i) { m_model->setRoleFilter(m_roleFilter->itemData(i).toString()); });
-
-    auto* row = new QHBoxLayout;
-    row->setSpacing(metrics::space3);
-    row->addWidget(m_search, 1);
-    row->addSpacing(metrics::space2);
-    row->addWidget(label);
-    row->addWidget(m_roleFilter);
-    bar->body()->addLayout(row);
     return bar;
 }
 
@@ -133,80 +97,25 @@ void StaffScreen::render() {
     m_frame->setRefreshing(s.staff.loading || s.refreshing);
     m_frame->setCount(QStringLiteral("%1 Personnel").arg(s.staff.items.size()));
     m_frame->setOrigin(s.staff.origin);
-    m_frame->setNotice(s.notice);
-    m_frame->setUnavailable(s.staff.unavailableOffline ? s.staff.error : QString());
-    m_frame->setError(s.staff.error);
-    m_frame->setCoverage(s.staff.coverage);
-    m_frame->setProgress(s.staff.progress);
-    kit::setTextIfChanged(m_search, s.search);
-    choices::select(m_roleFilter, s.roleFilter);
-
-    const QList<StaffMember> shown = m_model->filteredStaff();
-    // The pager rebuilds its choices on every call: only when what it shows changed.
-    const std::array<int, 3> pagerState{s.pager.page, int(shown.size()), s.pager.pageSize};
-    if (pagerState != m_pagerState) {
-        m_pagerState = pagerState;
-        m_frame->pager()->setState(s.pager.page, int(shown.size()), s.pager.pageSize);
-    }
-    if (s.staff.loading) {
-        m_frame->showState(kit::ScreenFrame::Shown::Loading);
-    } else if (shown.isEmpty()) {
-        m_frame->showState(kit::ScreenFrame::Shown::Empty);
-    } else {
-        m_frame->showState(kit::ScreenFrame::Shown::Content);
-        renderCards(s.pager.slice(shown));
+    m_frame->setNotice(m_model->notice());
+    kit::setTextIfChanged(m_search, s.staff.search);
+    choices::select(m_roleFilter, s.staff.filter(QStringLiteral("role"), QString::fromLatin1(staff::kAll)));
+    const QList<StaffMember> shown = s.staff.visible();
+    if (m_frame->showList(s.staff, s.staff.pager, shown.size())) {
+        const QList<StaffMember> page = s.staff.pager.slice(shown);
+        const QList<StaffCard*> cards = m_grid->show<StaffCard>(page.size());
+        for (qsizetype i = 0; i < page.size(); ++i)
+            cards[i]->setMember(page[i], m_model->mayManage(page[i]));
     }
     m_dialogs->render();
 }
 
-void StaffScreen::renderCards(const QList<StaffMember>& page) {
-    // Cards are kept and filled again; a keystroke in the search box only changes texts.
-    while (m_cards.size() < page.size()) {
-        auto* card = new StaffCard(m_grid);
-        card->hide();
-        connect(card, &StaffCard::profileRequested, m_model, &StaffModel::openProfile);
-        connect(card, &StaffCard::editRequested, m_model, &StaffModel::openEdit);
-        connect(card, &StaffCard::resetRequested, m_model, &StaffModel::askReset);
-        connect(card, &StaffCard::toggleRequested, m_model, &StaffModel::askToggle);
-        m_cards.append(card);
-    }
-    for (qsizetype i = 0; i < page.size(); ++i)
-        m_cards[i]->setMember(page[i], m_model->mayManage(page[i]));
-    if (page.size() != m_shown) {
-        m_shown = page.size();
-        m_columns = 0; // place them again
-    }
-    layoutCards();
-}
-
-void StaffScreen::layoutCards() {
-    const int w = width() - 2 * metrics::pageMargin;
-    int columns = w >= kThreeAcross ? 3 : w >= kTwoAcross ? 2 : 1;
-    // Never more across than the cards' own buttons leave room for: no sideways scrolling.
-    if (!m_cards.isEmpty()) {
-        const int card = m_cards.first()->minimumSizeHint().width();
-        const int gap = std::max(0, m_gridLayout->horizontalSpacing());
-        while (columns > 1 && columns * card + (columns - 1) * gap > w)
-            --columns;
-    }
-    if (columns == m_columns)
-        return;
-    m_columns = columns;
-    // Cards beyond the page's stay hidden for the next page that needs them.
-    for (StaffCard* card : std::as_const(m_cards))
-        card->hide();
-    kit::placeInColumns(m_gridLayout, m_cards, m_shown, columns, 3);
-    for (qsizetype i = 0; i < m_shown; ++i)
-        m_cards[i]->show();
-}
-
-void StaffScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    layoutCards();
+QPushButton* StaffScreen::noticeClose() const {
+    return m_frame->noticeBanner()->closeButton();
 }
 
 QList<StaffCard*> StaffScreen::cards() const {
-    return m_cards.mid(0, m_shown);
+    return m_grid->cards<StaffCard>();
 }
 
 void StaffScreen::exportDirectory() {

@@ -4,10 +4,8 @@
 
 #include <QList>
 #include <QWidget>
-#include <array>
 
 class QComboBox;
-class QGridLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -18,6 +16,7 @@ class StaffCard;
 class StaffDialogs;
 
 namespace kit {
+class CardGrid;
 class ScreenFrame;
 } // namespace kit
 
@@ -36,37 +35,26 @@ public:
     QPushButton* addButton() const { return m_add; }
     QPushButton* exportButton() const { return m_export; }
     QPushButton* importButton() const { return m_import; }
-    QPushButton* noticeClose() const { return m_noticeClose; }
+    QPushButton* noticeClose() const;
     // The cards of the current page, in order.
     QList<StaffCard*> cards() const;
 
     // Writes the filtered list (all pages) where the person chooses.
     void exportDirectory();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QWidget* buildFilterBar();
     void render();
-    void renderCards(const QList<StaffMember>& page);
-    void layoutCards();
 
     StaffModel* m_model;
     kit::ScreenFrame* m_frame;
     StaffDialogs* m_dialogs = nullptr;
-    QWidget* m_grid = nullptr;
-    QGridLayout* m_gridLayout = nullptr;
-    QList<StaffCard*> m_cards;
-    qsizetype m_shown = 0;
-    int m_columns = 0;
-    std::array<int, 3> m_pagerState{0, -1, 0};
+    kit::CardGrid* m_grid = nullptr;
     QLineEdit* m_search = nullptr;
     QComboBox* m_roleFilter = nullptr;
     QPushButton* m_add = nullptr;
     QPushButton* m_export = nullptr;
     QPushButton* m_import = nullptr;
-    QPushButton* m_noticeClose = nullptr;
 };
 
 } // namespace zentrova

@@ -1,7 +1,6 @@
 // The students screen's flows over many students at once: bulk admission, promotion and graduation.
 #include "people/students_model.h"
 
-#include "core/app_services.h"
 #include "core/school_store.h"
 
 #include <QJsonArray>
@@ -106,16 +105,16 @@ QCoro::Task<bool> StudentsModel::submitBulk() {
             }
             // The dashboard counts what the service admitted, once; a queued import counts nothing yet.
             const int added = r.sent() ? admittedCount(r.data, sent) : 0;
-            services().school().addStudentCount(added, true);
+            m_school->addStudentCount(added, true);
             m_state.dialog.close(Dialog::Bulk);
             m_state.importRows.clear();
             if (r.queued()) {
                 // A replay later hands its answer to nobody: the new passwords are never kept on disk.
-                m_state.notice = bulk::queuedText();
+                setNotice(bulk::queuedText());
                 return;
             }
-            m_state.notice = bulk::admittedNotice(added, sent, all);
-            m_state.handover = extractCredentials(r.data);
+            setNotice(bulk::admittedNotice(added, sent, all));
+            handOver(extractCredentials(r.data));
         },
         [this] { return loadStudents(true); });
     const kit::WriteResult result = co_await sending;
@@ -190,7 +189,7 @@ QCoro::Task<bool> StudentsModel::submitPromotion() {
 
 void StudentsModel::openGraduate() {
     m_state.graduation = {};
-    m_state.graduationAsking = false;
+    m_state.graduate.candidate.reset();
     m_state.dialog.show(Dialog::Graduate);
     commit();
 }
@@ -223,40 +222,36 @@ int StudentsModel::graduationCount() const {
 }
 
 void StudentsModel::askGraduate() {
-    if (m_state.graduating || !m_state.dialog.isOpen(Dialog::Graduate) || graduationCount() == 0)
-        return;
-    m_state.graduationAsking = true;
-    commit();
+    if (m_state.dialog.isOpen(Dialog::Graduate) && graduationCount() > 0)
+        changeIf(m_state.graduate.ask(graduationCount()));
 }
 
 void StudentsModel::cancelGraduate() {
-    if (!m_state.graduationAsking)
-        return;
-    m_state.graduationAsking = false;
-    commit();
+    changeIf(m_state.graduate.cancel());
 }
 
 QCoro::Task<bool> StudentsModel::confirmGraduate() {
-    if (!m_state.graduationAsking || m_state.graduating)
+    if (!m_state.graduate.asking())
         co_return false;
-    m_state.graduationAsking = false;
     const QStringList ids = graduation::tickedIds(graduationCandidates(), m_state.graduation.unticked);
     if (ids.isEmpty()) {
+        m_state.graduate.candidate.reset();
         commit();
         co_return false;
     }
     const int count = int(ids.size());
     QCoro::Task<kit::WriteResult> sending = write(
         {graduation::graduationWrite(ids), kit::MessagePolicy::write(graduation::failedText()),
-         &m_state.graduating},
+         &m_state.graduate.busy},
         [this, count](const kit::WriteResult& r) {
+            m_state.graduate.candidate.reset();
             if (r.refused()) {
                 showAlert(QString::fromLatin1("Graduation not saved"), r.error);
                 return;
             }
             m_state.dialog.close(Dialog::Graduate);
             m_state.graduation.unticked.clear();
-            m_state.notice = r.queued() ? graduation::queuedText() : graduation::doneText(count);
+            setNotice(r.queued() ? graduation::queuedText() : graduation::doneText(count));
         },
         [this] { return loadStudents(true); });
     const kit::WriteResult result = co_await sending;

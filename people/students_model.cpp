@@ -72,19 +72,25 @@ bool filled(const QString& s) {
 
 } // namespace
 
-StudentsModel::StudentsModel(AppServices& services, QObject* parent)
-    : ScreenModel(services, parent) {
+StudentsModel::Services::Services(AppServices& app)
+    : Services(app, app.offlineCache(), app.school()) {}
+
+StudentsModel::StudentsModel(Services services, QObject* parent)
+    : AccountsModel(services.screen, parent)
+    , m_cache(services.cache)
+    , m_school(services.school) {
+    ownNotices();
     followConnection([this] { return refresh(); });
 }
 
 QCoro::Task<> StudentsModel::load() {
-    ApiClient* api = &services().api();
+    ApiClient* client = &api();
     const kit::MessagePolicy quiet; // a failed picker list leaves it empty
     QCoro::Task<> list = loadStudents(false);
-    QCoro::Task<> arms = fetch<QList<ClassArm>>(QString::fromLatin1("classes"), lists::classes(api), quiet,
+    QCoro::Task<> arms = fetch<QList<ClassArm>>(QString::fromLatin1("classes"), lists::classes(client), quiet,
                                                 kit::replaceWhenLoaded(&m_state.classes));
     QCoro::Task<> sessions =
-        fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(api), quiet,
+        fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(client), quiet,
                                     kit::replaceWhenLoaded(&m_state.sessions));
     co_await list;
     co_await arms;
@@ -97,12 +103,10 @@ QCoro::Task<> StudentsModel::loadStudents(bool silent) {
     m_state.students.error.clear();
     commit();
     return fetch<QList<StudentRecord>>(
-        QStringLiteral("students"),
-        studentList(&services().api(), &services().offlineCache(), progressInto(&m_state.students.progress)),
+        QStringLiteral("students"), studentList(&api(), m_cache, progressInto(&m_state.students.progress)),
         kit::MessagePolicy::load(QStringLiteral("Failed to load students.")).ownWordsWithoutAnswer(),
         [this](kit::Loaded<QList<StudentRecord>> r) {
             kit::take(m_state.students, std::move(r));
-            refilter();
             if (m_state.profile) {
                 const StudentRecord* s = student(m_state.profile->id);
                 m_state.profile = s ? std::optional<StudentRecord>(*s) : std::nullopt;
@@ -114,83 +118,6 @@ QCoro::Task<> StudentsModel::refresh() {
     m_state.refreshing = true;
     commit();
     return after(loadStudents(true), [this] { m_state.refreshing = false; });
-}
-
-void StudentsModel::setSearch(const QString& search) {
-    if (m_state.search == search)
-        return;
-    const bool narrowing = search.toLower().startsWith(m_state.search.toLower());
-    m_state.search = search;
-    m_state.pager.page = 1;
-    refilter(narrowing);
-    commit();
-}
-
-void StudentsModel::setClassFilter(const QString& classId) {
-    if (m_state.classFilter == classId)
-        return;
-    m_state.classFilter = classId;
-    m_state.pager.page = 1;
-    refilter();
-    commit();
-}
-
-void StudentsModel::setGenderFilter(const QString& gender) {
-    if (m_state.genderFilter == gender)
-        return;
-    m_state.genderFilter = gender;
-    m_state.pager.page = 1;
-    refilter();
-    commit();
-}
-
-void StudentsModel::setPage(int page) {
-    if (m_state.pager.setPage(page))
-        commit();
-}
-
-void StudentsModel::setPageSize(int pageSize) {
-    if (m_state.pager.setPageSize(pageSize))
-        commit();
-}
-
-void StudentsModel::refilter(bool narrowing) {
-    const QString needle = m_state.search.toLower();
-    const QList<StudentRecord>& list = m_state.students.items;
-    const auto keep = [&](qsizetype i) {
-        return students::matches(list.at(i), needle, m_state.classFilter, m_state.genderFilter);
-    };
-    if (narrowing) {
-        m_shown.removeIf([&keep](qsizetype i) { return !keep(i); });
-        return;
-    }
-    m_shown.clear();
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (keep(i))
-            m_shown.append(i);
-    }
-}
-
-QList<StudentRecord> StudentsModel::filteredStudents() const {
-    QList<StudentRecord> out;
-    out.reserve(m_shown.size());
-    for (const qsizetype i : m_shown)
-        out.append(m_state.students.items.at(i));
-    return out;
-}
-
-QList<StudentRecord> StudentsModel::pageStudents() const {
-    QList<StudentRecord> out;
-    for (const qsizetype i : m_state.pager.slice(m_shown))
-        out.append(m_state.students.items.at(i));
-    return out;
-}
-
-const StudentRecord* StudentsModel::student(const QString& id) const {
-    const QList<StudentRecord>& list = m_state.students.items;
-    const auto it =
-        std::find_if(list.cbegin(), list.cend(), [&id](const StudentRecord& s) { return s.id == id; });
-    return it == list.cend() ? nullptr : &*it;
 }
 
 void StudentsModel::openEnrol() {
@@ -291,12 +218,12 @@ QCoro::Task<bool> StudentsModel::submitEnrol() {
                 m_state.dialog.error = r.error;
                 return;
             }
-            services().school().incrementStudentCount(true);
+            m_school->incrementStudentCount(true);
             m_state.dialog.close(Dialog::Enrol);
             if (r.queued())
-                m_state.notice = students::queuedEnrolmentText();
+                setNotice(students::queuedEnrolmentText());
             else
-                m_state.handover = extractCredentials(r.data, fallback);
+                handOver(extractCredentials(r.data, fallback));
             // Gender and class arm stay for the next student.
             EnrolForm next;
             next.gender = m_state.enrolForm.gender;
@@ -353,48 +280,15 @@ QCoro::Task<bool> StudentsModel::toggleStatus(QString studentId) {
 }
 
 void StudentsModel::askReset(const QString& studentId) {
-    const StudentRecord* s = student(studentId);
-    if (!s || m_state.resetting)
-        return;
-    // Nothing to ask about while the program knows it is offline.
-    if (services().school().state().isOfflineMode) {
-        showAlert(QStringLiteral("Offline"), students::offlineResetText());
-        commit();
-        return;
-    }
-    m_state.resetCandidate = *s;
-    commit();
+    if (const StudentRecord* s = student(studentId))
+        askResetFor(*s, students::offlineResetText());
 }
 
-void StudentsModel::cancelReset() {
-    if (!m_state.resetCandidate || m_state.resetting)
-        return;
-    m_state.resetCandidate.reset();
-    commit();
-}
-
-QCoro::Task<bool> StudentsModel::confirmReset() {
-    if (!m_state.resetCandidate)
-        co_return false;
-    const StudentRecord s = *m_state.resetCandidate;
-    const CredentialFallback fallback{s.firstName + QLatin1Char(' ') + s.lastName, s.registrationNumber};
-    kit::Write w{resetWrite(s.id),
-                 kit::MessagePolicy::write(QString::fromLatin1("Could not reset the password."))
-                     .ownWordsWithoutAnswer(),
-                 &m_state.resetting};
-    QCoro::Task<kit::WriteResult> sending = write(std::move(w), [this, fallback](const kit::WriteResult& r) {
-        m_state.resetCandidate.reset();
-        if (r.refused()) {
-            showAlert(QString::fromLatin1("Password not reset"), r.error);
-            return;
-        }
-        ResetHandover given = resetHandover(r.data, fallback);
-        m_state.handover = std::move(given.rows);
-        if (!given.notice.isEmpty())
-            m_state.notice = given.notice;
-    });
-    const kit::WriteResult result = co_await sending;
-    co_return result.sent();
+kit::ResetCall StudentsModel::resetCall(const StudentRecord& s) const {
+    return {
+        resetWrite(s.id),
+        kit::MessagePolicy::write(QStringLiteral("Could not reset the password.")).ownWordsWithoutAnswer(),
+        CredentialFallback{s.firstName + QLatin1Char(' ') + s.lastName, s.registrationNumber}};
 }
 
 void StudentsModel::openProfile(const QString& studentId) {
@@ -407,23 +301,6 @@ void StudentsModel::openProfile(const QString& studentId) {
 
 void StudentsModel::closeProfile() {
     clearState(m_state.profile);
-}
-
-void StudentsModel::closeHandover() {
-    clearState(m_state.handover);
-}
-
-void StudentsModel::dismissNotice() {
-    clearState(m_state.notice);
-}
-
-void StudentsModel::showAlert(const QString& title, const QString& text) {
-    m_state.alertTitle = title;
-    m_state.alert = text;
-}
-
-void StudentsModel::dismissAlert() {
-    clearState(m_state.alert);
 }
 
 MutationDescriptor StudentsModel::enrolWrite(const EnrolForm& f, const QList<ClassArm>& arms) {
@@ -471,41 +348,11 @@ MutationDescriptor StudentsModel::resetWrite(const QString& studentId) {
 
 namespace students {
 
-QString title() {
-    return QStringLiteral("Student Directory");
+bool keeps(const StudentRecord& s, const kit::ListView<StudentRecord>& view) {
+    const QString all = QString::fromLatin1(kAll);
+    return matches(s, view.search.toLower(), view.filter(QStringLiteral("class"), all),
+                   view.filter(QStringLiteral("gender"), all));
 }
-
-QString subtitle() {
-    return QStringLiteral("Comprehensive student profiles, admissions, and academic placements");
-}
-
-QString loadingText() {
-    return QStringLiteral("Loading student directory\u2026");
-}
-
-QString cachedText() {
-    return QStringLiteral("Showing cached student records. Any new student registrations will automatically "
-                          "sync when connected.");
-}
-
-QString queuedEnrolmentText() {
-    return QStringLiteral(
-        "Saved on this computer. The student is enrolled when you are back online; their sign-in "
-        "details are then shown to you here.");
-}
-
-QString offlineResetText() {
-    return QStringLiteral("Resetting a password needs an internet connection.");
-}
-
-QString resetQuestion(const StudentRecord& s) {
-    return QStringLiteral("Reset the portal password for %1 %2?").arg(s.firstName, s.lastName);
-}
-
-QString searchPlaceholder() {
-    return QStringLiteral("Search by student name or reg #...");
-}
-
 } // namespace students
 
 } // namespace zentrova

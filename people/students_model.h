@@ -6,8 +6,8 @@
 #include "people/bulk_import.h"
 #include "people/promotion_rules.h"
 #include "people/student_records.h"
-#include "shell/kit/list_state.h"
-#include "shell/kit/screen_model.h"
+#include "shell/kit/accounts_model.h"
+#include "shell/kit/list_view.h"
 
 #include <QHash>
 #include <QList>
@@ -18,13 +18,34 @@
 
 namespace zentrova {
 
+class ApiClient;
+class OfflineCache;
+
+namespace students {
+// What the directory's search and its class and gender filters keep.
+bool keeps(const StudentRecord& s, const kit::ListView<StudentRecord>& view);
+} // namespace students
+
 // The students directory: the loaded list with search, class and gender filters and pager; enrolment with
 // the hand-over of the new sign-in details, edits, status changes, portal password resets and the profile;
 // and the flows over many students: bulk admission from a spreadsheet, promotion and graduation.
-class StudentsModel : public kit::ScreenModel {
+class StudentsModel : public kit::AccountsModel<StudentRecord> {
     Q_OBJECT
 public:
     enum class Dialog { Enrol, Edit, Bulk, Promote, Graduate };
+
+    // What the model uses: the kit's services, the offline cache (the directory's own copy) and the school
+    // (its student count).
+    struct Services {
+        kit::ScreenServices screen;
+        OfflineCache* cache;
+        SchoolStore* school;
+        Services(kit::ScreenServices base, OfflineCache& offline, SchoolStore& store)
+            : screen(base)
+            , cache(&offline)
+            , school(&store) {}
+        Services(AppServices& app); // NOLINT(google-explicit-constructor)
+    };
 
     struct EnrolForm {
         QString firstName;
@@ -54,14 +75,11 @@ public:
     };
 
     struct State {
-        kit::ListState<StudentRecord> students;
+        kit::ListView<StudentRecord> students{[](const StudentRecord& s) { return s.id; },
+                                              zentrova::students::keeps, 10};
         QList<ClassArm> classes;
         QList<SessionRecord> sessions;
         bool refreshing = false;
-        QString search;
-        QString classFilter = QString::fromLatin1(students::kAll);
-        QString genderFilter = QString::fromLatin1(students::kAll);
-        kit::ClientPager pager{1, 10};
 
         kit::DialogState<Dialog> dialog;
         bool saving = false; // enrolment, edit and bulk admission
@@ -71,8 +89,6 @@ public:
         std::optional<StudentRecord> profile;
 
         bool statusSaving = false;
-        std::optional<StudentRecord> resetCandidate; // asked about in the confirmation
-        bool resetting = false;
 
         QList<bulk::ImportRow> importRows; // parsed from the chosen sheet
         QStringList importErrors;          // the service's per-row problems of a refused admission
@@ -80,13 +96,7 @@ public:
         promotion::Form promotion; // kept when the dialog is cancelled
         bool promoting = false;
         graduation::Form graduation;
-        bool graduating = false;
-        bool graduationAsking = false; // the question is on screen
-
-        QString notice;              // the green banner
-        QList<HandoverRow> handover; // new sign-in details, until their dialog closes
-        QString alertTitle;
-        QString alert;
+        kit::ConfirmState<int> graduate; // how many are asked about
     };
 
     static constexpr const char* kFirstNameField = "firstName";
@@ -99,7 +109,7 @@ public:
     static constexpr const char* kGuardianField = "guardian";
     static constexpr const char* kRelationshipField = "relationship";
 
-    explicit StudentsModel(AppServices& services, QObject* parent = nullptr);
+    explicit StudentsModel(Services services, QObject* parent = nullptr);
 
     const State& state() const { return m_state; }
 
@@ -109,17 +119,18 @@ public:
     QCoro::Task<> loadStudents(bool silent = false);
     QCoro::Task<> refresh();
 
-    void setSearch(const QString& search);
-    void setClassFilter(const QString& classId);
-    void setGenderFilter(const QString& gender);
-    void setPage(int page);
-    void setPageSize(int pageSize);
+    void setSearch(const QString& search) { changeIf(m_state.students.setSearch(search)); }
+    void setClassFilter(const QString& id) {
+        changeIf(m_state.students.setFilter(QStringLiteral("class"), id));
+    }
+    void setGenderFilter(const QString& g) {
+        changeIf(m_state.students.setFilter(QStringLiteral("gender"), g));
+    }
+    void setPage(int page) { changeIf(m_state.students.setPage(page)); }
+    void setPageSize(int pageSize) { changeIf(m_state.students.setPageSize(pageSize)); }
 
-    // The filter is applied once per change of the list or the filters, not on every read.
-    QList<StudentRecord> filteredStudents() const;
-    int filteredCount() const { return int(m_shown.size()); }
-    QList<StudentRecord> pageStudents() const;
-    const StudentRecord* student(const QString& id) const;
+    QList<StudentRecord> filteredStudents() const { return m_state.students.visible(); }
+    const StudentRecord* student(const QString& id) const { return m_state.students.find(id); }
 
     void openEnrol();
     void openEdit(const QString& studentId);
@@ -133,10 +144,8 @@ public:
     // Without confirmation: active becomes inactive, every other status active.
     QCoro::Task<bool> toggleStatus(QString studentId);
 
-    // Refused at once while offline; otherwise asks first (resetCandidate), and confirmReset sends it.
+    // Refused at once while offline; otherwise asks first, and confirmReset sends it.
     void askReset(const QString& studentId);
-    void cancelReset();
-    QCoro::Task<bool> confirmReset();
 
     // Bulk admission.
     void openBulk();
@@ -168,9 +177,6 @@ public:
 
     void openProfile(const QString& studentId);
     void closeProfile();
-    void closeHandover();
-    void dismissNotice();
-    void dismissAlert();
 
     // The filtered list, all pages, as the roster workbook.
     SpreadsheetTable exportTable() const { return students::rosterTable(filteredStudents()); }
@@ -185,24 +191,42 @@ public:
     static MutationDescriptor resetWrite(const QString& studentId);
 
 private:
-    void showAlert(const QString& title, const QString& text);
-    // `narrowing`: only the search text grew, so only the students shown so far can still match.
-    void refilter(bool narrowing = false);
+    kit::ResetCall resetCall(const StudentRecord& s) const override;
 
+    OfflineCache* m_cache;
+    SchoolStore* m_school;
     State m_state;
-    QList<qsizetype> m_shown; // indexes into the list of the students the filters let through
 };
 
 namespace students {
 
-QString title();
-QString subtitle();
-QString loadingText();
-QString cachedText();
-QString queuedEnrolmentText();
-QString offlineResetText();
-QString resetQuestion(const StudentRecord& s);
-QString searchPlaceholder();
+inline QString title() {
+    return QStringLiteral("Student Directory");
+}
+inline QString subtitle() {
+    return QStringLiteral("Comprehensive student profiles, admissions, and academic placements");
+}
+inline QString loadingText() {
+    return QStringLiteral("Loading student directory\u2026");
+}
+inline QString cachedText() {
+    return QStringLiteral("Showing cached student records. Any new student registrations will automatically "
+                          "sync when connected.");
+}
+inline QString queuedEnrolmentText() {
+    return QStringLiteral(
+        "Saved on this computer. The student is enrolled when you are back online; their sign-in "
+        "details are then shown to you here.");
+}
+inline QString offlineResetText() {
+    return QStringLiteral("Resetting a password needs an internet connection.");
+}
+inline QString resetQuestion(const StudentRecord& s) {
+    return QStringLiteral("Reset the portal password for %1 %2?").arg(s.firstName, s.lastName);
+}
+inline QString searchPlaceholder() {
+    return QStringLiteral("Search by student name or reg #...");
+}
 
 } // namespace students
 

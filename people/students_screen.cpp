@@ -3,6 +3,7 @@
 #include "people/bulk_dialogs.h"
 #include "people/student_dialogs.h"
 #include "shell/kit/choices.h"
+#include "shell/kit/filter_bar.h"
 #include "shell/kit/list_coverage.h"
 #include "shell/kit/pending_strip.h"
 #include "shell/kit/record_table.h"
@@ -11,71 +12,56 @@
 #include "shell/save_file.h"
 #include "shell/theme.h"
 #include "shell/widgets/banner.h"
-#include "shell/widgets/card.h"
 #include "shell/widgets/offline_notice.h"
 #include "shell/widgets/pagination.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QJsonObject>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace zentrova {
 
 namespace {
 
-enum Column {
-    StudentColumn,
-    RegColumn,
-    ClassColumn,
-    GenderColumn,
-    GuardianColumn,
-    StatusColumn,
-    ActionsColumn
-};
+constexpr int ActionsColumn = 6;
 
 const QString kView = QStringLiteral("view");
 const QString kEdit = QStringLiteral("edit");
 const QString kReset = QStringLiteral("reset");
 const QString kStatus = QStringLiteral("status");
 
-Tone statusTone(const QString& status) {
-    if (status == QLatin1String("active"))
+Tone statusTone(const StudentRecord& s) {
+    if (s.status == QLatin1String("active"))
         return Tone::Good;
-    if (status == QLatin1String("graduated"))
-        return Tone::Info;
-    return Tone::Bad;
+    return s.status == QLatin1String("graduated") ? Tone::Info : Tone::Bad;
 }
 
-QVariant cell(const StudentRecord& s, int column, int role) {
-    if (role == kit::TableModel::ToneRole && column == StatusColumn)
-        return int(statusTone(s.status));
-    if (role == Qt::ToolTipRole && column == StudentColumn)
-        return s.email.isEmpty() ? QStringLiteral("No email") : s.email;
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
-        return {};
-    switch (column) {
-    case StudentColumn:
-        return QStringLiteral("%1  %2\n%3")
-            .arg(students::initials(s), students::directoryName(s),
-                 s.email.isEmpty() ? QStringLiteral("No email") : s.email);
-    case RegColumn:
-        return s.registrationNumber;
-    case ClassColumn:
-        return students::classText(s);
-    case GenderColumn:
-        return students::genderText(s.gender);
-    case GuardianColumn:
-        return QStringLiteral("%1\n%2").arg(s.guardianName.isEmpty() ? QStringLiteral("N/A") : s.guardianName,
-                                            s.guardianPhone);
-    case StatusColumn:
-        return s.status;
-    default:
-        return {};
-    }
+QString emailOf(const StudentRecord& s) {
+    return s.email.isEmpty() ? QStringLiteral("No email") : s.email;
 }
+
+const kit::Cells<StudentRecord> kCells{
+    {{[](const StudentRecord& s) {
+          return QStringLiteral("%1  %2\n%3")
+              .arg(students::initials(s), students::directoryName(s), emailOf(s));
+      },
+      {},
+      emailOf},
+     {[](const StudentRecord& s) {
+         return s.registrationNumber;
+     }},
+     {students::classText},
+     {[](const StudentRecord& s) {
+         return students::genderText(s.gender);
+     }},
+     {[](const StudentRecord& s) {
+         return QStringLiteral("%1\n%2").arg(
+             s.guardianName.isEmpty() ? QStringLiteral("N/A") : s.guardianName, s.guardianPhone);
+     }},
+     {[](const StudentRecord& s) { return s.status; }, statusTone},
+     {}}};
 
 // Two buttons and "More" keep the table readable at 1280 px; every action is also in the row's menu.
 QList<kit::RowAction> rowActions(const StudentRecord& s) {
@@ -134,7 +120,7 @@ StudentsScreen::StudentsScreen(AppServices& services, const QString& tabId, QWid
     spec.name = [](const StudentRecord& s) {
         return s.name;
     };
-    spec.cell = cell;
+    spec.cell = kCells;
     spec.actions = rowActions;
     m_rows = new Table({{QStringLiteral("Student"), 190},
                         {QStringLiteral("Reg Number"), 110},
@@ -180,43 +166,22 @@ StudentsScreen::StudentsScreen(AppServices& services, const QString& tabId, QWid
 }
 
 QWidget* StudentsScreen::buildFilterBar() {
-    auto* bar = new Card;
-    bar->setObjectName(QStringLiteral("studentsFilters"));
-    m_search = new QLineEdit(bar);
-    m_search->setObjectName(QStringLiteral("studentsSearch"));
-    m_search->setPlaceholderText(students::searchPlaceholder());
-    m_search->setAccessibleName(QStringLiteral("Search students"));
-    m_search->setClearButtonEnabled(true);
-    kit::addSearchIcon(m_search);
+    auto* bar = new kit::FilterBar(QStringLiteral("studentsFilters"));
+    m_search = bar->addSearch(QStringLiteral("studentsSearch"), students::searchPlaceholder(),
+                              QStringLiteral("Search students"));
     connect(m_search, &QLineEdit::textChanged, m_model, &StudentsModel::setSearch);
-
-    auto* label = new QLabel(QStringLiteral("Class:"), bar);
-    Theme::setStyleClass(label, QStringLiteral("label"));
-    m_classFilter = new QComboBox(bar);
-    m_classFilter->setObjectName(QStringLiteral("studentsClassFilter"));
-    m_classFilter->setMinimumWidth(180);
-    m_classFilter->setAccessibleName(QStringLiteral("Class"));
-    label->setBuddy(m_classFilter);
+    m_classFilter = bar->addChoice(QStringLiteral("Class:"), QStringLiteral("studentsClassFilter"),
+                                   QStringLiteral("Class"), 180);
     connect(m_classFilter, &QComboBox::activated, this,
             [this](int i) { m_model->setClassFilter(m_classFilter->itemData(i).toString()); });
-    m_genderFilter = new QComboBox(bar);
-    m_genderFilter->setObjectName(QStringLiteral("studentsGenderFilter"));
-    m_genderFilter->setAccessibleName(QStringLiteral("Gender"));
+    m_genderFilter =
+        bar->addChoice(QString(), QStringLiteral("studentsGenderFilter"), QStringLiteral("Gender"));
     choices::setEntries(m_genderFilter, QString(),
                         {{QStringLiteral("All Genders"), QString::fromLatin1(students::kAll)},
                          {QStringLiteral("Male"), QStringLiteral("male")},
                          {QStringLiteral("Female"), QStringLiteral("female")}});
     connect(m_genderFilter, &QComboBox::activated, this,
             [this](int i) { m_model->setGenderFilter(m_genderFilter->itemData(i).toString()); });
-
-    auto* row = new QHBoxLayout;
-    row->setSpacing(metrics::space3);
-    row->addWidget(m_search, 1);
-    row->addSpacing(metrics::space2);
-    row->addWidget(label);
-    row->addWidget(m_classFilter);
-    row->addWidget(m_genderFilter);
-    bar->body()->addLayout(row);
     return bar;
 }
 
@@ -226,30 +191,20 @@ void StudentsScreen::render() {
     m_frame->setCount(QStringLiteral("%1 Total").arg(s.students.items.size()));
     m_frame->setOrigin(s.students.origin);
     m_frame->offlineNotice()->setText(students::cachedText());
-    m_frame->setNotice(s.notice);
-    m_frame->setUnavailable(s.students.unavailableOffline ? s.students.error : QString());
-    m_frame->setError(s.students.error);
-    m_frame->setCoverage(s.students.coverage);
-    m_frame->setProgress(s.students.progress);
-    kit::setTextIfChanged(m_search, s.search);
+    m_frame->setNotice(m_model->notice());
+    kit::setTextIfChanged(m_search, s.students.search);
     QList<choices::Entry> arms{{QStringLiteral("All Classes"), QString::fromLatin1(students::kAll)}};
     for (const ClassArm& arm : s.classes)
         arms.append({students::armLabel(arm), arm.id});
     choices::setEntries(m_classFilter, QString(), arms);
-    choices::select(m_classFilter, s.classFilter);
-    choices::select(m_genderFilter, s.genderFilter);
+    const QString all = QString::fromLatin1(students::kAll);
+    choices::select(m_classFilter, s.students.filter(QStringLiteral("class"), all));
+    choices::select(m_genderFilter, s.students.filter(QStringLiteral("gender"), all));
 
-    const int shown = m_model->filteredCount();
-    m_frame->pager()->setState(s.pager.page, shown, s.pager.pageSize);
-    if (s.students.loading) {
-        m_frame->showState(kit::ScreenFrame::Shown::Loading);
-    } else if (shown == 0) {
-        m_rows->setRows({});
-        m_frame->showState(kit::ScreenFrame::Shown::Empty);
-    } else {
-        m_rows->setRows(m_model->pageStudents());
-        m_frame->showState(kit::ScreenFrame::Shown::Content);
-    }
+    const QList<StudentRecord> shown = s.students.visible();
+    m_rows->setRows(m_frame->showList(s.students, s.students.pager, shown.size())
+                        ? s.students.pager.slice(shown)
+                        : QList<StudentRecord>());
     m_dialogs->render();
     m_bulkDialogs->render();
 }

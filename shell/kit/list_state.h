@@ -121,6 +121,20 @@ template <typename T> struct ConfirmState {
 
     // The question is on screen.
     bool asking() const { return candidate && !busy; }
+    // Asks about `c` unless the action is running; false when nothing changed.
+    bool ask(T c) {
+        if (busy)
+            return false;
+        candidate = std::move(c);
+        return true;
+    }
+    // The question is dismissed; false when there was none or the action already runs.
+    bool cancel() {
+        if (!candidate || busy)
+            return false;
+        candidate.reset();
+        return true;
+    }
 };
 
 } // namespace zentrova::kit

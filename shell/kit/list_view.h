@@ -48,6 +48,8 @@ template <typename T> struct ListView : ListState<T> {
         return true;
     }
     QString filter(const QString& name) const { return m_filters.value(name); }
+    // The filter's value, or `unset` (a screen's "all" entry) when none is chosen.
+    QString filter(const QString& name, const QString& unset) const { return m_filters.value(name, unset); }
     bool setPage(int page) { return pager.setPage(page); }
     bool setPageSize(int size) { return pager.setPageSize(size); }
 

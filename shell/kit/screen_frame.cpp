@@ -215,4 +215,16 @@ void ScreenFrame::fitActions() {
     choices::fitButtons(m_actions, below ? row : beside);
 }
 
+bool ScreenFrame::showList(bool loading, bool unavailable, const QString& error, const Coverage& coverage,
+                           const PageProgress& progress, const ClientPager& pager, qsizetype kept) {
+    setUnavailable(unavailable ? error : QString());
+    setError(error);
+    setCoverage(coverage);
+    setProgress(progress);
+    if (m_pager)
+        m_pager->setState(pager.page, int(kept), pager.pageSize);
+    showState(loading ? Shown::Loading : kept == 0 ? Shown::Empty : Shown::Content);
+    return !loading && kept > 0;
+}
+
 } // namespace zentrova::kit

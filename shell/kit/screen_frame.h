@@ -84,6 +84,14 @@ public:
     void setEmpty(const QString& title, const QString& text, const QString& icon = QStringLiteral("inbox"));
     void setContent(QWidget* content);
     void showState(Shown shown);
+    // One list of the screen: "Not available offline", its failure, coverage and page progress, the pager
+    // over the `kept` records, and loading, empty or content. True when the content shows.
+    template <typename T> bool showList(const ListState<T>& list, const ClientPager& pager, qsizetype kept) {
+        return showList(list.loading, list.unavailableOffline, list.error, list.coverage, list.progress,
+                        pager, kept);
+    }
+    bool showList(bool loading, bool unavailable, const QString& error, const Coverage& coverage,
+                  const PageProgress& progress, const ClientPager& pager, qsizetype kept);
     // Offline without a copy of what was asked for: instead of the empty state or the content, a card
     // "Not available offline" with `text` (which names what is missing); the same text is not repeated in
     // the error banner. Empty text ends it.

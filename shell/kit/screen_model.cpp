@@ -8,9 +8,21 @@
 
 namespace zentrova::kit {
 
+ScreenServices::ScreenServices(AppServices& services)
+    : ScreenServices(services.api(), services.queue(), services.school(), services.sync()) {}
+
 ScreenModel::ScreenModel(AppServices& services, QObject* parent)
     : QObject(parent)
-    , m_services(services) {}
+    , m_app(&services)
+    , m_base(services) {}
+
+ScreenModel::ScreenModel(ScreenServices services, QObject* parent)
+    : QObject(parent)
+    , m_base(services) {}
+
+bool ScreenModel::knownOffline() const {
+    return m_base.school->state().isOfflineMode;
+}
 
 Origin ScreenModel::origin() const {
     Origin out;
@@ -44,7 +56,7 @@ QCoro::Task<> nothing() {
 }
 
 QCoro::Task<> ScreenModel::loadPickers(Pickers pickers, std::function<void()> then) {
-    ApiClient* api = &m_services.api();
+    ApiClient* api = m_base.api;
     const MessagePolicy quiet;
     QCoro::Task<> sessions =
         pickers.sessions ? fetch<QList<SessionRecord>>(QString::fromLatin1("sessions"), lists::sessions(api),
@@ -86,7 +98,7 @@ QCoro::Task<WriteResult> ScreenModel::write(Write w, std::function<void(const Wr
     if (w.busy && *w.busy)
         co_return WriteResult{};
     QPointer<ScreenModel> self(this);
-    MutationQueue* queue = &m_services.queue();
+    MutationQueue* queue = m_base.queue;
     bool* busy = w.busy;
     if (busy)
         *busy = true;
@@ -99,10 +111,12 @@ QCoro::Task<WriteResult> ScreenModel::write(Write w, std::function<void(const Wr
         co_return result;
     if (busy)
         *busy = false;
-    m_notice = result.confirmation();
+    if (!m_ownNotices)
+        m_notice = result.confirmation();
     if (result.queued())
         noteQueued(result.localId);
-    else
+    // A notice of the model's own words stays until it is closed or replaced.
+    if (!result.queued() || m_ownNotices)
         m_noticeWrite.clear();
     if (done)
         done(result);
@@ -123,10 +137,10 @@ void ScreenModel::followConnection(std::function<QCoro::Task<>()> reload) {
     m_reload = std::move(reload);
     if (!first)
         return;
-    m_wasOffline = m_services.school().state().isOfflineMode;
-    connect(&m_services.school(), &SchoolStore::changed, this, &ScreenModel::followOfflineMode);
-    connect(&m_services.sync(), &SyncService::syncedDown, this, &ScreenModel::reloadForConnection);
-    connect(&m_services.queue(), &MutationQueue::changed, this, &ScreenModel::followQueue);
+    m_wasOffline = m_base.school->state().isOfflineMode;
+    connect(m_base.school, &SchoolStore::changed, this, &ScreenModel::followOfflineMode);
+    connect(m_base.sync, &SyncService::syncedDown, this, &ScreenModel::reloadForConnection);
+    connect(m_base.queue, &MutationQueue::changed, this, &ScreenModel::followQueue);
 }
 
 void ScreenModel::noteQueued(const QString& localId) {
@@ -136,15 +150,14 @@ void ScreenModel::noteQueued(const QString& localId) {
     m_queued.insert(localId);
     // A write may be queued while a reload already watches; without one, nothing follows it.
     if (!m_reload)
-        connect(&m_services.queue(), &MutationQueue::changed, this, &ScreenModel::followQueue,
-                Qt::UniqueConnection);
+        connect(m_base.queue, &MutationQueue::changed, this, &ScreenModel::followQueue, Qt::UniqueConnection);
 }
 
 void ScreenModel::followQueue() {
     if (m_queued.isEmpty())
         return;
     QSet<QString> waiting;
-    for (const QueuedMutation& m : m_services.queue().state().mutations) {
+    for (const QueuedMutation& m : m_base.queue->state().mutations) {
         if (m_queued.contains(m.localId))
             waiting.insert(m.localId);
     }
@@ -164,7 +177,7 @@ void ScreenModel::followQueue() {
 }
 
 void ScreenModel::followOfflineMode() {
-    const bool offline = m_services.school().state().isOfflineMode;
+    const bool offline = m_base.school->state().isOfflineMode;
     const bool back = m_wasOffline && !offline;
     m_wasOffline = offline;
     // Only what was shown from the cache, or waits to be sent, needs the service again; a screen whose own

@@ -21,7 +21,11 @@ struct SectionRecord;
 struct SessionRecord;
 struct TermRecord;
 
+class ApiClient;
 class AppServices;
+class MutationQueue;
+class SchoolStore;
+class SyncService;
 
 namespace kit {
 
@@ -51,6 +55,24 @@ struct Write {
     std::optional<MutationQueue::Call> call;
 };
 
+// What the base of every screen model uses: the API client (its loads and pickers), the write queue, the
+// school's state (offline or not) and the sync that reports "Refresh Page". A model adds the services of its
+// own (the session, the offline cache).
+struct ScreenServices {
+    ApiClient* api = nullptr;
+    MutationQueue* queue = nullptr;
+    SchoolStore* school = nullptr;
+    SyncService* sync = nullptr;
+
+    ScreenServices(ApiClient& a, MutationQueue& q, SchoolStore& s, SyncService& y)
+        : api(&a)
+        , queue(&q)
+        , school(&s)
+        , sync(&y) {}
+    // The window's own.
+    ScreenServices(AppServices& services); // NOLINT(google-explicit-constructor)
+};
+
 // The base of a screen's model: `changed()`, and the one road for its loads (fetch) and writes. Both hold the
 // lifetime check: the handler runs only while the model lives, so a late answer never touches a destroyed
 // screen; a load also drops the answer of one superseded by a newer load of the same name.
@@ -58,11 +80,19 @@ class ScreenModel : public QObject {
     Q_OBJECT
 public:
     explicit ScreenModel(AppServices& services, QObject* parent = nullptr);
+    // A model that names the services it uses has no services(): tests build it from exactly those.
+    explicit ScreenModel(ScreenServices services, QObject* parent = nullptr);
 
-    AppServices& services() const { return m_services; }
+    AppServices& services() const {
+        Q_ASSERT(m_app);
+        return *m_app;
+    }
     // "Saved" or "Saved on this computer — will sync" after the last write that was sent or queued;
-    // cleared by the next write, and once the queued write has left the queue.
+    // cleared by the next write, and once the queued write has left the queue. A model that words its
+    // own notices (ownNotices) shows only those.
     const QString& notice() const { return m_notice; }
+    // The person closed the notice.
+    void dismissNotice() { clearState(m_notice); }
     // True while any load's answer came from the offline cache, with its time.
     Origin origin() const;
 
@@ -102,6 +132,15 @@ protected:
     // and `then` run only while the model lives. Skipped (nothing sent) while `busy` is set.
     QCoro::Task<WriteResult> write(Write w, std::function<void(const WriteResult&)> done,
                                    std::function<QCoro::Task<>()> then = {});
+
+    // The API client every model reads through.
+    ApiClient& api() const { return *m_base.api; }
+    // The program knows it is offline (the school's state): nothing live is asked for then.
+    bool knownOffline() const;
+    // Only the model's own words (setNotice) make the notice, never the plain "Saved" after a write.
+    void ownNotices() { m_ownNotices = true; }
+    // The notice after the write `done` is handling (or any other moment); replaced by the next write's.
+    void setNotice(const QString& text) { m_notice = text; }
 
     // A list loader's page progress into `target` (a member of the state), shown while the model lives.
     std::function<void(qsizetype, qint64)> progressInto(PageProgress* target);
@@ -160,7 +199,8 @@ private:
     void followOfflineMode();
     void reloadForConnection();
 
-    AppServices& m_services;
+    AppServices* m_app = nullptr;
+    ScreenServices m_base;
     QHash<QString, int> m_generations;
     QHash<QString, Origin> m_origins;
     QString m_notice;
@@ -169,6 +209,7 @@ private:
     QSet<QString> m_queued; // this model's writes still waiting in the queue
     QString m_noticeWrite;  // the queued write the notice speaks of
     bool m_wasOffline = false;
+    bool m_ownNotices = false;
 };
 
 // A task that is done at once, for a load that has nothing to do.

@@ -484,7 +484,9 @@ void TestStaff::answersOfTheService() {
     h.transport().setAnswer("GET", "/staff",
                             ScriptedAnswer::json(200, QJsonObject{{"staffMembers", QJsonArray{s1}}}));
     h.transport().setAnswer(method, path, answer);
-    StaffModel model(h.services());
+    // Built from exactly what it uses.
+    AppServices& app = h.services();
+    StaffModel model({{app.api(), app.queue(), app.school(), app.sync()}, app.auth()});
     awaitTask(model.load());
     const auto& s = model.state();
     QCOMPARE(s.staff.items.size(), 1);
@@ -503,11 +505,11 @@ void TestStaff::answersOfTheService() {
     } else if (action == "reset") {
         model.askReset("s1");
         sent = awaitTask(model.confirmReset());
-        shownError = s.alert;
+        shownError = model.accounts().alert;
     } else if (action == "toggle") {
         model.askToggle("s1");
         sent = awaitTask(model.confirmToggle());
-        shownError = s.alert;
+        shownError = model.accounts().alert;
     } else {
         const QTemporaryDir dir;
         model.openImport();
@@ -519,9 +521,9 @@ void TestStaff::answersOfTheService() {
     }
     QCOMPARE(sent, error.isEmpty());
     QCOMPARE(shownError, error);
-    QCOMPARE(s.notice, notice);
+    QCOMPARE(model.notice(), notice);
     // Nothing to hand over in any of these answers: no dialog opens.
-    QVERIFY(s.handover.isEmpty());
+    QVERIFY(model.accounts().handover.isEmpty());
     QCOMPARE(h.transport().count(method, path), 1);
     if (action == "toggle")
         QCOMPARE(h.transport().requestsTo(method, path).first().url.query(), QString("status=active"));
@@ -555,10 +557,10 @@ void TestStaff::directorAgainstService() {
     model.setPermission("admin-officer", false);
     QVERIFY2(awaitTask(model.submitEditor()), qPrintable(s.dialog.error));
     QVERIFY(!s.dialog.isOpen(Dialog::Editor));
-    QCOMPARE(s.handover.size(), 1);
-    QCOMPARE(s.handover[0].name, QString("Kemi Adebayo"));
-    QCOMPARE(s.handover[0].login, QString("STF/900"));
-    const QString password = s.handover[0].temporaryPassword;
+    QCOMPARE(model.accounts().handover.size(), 1);
+    QCOMPARE(model.accounts().handover[0].name, QString("Kemi Adebayo"));
+    QCOMPARE(model.accounts().handover[0].login, QString("STF/900"));
+    const QString password = model.accounts().handover[0].temporaryPassword;
     QVERIFY(password.size() >= 8);
     const QJsonArray creates = service.requestsTo("POST", "/api/v1/staff/create");
     QCOMPARE(creates.size(), 1);
@@ -614,10 +616,10 @@ void TestStaff::directorAgainstService() {
     // Reset reaches a member holding a permission for a director; the new password signs in.
     model.askReset(id);
     QVERIFY(awaitTask(model.confirmReset()));
-    QCOMPARE(s.handover.size(), 1);
-    QVERIFY(s.handover[0].temporaryPassword != password);
+    QCOMPARE(model.accounts().handover.size(), 1);
+    QVERIFY(model.accounts().handover[0].temporaryPassword != password);
     // Without an e-mail address the account signs in with its staff ID, and only with the new password.
-    QVERIFY(!service.login("STF/900", s.handover[0].temporaryPassword).isEmpty());
+    QVERIFY(!service.login("STF/900", model.accounts().handover[0].temporaryPassword).isEmpty());
     QVERIFY(service.login("STF/900", password).isEmpty());
     model.closeHandover();
 
@@ -638,8 +640,8 @@ void TestStaff::directorAgainstService() {
     QCOMPARE(sent[0].toObject().value("surname").toString(), QString("Ade Bisi"));
     QCOMPARE(sent[0].toObject().value("staffType").toString(), QString("teacher"));
     QCOMPARE(sent[1].toObject().value("gender").toString(), QString("Male"));
-    QCOMPARE(s.notice, QString("4 staff imported."));
-    QCOMPARE(s.handover.size(), 4);
+    QCOMPARE(model.notice(), QString("4 staff imported."));
+    QCOMPARE(model.accounts().handover.size(), 4);
     QVERIFY(byStaffId(model, "STF/905"));
     QVERIFY(!byStaffId(model, "STF/903"));
     QVERIFY(s.importRows.isEmpty());
@@ -659,8 +661,8 @@ void TestStaff::directorAgainstService() {
     // Reset refused before any question while offline; the export holds every filtered record.
     services.school().setOfflineMode(true);
     model.askReset(id);
-    QVERIFY(!s.reset.candidate);
-    QCOMPARE(s.alert, QString("Resetting a password needs an internet connection."));
+    QVERIFY(!model.accounts().reset.candidate);
+    QCOMPARE(model.accounts().alert, QString("Resetting a password needs an internet connection."));
     services.school().setOfflineMode(false);
     model.setRoleFilter("teacher");
     model.setPageSize(10);
@@ -687,7 +689,7 @@ void TestStaff::adminOfficerIsKeptToItsReach() {
     QVERIFY(!s.dialog.isOpen(Dialog::Editor));
     model.askReset(delegated.id);
     model.askToggle(delegated.id);
-    QVERIFY(!s.reset.candidate && !s.toggle.candidate);
+    QVERIFY(!model.accounts().reset.candidate && !s.toggle.candidate);
 
     // A create never carries permissions and cannot pick an officer role.
     model.openAdd();
@@ -707,7 +709,7 @@ void TestStaff::adminOfficerIsKeptToItsReach() {
     QCOMPARE(creates.size(), 1);
     QVERIFY(!bodyOf(creates[0]).contains("permissions"));
     QCOMPARE(byStaffId(model, "STF/950")->permissions, QStringList());
-    QCOMPARE(s.handover.first().login, QString("kemi.a@school.test"));
+    QCOMPARE(model.accounts().handover.first().login, QString("kemi.a@school.test"));
 }
 
 void TestStaff::importRefusals_data() {
@@ -786,8 +788,8 @@ void TestStaff::adminOfficerImport() {
         QVERIFY(!r.toObject().contains("permissions"));
     }
     QCOMPARE(sent, expectedSent);
-    QCOMPARE(s.notice, QString("%1 staff imported.").arg(expectedSent.size()));
-    QCOMPARE(s.handover.size(), expectedSent.size());
+    QCOMPARE(model.notice(), QString("%1 staff imported.").arg(expectedSent.size()));
+    QCOMPARE(model.accounts().handover.size(), expectedSent.size());
     for (const QString& id : expectedSent)
         QCOMPARE(byStaffId(model, id)->permissions, QStringList());
     QVERIFY(!byStaffId(model, "IMP/3")); // an exam officer
@@ -876,8 +878,8 @@ void TestStaff::offlineCreateReplayedOnce() {
     model.setPermission("exam-officer", true);
     QVERIFY(awaitTask(model.submitEditor()));
     QVERIFY(!s.dialog.isOpen(Dialog::Editor));
-    QVERIFY(s.handover.isEmpty());
-    QCOMPARE(s.notice, staff::queuedCreateText());
+    QVERIFY(model.accounts().handover.isEmpty());
+    QCOMPARE(model.notice(), staff::queuedCreateText());
     f.permissions = {"exam-officer"};
     compareQueued(
         services.queue().state().mutations, "general",
@@ -893,7 +895,7 @@ void TestStaff::offlineCreateReplayedOnce() {
     awaitTask(model.loadStaff(true));
     QVERIFY(byStaffId(model, "STF/960"));
     // Nobody is shown the replayed account's password.
-    QVERIFY(s.handover.isEmpty());
+    QVERIFY(model.accounts().handover.isEmpty());
 }
 
 // Offline, the only cached staff list is the teachers the classes screen asked for: the directory does not
@@ -1007,7 +1009,7 @@ void TestStaff::screenCardsAndDialogs() {
     QCOMPARE(screen->frame()->noticeBanner()->text(), QString("1 staff imported."));
     snap(window, "staff-notice");
     QTest::mouseClick(screen->noticeClose(), Qt::LeftButton);
-    QVERIFY(screen->model().state().notice.isEmpty());
+    QVERIFY(screen->model().notice().isEmpty());
 
     // Export through the save question, answered here.
     const QString path = dir.filePath("directory.xlsx");

@@ -9,11 +9,11 @@
 #include "host/network_transport.h"
 #include "people/bulk_dialogs.h"
 #include "people/bulk_import.h"
-#include "people/import_preview_model.h"
 #include "people/promotion_rules.h"
 #include "people/students_model.h"
 #include "people/students_screen.h"
 #include "shell/kit/file_drop_area.h"
+#include "shell/kit/import_preview.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/screen_frame.h"
 #include "shell/save_file.h"
@@ -31,6 +31,7 @@
 #include "support/service_client.h"
 #include "support/service_process.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -476,8 +477,9 @@ void TestStudentBulk::refusedRowsKeepSheetNumbers() {
     QCOMPARE(bulk::admittedNotice(1, 2, rows.mid(0, 2)),
              QString("1 student admitted. 1 of the 2 rows sent were not admitted."));
 
-    ImportPreviewModel preview;
-    preview.setRows(rows);
+    kit::ImportPreviewModel preview(bulk::previewColumns());
+    QAbstractItemModelTester tester(&preview, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    preview.setRows(bulk::previewRows(rows));
     QCOMPARE(preview.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Row"));
     QCOMPARE(preview.index(2, 0).data().toString(), QString("5"));
     QCOMPARE(preview.index(2, 4).data().toString(),
@@ -509,7 +511,7 @@ void TestStudentBulk::templateAdmitsIntoTheDemoSchool() {
     QCOMPARE(s.importRows.size(), 1);
     QCOMPARE(s.importRows[0].sheetRow, 2);
     QVERIFY(awaitTask(model.submitBulk()));
-    QCOMPARE(s.notice, QString("1 student admitted."));
+    QCOMPARE(model.notice(), QString("1 student admitted."));
     const StudentRecord* ada = findByReg(model, "ZA/2026/0142");
     QVERIFY(ada);
     QCOMPARE(bulk::normalised(students::classText(*ada).remove(u'\u2022')), bulk::normalised(example));
@@ -648,9 +650,9 @@ void TestStudentBulk::bulkAdmissionAgainstService() {
     QVERIFY(!posts[0]["headers"]["idempotency-key"].toString().isEmpty());
     QVERIFY(!s.dialog.isOpen(Dialog::Bulk));
     QVERIFY(s.importRows.isEmpty());
-    QCOMPARE(s.notice, QString("4 students admitted. Row 4 not sent: Missing Registration Number."));
-    QCOMPARE(s.handover.size(), 4);
-    for (const HandoverRow& r : s.handover)
+    QCOMPARE(model.notice(), QString("4 students admitted. Row 4 not sent: Missing Registration Number."));
+    QCOMPARE(model.accounts().handover.size(), 4);
+    for (const HandoverRow& r : model.accounts().handover)
         QVERIFY(r.temporaryPassword.size() >= 8);
     QCOMPARE(summary(services, "totalStudents"), before + 4);
     // The service keeps only hashes of the passwords it handed out.
@@ -658,7 +660,7 @@ void TestStudentBulk::bulkAdmissionAgainstService() {
         QFile f(QDir(service.dataDir()).filePath(file));
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        for (const HandoverRow& r : s.handover)
+        for (const HandoverRow& r : model.accounts().handover)
             QVERIFY2(!bytes.contains(r.temporaryPassword.toUtf8()), qPrintable(file));
     }
     // The service placed each student in the arm the sheet named, not only a class of that code.
@@ -706,8 +708,8 @@ void TestStudentBulk::lostAnswerAdmitsTheRollOnce() {
     model.openBulk();
     model.takeImportSheet(readSpreadsheet(fixture("students_openpyxl.xlsx")));
     QVERIFY(awaitTask(model.submitBulk()));
-    QCOMPARE(model.state().notice, bulk::queuedText()); // no answer, though the service admitted them
-    QVERIFY(model.state().handover.isEmpty());
+    QCOMPARE(model.notice(), bulk::queuedText()); // no answer, though the service admitted them
+    QVERIFY(model.accounts().handover.isEmpty());
     client.replayQueue();
     QVERIFY(client.services().queue().state().mutations.isEmpty());
 
@@ -716,7 +718,7 @@ void TestStudentBulk::lostAnswerAdmitsTheRollOnce() {
     const QJsonArray posts = service.requestsTo("POST", "/api/v1/student/bulk-create");
     QCOMPARE(posts.size(), 2);
     QCOMPARE(posts[1]["headers"]["idempotency-key"], posts[0]["headers"]["idempotency-key"]);
-    QVERIFY(model.state().handover.isEmpty());
+    QVERIFY(model.accounts().handover.isEmpty());
 }
 
 void TestStudentBulk::promotionAgainstService() {
@@ -735,7 +737,7 @@ void TestStudentBulk::promotionAgainstService() {
     QVERIFY(!from.isEmpty());
     model.setPromotionForm({from, {}, s.promotion.sessionId, {}, true});
     QVERIFY(!awaitTask(model.submitPromotion()));
-    QCOMPARE(s.alert, promotion::bothNeededText());
+    QCOMPARE(model.accounts().alert, promotion::bothNeededText());
     model.dismissAlert();
 
     QString to;
@@ -764,7 +766,7 @@ void TestStudentBulk::promotionAgainstService() {
     QVERIFY(awaitTask(model.submitPromotion()));
     QVERIFY(!s.dialog.isOpen(Dialog::Promote));
     QVERIFY(s.promotion.excluded.isEmpty());
-    QCOMPARE(s.notice, QString()); // no notice, sent or queued
+    QCOMPARE(model.notice(), QString()); // no notice, sent or queued
     const QJsonArray posts = service.requestsTo("POST", "/api/v1/student/promote");
     QCOMPARE(posts.size(), 1);
     const QJsonObject sent = QJsonDocument::fromJson(posts[0]["body"].toString().toUtf8()).object();
@@ -799,17 +801,17 @@ void TestStudentBulk::graduationAgainstService() {
         model.setTicked(c.id, false);
     QCOMPARE(model.graduationCount(), 0);
     model.askGraduate();
-    QVERIFY(!s.graduationAsking);
+    QVERIFY(!s.graduate.asking());
     model.setTicked(candidates[0].id, true);
     model.setTicked(candidates[1].id, true);
     model.askGraduate();
-    QVERIFY(s.graduationAsking);
+    QVERIFY(s.graduate.asking());
     model.cancelGraduate();
     QVERIFY(service.requestsTo("POST", "/api/v1/student/graduate").isEmpty());
     model.askGraduate();
     QVERIFY(awaitTask(model.confirmGraduate()));
 
-    QCOMPARE(s.notice, graduation::doneText(2));
+    QCOMPARE(model.notice(), graduation::doneText(2));
     QVERIFY(!s.dialog.isOpen(Dialog::Graduate));
     QCOMPARE(model.student(candidates[0].id)->status, QString("graduated"));
     QCOMPARE(model.student(candidates[1].id)->status, QString("graduated"));
@@ -848,12 +850,12 @@ void TestStudentBulk::offlineAcrossRestart() {
         model.openEnrol();
         model.setEnrolForm(f);
         QVERIFY(awaitTask(model.submitEnrol()));
-        QCOMPARE(model.state().notice, students::queuedEnrolmentText());
+        QCOMPARE(model.notice(), students::queuedEnrolmentText());
         model.openBulk();
         model.takeImportSheet(readSpreadsheet(fixture("students_xlwt.xls")));
         QVERIFY(awaitTask(model.submitBulk()));
-        QCOMPARE(model.state().notice, bulk::queuedText());
-        QVERIFY(model.state().handover.isEmpty());
+        QCOMPARE(model.notice(), bulk::queuedText());
+        QVERIFY(model.accounts().handover.isEmpty());
         // The enrolment counts at once; the queued import only when the service has admitted its rows.
         QCOMPARE(summary(*first.services, "totalStudents"), before + 1);
         QCOMPARE(first.services->queue().getPendingCount(), 2);
@@ -916,7 +918,7 @@ void TestStudentBulk::dialogsOnScreen() {
     model.takeImportSheet(read);
     QVERIFY(d.preview()->isVisible());
     QVERIFY(!d.dropArea()->isVisible());
-    const ImportPreviewModel* preview = d.previewModel();
+    const kit::ImportPreviewModel* preview = d.previewModel();
     QCOMPARE(preview->rowCount(), 5);
     QCOMPARE(preview->index(0, 0).data().toString(), QString("2"));
     QCOMPARE(preview->index(0, 1).data().toString(), QString("Adaeze Okafor"));
@@ -997,7 +999,7 @@ void TestStudentBulk::dialogsOnScreen() {
     QCOMPARE(d.graduateQuestion()->textLabel()->text(), graduation::question(1));
     snap(window, "students-graduation-question");
     QTest::mouseClick(d.graduateQuestion()->cancelButton(), Qt::LeftButton);
-    QVERIFY(!model.state().graduationAsking);
+    QVERIFY(!model.state().graduate.asking());
     d.graduateModal()->requestClose();
 
     // The green notice closes with its button.
@@ -1006,13 +1008,13 @@ void TestStudentBulk::dialogsOnScreen() {
     emit d.graduateClass()->activated(gradIndex);
     QTest::mouseClick(d.graduateButton(), Qt::LeftButton);
     QTest::mouseClick(d.graduateQuestion()->confirmButton(), Qt::LeftButton);
-    QTRY_COMPARE(model.state().notice, graduation::doneText(candidates));
+    QTRY_COMPARE(model.notice(), graduation::doneText(candidates));
     QPushButton* dismiss = screen->frame()->noticeBanner()->closeButton();
     QVERIFY(dismiss && dismiss->isVisible());
     QCOMPARE(dismiss->accessibleName(), QString("Dismiss"));
     snap(window, "students-notice");
     QTest::mouseClick(dismiss, Qt::LeftButton);
-    QCOMPARE(model.state().notice, QString());
+    QCOMPARE(model.notice(), QString());
 }
 
 QTEST_MAIN(TestStudentBulk)

@@ -221,13 +221,13 @@ void TestStudents::searchAndFilters() {
     StudentsModel model(h.services());
     model.setPage(3);
     model.setSearch(search + "x");
-    QCOMPARE(model.state().pager.page, 1);
+    QCOMPARE(model.state().students.pager.page, 1);
     model.setPage(2);
     model.setClassFilter(classId + "x");
-    QCOMPARE(model.state().pager.page, 1);
+    QCOMPARE(model.state().students.pager.page, 1);
     model.setPage(2);
     model.setGenderFilter(gender + "x");
-    QCOMPARE(model.state().pager.page, 1);
+    QCOMPARE(model.state().students.pager.page, 1);
 }
 
 void TestStudents::namesAndRoster() {
@@ -330,10 +330,10 @@ void TestStudents::directoryAgainstService() {
     QVERIFY(s.dialog.problems.isEmpty());
     QVERIFY2(awaitTask(model.submitEnrol()), qPrintable(s.dialog.error));
     QVERIFY(!s.dialog.isOpen(Dialog::Enrol));
-    QCOMPARE(s.handover.size(), 1);
-    QCOMPARE(s.handover[0].name, QString("Ngozi Adeyemi"));
-    QCOMPARE(s.handover[0].login, QString("ZA/2026/900"));
-    QVERIFY(s.handover[0].temporaryPassword.size() >= 8);
+    QCOMPARE(model.accounts().handover.size(), 1);
+    QCOMPARE(model.accounts().handover[0].name, QString("Ngozi Adeyemi"));
+    QCOMPARE(model.accounts().handover[0].login, QString("ZA/2026/900"));
+    QVERIFY(model.accounts().handover[0].temporaryPassword.size() >= 8);
     QCOMPARE(summary(services, "totalStudents"), before + 1);
     QCOMPARE(summary(services, "activeStudents"), activeBefore + 1);
     QCOMPARE(s.enrolForm.firstName, QString());
@@ -343,7 +343,7 @@ void TestStudents::directoryAgainstService() {
     QVERIFY(enrolled);
     // The password went nowhere but the hand-over: no log line, no file of the program, and the service
     // keeps only its hash.
-    const QString password = s.handover[0].temporaryPassword;
+    const QString password = model.accounts().handover[0].temporaryPassword;
     awaitTask(services.offlineCache().flush());
     qInstallMessageHandler(previous);
     for (const QString& line : std::as_const(g_logged))
@@ -351,7 +351,7 @@ void TestStudents::directoryAgainstService() {
     QVERIFY(!anyFileHolds(services.options().dataDir, password));
     QVERIFY(!anyFileHolds(service.dataDir(), password));
     model.closeHandover();
-    QVERIFY(s.handover.isEmpty());
+    QVERIFY(model.accounts().handover.isEmpty());
     QVERIFY(services.queue().state().mutations.isEmpty());
 
     // The same registration number again: refused, the dialog stays with the service's words.
@@ -386,20 +386,20 @@ void TestStudents::directoryAgainstService() {
 
     // Reset: asked first, sent live, handed over; never queued.
     model.askReset(id);
-    QVERIFY(s.resetCandidate);
-    QCOMPARE(students::resetQuestion(*s.resetCandidate),
+    QVERIFY(model.accounts().reset.candidate);
+    QCOMPARE(students::resetQuestion(*model.accounts().reset.candidate),
              QString("Reset the portal password for Ngozi Adeyemi?"));
     QVERIFY(awaitTask(model.confirmReset()));
-    QCOMPARE(s.handover.size(), 1);
-    QCOMPARE(s.handover[0].login, QString("ZA/2026/900"));
-    QVERIFY(!s.resetCandidate);
+    QCOMPARE(model.accounts().handover.size(), 1);
+    QCOMPARE(model.accounts().handover[0].login, QString("ZA/2026/900"));
+    QVERIFY(!model.accounts().reset.candidate);
     model.closeHandover();
 
     // Offline: refused before any question.
     services.school().setOfflineMode(true);
     model.askReset(id);
-    QVERIFY(!s.resetCandidate);
-    QCOMPARE(s.alert, QString("Resetting a password needs an internet connection."));
+    QVERIFY(!model.accounts().reset.candidate);
+    QCOMPARE(model.accounts().alert, QString("Resetting a password needs an internet connection."));
     services.school().setOfflineMode(false);
     QVERIFY(services.queue().state().mutations.isEmpty());
 
@@ -424,7 +424,10 @@ void TestStudents::failedLoadFallsBackToOwnCopy() {
     }
     // The service answers with a failure: the directory's own copy, shown as from the cache.
     h.transport().setAnswer("GET", "/student", ScriptedAnswer::json(500, QJsonObject{{"message", "Down."}}));
-    StudentsModel model(h.services());
+    // Built from exactly what it uses: the directory's own copy is in the offline cache given here.
+    AppServices& app = h.services();
+    StudentsModel model(
+        {{app.api(), app.queue(), app.school(), app.sync()}, app.offlineCache(), app.school()});
     awaitTask(model.loadStudents());
     QCOMPARE(ids(model.state().students.items), (QStringList{"s1", "s2", "s3"}));
     QVERIFY(model.state().students.origin.fromCache);
@@ -491,12 +494,12 @@ void TestStudents::refusedWrites() {
         QTEST(s.dialog.error, "error");
     } else if (action == "status") {
         sent = awaitTask(model.toggleStatus("s1"));
-        QTEST(s.alert, "error");
+        QTEST(model.accounts().alert, "error");
     } else {
         model.askReset("s1");
         sent = awaitTask(model.confirmReset());
-        QTEST(s.alert, "error");
-        QVERIFY(s.handover.isEmpty());
+        QTEST(model.accounts().alert, "error");
+        QVERIFY(model.accounts().handover.isEmpty());
     }
     QVERIFY(!sent);
     QVERIFY(!s.saving);
@@ -522,8 +525,8 @@ void TestStudents::offlineWritesQueueAndReplay() {
     model.setEnrolForm(enrolForm("ZA/2026/901", arm.id));
     QVERIFY(awaitTask(model.submitEnrol()));
     QVERIFY(!s.dialog.isOpen(Dialog::Enrol));
-    QVERIFY(s.handover.isEmpty());
-    QCOMPARE(s.notice, students::queuedEnrolmentText());
+    QVERIFY(model.accounts().handover.isEmpty());
+    QCOMPARE(model.notice(), students::queuedEnrolmentText());
     QCOMPARE(summary(services, "totalStudents"), before + 1);
     QVERIFY(awaitTask(model.toggleStatus(target.id)));
     // The silent reloads show the cached list, marked so, without an error.
@@ -575,8 +578,8 @@ void TestStudents::offlineEnrolmentHandedOverOnReplay() {
         model.setEnrolForm(enrolForm(reg, arm));
         QVERIFY(awaitTask(model.submitEnrol()));
     }
-    QCOMPARE(s.notice, students::queuedEnrolmentText());
-    QVERIFY(!s.notice.contains("email", Qt::CaseInsensitive) && !s.notice.contains("sent"));
+    QCOMPARE(model.notice(), students::queuedEnrolmentText());
+    QVERIFY(!model.notice().contains("email", Qt::CaseInsensitive) && !model.notice().contains("sent"));
     QVERIFY(!handover->dialog()->isOpen());
 
     QVERIFY(service.start({"--seed", "demo", "--port", QString::number(port)}));
@@ -617,7 +620,7 @@ void TestStudents::offlineEnrolmentHandedOverOnReplay() {
     QVERIFY(dialog->rows().isEmpty());
     client->replayQueue();
     QVERIFY(!dialog->isOpen());
-    QVERIFY(s.handover.isEmpty());
+    QVERIFY(model.accounts().handover.isEmpty());
 }
 
 void TestStudents::editNeedsClassArm() {
@@ -766,7 +769,7 @@ void TestStudents::screenTableAndDialogs() {
     QCOMPARE(dialogs.handover()->rows().first().login, QString("ZA/2026/950"));
     snap(window, "students-handover");
     QTest::mouseClick(dialogs.handover()->doneButton(), Qt::LeftButton);
-    QVERIFY(screen->model().state().handover.isEmpty());
+    QVERIFY(screen->model().accounts().handover.isEmpty());
 
     // Export through the save question, answered here.
     const QTemporaryDir dir;
@@ -787,7 +790,7 @@ void TestStudents::screenTableAndDialogs() {
     QVERIFY(dialogs.resetQuestion()->isOpen());
     snap(window, "students-reset-question");
     QTest::mouseClick(dialogs.resetQuestion()->cancelButton(), Qt::LeftButton);
-    QVERIFY(!screen->model().state().resetCandidate);
+    QVERIFY(!screen->model().accounts().reset.candidate);
     window.resize(784, 900);
     screen->resize(window.size());
     snap(window, "students-narrow");
