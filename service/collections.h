@@ -30,5 +30,6 @@ inline const QString Notifications = QStringLiteral("notifications");
 inline const QString Complaints = QStringLiteral("complaints");
 inline const QString Applications = QStringLiteral("applications"); // admission cycles
 inline const QString Admissions = QStringLiteral("admissions");     // applications to a cycle
+inline const QString BankDetails = QStringLiteral("bankDetails");
 
 } // namespace zentrova::service::collections

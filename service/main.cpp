@@ -9,6 +9,8 @@
 #include "seed_fill.h"
 #include "server.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <atomic>
@@ -91,9 +93,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Uploaded files live beside the data file, never where the client's file name points.
+    const QString uploadDir = QFileInfo(options->dataFile).absoluteFilePath() + QStringLiteral("-uploads");
+    QDir().mkpath(uploadDir);
     Server server(db, accounts,
                   ServerOptions{.testHooks = options->testHooks,
                                 .staticDir = options->staticDir,
+                                .uploadDir = uploadDir,
                                 .verbose = options->verbose});
     registerAllRoutes(server);
     const int port = server.bind(options->port);

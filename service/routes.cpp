@@ -21,6 +21,7 @@ void registerAllRoutes(Server& server) {
     registerNotificationRoutes(server);
     registerComplaintRoutes(server);
     registerAdmissionRoutes(server);
+    registerSettingsRoutes(server);
 }
 
 } // namespace zentrova::service

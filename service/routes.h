@@ -25,6 +25,8 @@ void registerCalendarRoutes(Server& server);     // /calendar
 void registerNotificationRoutes(Server& server); // /notification
 void registerComplaintRoutes(Server& server);    // /complain
 void registerAdmissionRoutes(Server& server);    // /application, /admission
+void registerSettingsRoutes(
+    Server& server); // /upload, school record writes, bank details, exam and school settings
 
 void registerAllRoutes(Server& server);
 

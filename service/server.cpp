@@ -103,6 +103,23 @@ QString Call::query(const QString& name) const {
     return QString::fromStdString(request_.get_param_value(name.toStdString())).trimmed();
 }
 
+std::optional<Call::UploadedFile> Call::file(const QString& name) const {
+    const auto it = request_.files.find(name.toStdString());
+    if (it == request_.files.end() || it->second.filename.empty())
+        return std::nullopt;
+    return UploadedFile{QString::fromStdString(it->second.filename),
+                        QByteArray::fromStdString(it->second.content_type),
+                        QByteArray::fromStdString(it->second.content)};
+}
+
+QString Call::uploadDir() const {
+    return server_.uploadDir();
+}
+
+QString Call::uploadUrl(const QString& storedName) const {
+    return QStringLiteral("http://127.0.0.1:%1/uploads/%2").arg(server_.port()).arg(storedName);
+}
+
 bool Call::hasQuery(const QString& name) const {
     return request_.has_param(name.toStdString());
 }
@@ -187,6 +204,8 @@ Server::Server(Db& db, Accounts& accounts, ServerOptions options)
         hooks_ = std::make_unique<TestHooks>(accounts_);
     if (!options_.staticDir.isEmpty())
         static_ = std::make_unique<StaticFiles>(options_.staticDir);
+    if (!options_.uploadDir.isEmpty())
+        uploads_ = std::make_unique<StaticFiles>(options_.uploadDir, QStringLiteral("/uploads/"));
 
     auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         dispatch(request, response);
@@ -241,8 +260,10 @@ void Server::add(const QString& method, const QString& pattern, Handler handler,
 
 int Server::bind(int port) {
     if (port == 0)
-        return http_->bind_to_any_port("127.0.0.1");
-    return http_->bind_to_port("127.0.0.1", port) ? port : -1;
+        port_ = http_->bind_to_any_port("127.0.0.1");
+    else
+        port_ = http_->bind_to_port("127.0.0.1", port) ? port : -1;
+    return port_;
 }
 
 bool Server::run() {
@@ -300,10 +321,15 @@ void Server::dispatch(const httplib::Request& request, httplib::Response& respon
         std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
     }
 
-    if (static_ && path.startsWith(QLatin1String("/updates/")) &&
-        (request.method == "GET" || request.method == "HEAD")) {
+    const bool read = request.method == "GET" || request.method == "HEAD";
+    if (static_ && path.startsWith(QLatin1String("/updates/")) && read) {
         if (static_->isValid())
             static_->serve(request, response);
+        else
+            writeReply(response, Reply::refuse(404, QStringLiteral("File not found.")));
+    } else if (uploads_ && path.startsWith(QLatin1String("/uploads/")) && read) {
+        if (uploads_->isValid())
+            uploads_->serve(request, response);
         else
             writeReply(response, Reply::refuse(404, QStringLiteral("File not found.")));
     } else {
@@ -359,7 +385,7 @@ Reply Server::answerApi(const httplib::Request& request) {
         call.staff_ = *staff;
     }
 
-    if (isWrite(method) && !request.body.empty()) {
+    if (isWrite(method) && !request.body.empty() && !request.is_multipart_form_data()) {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(request.body), &error);
         if (error.error != QJsonParseError::NoError)

@@ -63,6 +63,17 @@ public:
     const QJsonArray& listBody() const { return listBody_; }
     Paging paging() const;
 
+    // A file part of a multipart body, by its part name.
+    struct UploadedFile {
+        QString fileName;
+        QByteArray contentType;
+        QByteArray content;
+    };
+    std::optional<UploadedFile> file(const QString& name) const;
+    // Where uploaded files are kept (empty: uploads are off), and the address they are served at.
+    QString uploadDir() const;
+    QString uploadUrl(const QString& storedName) const;
+
     const QString& staffId() const { return staffId_; }
     const QString& schoolId() const { return schoolId_; }
     const QJsonObject& staff() const { return staff_; }
@@ -103,6 +114,7 @@ enum class Access {
 struct ServerOptions {
     bool testHooks = false;
     QString staticDir; // served read-only at /updates/ when set
+    QString uploadDir; // uploaded files are kept here and served read-only at /uploads/
     bool verbose = false;
 };
 
@@ -132,6 +144,8 @@ public:
 
     Db& db() { return db_; }
     Accounts& accounts() { return accounts_; }
+    const QString& uploadDir() const { return options_.uploadDir; }
+    int port() const { return port_; }
 
 private:
     struct Route {
@@ -154,6 +168,8 @@ private:
     std::unique_ptr<httplib::Server> http_;
     std::unique_ptr<TestHooks> hooks_;
     std::unique_ptr<StaticFiles> static_;
+    std::unique_ptr<StaticFiles> uploads_;
+    int port_ = -1;
     std::vector<Route> routes_;
 };
 

@@ -13,8 +13,6 @@ namespace zentrova::service {
 
 namespace {
 
-const QString kMount = QStringLiteral("/updates/");
-
 void refuse(httplib::Response& response, int status, const QString& message) {
     response.status = status;
     const QByteArray body = jsonBytes(QJsonObject{{QStringLiteral("message"), message}});
@@ -30,12 +28,25 @@ const char* contentType(const QString& fileName) {
         return "text/plain; charset=utf-8";
     if (suffix == QLatin1String("html"))
         return "text/html; charset=utf-8";
+    if (suffix == QLatin1String("png"))
+        return "image/png";
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return "image/jpeg";
+    if (suffix == QLatin1String("gif"))
+        return "image/gif";
+    if (suffix == QLatin1String("webp"))
+        return "image/webp";
+    if (suffix == QLatin1String("bmp"))
+        return "image/bmp";
+    if (suffix == QLatin1String("pdf"))
+        return "application/pdf";
     return "application/octet-stream";
 }
 
 } // namespace
 
-StaticFiles::StaticFiles(const QString& dir) {
+StaticFiles::StaticFiles(const QString& dir, QString mount)
+    : mount_(std::move(mount)) {
     const QFileInfo info(dir);
     if (info.isDir())
         root_ = info.canonicalFilePath();
@@ -44,7 +55,7 @@ StaticFiles::StaticFiles(const QString& dir) {
 void StaticFiles::serve(const httplib::Request& request, httplib::Response& response) const {
     // request.path is already percent-decoded, so "%2e%2e" arrives here as "..".
     const QString path = QString::fromStdString(request.path);
-    const QString relative = path.mid(kMount.size());
+    const QString relative = path.mid(mount_.size());
     const QStringList segments = relative.split(QLatin1Char('/'));
     for (const QString& segment : segments) {
         if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String("..") ||
@@ -67,6 +78,7 @@ void StaticFiles::serve(const httplib::Request& request, httplib::Response& resp
     }
     const QByteArray bytes = file.readAll();
     response.status = 200;
+    response.set_header("X-Content-Type-Options", "nosniff");
     response.set_content(bytes.constData(), size_t(bytes.size()), contentType(canonical));
 }
 
