@@ -8,6 +8,8 @@
 #include "core/offline_cache.h"
 #include "core/requests.h"
 #include "core/sync_service.h"
+#include "shell/kit/dialog_fields.h"
+#include "shell/kit/list_view.h"
 #include "shell/kit/message_policy.h"
 #include "shell/kit/notice_dialog.h"
 #include "shell/kit/record_table.h"
@@ -153,6 +155,8 @@ private slots:
     void tableHeadersStayWholeAndLongCellsTellTheirText();
     void longNameWrapsInsideItsDialog();
     void frameKeepsLabelsAndShowsOfflineNotice();
+    void listViewFiltersSearchesAndPages();
+    void dialogFieldsKeepReadingOrderAndProblems();
 
 private:
     std::unique_ptr<CoreHarness> h;
@@ -504,6 +508,88 @@ void TestKit::frameKeepsLabelsAndShowsOfflineNotice() {
     QVERIFY(frame.offlineNotice()->isVisible());
     QVERIFY(
         frame.offlineNotice()->text().startsWith(QStringLiteral("You're offline. Showing data saved at ")));
+}
+
+namespace {
+struct Item {
+    QString id;
+    QString name;
+    QString kind;
+};
+} // namespace
+
+void TestKit::listViewFiltersSearchesAndPages() {
+    kit::ListView<Item> view([](const Item& i) { return i.id; },
+                             [](const Item& i, const kit::ListView<Item>& v) {
+                                 return kit::matchesSearch(v.search, {i.name, i.id}) &&
+                                        (v.filter(QStringLiteral("kind")).isEmpty() ||
+                                         v.filter(QStringLiteral("kind")) == i.kind);
+                             },
+                             2);
+    for (int n = 1; n <= 5; ++n)
+        view.items.append({QString::number(n), QStringLiteral("Item %1").arg(n),
+                           n % 2 ? QStringLiteral("odd") : QStringLiteral("even")});
+    QCOMPARE(view.page().size(), 2);
+    QVERIFY(view.setPage(3));
+    QCOMPARE(view.page().first().id, QStringLiteral("5"));
+    // A filter goes back to page 1; the same filter again changes nothing.
+    QVERIFY(view.setFilter(QStringLiteral("kind"), QStringLiteral("odd")));
+    QCOMPARE(view.pager.page, 1);
+    QVERIFY(!view.setFilter(QStringLiteral("kind"), QStringLiteral("odd")));
+    QCOMPARE(view.visibleCount(), 3);
+    QVERIFY(view.setPage(2));
+    QVERIFY(view.setSearch(QStringLiteral("  item 3 ")));
+    QCOMPARE(view.pager.page, 1);
+    QCOMPARE(view.visible().size(), 1);
+    QVERIFY(view.setFilter(QStringLiteral("kind"), QString()));
+    QVERIFY(view.setSearch(QString()));
+    QCOMPARE(view.visibleCount(), 5);
+    QVERIFY(view.find(QStringLiteral("4")));
+    QCOMPARE(view.find(QStringLiteral("4"))->name, QStringLiteral("Item 4"));
+    QVERIFY(!view.find(QStringLiteral("9")));
+}
+
+void TestKit::dialogFieldsKeepReadingOrderAndProblems() {
+    struct Form {
+        QString first;
+        QString last;
+        QString note;
+    };
+    Form form;
+    QWidget* body = kit::formBody();
+    std::unique_ptr<QWidget> owner(body);
+    kit::FormFields<Form> fields(
+        body, [&form] { return form; }, [&form](const Form& f) { form = f; });
+    // Built in any order, added in reading order: Tab follows the adding.
+    FormField* note = fields.text(&Form::note, "note", QStringLiteral("Note"));
+    FormField* last = fields.text(&Form::last, "last", QStringLiteral("Surname *"));
+    FormField* first = fields.text(&Form::first, "first", QStringLiteral("First Name *"));
+    fields.row(first, QStringLiteral("first"), last, QStringLiteral("last"));
+    fields.row(note);
+    fields.chainTabs();
+    const auto nextInput = [](QWidget* w) {
+        do
+            w = w->nextInFocusChain();
+        while (!qobject_cast<QLineEdit*>(w));
+        return w;
+    };
+    QCOMPARE(nextInput(first->input()), last->input());
+    QCOMPARE(nextInput(last->input()), note->input());
+
+    static_cast<QLineEdit*>(fields.input(QStringLiteral("last")))->setText(QStringLiteral("Okafor"));
+    QCOMPARE(form.last, QStringLiteral("Okafor"));
+
+    enum class D { Edit };
+    kit::DialogState<D> state;
+    state.show(D::Edit);
+    state.problems.insert(QStringLiteral("first"), QStringLiteral("Enter the first name."));
+    fields.showProblems(state, D::Edit);
+    QCOMPARE(first->problem(), QStringLiteral("Enter the first name."));
+    QVERIFY(last->problem().isEmpty());
+    state.close(D::Edit);
+    fields.showProblems(state, D::Edit);
+    QVERIFY(first->problem().isEmpty());
+    QCOMPARE(fields.field(QStringLiteral("last")), last);
 }
 
 QTEST_MAIN(TestKit)
