@@ -252,6 +252,27 @@ std::optional<QString> utcText(const QDateTime& local) {
     return local.toUTC().toString(Qt::ISODateWithMs);
 }
 
+QString pickerText(const QDateTime& local) {
+    return local.isValid() ? QLocale::c().toString(local, QStringLiteral("dd/MM/yyyy HH:mm")) : QString();
+}
+
+std::optional<QDateTime> readPicker(const QString& text) {
+    const QString t = text.simplified();
+    if (t.isEmpty())
+        return QDateTime();
+    for (const QString& format : {QStringLiteral("dd/MM/yyyy HH:mm"), QStringLiteral("d/M/yyyy H:mm"),
+                                  QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-ddTHH:mm")}) {
+        const QDateTime time = QLocale::c().toDateTime(t, format);
+        if (time.isValid())
+            return time;
+    }
+    return std::nullopt;
+}
+
+QString pickerHint() {
+    return QStringLiteral("Use DD/MM/YYYY HH:MM");
+}
+
 QJsonObject windowBody(const QDateTime& open, const QDateTime& close) {
     QJsonObject window;
     if (const auto text = utcText(open))
@@ -280,8 +301,9 @@ QString generalProblem(const GeneralSettings& g) {
     const int ca = g.noOfCa.trimmed().toInt(&ok);
     if (!ok || ca < 1 || ca > 4)
         return QStringLiteral("Number of CA must be a whole number from 1 to 4.");
+    // A school without branches may keep 0.
     const int branches = g.numberOfBranches.trimmed().toInt(&ok);
-    if (!ok || branches < 1)
+    if (!ok || branches < (g.hasBranches ? 1 : 0))
         return QStringLiteral("Number of Branches must be a whole number of at least 1.");
     return {};
 }

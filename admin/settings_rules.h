@@ -87,6 +87,11 @@ QString deleteQuestion(const PortalSetting& setting);
 std::optional<QString> utcText(const QDateTime& local);
 // The stored UTC text as a local date-time to the minute; invalid for a missing or unreadable date.
 QDateTime localMinute(const QString& iso);
+// A picker's text: "05/01/2026 14:30" (day first, as the school writes dates), empty for no date.
+QString pickerText(const QDateTime& local);
+// The picker's text read back: an invalid time for an empty text, nothing when it cannot be read.
+std::optional<QDateTime> readPicker(const QString& text);
+QString pickerHint(); // "Use DD/MM/YYYY HH:MM"
 // `{openDate, closeDate}` with each date present only when picked.
 QJsonObject windowBody(const QDateTime& open, const QDateTime& close);
 
