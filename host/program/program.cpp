@@ -34,6 +34,10 @@
 #include "finance/register.h"
 #define ZENTROVA_HAS_FINANCE 1
 #endif
+#if __has_include("admin/register.h")
+#include "admin/register.h"
+#define ZENTROVA_HAS_ADMIN 1
+#endif
 
 namespace zentrova {
 
@@ -93,6 +97,9 @@ QWidget* buildInterface(HostApp& host, AppServices* services, const ProgramHooks
 #endif
 #ifdef ZENTROVA_HAS_ASSESSMENT
     registerAssessmentScreens(screens, *services);
+#endif
+#ifdef ZENTROVA_HAS_ADMIN
+    registerAdminScreens(screens, *services, updater);
 #endif
     auto* root = new AppRoot(*services, updater, std::move(screens));
     services->setParent(root);

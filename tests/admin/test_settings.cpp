@@ -3,6 +3,7 @@
 #include "admin/settings_model.h"
 #include "assessment/scoresheet_model.h"
 #include "core/app_services.h"
+#include "core/formatting.h"
 #include "core/messages.h"
 #include "core/school_store.h"
 #include "support/await_task.h"
