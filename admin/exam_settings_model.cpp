@@ -3,6 +3,7 @@
 
 #include "core/api_client.h"
 #include "core/app_services.h"
+#include "core/requests.h"
 #include "shell/kit/reference_lists.h"
 
 #include <QLoggingCategory>
@@ -58,7 +59,7 @@ QString portalState(bool wasOpen) {
 }
 
 QCoro::Task<kit::Fetched<QJsonValue>> portalList(ApiClient* api) {
-    QCoro::Task<ApiResponse> read = api->request(ApiRequest::get(QString::fromLatin1("/exam-settings")));
+    QCoro::Task<ApiResponse> read = api->request(requests::examSettings());
     const ApiResponse response = co_await read;
     const QJsonObject body = response.data.toObject();
     const QJsonValue list = body.value(QLatin1String("data")).isArray()

@@ -72,7 +72,7 @@ PortalTable* portalTable(QObject* parent) {
             {QStringLiteral("delete"), QStringLiteral("Delete"), true, false, QStringLiteral("Delete")}};
     };
     return new PortalTable({{QStringLiteral("Term"), 90},
-                            {QStringLiteral("Session"), 90},
+                            {QStringLiteral("Session"), 110},
                             {QStringLiteral("CA Portal"), 80, kit::TableColumn::Kind::Chip},
                             {QStringLiteral("CA Window"), 200},
                             {QStringLiteral("Exam Portal"), 90, kit::TableColumn::Kind::Chip},
@@ -90,7 +90,7 @@ Page examSettings(SettingsModel* model, QWidget* anchor, QWidget* parent) {
     auto* card = new Card(QStringLiteral("Exam Portal Settings"), page);
     QPushButton* create = kit::actionButton(QStringLiteral("Create Exam Settings"), QStringLiteral("plus"),
                                             QStringLiteral("portalCreate"), true);
-    card->addWidget(create);
+    card->body()->addWidget(create, 0, Qt::AlignLeft);
     PortalTable* rows = portalTable(page);
     auto* table = new kit::RecordTable(rows, card);
     table->setObjectName(QStringLiteral("portalTable"));

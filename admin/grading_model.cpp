@@ -3,6 +3,7 @@
 
 #include "core/api_client.h"
 #include "core/app_services.h"
+#include "core/requests.h"
 #include "core/school_store.h"
 #include "shell/kit/reference_lists.h"
 
@@ -15,7 +16,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 namespace {
 
 QCoro::Task<kit::Fetched<QJsonValue>> settingsRecord(ApiClient* api) {
-    QCoro::Task<ApiResponse> read = api->request(ApiRequest::get(QString::fromLatin1("/school-settings")));
+    QCoro::Task<ApiResponse> read = api->request(requests::schoolSettings());
     const ApiResponse response = co_await read;
     co_return kit::Fetched<QJsonValue>{response.data.toObject().value(QLatin1String("data")),
                                        lists::originOf(response)};

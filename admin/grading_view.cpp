@@ -53,7 +53,7 @@ Page grading(SettingsModel* model, QWidget* parent) {
         new QLabel(QStringLiteral("Configure school-wide settings and preferences here."), general));
     auto* edit = new QPushButton(general);
     edit->setObjectName(QStringLiteral("generalEdit"));
-    general->addWidget(edit);
+    general->body()->addWidget(edit, 0, Qt::AlignLeft);
     auto get = [model] {
         return model->state().general;
     };

@@ -3,6 +3,7 @@
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/auth_store.h"
+#include "core/requests.h"
 #include "core/school_store.h"
 #include "core/uploads.h"
 #include "shell/kit/reference_lists.h"
@@ -104,7 +105,7 @@ QCoro::Task<> SettingsModel::load() {
 
 QCoro::Task<> SettingsModel::loadProfile() {
     return fetch<QJsonValue>(QStringLiteral("profile"),
-                             payloadOf(&services().api(), ApiRequest::get(QStringLiteral("/staff/me")),
+                             payloadOf(&services().api(), requests::ownProfile(),
                                        {QStringLiteral("staffMember"), QStringLiteral("data")}),
                              failure(QStringLiteral("Failed to load your profile.")),
                              orLog(QStringLiteral("/staff/me"), [this](const QJsonValue& v) {
@@ -114,8 +115,7 @@ QCoro::Task<> SettingsModel::loadProfile() {
 
 QCoro::Task<> SettingsModel::loadSchool() {
     return fetch<QJsonValue>(QStringLiteral("school"),
-                             payloadOf(&services().api(),
-                                       ApiRequest::get(QStringLiteral("/schools/director/school")),
+                             payloadOf(&services().api(), requests::ownSchool(),
                                        {QStringLiteral("data"), QStringLiteral("school")}),
                              failure(QStringLiteral("Failed to load the school.")),
                              orLog(QStringLiteral("/schools/director/school"),
@@ -127,13 +127,12 @@ void SettingsModel::takeSchool(const QJsonObject& record) {
 }
 
 QCoro::Task<> SettingsModel::loadBanks() {
-    return fetch<QJsonValue>(
-        QStringLiteral("banks"),
-        payloadOf(&services().api(), ApiRequest::get(QStringLiteral("/school-bank-details")),
-                  {QStringLiteral("data")}),
-        failure(QStringLiteral("Failed to load bank details.")),
-        orLog(QStringLiteral("/school-bank-details"),
-              [this](const QJsonValue& v) { m_state.accounts = settings::bankAccountsFrom(v); }));
+    return fetch<QJsonValue>(QStringLiteral("banks"),
+                             payloadOf(&services().api(), requests::bankDetails(), {QStringLiteral("data")}),
+                             failure(QStringLiteral("Failed to load bank details.")),
+                             orLog(QStringLiteral("/school-bank-details"), [this](const QJsonValue& v) {
+                                 m_state.accounts = settings::bankAccountsFrom(v);
+                             }));
 }
 
 // Profile -----------------------------------------------------------------------------------------------

@@ -164,7 +164,7 @@ Page profile(SettingsModel* model, QWidget* parent) {
     auto* update = new BusyButton(QStringLiteral("Update Password"), password);
     update->setObjectName(QStringLiteral("passwordUpdate"));
     Theme::setStyleProperty(update, "primary", true);
-    password->addWidget(update);
+    password->body()->addWidget(update, 0, Qt::AlignLeft);
     column->addWidget(password);
     column->addStretch(1);
     auto get = [model] {
@@ -286,7 +286,7 @@ Page schoolInfo(SettingsModel* model, QWidget* parent) {
     auto* submit = new BusyButton(QStringLiteral("Update School Information"), card);
     submit->setObjectName(QStringLiteral("schoolSave"));
     Theme::setStyleProperty(submit, "primary", true);
-    card->addWidget(submit);
+    card->body()->addWidget(submit, 0, Qt::AlignLeft);
     QObject::connect(submit, &QPushButton::clicked, page, [model] { model->saveSchool(); });
     column->addWidget(card);
     column->addStretch(1);
@@ -327,7 +327,7 @@ Page bankDetails(SettingsModel* model, QWidget* anchor, QWidget* parent) {
              TextRole::Body, head));
     QPushButton* add = kit::actionButton(QStringLiteral("Add Bank Details"), QStringLiteral("plus"),
                                          QStringLiteral("bankAdd"), true);
-    head->addWidget(add);
+    head->body()->addWidget(add, 0, Qt::AlignLeft);
     column->addWidget(head);
     QLabel* none =
         text(QStringLiteral("No bank accounts registered. Click \"+ Add Bank Details\" to configure "

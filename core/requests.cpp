@@ -78,6 +78,15 @@ ApiRequest inventory() {
 ApiRequest calendar() {
     return plain("/calendar");
 }
+ApiRequest ownProfile() {
+    return plain("/staff/me");
+}
+ApiRequest ownSchool() {
+    return plain("/schools/director/school");
+}
+ApiRequest bankDetails() {
+    return plain("/school-bank-details");
+}
 
 std::optional<QString> everyPageMember(const ApiRequest& request) {
     if (!request.isGet())

@@ -30,6 +30,9 @@ ApiRequest feeTransactions();     // /payment/get-all-school-fees-transaction?li
 ApiRequest expenses();            // /expenses?limit=200
 ApiRequest inventory();           // /inventory?limit=500
 ApiRequest calendar();            // /calendar
+ApiRequest ownProfile();          // /staff/me
+ApiRequest ownSchool();           // /schools/director/school
+ApiRequest bankDetails();         // /school-bank-details
 
 // The lists read across every page their answers announce (core/list_pages.h): the body member that holds
 // their records (empty: the envelope's data); none for any other request.
