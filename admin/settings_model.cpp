@@ -4,6 +4,7 @@
 #include "core/app_services.h"
 #include "core/auth_store.h"
 #include "core/requests.h"
+#include "core/school_logo.h"
 #include "core/school_store.h"
 #include "core/uploads.h"
 #include "shell/kit/reference_lists.h"
@@ -124,6 +125,8 @@ QCoro::Task<> SettingsModel::loadSchool() {
 
 void SettingsModel::takeSchool(const QJsonObject& record) {
     m_state.school = settings::SchoolForm::from(record);
+    // Held for the documents printed later.
+    school_logo::fetchCurrent(&services().api(), m_state.school.logo);
 }
 
 QCoro::Task<> SettingsModel::loadBanks() {
@@ -280,6 +283,7 @@ QCoro::Task<> SettingsModel::saveLogo() {
                       return flash(r.error, false);
                   m_state.school.logo = url;
                   m_state.logoFile.clear();
+                  school_logo::fetchCurrent(&services().api(), url); // held for the documents
                   const QJsonObject saved = r.data.toObject().value(QLatin1String("data")).toObject();
                   if (!saved.isEmpty())
                       services().school().setSchool(saved);

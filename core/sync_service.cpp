@@ -2,6 +2,7 @@
 
 #include "core/list_pages.h"
 #include "core/log.h"
+#include "core/school_logo.h"
 
 #include "core/formatting.h"
 
@@ -186,8 +187,10 @@ QCoro::Task<> SyncService::refreshContext(QString role) {
             if (!self)
                 co_return;
             const QJsonValue school = json::unwrap(answer.data);
-            if (school.isObject())
+            if (school.isObject()) {
                 m_school.setSchool(school.toObject());
+                school_logo::fetchCurrent(&m_api, school.toObject().value(QLatin1String("logo")).toString());
+            }
         } catch (const std::exception&) {
         }
         if (!self)
