@@ -4,6 +4,7 @@
 #include "core/app_services.h"
 #include "core/school_store.h"
 #include "core/workspace_store.h"
+#include "core/writes/periods.h"
 #include "shell/kit/reference_lists.h"
 
 #include <QJsonObject>
@@ -33,24 +34,6 @@ QString createFailure(Dialog dialog) {
         return QStringLiteral("Could not create section.");
     }
     return {};
-}
-
-QString sessionActivationPath(const QString& id) {
-    return QStringLiteral("/session/deactivate/") + ApiRequest::encodeComponent(id);
-}
-
-QString termActivationPath(const QString& id) {
-    return QStringLiteral("/term/") + ApiRequest::encodeComponent(id);
-}
-
-// A write of the academic periods, which the queue files under "general".
-MutationDescriptor generalWrite(const char* operation, QByteArray method, QString path) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("general");
-    d.operation = QString::fromLatin1(operation);
-    d.method = std::move(method);
-    d.path = std::move(path);
-    return d;
 }
 
 // While online an activation also carries a body (the service reads the status from it); the queued form
@@ -390,40 +373,25 @@ void PeriodsModel::dismissAlert() {
 }
 
 MutationDescriptor PeriodsModel::createSessionWrite(const SessionForm& form) {
-    MutationDescriptor d = generalWrite("CREATE", "POST", QStringLiteral("/session/create"));
-    d.payload = QJsonObject{{QStringLiteral("session"), form.title.trimmed()},
-                            {QStringLiteral("openDate"), isoMidnight(form.startDate)},
-                            {QStringLiteral("closeDate"), isoMidnight(form.endDate)}};
-    return d;
+    return writes::createSession(
+        {form.title.trimmed(), isoMidnight(form.startDate), isoMidnight(form.endDate)});
 }
 
 MutationDescriptor PeriodsModel::activateSessionWrite(const QString& id) {
-    MutationDescriptor d =
-        generalWrite("UPDATE", "PATCH", sessionActivationPath(id) + QStringLiteral("?status=active"));
-    d.entityId = id;
-    return d;
+    return writes::activateSession(id);
 }
 
 MutationDescriptor PeriodsModel::createTermWrite(const TermForm& form) {
-    MutationDescriptor d = generalWrite("CREATE", "POST", QStringLiteral("/term"));
-    d.payload = QJsonObject{{QStringLiteral("term"), form.term},
-                            {QStringLiteral("session"), form.session},
-                            {QStringLiteral("openDate"), form.openDate.toString(Qt::ISODate)},
-                            {QStringLiteral("closeDate"), form.closeDate.toString(Qt::ISODate)}};
-    return d;
+    return writes::createTerm(
+        {form.term, form.session, form.openDate.toString(Qt::ISODate), form.closeDate.toString(Qt::ISODate)});
 }
 
 MutationDescriptor PeriodsModel::activateTermWrite(const QString& id) {
-    MutationDescriptor d =
-        generalWrite("UPDATE", "PATCH", termActivationPath(id) + QStringLiteral("?status=active"));
-    d.entityId = id;
-    return d;
+    return writes::activateTerm(id);
 }
 
 MutationDescriptor PeriodsModel::createSectionWrite(const SectionForm& form) {
-    MutationDescriptor d = generalWrite("CREATE", "POST", QStringLiteral("/section/create"));
-    d.payload = QJsonObject{{QStringLiteral("name"), form.name.trimmed()}};
-    return d;
+    return writes::createSection({form.name.trimmed()});
 }
 
 std::pair<QString, QString>

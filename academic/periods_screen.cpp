@@ -3,6 +3,7 @@
 #include "academic/section_card.h"
 #include "core/app_services.h"
 #include "core/school_store.h"
+#include "core/writes/periods.h"
 #include "shell/kit/choices.h"
 #include "shell/kit/date_field.h"
 #include "shell/kit/form_binding.h"
@@ -203,10 +204,8 @@ void PeriodsScreen::showTab(const QString& tabId, const QJsonObject& params) {
 
 void PeriodsScreen::buildHeader() {
     m_frame->setSubtitle(periods::subtitle());
-    m_frame->setPendingStrip(new PendingStrip(
-        m_model->services(),
-        ChangeFilter{{}, {QStringLiteral("/session"), QStringLiteral("/term"), QStringLiteral("/section")}},
-        QStringLiteral("sessions, terms and sections"), m_frame));
+    m_frame->setPendingStrip(new PendingStrip(m_model->services(), writes::periodChanges(),
+                                              QStringLiteral("sessions, terms and sections"), m_frame));
     // Its words follow the sub-view (renderHeader).
     m_create = m_frame->addAction(periods::createButtonText(m_model->state().view), QStringLiteral("plus"),
                                   QStringLiteral("periodsCreate"), true);

@@ -113,7 +113,7 @@ QueuedMutation QueuedMutation::fromDescriptor(const MutationDescriptor& d, QStri
     m.createdAt = createdAt.toUTC().toString(Qt::ISODateWithMs);
     m.status = MutationStatus::Pending;
     m.idempotencyKey = std::move(idempotencyKey);
-    m.probe = probeForWrite(m.method, m.path, m.payload);
+    m.probe = d.probe ? d.probe : probeForWrite(m.method, m.path, m.payload);
     return m;
 }
 

@@ -29,6 +29,11 @@ struct MutationDescriptor {
     QString summary;
     // Sent once with a fresh idempotency key and never queued: without an answer it raises like a read.
     bool live = false;
+    // How a read shows whether the write was applied (its natural key); none: it has none a list shows.
+    // Left empty by hand-made descriptors, whose probe the endpoint table then gives.
+    std::optional<WriteProbe> probe;
+    // A second send leaves the same state as one (it sets or replaces what it names).
+    bool resendHarmless = false;
 };
 
 enum class MutationStatus { Pending, Syncing, Failed };
