@@ -4,6 +4,7 @@
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/requests.h"
+#include "core/writes/settings.h"
 #include "shell/kit/reference_lists.h"
 
 #include <QLoggingCategory>
@@ -13,20 +14,6 @@ namespace zentrova {
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
 namespace {
-
-MutationDescriptor portalWrite(QByteArray method, QString path, QJsonValue payload, QString summary) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("results");
-    d.operation = method == "POST"     ? QStringLiteral("CREATE")
-                  : method == "DELETE" ? QStringLiteral("DELETE")
-                                       : QStringLiteral("UPDATE");
-    d.method = std::move(method);
-    d.path = std::move(path);
-    d.payload = std::move(payload);
-    d.summary = std::move(summary);
-    d.live = true;
-    return d;
-}
 
 const QStringList kPickers{QStringLiteral("caOpen"), QStringLiteral("caClose"), QStringLiteral("examOpen"),
                            QStringLiteral("examClose")};
@@ -192,26 +179,19 @@ MutationDescriptor SettingsModel::portalCreateWrite(const PortalForm& form) {
     QJsonObject body = datesBody(form);
     body.insert(QStringLiteral("term"), form.termId);
     body.insert(QStringLiteral("session"), form.sessionId);
-    return portalWrite("POST", QStringLiteral("/exam-settings"), body,
-                       QStringLiteral("Exam portal settings"));
+    return writes::createPortalSettings(body);
 }
 
 MutationDescriptor SettingsModel::portalDatesWrite(const PortalForm& form) {
-    return portalWrite("PUT", QStringLiteral("/exam-settings/") + form.editingId, datesBody(form),
-                       QStringLiteral("Exam portal dates"));
+    return writes::changePortalDates(form.editingId, datesBody(form));
 }
 
 MutationDescriptor SettingsModel::portalToggleWrite(const QString& id, bool examPortal) {
-    return portalWrite("PATCH",
-                       QStringLiteral("/exam-settings/%1/%2")
-                           .arg(id, examPortal ? QStringLiteral("exam-portal") : QStringLiteral("ca-portal")),
-                       QJsonValue::Undefined,
-                       examPortal ? QStringLiteral("Exam portal") : QStringLiteral("CA portal"));
+    return writes::togglePortal(id, examPortal);
 }
 
 MutationDescriptor SettingsModel::portalDeleteWrite(const QString& id) {
-    return portalWrite("DELETE", QStringLiteral("/exam-settings/") + id, QJsonValue::Undefined,
-                       QStringLiteral("Exam portal settings"));
+    return writes::deletePortalSettings(id);
 }
 
 QCoro::Task<> SettingsModel::savePortal() {

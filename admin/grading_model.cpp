@@ -5,6 +5,7 @@
 #include "core/app_services.h"
 #include "core/requests.h"
 #include "core/school_store.h"
+#include "core/writes/settings.h"
 #include "shell/kit/reference_lists.h"
 
 #include <QLoggingCategory>
@@ -60,15 +61,7 @@ MutationDescriptor SettingsModel::schoolSettingsWrite(const settings::GeneralSet
     QJsonObject body = settings::generalBody(general);
     if (!gradeBands.isUndefined())
         body.insert(QStringLiteral("gradeBands"), gradeBands);
-    MutationDescriptor d;
-    d.feature = QStringLiteral("results");
-    d.operation = QStringLiteral("UPDATE");
-    d.method = "POST";
-    d.path = QStringLiteral("/school-settings");
-    d.payload = body;
-    d.summary = QStringLiteral("School settings");
-    d.live = true;
-    return d;
+    return writes::saveSchoolSettings(body);
 }
 
 QCoro::Task<> SettingsModel::saveGeneral() {

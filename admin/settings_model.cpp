@@ -7,6 +7,7 @@
 #include "core/school_logo.h"
 #include "core/school_store.h"
 #include "core/uploads.h"
+#include "core/writes/settings.h"
 #include "shell/kit/reference_lists.h"
 
 #include <QLoggingCategory>
@@ -42,20 +43,6 @@ std::function<void(kit::Loaded<QJsonValue>)> orLog(QString path,
         }
         take(*answer.value);
     };
-}
-
-MutationDescriptor live(QByteArray method, QString path, QJsonValue payload, QString summary) {
-    MutationDescriptor d;
-    d.feature = QStringLiteral("general");
-    d.operation = method == "POST"     ? QStringLiteral("CREATE")
-                  : method == "DELETE" ? QStringLiteral("DELETE")
-                                       : QStringLiteral("UPDATE");
-    d.method = std::move(method);
-    d.path = std::move(path);
-    d.payload = std::move(payload);
-    d.summary = std::move(summary);
-    d.live = true;
-    return d;
 }
 
 // The service's `message`, else the failure's own text, else the operation's words.
@@ -141,8 +128,7 @@ QCoro::Task<> SettingsModel::loadBanks() {
 // Profile -----------------------------------------------------------------------------------------------
 
 MutationDescriptor SettingsModel::profilePictureWrite(const QString& url) {
-    return live("PUT", QStringLiteral("/staff/upload-profile"), QJsonObject{{QStringLiteral("image"), url}},
-                QStringLiteral("Profile picture"));
+    return writes::setProfilePicture(url);
 }
 
 QCoro::Task<> SettingsModel::changeAvatar(QString filePath) {
@@ -178,10 +164,7 @@ void SettingsModel::setPassword(const settings::PasswordForm& form) {
 }
 
 MutationDescriptor SettingsModel::passwordWrite(const settings::PasswordForm& form) {
-    return live("PUT", QStringLiteral("/staff/update-password"),
-                QJsonObject{{QStringLiteral("currentPassword"), form.current},
-                            {QStringLiteral("newPassword"), form.next}},
-                QStringLiteral("Password change"));
+    return writes::changePassword(form.current, form.next);
 }
 
 QCoro::Task<> SettingsModel::changePassword() {
@@ -224,12 +207,11 @@ void SettingsModel::chooseLogo(const QString& filePath) {
 }
 
 MutationDescriptor SettingsModel::schoolWrite(const settings::SchoolForm& form) {
-    return live("PUT", QStringLiteral("/schools/update-by-director"), form.body(), form.schoolName.trimmed());
+    return writes::saveSchoolInfo(form.body(), form.schoolName.trimmed());
 }
 
 MutationDescriptor SettingsModel::logoWrite(const QString& url) {
-    return live("PUT", QStringLiteral("/schools/update-logo"), QJsonObject{{QStringLiteral("logo"), url}},
-                QStringLiteral("School logo"));
+    return writes::setSchoolLogo(url);
 }
 
 QCoro::Task<> SettingsModel::saveSchool() {
@@ -306,8 +288,7 @@ void SettingsModel::setBankForm(const settings::BankForm& form) {
 }
 
 MutationDescriptor SettingsModel::bankWrite(const settings::BankForm& form) {
-    return live("POST", QStringLiteral("/school-bank-details"), settings::bankBody(form),
-                form.bankName + QStringLiteral(" — ") + form.accountNumber.trimmed());
+    return writes::addBankAccount(settings::bankBody(form));
 }
 
 QCoro::Task<> SettingsModel::addBankAccount() {
