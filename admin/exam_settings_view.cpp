@@ -68,16 +68,16 @@ PortalTable* portalTable(QObject* parent) {
             {QStringLiteral("ca"), p.ca.isOpen ? QStringLiteral("Close CA") : QStringLiteral("Open CA")},
             {QStringLiteral("exam"),
              p.exam.isOpen ? QStringLiteral("Close Exam") : QStringLiteral("Open Exam")},
-            {QStringLiteral("edit"), QStringLiteral("Edit"), false, false, QStringLiteral("Edit dates")},
-            {QStringLiteral("delete"), QStringLiteral("Delete"), true, false, QStringLiteral("Delete")}};
+            {QStringLiteral("edit"), QStringLiteral("Edit"), false, true, QStringLiteral("Edit dates")},
+            {QStringLiteral("delete"), QStringLiteral("Delete"), true, true, QStringLiteral("Delete")}};
     };
     return new PortalTable({{QStringLiteral("Term"), 90},
                             {QStringLiteral("Session"), 110},
                             {QStringLiteral("CA Portal"), 80, kit::TableColumn::Kind::Chip},
-                            {QStringLiteral("CA Window"), 200},
+                            {QStringLiteral("CA Window"), 150},
                             {QStringLiteral("Exam Portal"), 90, kit::TableColumn::Kind::Chip},
-                            {QStringLiteral("Exam Window"), 200},
-                            {QStringLiteral("Actions"), 300, kit::TableColumn::Kind::Actions}},
+                            {QStringLiteral("Exam Window"), 150},
+                            {QStringLiteral("Actions"), 260, kit::TableColumn::Kind::Actions}},
                            spec, parent);
 }
 

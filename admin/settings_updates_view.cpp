@@ -56,7 +56,7 @@ Page updates(UpdaterStore* updater, QWidget* parent) {
         card));
     auto* check = new QPushButton(QStringLiteral("Check for Updates Now"), card);
     check->setObjectName(QStringLiteral("updatesCheck"));
-    card->addWidget(check);
+    card->body()->addWidget(check, 0, Qt::AlignLeft);
     card->addWidget(new QLabel(
         QStringLiteral("Zentrova Desktop Client  v") + QCoreApplication::applicationVersion(), card));
     QLabel* checked = line(card, "updatesLastChecked");
@@ -73,7 +73,7 @@ Page updates(UpdaterStore* updater, QWidget* parent) {
     card->addWidget(notes);
     auto* act = new QPushButton(card);
     act->setObjectName(QStringLiteral("updatesAct"));
-    card->addWidget(act);
+    card->body()->addWidget(act, 0, Qt::AlignLeft);
     column->addWidget(card);
     auto* info = new Card(QStringLiteral("About updates"), page);
     info->addWidget(new QLabel(QStringLiteral("Release channel: stable releases only."), info));
