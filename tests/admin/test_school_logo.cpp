@@ -1,10 +1,12 @@
 // The school's logo in printed documents: fetched once from the service's own host, checked, held, and
 // embedded in report sheets, receipts and letterheads.
+#include "academic/timetable_sheet.h"
 #include "admin/settings_model.h"
 #include "assessment/report_sheet.h"
 #include "core/app_services.h"
 #include "core/school_logo.h"
 #include "finance/fees_records.h"
+#include "finance/ledger_document.h"
 #include "finance/receipt_document.h"
 #include "shell/print/letterhead.h"
 #include "shell/print/print_document.h"
