@@ -179,6 +179,7 @@ QCoro::Task<> SyncService::prefetchForRole(QString role) {
 // Steps whose failure is ignored: the school, the current period and the class list.
 QCoro::Task<> SyncService::refreshContext(QString role) {
     QPointer<SyncService> self(this);
+    school_logo::fetchCurrent(&m_api, QString()); // never another signed-in school's logo
     if (leadershipRoles().contains(role)) {
         try {
             QCoro::Task<ApiResponse> fetching =
