@@ -17,6 +17,15 @@
 
 namespace zentrova {
 
+namespace {
+
+// The App Updates tab while a release waits: its dot and border pulse amber.
+const StyleRules kStyle(QStringLiteral("QPushButton[attention=\"true\"] { border-color: @waiting@; }"
+                                       "QPushButton[attention=\"true\"]:!checked { color: @waiting@; }"));
+constexpr int kPulseMs = 700;
+
+} // namespace
+
 SettingsScreen::SettingsScreen(AppServices& services, UpdaterStore* updater, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
@@ -48,6 +57,13 @@ SettingsScreen::SettingsScreen(AppServices& services, UpdaterStore* updater, QWi
     m_stack = new PageStack;
     m_frame->setContent(m_stack);
     m_frame->showState(kit::ScreenFrame::Shown::Content);
+    m_pulse.setInterval(kPulseMs);
+    connect(&m_pulse, &QTimer::timeout, this, [this] {
+        if (QPushButton* updates = m_tabButtons.value(settings::Tab::Updates)) {
+            m_pulseOn = !m_pulseOn;
+            Theme::setStyleProperty(updates, "attention", m_pulseOn);
+        }
+    });
     connect(m_model, &SettingsModel::changed, this, &SettingsScreen::render);
     if (m_updater)
         connect(m_updater, &UpdaterStore::changed, this, &SettingsScreen::render);
@@ -95,8 +111,14 @@ void SettingsScreen::render() {
         if (it.key() == settings::Tab::Updates && updateWaiting)
             label += QStringLiteral("  \u25CF"); // the amber dot: an update is ready to download
         kit::showViewButton(it.value(), label, it.key() == s.tab);
-        if (it.key() == settings::Tab::Updates)
-            Theme::setStyleProperty(it.value(), "attention", updateWaiting);
+    }
+    if (updateWaiting && !m_pulse.isActive()) {
+        m_pulse.start();
+    } else if (!updateWaiting && m_pulse.isActive()) {
+        m_pulse.stop();
+        m_pulseOn = false;
+        if (QPushButton* updates = m_tabButtons.value(settings::Tab::Updates))
+            Theme::setStyleProperty(updates, "attention", false);
     }
     m_flash->setVisible(!s.flash.text.isEmpty());
     m_flash->setText(s.flash.text);

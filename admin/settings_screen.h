@@ -4,7 +4,10 @@
 
 #include <QHash>
 #include <QList>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 class QPushButton;
 
@@ -45,6 +48,8 @@ private:
     QHash<settings::Tab, QPushButton*> m_tabButtons;
     QHash<settings::Tab, QWidget*> m_pages;
     QList<std::function<void()>> m_renders; // one per page built
+    QTimer m_pulse;                         // while a release waits
+    bool m_pulseOn = false;
 };
 
 } // namespace zentrova

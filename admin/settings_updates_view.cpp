@@ -144,7 +144,8 @@ Page updates(UpdaterStore* updater, QWidget* parent) {
                     s.status == Status::Available && s.updateInfo ? s.updateInfo->body : QString();
                 notes->setText(body);
                 notes->setVisible(!body.isEmpty());
-                act->setText(action);
+                act->setText(
+                    QString(action).replace(QLatin1Char('&'), QStringLiteral("&&"))); // no shortcut letter
                 act->setVisible(!action.isEmpty());
             }};
 }

@@ -2,6 +2,8 @@
 #include "admin/settings_model.h"
 #include "admin/settings_screen.h"
 #include "core/app_services.h"
+#include "core/update_installer.h"
+#include "core/updater_store.h"
 #include "shell/theme.h"
 #include "shell/widgets/banner.h"
 #include "shell/widgets/modal.h"
@@ -20,6 +22,24 @@ using namespace zentrova::test;
 using settings::Tab;
 
 namespace {
+
+// Offers one release; the download waits until the test ends.
+class OfferingInstaller : public UpdateInstaller {
+public:
+    QCoro::Task<std::optional<UpdateHandle>> check() override {
+        UpdateHandle h;
+        h.version = QStringLiteral("1.2.0");
+        h.currentVersion = QStringLiteral("1.1.0");
+        h.body = QStringLiteral("Faster report sheets.");
+        co_return h;
+    }
+    QCoro::Task<> downloadAndInstall(UpdateHandle, UpdateEventHandler onEvent) override {
+        onEvent({UpdateEvent::Kind::Started, qint64(100), 0});
+        onEvent({UpdateEvent::Kind::Progress, std::nullopt, 40});
+        co_return;
+    }
+    void relaunch() override {}
+};
 
 QString output(const QString& name) {
     return QStringLiteral(ZENTROVA_TEST_OUTPUT) + QStringLiteral("/") + name;
@@ -41,6 +61,7 @@ private slots:
     }
     void everyTabOfTheDirector();
     void teacherSeesTwoTabs();
+    void updatesTabFollowsTheUpdater();
 };
 
 void TestSettingsScreen::everyTabOfTheDirector() {
@@ -115,6 +136,34 @@ void TestSettingsScreen::teacherSeesTwoTabs() {
     QVERIFY(screen.findChild<QPushButton*>("settingsTab-updates"));
     QVERIFY(!screen.findChild<QPushButton*>("settingsTab-school-info"));
     QVERIFY(!screen.findChild<QPushButton*>("settingsTab-exam-settings"));
+}
+
+void TestSettingsScreen::updatesTabFollowsTheUpdater() {
+    ServiceProcess service;
+    const auto client = startSignedIn(service, QStringLiteral("teacher"));
+    QVERIFY(client);
+    OfferingInstaller installer;
+    UpdaterStore updater(&installer, [] { return true; });
+    QWidget window;
+    window.resize(1280, 900);
+    auto* screen = new SettingsScreen(client->services(), &updater, &window);
+    screen->resize(window.size());
+    window.show();
+    auto* tab = screen->findChild<QPushButton*>("settingsTab-updates");
+    QTest::mouseClick(tab, Qt::LeftButton);
+    QTest::mouseClick(screen->findChild<QPushButton*>("updatesCheck"), Qt::LeftButton);
+    QTRY_COMPARE(updater.state().status, UpdaterStore::Status::Available);
+    QVERIFY(tab->text().contains(QChar(0x25CF)));
+    QCOMPARE(screen->findChild<QLabel*>("updatesDetail")->text(),
+             QStringLiteral("Version 1.2.0 is ready to download"));
+    QCOMPARE(screen->findChild<QLabel*>("updatesNotes")->text(), QStringLiteral("Faster report sheets."));
+    auto* act = screen->findChild<QPushButton*>("updatesAct");
+    QVERIFY(act->isVisible());
+    QCOMPARE(act->text(), QStringLiteral("Download && Install Now")); // shown as "Download & Install Now"
+    // The dot pulses while the release waits.
+    const bool before = tab->property("attention").toBool();
+    QTRY_VERIFY(tab->property("attention").toBool() != before);
+    QVERIFY(window.grab().save(output("settings-updates-available.png")));
 }
 
 QTEST_MAIN(TestSettingsScreen)
