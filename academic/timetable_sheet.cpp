@@ -1,6 +1,8 @@
 #include "academic/timetable_sheet.h"
 
 #include "academic/timetable_rules.h"
+#include "core/school_logo.h"
+#include "shell/kit/text_safety.h"
 #include "shell/theme.h"
 
 #include <QFontMetricsF>
@@ -74,6 +76,12 @@ bool TimetableSheet::paint(QPagedPaintDevice& device) const {
             break;
         qreal y = 0;
         if (first) {
+            // The school's logo in the top right corner, beside the school's name and the title.
+            if (const QImage logo = kit::allowedImage(school_logo::current()); !logo.isNull()) {
+                const qreal h = QFontMetricsF(titleFont, &device).height() * 2;
+                const qreal w = logo.width() * h / std::max(1, logo.height());
+                p.drawImage(QRectF(page.width() - w, 0, w, h), logo);
+            }
             if (!school.isEmpty()) {
                 p.setFont(detailFont);
                 p.setPen(muted);

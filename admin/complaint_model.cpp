@@ -3,9 +3,9 @@
 #include "core/api_client.h"
 #include "core/app_services.h"
 #include "core/auth_store.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
 #include "core/writes/complaints.h"
-#include "core/records/lists.h"
 
 #include <QJsonObject>
 

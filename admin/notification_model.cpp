@@ -5,11 +5,11 @@
 #include "core/auth_store.h"
 #include "core/mutation_queue.h"
 #include "core/notice_reads.h"
+#include "core/records/lists.h"
 #include "core/requests.h"
 #include "core/school_store.h"
 #include "core/uploads.h"
 #include "core/writes/notifications.h"
-#include "core/records/lists.h"
 
 #include <QJsonArray>
 

@@ -3,6 +3,7 @@
 #include "assessment/results_rules.h"
 
 #include "core/formatting.h"
+#include "core/school_logo.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -92,7 +93,7 @@ const char* kSheetStyle = R"(
 QString headerHtml(const QJsonObject& record, const QString& schoolName) {
     const QJsonObject school = member(record, "schoolInfo");
     QString html = QStringLiteral("<div align=\"center\">");
-    const QString logo = text(school, "schoolLogo");
+    const QString logo = school_logo::embedded(text(school, "schoolLogo"));
     // Only an embedded image: a sheet never reaches out to an address the service handed over.
     if (logo.startsWith(QLatin1String("data:image/")))
         html += QStringLiteral("<img src=\"%1\" height=\"57\"><br>").arg(escaped(logo));

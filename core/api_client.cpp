@@ -170,6 +170,8 @@ QCoro::Task<ApiResponse> ApiClient::exchange(ApiRequest request) {
     response.data = parseAnswerBody(answer.body);
     response.status = answer.status;
     response.statusText = answer.statusText;
+    if (request.expects == AnswerShape::Any) // files: the bytes as they came
+        response.body = answer.body;
     response.headers = headerMap(answer.headers);
     response.request = std::move(request);
     if (answer.status >= 200 && answer.status <= 299)

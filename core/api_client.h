@@ -23,6 +23,7 @@ class OfflineCache;
 // What a successful call gives back.
 struct ApiResponse {
     QJsonValue data; // parsed body, or the body text when it is not JSON
+    QByteArray body; // a request expecting AnswerShape::Any: the body as received (never from the cache)
     int status = 0;
     QString statusText;
     QMap<QString, QString> headers; // lower-case names
@@ -63,6 +64,7 @@ public:
     void setContext(Context context);
 
     Kind kind() const { return m_kind; }
+    OfflineCache* offlineCache() const { return m_context.cache; }
     const QString& baseUrl() const { return m_baseUrl; }
     int timeoutMs() const { return m_timeoutMs; }
 

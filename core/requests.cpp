@@ -130,6 +130,15 @@ ApiRequest attendanceSummary(const QString& classId, const QString& from, const 
         QStringLiteral("/attendance/summary"),
         {{QStringLiteral("classId"), classId}, {QStringLiteral("from"), from}, {QStringLiteral("to"), to}});
 }
+ApiRequest ownProfile() {
+    return plain("/staff/me");
+}
+ApiRequest ownSchool() {
+    return plain("/schools/director/school");
+}
+ApiRequest bankDetails() {
+    return plain("/school-bank-details");
+}
 
 std::optional<QString> everyPageMember(const ApiRequest& request) {
     if (!request.isGet())

@@ -47,6 +47,9 @@ ApiRequest feeReceipt(const QString& paymentId);          // /payment/receipt/{i
 ApiRequest paymentVerification(const QString& reference); // /payment/verify-paystack-payment
 ApiRequest attendanceRegister(const QString& classId, const QString& date); // /attendance/register; ISO date
 ApiRequest attendanceSummary(const QString& classId, const QString& from, const QString& to);
+ApiRequest ownProfile();  // /staff/me
+ApiRequest ownSchool();   // /schools/director/school
+ApiRequest bankDetails(); // /school-bank-details
 
 // The lists read across every page their answers announce (core/list_pages.h): the body member that holds
 // their records (empty: the envelope's data); none for any other request.

@@ -2,6 +2,7 @@
 
 #include "core/list_pages.h"
 #include "core/log.h"
+#include "core/school_logo.h"
 
 #include "core/formatting.h"
 
@@ -178,6 +179,7 @@ QCoro::Task<> SyncService::prefetchForRole(QString role) {
 // Steps whose failure is ignored: the school, the current period and the class list.
 QCoro::Task<> SyncService::refreshContext(QString role) {
     QPointer<SyncService> self(this);
+    school_logo::fetchCurrent(&m_api, QString()); // never another signed-in school's logo
     if (leadershipRoles().contains(role)) {
         try {
             QCoro::Task<ApiResponse> fetching =
@@ -186,8 +188,10 @@ QCoro::Task<> SyncService::refreshContext(QString role) {
             if (!self)
                 co_return;
             const QJsonValue school = json::unwrap(answer.data);
-            if (school.isObject())
+            if (school.isObject()) {
                 m_school.setSchool(school.toObject());
+                school_logo::fetchCurrent(&m_api, school.toObject().value(QLatin1String("logo")).toString());
+            }
         } catch (const std::exception&) {
         }
         if (!self)

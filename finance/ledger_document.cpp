@@ -1,6 +1,8 @@
 #include "finance/ledger_document.h"
 
 #include "core/formatting.h"
+#include "core/school_logo.h"
+#include "shell/kit/text_safety.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -280,6 +282,12 @@ private:
 
     double paintHeading() {
         double y = 0;
+        // The school's logo in the top right corner, as tall as the name and the title beside it.
+        if (const QImage logo = kit::allowedImage(school_logo::current()); !logo.isNull()) {
+            const double h = lineHeight(font(14, QFont::DemiBold)) + lineHeight(font(12, QFont::DemiBold));
+            const double w = logo.width() * h / std::max(1, logo.height());
+            m_painter.drawImage(QRectF(m_page.width() - w, 0, w, h), logo);
+        }
         const auto line = [&](const QFont& f, const QString& text, const QColor& colour = Qt::black) {
             m_painter.setFont(f);
             m_painter.setPen(colour);

@@ -1,6 +1,7 @@
 #include "finance/receipt_document.h"
 
 #include "core/formatting.h"
+#include "core/school_logo.h"
 #include "shell/kit/text_safety.h"
 
 #include <QFile>
@@ -141,7 +142,7 @@ private:
 PrintDocument document(const ReceiptView& r) {
     return PrintDocument::fromPages(1, [r](QPainter& p, const QRectF& page, int) {
         Painter out(p, page);
-        out.logo(r.school.logo);
+        out.logo(school_logo::embedded(r.school.logo));
         out.centred(fees::schoolNameText(r.school), font(15, QFont::Bold));
         if (!r.school.motto.trimmed().isEmpty())
             out.centred(QStringLiteral("\u201C%1\u201D").arg(r.school.motto.trimmed()),

@@ -5,6 +5,7 @@ namespace zentrova::service {
 void registerAllRoutes(Server& server) {
     registerAuthRoutes(server);
     registerSchoolRoutes(server);
+    registerSettingsRoutes(server); // before /staff/:id, which would take /staff/upload-profile
     registerAcademicRoutes(server);
     registerClassRoutes(server);
     registerSubjectRoutes(server);

@@ -314,14 +314,15 @@ Reply saveSchoolSettings(Call& call) {
     const std::optional<double> noOfCa = number(body, QStringLiteral("noOfCa"));
     if (!noOfCa || *noOfCa != int(*noOfCa) || *noOfCa < 1 || *noOfCa > 4)
         return Reply::refuse(400, QStringLiteral("Number of CA must be a whole number from 1 to 4."));
+    const bool hasBranches = body.value(QLatin1String("hasBranches")).toBool();
     const std::optional<double> branches = number(body, QStringLiteral("numberOfBranches"));
-    if (!branches || *branches != int(*branches) || *branches < 1)
+    if (!branches || *branches != int(*branches) || *branches < (hasBranches ? 1 : 0))
         return Reply::refuse(400, QStringLiteral("Number of branches must be a whole number of at least 1."));
     const QString ranking = text(body, QStringLiteral("rankingMethod")).toLower();
     if (ranking != QLatin1String("position") && ranking != QLatin1String("average"))
         return Reply::refuse(400, QStringLiteral("Ranking method must be position or average."));
     QJsonObject changes{{QStringLiteral("noOfCa"), int(*noOfCa)},
-                        {QStringLiteral("hasBranches"), body.value(QLatin1String("hasBranches")).toBool()},
+                        {QStringLiteral("hasBranches"), hasBranches},
                         {QStringLiteral("numberOfBranches"), int(*branches)},
                         {QStringLiteral("rankingMethod"), ranking}};
     const QJsonValue bands = body.value(QLatin1String("gradeBands"));

@@ -253,6 +253,19 @@ constexpr std::array kTable{
     Endpoint{Write::SaveScores, "POST", "/result/add-assignment/{subjectClass}", "results", "UPDATE", kAdds, nullptr},
     Endpoint{Write::GenerateResults, "POST", "/result/generate-result", "results", "CREATE", kAdds, nullptr},
     Endpoint{Write::SaveResultComments, "PATCH", "/result/{result}/primary-details", "results", "UPDATE", kAdds, nullptr},
+
+    Endpoint{Write::SetProfilePicture, "PUT", "/staff/upload-profile", "general", "UPDATE", kReplaces, nullptr},
+    Endpoint{Write::ChangePassword, "PUT", "/staff/update-password", "general", "UPDATE", kAdds, nullptr},
+    Endpoint{Write::SaveSchoolInfo, "PUT", "/schools/update-by-director", "general", "UPDATE", kReplaces, nullptr},
+    Endpoint{Write::SetSchoolLogo, "PUT", "/schools/update-logo", "general", "UPDATE", kReplaces, nullptr},
+    Endpoint{Write::AddBankAccount, "POST", "/school-bank-details", "general", "CREATE", kAdds, nullptr},
+    Endpoint{Write::CreatePortalSettings, "POST", "/exam-settings", "results", "CREATE", kAdds, nullptr},
+    Endpoint{Write::ChangePortalDates, "PUT", "/exam-settings/{setting}", "results", "UPDATE", kReplaces, nullptr},
+    // A toggle sent twice undoes itself.
+    Endpoint{Write::ToggleCaPortal, "PATCH", "/exam-settings/{setting}/ca-portal", "results", "UPDATE", kAdds, nullptr},
+    Endpoint{Write::ToggleExamPortal, "PATCH", "/exam-settings/{setting}/exam-portal", "results", "UPDATE", kAdds, nullptr},
+    Endpoint{Write::DeletePortalSettings, "DELETE", "/exam-settings/{setting}", "results", "DELETE", kReplaces, nullptr},
+    Endpoint{Write::SaveSchoolSettings, "POST", "/school-settings", "results", "UPDATE", kReplaces, nullptr},
     // Fees and expenses.
     Endpoint{Write::CreateFeeSchedule, "POST", "/schoolfees/create", "fees", "CREATE", kAdds, &feeScheduleProbe},
     Endpoint{Write::RecordExpense, "POST", "/expenses", "expenses", "CREATE", kAdds, nullptr},

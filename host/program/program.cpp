@@ -103,7 +103,7 @@ QWidget* buildInterface(HostApp& host, AppServices* services, const ProgramHooks
     registerAssessmentScreens(screens, *services);
 #endif
 #ifdef ZENTROVA_HAS_ADMIN
-    registerAdminScreens(screens, *services);
+    registerAdminScreens(screens, *services, updater);
 #endif
     auto* root = new AppRoot(*services, updater, std::move(screens));
     services->setParent(root);

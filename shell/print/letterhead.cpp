@@ -1,5 +1,7 @@
 #include "shell/print/letterhead.h"
 
+#include "core/school_logo.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QHash>
@@ -52,9 +54,17 @@ QString html(const Letterhead& head) {
     if (!head.subheading.trimmed().isEmpty())
         text += QStringLiteral("<div style=\"font-size:10pt; font-weight:500; margin-top:2px;\">%1</div>")
                     .arg(escaped(head.subheading.trimmed()));
-    const QString logo = head.logoPixels > 0 ? logoSource(head.logoPixels) : QString();
+    // The school's own logo when it is held, else the program's mark.
+    const QString schoolLogo = head.logoPixels > 0 ? school_logo::current() : QString();
+    const QString logo = !schoolLogo.isEmpty() ? schoolLogo
+                         : head.logoPixels > 0 ? logoSource(head.logoPixels)
+                                               : QString();
     QString row;
-    if (logo.isEmpty()) {
+    if (!schoolLogo.isEmpty()) {
+        row = QStringLiteral("<td valign=\"middle\"><img src=\"%1\" height=\"%2\"/></td>"
+                             "<td width=\"12\"></td><td valign=\"middle\">%3</td>")
+                  .arg(schoolLogo, QString::number(head.logoPixels), text);
+    } else if (logo.isEmpty()) {
         row = QStringLiteral("<td valign=\"middle\">%1</td>").arg(text);
     } else {
         row = QStringLiteral(
