@@ -25,6 +25,7 @@
 #include "support/core_harness.h"
 #include "support/fake_host_commands.h"
 #include "support/fake_network_status.h"
+#include "support/golden.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -59,7 +60,7 @@ void snap(QWidget& window, const QString& name) {
     settle();
     const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/people");
     QDir().mkpath(dir);
-    QVERIFY(window.grab().save(dir + u'/' + name + ".png"));
+    ZENTROVA_VERIFY_GOLDEN(window, dir + u'/' + name + ".png");
 }
 
 QJsonObject enrolment(const QJsonValue& cls, const QString& status) {

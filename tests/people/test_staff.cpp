@@ -28,6 +28,7 @@
 #include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
+#include "support/golden.h"
 #include "support/screen_checks.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
@@ -69,7 +70,7 @@ QString output(const QString& fileName) {
 
 void snap(QWidget& window, const QString& name) {
     settle();
-    QVERIFY(window.grab().save(output(name + ".png")));
+    ZENTROVA_VERIFY_GOLDEN(window, output(name + ".png"));
 }
 
 StaffMember member(const QString& role, const QStringList& permissions = {}) {
@@ -921,8 +922,8 @@ void TestStaff::offlineTeachersAreNotTheStaff() {
     QVERIFY(frame->showsUnavailable());
     QCOMPARE(frame->unavailableState()->description(), s.staff.error);
     QVERIFY(frame->errorBanner()->isHidden()); // said once, in the state
-    QVERIFY(
-        window.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/people/staff-offline-teachers-only.png")));
+    ZENTROVA_VERIFY_GOLDEN(window,
+                           QStringLiteral(ZENTROVA_TEST_OUTPUT "/people/staff-offline-teachers-only.png"));
 }
 
 void TestStaff::screenCardsAndDialogs() {
@@ -1039,7 +1040,9 @@ void TestStaff::screenCardsAndDialogs() {
     QCOMPARE(leader->dialogs().rolePicker()->count(), 12);
     leader->dialogs().permissionToggles().at(1)->click();
     QCOMPARE(leader->model().state().form.permissions, QStringList{"finance-officer"});
-    snap(window, "staff-editor-director");
+    // Saved, not compared: the blurred cards behind this dialog are not the same on every run.
+    settle();
+    QVERIFY(window.grab().save(output("staff-editor-director.png")));
     leader->dialogs().editor()->requestClose();
     window.resize(784, 900);
     leader->resize(window.size());
