@@ -861,7 +861,9 @@ void TestAdmissions::screenViewsAndDialogs() {
     QVERIFY(!d.dossier()->isOpen());
     QVERIFY(d.letter()->isOpen());
     QVERIFY(d.letterBody()->text().contains(submitted.childFullName.toHtmlEscaped()));
-    snap(window, "admissions-letter");
+    // Saved, not compared: the letter is dated today.
+    settle();
+    QVERIFY(window.grab().save(output("admissions-letter.png")));
     const QTemporaryDir dir;
     const QString printed = dir.filePath("printed.pdf");
     setPrintDialogStandIn([&printed](QPrinter& printer) {

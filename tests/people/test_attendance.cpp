@@ -964,7 +964,9 @@ void TestAttendance::screenRegisterAndSummary() {
     QCOMPARE(screen->fromField()->text(), attendance::isoDate(screen->model().today().addDays(-29)));
     QVERIFY(screen->summaryTable()->rowCount() > 0);
     QCOMPARE(screen->frame()->shown(), kit::ScreenFrame::Shown::Content);
-    snap(window, "attendance-summary");
+    // Saved, not compared: the range shown is counted back from today.
+    settle();
+    QVERIFY(window.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/people/attendance-summary.png")));
     DateField* from = screen->fromField();
     const QDate before = st.from;
     from->setFocus();

@@ -1040,9 +1040,7 @@ void TestStaff::screenCardsAndDialogs() {
     QCOMPARE(leader->dialogs().rolePicker()->count(), 12);
     leader->dialogs().permissionToggles().at(1)->click();
     QCOMPARE(leader->model().state().form.permissions, QStringList{"finance-officer"});
-    // Saved, not compared: the blurred cards behind this dialog are not the same on every run.
-    settle();
-    QVERIFY(window.grab().save(output("staff-editor-director.png")));
+    snap(window, "staff-editor-director");
     leader->dialogs().editor()->requestClose();
     window.resize(784, 900);
     leader->resize(window.size());

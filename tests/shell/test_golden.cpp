@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -120,19 +121,29 @@ private slots:
         QCOMPARE(check(window, out), QString());
     }
 
-    // A spinner's frame, the service's port and the time of day differ on every run and are covered; the
-    // text beside them is still compared.
+    // A spinner's frame, the service's port, the time of day and today's date differ on every run and are
+    // covered; the text beside them is still compared.
     void partsThatChangeEveryRun() {
         QWidget window;
-        window.resize(420, 60);
+        window.resize(900, 60);
         auto* layout = new QHBoxLayout(&window);
         auto* spinner = new Spinner(20);
         auto* link = new QLabel(QStringLiteral("Connected to http://127.0.0.1:40537/api/v1"));
         auto* clock = new QLabel(QStringLiteral("Last Sync: 17:36"));
         auto* plain = new QLabel(QStringLiteral("All changes synced"));
-        for (QWidget* w : {static_cast<QWidget*>(spinner), static_cast<QWidget*>(link),
-                           static_cast<QWidget*>(clock), static_cast<QWidget*>(plain)})
+        const auto dated = [](const QDate& d) {
+            return QLocale::c().toString(d, QStringLiteral("d MMM yyyy"));
+        };
+        auto* released = new QLabel(QStringLiteral("Released ") + dated(QDate::currentDate()));
+        for (QWidget* w :
+             {static_cast<QWidget*>(spinner), static_cast<QWidget*>(link), static_cast<QWidget*>(clock),
+              static_cast<QWidget*>(plain), static_cast<QWidget*>(released)})
             layout->addWidget(w);
+        layout->addStretch();
+        // Slots of their own width, so that a changed text moves nothing beside it.
+        link->setFixedWidth(300);
+        clock->setFixedWidth(120);
+        released->setFixedWidth(160);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QString out = m_output.filePath(QStringLiteral("footer.png"));
@@ -143,6 +154,7 @@ private slots:
         QTest::qWait(200); // the spinner turns on
         link->setText(QStringLiteral("Connected to http://127.0.0.1:54179/api/v1"));
         clock->setText(QStringLiteral("Last Sync: 17:37"));
+        released->setText(QStringLiteral("Released ") + QDate::currentDate().toString(Qt::ISODate));
         QCOMPARE(check(window, out), QString());
 
         plain->setText(QStringLiteral("1 change waiting"));

@@ -2,15 +2,30 @@
 
 #include "shell/widgets/busy_button.h"
 #include "shell/widgets/credential_handover_dialog.h"
+#include "shell/widgets/modal.h"
+#if __has_include("shell/widgets/icon_spin.h")
+#include "shell/widgets/icon_spin.h"
+#else
+#include "shell/workspace/icon_spin.h"
+#endif
+#if __has_include("shell/widgets/pulse_dot.h")
+#include "shell/widgets/pulse_dot.h"
+#else
+#include "shell/workspace/pulse_dot.h"
+#endif
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QStyleHints>
 #include <QTableWidget>
@@ -37,11 +52,17 @@ bool updating() {
 
 // What turns or pulses on a timer paints a different frame on every run.
 bool movesOnItsOwn(const QWidget* w) {
-    if (w->inherits("zentrova::Spinner") || w->inherits("zentrova::PulseDot") ||
-        w->inherits("zentrova::IconSpin"))
+    if (w->inherits("zentrova::Spinner"))
         return true;
+    if (const auto* dot = qobject_cast<const PulseDot*>(w))
+        return dot->isPulsing();
     if (const auto* b = qobject_cast<const BusyButton*>(w))
         return b->isBusy();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
+        for (const IconSpin* spin : b->findChildren<IconSpin*>(Qt::FindDirectChildrenOnly))
+            if (spin->isSpinning())
+                return true;
+    }
     // The splash's dots are a plain widget that names itself like a spinner.
     return w->accessibleName() == QLatin1String("Loading");
 }
@@ -53,44 +74,82 @@ bool changesEveryRun(const QString& text) {
     return volatileText.match(text).hasMatch();
 }
 
-QList<QRect> partsThatChange(const QWidget* root) {
-    QList<QRect> out;
+// Today's date, in the forms the program writes a date in (a release made today, a day picked by default).
+bool showsToday(const QString& text) {
+    const QDate today = QDate::currentDate();
+    for (const char* form :
+         {"d MMM yyyy", "d MMMM yyyy", "dd MMM yyyy", "MMM d, yyyy", "yyyy-MM-dd", "dd/MM/yyyy"}) {
+        if (text.contains(QLocale::c().toString(today, QLatin1String(form))))
+            return true;
+    }
+    return false;
+}
+
+// A part to paint over, in the colour the picture has at `sample` (its background, where no text is).
+struct Cover {
+    QRect box;
+    QPoint sample;
+};
+
+QList<Cover> partsThatChange(const QWidget* root) {
+    QList<Cover> out;
     const auto inRoot = [root](const QWidget* w, const QRect& r) {
         return QRect(w->mapTo(root, r.topLeft()), r.size());
+    };
+    const auto whole = [&](const QWidget* w) {
+        const QRect box = inRoot(w, w->rect());
+        out.append({box, box.topLeft()});
     };
     for (const QWidget* w : root->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(root))
             continue;
-        if (movesOnItsOwn(w)) {
-            out << inRoot(w, w->rect());
-        } else if (const auto* label = qobject_cast<const QLabel*>(w)) {
-            if (changesEveryRun(label->text()))
-                out << inRoot(w, w->rect());
-        } else if (const auto* handover = qobject_cast<const CredentialHandoverDialog*>(w)) {
+        if (const auto* modal = qobject_cast<const Modal*>(w)) {
+            // The blurred picture of the window behind a dialog is taken when it opens, of whatever the
+            // window showed at that moment: only the dialog itself is compared.
+            const QRect all = inRoot(w, w->rect());
+            QRegion backdrop(all);
+            for (const QWidget* part : modal->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (part->isVisibleTo(root))
+                    backdrop -= inRoot(modal, part->geometry());
+            for (const QRect& r : backdrop)
+                out.append({r, all.topLeft()});
+        }
+        if (const auto* handover = qobject_cast<const CredentialHandoverDialog*>(w)) {
             // Temporary passwords are made at random.
             const QTableWidget* table = handover->table();
             const int column = 2;
             for (int row = 0; row < table->rowCount(); ++row) {
-                if (const QTableWidgetItem* item = table->item(row, column))
-                    out << inRoot(table->viewport(), table->visualItemRect(item));
+                if (const QTableWidgetItem* item = table->item(row, column)) {
+                    const QRect box = inRoot(table->viewport(), table->visualItemRect(item));
+                    out.append({box, box.topLeft()});
+                }
             }
+        }
+        if (movesOnItsOwn(w)) {
+            whole(w);
+        } else if (const auto* label = qobject_cast<const QLabel*>(w)) {
+            if (changesEveryRun(label->text()) || showsToday(label->text()))
+                whole(w);
         }
     }
     return out;
 }
 
-// Painted in the colour of the part's own corner (its background), so that a part whose width follows its
-// text (a time, a port) leaves no edge that moves.
+// Painted in the colour of the part's background, so that a part whose width follows its text (a time, a
+// port) leaves no edge that moves.
 void coverChanging(QImage& picture, const QWidget* root) {
     const qreal dpr = picture.devicePixelRatio();
-    const QRect whole = picture.rect();
+    const QRect frame = picture.rect();
+    const auto scaled = [dpr](const QRect& r) {
+        return QRect(QPoint(qRound(r.x() * dpr), qRound(r.y() * dpr)),
+                     QSize(qRound(r.width() * dpr), qRound(r.height() * dpr)));
+    };
     QList<QPair<QRect, QColor>> covers;
-    for (const QRect& r : partsThatChange(root)) {
-        const QRect box = QRect(QPoint(qRound(r.x() * dpr), qRound(r.y() * dpr)),
-                                QSize(qRound(r.width() * dpr), qRound(r.height() * dpr)))
-                              .intersected(whole);
-        if (!box.isEmpty())
-            covers.append({box, picture.pixelColor(box.topLeft())});
+    for (const Cover& c : partsThatChange(root)) {
+        const QRect box = scaled(c.box).intersected(frame);
+        const QPoint at(qRound(c.sample.x() * dpr), qRound(c.sample.y() * dpr));
+        if (!box.isEmpty() && frame.contains(at))
+            covers.append({box, picture.pixelColor(at)});
     }
     QPainter p(&picture);
     for (const auto& [box, colour] : covers)
