@@ -984,7 +984,9 @@ void TestAttendance::screenRegisterAndSummary() {
     QTRY_VERIFY(!st.summaryLoading && st.to == screen->model().today().addDays(-300));
     QCOMPARE(screen->frame()->shown(), kit::ScreenFrame::Shown::Empty);
     QCOMPARE(screen->frame()->emptyState()->title(), attendance::noSummaryTitle());
-    snap(window, "attendance-summary-empty");
+    // Saved, not compared: the range shown is counted back from today.
+    settle();
+    QVERIFY(window.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/people/attendance-summary-empty.png")));
 
     // Offline on a day never opened: the roster from the cached student list, under the offline notice.
     awaitTask(client->services().api().request(requests::students()));

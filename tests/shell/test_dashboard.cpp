@@ -678,7 +678,9 @@ void TestDashboard::chartTablesAreTheServiceFigures() {
     QVERIFY(!screen.chartsOfflineNotice()->isHidden());
     QCOMPARE(tableRows(cards[1]), financeRows);
     QCOMPARE(tableRows(cards[2]), top);
-    saveShot(&screen, QStringLiteral("dashboard-charts-offline"));
+    // Saved, not compared: the same window, of the height it took above.
+    QVERIFY(
+        screen.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/dashboard/dashboard-charts-offline.png")));
     m_service.clearFaults();
     awaitTask(screen.model().load());
     QVERIFY(screen.chartsOfflineNotice()->isHidden());

@@ -100,8 +100,10 @@ QList<Cover> partsThatChange(const QWidget* root) {
         const QRect box = inRoot(w, w->rect());
         out.append({box, box.topLeft()});
     };
-    for (const QWidget* w : root->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(root))
+    QList<QWidget*> parts = root->findChildren<QWidget*>();
+    parts.prepend(const_cast<QWidget*>(root)); // a picture of the spinner or the busy button itself
+    for (const QWidget* w : std::as_const(parts)) {
+        if (w != root && !w->isVisibleTo(root))
             continue;
         if (const auto* modal = qobject_cast<const Modal*>(w)) {
             // The blurred picture of the window behind a dialog is taken when it opens, of whatever the
