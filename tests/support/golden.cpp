@@ -208,6 +208,9 @@ QString compareAndReport(const QImage& picture, const QString& outputFile) {
         return QStringLiteral("no golden %1 yet; the picture is in %2 (ZENTROVA_UPDATE_GOLDENS=1 stores it)")
             .arg(golden, newFile);
     }
+    // Most pictures are the same to the pixel: one comparison of the pixel data, no difference picture.
+    if (stored.convertToFormat(QImage::Format_ARGB32) == picture)
+        return {};
     const GoldenDifference d = compareImages(picture, stored);
     if (d.matches())
         return {};
