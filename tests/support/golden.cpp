@@ -93,17 +93,30 @@ struct Cover {
 
 QList<Cover> partsThatChange(const QWidget* root) {
     QList<Cover> out;
+    // Only the part that shows: a label in a scrolled or clipped area is cut by every parent's edge.
     const auto inRoot = [root](const QWidget* w, const QRect& r) {
-        return QRect(w->mapTo(root, r.topLeft()), r.size());
+        QRect box(w->mapTo(root, r.topLeft()), r.size());
+        for (const QWidget* p = w; p && p != root; p = p->parentWidget())
+            if (const QWidget* up = p->parentWidget())
+                box &= QRect(up->mapTo(root, QPoint(0, 0)), up->size());
+        return box;
     };
     const auto whole = [&](const QWidget* w) {
         const QRect box = inRoot(w, w->rect());
-        out.append({box, box.topLeft()});
+        if (!box.isEmpty())
+            out.append({box, box.topLeft()});
     };
     QList<QWidget*> parts = root->findChildren<QWidget*>();
     parts.prepend(const_cast<QWidget*>(root)); // a picture of the spinner or the busy button itself
+    // An open dialog lies over the whole window: what is beneath it shows only blurred, in the backdrop.
+    const QWidget* top = nullptr;
+    for (const QWidget* w : std::as_const(parts))
+        if (w != root && qobject_cast<const Modal*>(w) && w->isVisibleTo(root))
+            top = w;
     for (const QWidget* w : std::as_const(parts)) {
         if (w != root && !w->isVisibleTo(root))
+            continue;
+        if (top && w != top && !top->isAncestorOf(w))
             continue;
         if (const auto* modal = qobject_cast<const Modal*>(w)) {
             // The blurred picture of the window behind a dialog is taken when it opens, of whatever the
