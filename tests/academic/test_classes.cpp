@@ -17,6 +17,7 @@
 #include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
+#include "support/golden.h"
 #include "support/screen_checks.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
@@ -551,7 +552,7 @@ void TestClasses::screenCardsAndDialogs() {
     QCOMPARE(first->editButton()->toolTip(), QString("Edit Class Arm"));
     QCOMPARE(first->deleteButton()->toolTip(), QString("Delete Class Arm"));
     settle();
-    QVERIFY(window.grab().save(academicOutput("classes-grid.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, academicOutput("classes-grid.png"));
 
     // One keystroke filters; a form master's surname finds the arms they lead.
     QTest::keyClicks(screen->searchInput(), "Gold");
@@ -561,7 +562,7 @@ void TestClasses::screenCardsAndDialogs() {
     QTest::keyClicks(screen->searchInput(), "zzz");
     QCOMPARE(screen->shownArea()->findChild<EmptyState*>()->title(), QString("No classes found"));
     settle();
-    QVERIFY(window.grab().save(academicOutput("classes-empty.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, academicOutput("classes-empty.png"));
     screen->searchInput()->clear();
     QCOMPARE(screen->cards().size(), 9);
 
@@ -574,7 +575,7 @@ void TestClasses::screenCardsAndDialogs() {
     QCOMPARE(dialogs.bulkNamesField()->hint(), QString("Creates 2 distinct arms automatically"));
     QCOMPARE(dialogs.bulkSection()->currentText(), QString("Nursery School"));
     settle();
-    QVERIFY(window.grab().save(academicOutput("classes-bulk-dialog.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, academicOutput("classes-bulk-dialog.png"));
     QTest::keyClick(dialogs.bulkNames(), Qt::Key_Escape);
     QVERIFY(!screen->model().state().dialog.isOpen(Dialog::Bulk));
 
@@ -587,7 +588,7 @@ void TestClasses::screenCardsAndDialogs() {
     QTest::mouseClick(dialogs.saveButton(Dialog::Master), Qt::LeftButton);
     QVERIFY(dialogs.modal(Dialog::Master)->isOpen()); // no teacher chosen
     settle();
-    QVERIFY(window.grab().save(academicOutput("classes-master-dialog.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, academicOutput("classes-master-dialog.png"));
     dialogs.modal(Dialog::Master)->requestClose();
 
     // Delete asks in a confirmation.
@@ -595,7 +596,7 @@ void TestClasses::screenCardsAndDialogs() {
     QVERIFY(dialogs.deleteQuestion()->isOpen());
     QVERIFY(dialogs.deleteQuestion()->textLabel()->text().startsWith("Delete class arm \""));
     settle();
-    QVERIFY(window.grab().save(academicOutput("classes-delete-question.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, academicOutput("classes-delete-question.png"));
     QTest::mouseClick(dialogs.deleteQuestion()->cancelButton(), Qt::LeftButton);
     QVERIFY(!screen->model().state().deletion.candidate);
 
@@ -603,7 +604,7 @@ void TestClasses::screenCardsAndDialogs() {
     QVERIFY(dialogs.modal(Dialog::Edit)->isOpen());
     QCOMPARE(dialogs.editCode()->text(), screen->model().state().editForm.code);
     settle();
-    QVERIFY(window.grab().save(academicOutput("classes-edit-dialog.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, academicOutput("classes-edit-dialog.png"));
     dialogs.modal(Dialog::Edit)->requestClose();
 
     // The content area of the narrowest window: two columns and nothing wider than the screen.
@@ -612,7 +613,7 @@ void TestClasses::screenCardsAndDialogs() {
     settle();
     QVERIFY(!screen->findChild<QScrollArea*>()->horizontalScrollBar()->isVisible());
     QCOMPARE(screen->addButton()->toolTip(), QString("Add Class Arm"));
-    QVERIFY(window.grab().save(academicOutput("classes-narrow.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, academicOutput("classes-narrow.png"));
 }
 
 void TestClasses::screenClosedWhileLoading() {

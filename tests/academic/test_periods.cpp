@@ -25,6 +25,7 @@
 #include "support/accessible_tree.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
+#include "support/golden.h"
 #include "support/screen_checks.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
@@ -570,14 +571,14 @@ void TestPeriods::screenViews() {
              QStringList{"Make Active 2024/2025"});
     QCOMPARE(sessions->index(0, 5).data().toString(), QString(" Current Active"));
     settle();
-    QVERIFY(window.grab().save(academicOutput("periods-sessions.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, academicOutput("periods-sessions.png"));
 
     QTest::mouseClick(screen->viewButton(View::Terms), Qt::LeftButton);
     QCOMPARE(screen->model().state().view, View::Terms);
     QCOMPARE(screen->createButton()->accessibleName(), QString("Create Term"));
     QCOMPARE(screen->termRows()->index(1, 0).data().toString(), QString("Second Term"));
     settle();
-    QVERIFY(window.grab().save(academicOutput("periods-terms.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, academicOutput("periods-terms.png"));
 
     QTest::mouseClick(screen->createButton(), Qt::LeftButton);
     QVERIFY(screen->termDialog()->isOpen());
@@ -585,7 +586,7 @@ void TestPeriods::screenViews() {
     QTest::mouseClick(screen->saveButton(PeriodsModel::Dialog::Term), Qt::LeftButton);
     QVERIFY(screen->termDialog()->isOpen()); // the dates are missing
     settle();
-    QVERIFY(window.grab().save(academicOutput("periods-term-dialog.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, academicOutput("periods-term-dialog.png"));
     QTest::keyClick(screen->termSessionInput(), Qt::Key_Escape);
     QVERIFY(!screen->model().state().dialog.isOpen(PeriodsModel::Dialog::Term));
 
@@ -595,11 +596,11 @@ void TestPeriods::screenViews() {
     QCOMPARE(screen->sectionCards().at(3)->codeBadge()->text(), QString("SSS"));
     QCOMPARE(screen->sectionCards().at(3)->codeLine()->text(), QString("Code: SSS"));
     settle();
-    QVERIFY(window.grab().save(academicOutput("periods-sections.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, academicOutput("periods-sections.png"));
     window.resize(784, 860); // the content area of the narrowest window
     screen->resize(window.size());
     settle();
-    QVERIFY(window.grab().save(academicOutput("periods-sections-narrow.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, academicOutput("periods-sections-narrow.png"));
     QVERIFY(!screen->findChild<QScrollArea*>()->horizontalScrollBar()->isVisible());
     QCOMPARE(screen->compactPeriodChip()->text(), QString("Active: 2025/2026 • First Term"));
     QVERIFY(screen->compactPeriodChip()->isVisible());
@@ -619,7 +620,7 @@ void TestPeriods::screenViews() {
     QTest::keyClick(screen->sessionEndInput(), Qt::Key_Up);
     QCOMPARE(screen->model().state().sessionForm.endDate, QDate::currentDate());
     settle();
-    QVERIFY(window.grab().save(academicOutput("periods-session-dialog.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, academicOutput("periods-session-dialog.png"));
 
     // A school without terms: the empty state and no "Create Term" before a session exists.
     ServiceProcess empty;
@@ -638,7 +639,7 @@ void TestPeriods::screenViews() {
     QVERIFY(bare->errorBanner()->message().isEmpty());
     QVERIFY(!bare->createButton()->isEnabled());
     settle();
-    QVERIFY(window2.grab().save(academicOutput("periods-terms-empty.png")));
+    ZENTROVA_VERIFY_GOLDEN(window2, academicOutput("periods-terms-empty.png"));
 }
 
 void TestPeriods::rowActionsByKeyboardAndReader() {
@@ -672,7 +673,7 @@ void TestPeriods::rowActionsByKeyboardAndReader() {
     for (int c = 0; c < screen->sessionRows()->columnCount(); ++c)
         QVERIFY(sessions->columnWidth(c) >= screen->sessionRows()->columns().at(c).minWidth);
     settle();
-    QVERIFY(window.grab().save(academicOutput("periods-sessions-smallest.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, academicOutput("periods-sessions-smallest.png"));
 
     // Focus a row, Enter activates it; Tab then leaves the table.
     sessions->setFocus();

@@ -17,6 +17,7 @@
 #include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
+#include "support/golden.h"
 #include "support/pdf_checks.h"
 #include "support/screen_checks.h"
 #include "support/service_client.h"
@@ -528,7 +529,7 @@ void TestReportSheets::classDialog() {
     QCOMPARE(printAll->text(), QString("Print all (3)"));
     QCOMPARE(modal->findChildren<CommentEditor*>().size(), 3);
     zt::settle();
-    QVERIFY(workspace.window()->grab().save(output("class-report-cards.png")));
+    ZENTROVA_VERIFY_GOLDEN(workspace.window(), output("class-report-cards.png"));
 
     // "Print all" opens the preview of the whole class, one sheet a page.
     QTemporaryDir dir;
@@ -600,7 +601,7 @@ void TestReportSheets::singleDialog() {
     auto* sheet = modal->findChild<ReportSheetView*>();
     QVERIFY(sheet->toPlainText().contains("11th of 40"));
     zt::settle();
-    QVERIFY(workspace.window()->grab().save(output("report-card.png")));
+    ZENTROVA_VERIFY_GOLDEN(workspace.window(), output("report-card.png"));
 
     // "Save as PDF": the one sheet, named after the student, class, session and term.
     QTemporaryDir dir;

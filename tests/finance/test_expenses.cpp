@@ -27,6 +27,7 @@
 #include "support/await_task.h"
 #include "support/core_harness.h"
 #include "support/fake_network_status.h"
+#include "support/golden.h"
 #include "support/pdf_checks.h"
 #include "support/screen_checks.h"
 #include "support/service_client.h"
@@ -74,7 +75,7 @@ QString output(const QString& fileName) {
 
 void snap(QWidget& window, const QString& name) {
     settle();
-    QVERIFY(window.grab().save(output(name + ".png")));
+    ZENTROVA_VERIFY_GOLDEN(window, output(name + ".png"));
 }
 
 QJsonObject expenseJson(const QString& id, const QString& reason, const QJsonValue& amount,

@@ -32,6 +32,7 @@
 #include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
+#include "support/golden.h"
 #include "support/pdf_checks.h"
 #include "support/screen_checks.h"
 #include "support/scripted_transport.h"
@@ -500,7 +501,7 @@ void TestFees::createDialogKeyboard() {
     QCOMPARE(fieldOf(d.createOpenDate())->problem(), DateField::formatHint());
     QVERIFY(fieldOf(d.createCloseDate())->problem().isEmpty());
     settle();
-    QVERIFY(window.grab().save(output("fees-create-impossible-date.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, output("fees-create-impossible-date.png"));
 }
 
 void TestFees::verification_data() {
@@ -873,7 +874,7 @@ void TestFees::screenViewsAndDialogs() {
     for (int i = 0; i < rows->rowCount(); ++i)
         QCOMPARE(rows->actions(i).isEmpty(), !rows->at(i).isSuccessful());
     settle();
-    QVERIFY(window.grab().save(output("fees-transactions.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, output("fees-transactions.png"));
 
     // Cancelled and a search that matches nothing: an empty table, not the empty state.
     screen->statusFilter()->setCurrentIndex(3);
@@ -883,7 +884,7 @@ void TestFees::screenViewsAndDialogs() {
     QCOMPARE(rows->rowCount(), 0);
     QCOMPARE(screen->frame()->shown(), kit::ScreenFrame::Shown::Content);
     settle();
-    QVERIFY(window.grab().save(output("fees-filtered-empty.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, output("fees-filtered-empty.png"));
     screen->searchInput()->clear();
     QVERIFY(rows->rowCount() > 0);
 
@@ -899,7 +900,7 @@ void TestFees::screenViewsAndDialogs() {
     QVERIFY(dialogs.receiptPanel()->texts().contains("STATUS: SUCCESSFUL"));
     QVERIFY(!dialogs.receiptNote()->isVisible());
     settle();
-    QVERIFY(window.grab().save(output("fees-receipt.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, output("fees-receipt.png"));
     // Saved as a PDF of one page under the receipt's reference.
     QTemporaryDir dir;
     QString suggested;
@@ -934,7 +935,7 @@ void TestFees::screenViewsAndDialogs() {
     QTRY_VERIFY(dialogs.verifyOutcome()->isVisible());
     QVERIFY(dialogs.verifyOutcome()->text().startsWith("Verification Failed"));
     settle();
-    QVERIFY(window.grab().save(output("fees-verify.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, output("fees-verify.png"));
     dialogs.modal(Dialog::Verify)->requestClose();
     QCOMPARE(dialogs.verifyReference()->text(), QString());
 
@@ -945,7 +946,7 @@ void TestFees::screenViewsAndDialogs() {
     QCOMPARE(screen->scheduleRows()->rowCount(),
              int(std::min<qsizetype>(10, model.state().schedules.items.size())));
     settle();
-    QVERIFY(window.grab().save(output("fees-schedules.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, output("fees-schedules.png"));
     screen->scheduleRows()->trigger(0, "details");
     QVERIFY(dialogs.modal(Dialog::Details)->isOpen());
     QCOMPARE(dialogs.detailValues().at(0)->text(), screen->scheduleRows()->at(0).section);
@@ -958,7 +959,7 @@ void TestFees::screenViewsAndDialogs() {
     QTest::mouseClick(dialogs.createSave(), Qt::LeftButton);
     QVERIFY(dialogs.modal(Dialog::Create)->isOpen());
     settle();
-    QVERIFY(window.grab().save(output("fees-create-dialog.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, output("fees-create-dialog.png"));
 }
 
 void TestFees::workspaceActions() {

@@ -22,6 +22,7 @@
 #include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
+#include "support/golden.h"
 #include "support/pdf_checks.h"
 #include "support/screen_checks.h"
 #include "support/service_client.h"
@@ -61,7 +62,7 @@ QString output(const QString& fileName) {
 
 void snap(QWidget& window, const QString& name) {
     settle();
-    QVERIFY(window.grab().save(output(name + ".png")));
+    ZENTROVA_VERIFY_GOLDEN(window, output(name + ".png"));
 }
 
 QJsonObject application(const QString& id, const QString& tracking, const QString& child,
@@ -860,7 +861,9 @@ void TestAdmissions::screenViewsAndDialogs() {
     QVERIFY(!d.dossier()->isOpen());
     QVERIFY(d.letter()->isOpen());
     QVERIFY(d.letterBody()->text().contains(submitted.childFullName.toHtmlEscaped()));
-    snap(window, "admissions-letter");
+    // Saved, not compared: the letter is dated today.
+    settle();
+    QVERIFY(window.grab().save(output("admissions-letter.png")));
     const QTemporaryDir dir;
     const QString printed = dir.filePath("printed.pdf");
     setPrintDialogStandIn([&printed](QPrinter& printer) {

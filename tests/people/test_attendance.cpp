@@ -25,6 +25,7 @@
 #include "support/core_harness.h"
 #include "support/fake_host_commands.h"
 #include "support/fake_network_status.h"
+#include "support/golden.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -59,7 +60,7 @@ void snap(QWidget& window, const QString& name) {
     settle();
     const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/people");
     QDir().mkpath(dir);
-    QVERIFY(window.grab().save(dir + u'/' + name + ".png"));
+    ZENTROVA_VERIFY_GOLDEN(window, dir + u'/' + name + ".png");
 }
 
 QJsonObject enrolment(const QJsonValue& cls, const QString& status) {
@@ -963,7 +964,9 @@ void TestAttendance::screenRegisterAndSummary() {
     QCOMPARE(screen->fromField()->text(), attendance::isoDate(screen->model().today().addDays(-29)));
     QVERIFY(screen->summaryTable()->rowCount() > 0);
     QCOMPARE(screen->frame()->shown(), kit::ScreenFrame::Shown::Content);
-    snap(window, "attendance-summary");
+    // Saved, not compared: the range shown is counted back from today.
+    settle();
+    QVERIFY(window.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/people/attendance-summary.png")));
     DateField* from = screen->fromField();
     const QDate before = st.from;
     from->setFocus();
@@ -981,7 +984,9 @@ void TestAttendance::screenRegisterAndSummary() {
     QTRY_VERIFY(!st.summaryLoading && st.to == screen->model().today().addDays(-300));
     QCOMPARE(screen->frame()->shown(), kit::ScreenFrame::Shown::Empty);
     QCOMPARE(screen->frame()->emptyState()->title(), attendance::noSummaryTitle());
-    snap(window, "attendance-summary-empty");
+    // Saved, not compared: the range shown is counted back from today.
+    settle();
+    QVERIFY(window.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/people/attendance-summary-empty.png")));
 
     // Offline on a day never opened: the roster from the cached student list, under the offline notice.
     awaitTask(client->services().api().request(requests::students()));

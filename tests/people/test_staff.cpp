@@ -28,6 +28,7 @@
 #include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
+#include "support/golden.h"
 #include "support/screen_checks.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
@@ -69,7 +70,7 @@ QString output(const QString& fileName) {
 
 void snap(QWidget& window, const QString& name) {
     settle();
-    QVERIFY(window.grab().save(output(name + ".png")));
+    ZENTROVA_VERIFY_GOLDEN(window, output(name + ".png"));
 }
 
 StaffMember member(const QString& role, const QStringList& permissions = {}) {
@@ -923,8 +924,8 @@ void TestStaff::offlineTeachersAreNotTheStaff() {
     QVERIFY(frame->showsUnavailable());
     QCOMPARE(frame->unavailableState()->description(), s.staff.error);
     QVERIFY(frame->errorBanner()->isHidden()); // said once, in the state
-    QVERIFY(
-        window.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/people/staff-offline-teachers-only.png")));
+    ZENTROVA_VERIFY_GOLDEN(window,
+                           QStringLiteral(ZENTROVA_TEST_OUTPUT "/people/staff-offline-teachers-only.png"));
 }
 
 void TestStaff::screenCardsAndDialogs() {

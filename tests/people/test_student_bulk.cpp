@@ -28,6 +28,7 @@
 #include "support/await_task.h"
 #include "support/fake_host_commands.h"
 #include "support/fake_network_status.h"
+#include "support/golden.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -66,7 +67,7 @@ QString output(const QString& fileName) {
 
 void snap(QWidget& window, const QString& name) {
     settle();
-    QVERIFY(window.grab().save(output(name + ".png")));
+    ZENTROVA_VERIFY_GOLDEN(window, output(name + ".png"));
 }
 
 QJsonObject section(const QString& id, const QString& name) {

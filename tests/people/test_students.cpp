@@ -22,6 +22,7 @@
 #include "support/academic_checks.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
+#include "support/golden.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -60,7 +61,7 @@ QString output(const QString& fileName) {
 
 void snap(QWidget& window, const QString& name) {
     settle();
-    QVERIFY(window.grab().save(output(name + ".png")));
+    ZENTROVA_VERIFY_GOLDEN(window, output(name + ".png"));
 }
 
 QJsonObject studentJson(const QString& id, const QString& first, const QString& middle, const QString& last,

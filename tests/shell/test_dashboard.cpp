@@ -29,6 +29,7 @@
 #include "shell/workspace/workspace.h"
 #include "support/accessible_tree.h"
 #include "support/await_task.h"
+#include "support/golden.h"
 #include "support/live_services.h"
 #include "support/pdf_checks.h"
 #include "support/service_process.h"
@@ -113,7 +114,7 @@ QJsonObject noAnswer(const QString& method, const QString& p) {
 void saveShot(QWidget* w, const QString& name) {
     const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/dashboard");
     QDir().mkpath(dir);
-    QVERIFY2(w->grab().save(dir + u'/' + name + QStringLiteral(".png")), qPrintable(name));
+    ZENTROVA_VERIFY_GOLDEN(w, dir + u'/' + name + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -665,7 +666,8 @@ void TestDashboard::chartTablesAreTheServiceFigures() {
     QVERIFY2(zentrova::test::findAccessible(QAccessible::queryAccessibleInterface(&screen), firstAmount),
              qPrintable(firstAmount));
     QCoreApplication::processEvents(); // the layout of the texts that arrived
-    saveShot(&screen, QStringLiteral("dashboard-charts-table"));
+    // Saved, not compared: the window takes the height the screen asks for at this moment, which varies.
+    QVERIFY(screen.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/dashboard/dashboard-charts-table.png")));
     fees->setShowingTable(false);
 
     // Offline the same figures come from the cached overview, marked as such.
@@ -676,7 +678,9 @@ void TestDashboard::chartTablesAreTheServiceFigures() {
     QVERIFY(!screen.chartsOfflineNotice()->isHidden());
     QCOMPARE(tableRows(cards[1]), financeRows);
     QCOMPARE(tableRows(cards[2]), top);
-    saveShot(&screen, QStringLiteral("dashboard-charts-offline"));
+    // Saved, not compared: the same window, of the height it took above.
+    QVERIFY(
+        screen.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/dashboard/dashboard-charts-offline.png")));
     m_service.clearFaults();
     awaitTask(screen.model().load());
     QVERIFY(screen.chartsOfflineNotice()->isHidden());

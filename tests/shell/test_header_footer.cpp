@@ -15,6 +15,7 @@
 #include "shell/workspace/status_footer_model.h"
 #include "shell/workspace/user_menu.h"
 #include "support/core_harness.h"
+#include "support/golden.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -495,7 +496,7 @@ void TestHeaderFooter::headerUserMenu() {
     QCOMPARE(menu->signOutAction()->text(), QStringLiteral("Sign Out"));
     const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/dashboard");
     QDir().mkpath(dir);
-    QVERIFY(menu->grab().save(dir + QStringLiteral("/user-menu.png")));
+    ZENTROVA_VERIFY_GOLDEN(menu, dir + QStringLiteral("/user-menu.png"));
 
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->settingsAction()).center());
     QVERIFY(!menu->isVisible());
@@ -535,7 +536,7 @@ void TestHeaderFooter::userMenuThroughAccessibility() {
         QVERIFY2(line->width() >= line->sizeHint().width(), qPrintable(line->text()));
     QVERIFY(menu->geometry().right() <= window.screen()->availableGeometry().right());
     const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/dashboard");
-    QVERIFY(menu->grab().save(dir + QStringLiteral("/user-menu-long.png")));
+    ZENTROVA_VERIFY_GOLDEN(menu, dir + QStringLiteral("/user-menu-long.png"));
 
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(menu);
     QVERIFY(root);

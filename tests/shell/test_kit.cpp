@@ -25,6 +25,7 @@
 #include "support/accessible_tree.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
+#include "support/golden.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>
@@ -487,7 +488,7 @@ void TestKit::longNameWrapsInsideItsDialog() {
         QVERIFY2(label->width() >= label->minimumSizeHint().width(), qPrintable(label->text()));
     }
     QVERIFY(text->height() > 2 * text->fontMetrics().height());
-    dialog.modal()->grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/notice_long_name.png"));
+    ZENTROVA_VERIFY_GOLDEN(dialog.modal(), QStringLiteral(ZENTROVA_TEST_OUTPUT "/notice_long_name.png"));
 }
 
 void TestKit::frameKeepsLabelsAndShowsOfflineNotice() {

@@ -12,6 +12,7 @@
 #include "shell/workspace/status_footer.h"
 #include "shell/workspace/status_footer_model.h"
 #include "support/core_harness.h"
+#include "support/golden.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -328,7 +329,7 @@ void TestOfflineRisk::pendingStripWidget() {
     awaitTask(s.queue().processQueue(s.api()));
     QVERIFY(strip->retryButton()->isVisible());
     QVERIFY(strip->property("failed").toBool());
-    window.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/pending_strip.png"));
+    ZENTROVA_VERIFY_GOLDEN(window, QStringLiteral(ZENTROVA_TEST_OUTPUT "/pending_strip.png"));
     QVERIFY2(strip->textLabel()->text().startsWith(QStringLiteral("1 change to sections was rejected")),
              qPrintable(strip->textLabel()->text()));
     h.transport().setAnswer("POST", "/section", ScriptedAnswer::json(200, QJsonObject{}));
@@ -466,7 +467,7 @@ void TestOfflineRisk::unusableDataFolderIsShownInTheWindow() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(footer->changesButton()->text(),
              QStringLiteral("Changes are kept in memory only until the program closes"));
-    window.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/footer_memory_only.png"));
+    ZENTROVA_VERIFY_GOLDEN(window, QStringLiteral(ZENTROVA_TEST_OUTPUT "/footer_memory_only.png"));
     QTest::mouseClick(footer->changesButton(), Qt::LeftButton);
     QTRY_VERIFY(footer->panel() && footer->panel()->isVisible());
     QCOMPARE(footer->panel()->riskLabel()->text(),
@@ -510,7 +511,7 @@ void TestOfflineRisk::lockedKeyringIsShownOnTheSignInScreen() {
     QVERIFY(screen.noticeBanner()->isVisible());
     QCOMPARE(screen.noticeBanner()->text(),
              QStringLiteral("Your system keyring is locked or unavailable; sign in again to continue."));
-    screen.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/sign_in_keyring_locked.png"));
+    ZENTROVA_VERIFY_GOLDEN(screen, QStringLiteral(ZENTROVA_TEST_OUTPUT "/sign_in_keyring_locked.png"));
 }
 
 QTEST_MAIN(TestOfflineRisk)

@@ -1,6 +1,7 @@
 #include "shell/print/print_dialog.h"
 #include "shell/print/print_document.h"
 #include "shell/save_file.h"
+#include "support/golden.h"
 #include "support/pdf_checks.h"
 
 #include <QComboBox>
@@ -84,7 +85,7 @@ private slots:
             QVERIFY2(box->lineEdit()->width() >= box->fontMetrics().horizontalAdvance(shown),
                      qPrintable(shown));
         }
-        dialog.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/print-preview.png"));
+        ZENTROVA_VERIFY_GOLDEN(dialog, QStringLiteral(ZENTROVA_TEST_OUTPUT "/print-preview.png"));
     }
     void pages_data() {
         QTest::addColumn<QString>("kind");

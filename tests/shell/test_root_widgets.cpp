@@ -12,6 +12,7 @@
 #include "shell/widgets/error_banner.h"
 #include "support/core_harness.h"
 #include "support/fake_network_status.h"
+#include "support/golden.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,7 +36,7 @@ void savePng(QWidget* w, const QString& name) {
     QVERIFY(QTest::qWaitForWindowExposed(w->window()));
     for (int i = 0; i < 3; ++i) // queued layout passes, so the picture shows what a person would see
         QCoreApplication::processEvents();
-    QVERIFY2(w->window()->grab().save(dir + u'/' + name + QStringLiteral(".png")), qPrintable(name));
+    ZENTROVA_VERIFY_GOLDEN(w->window(), dir + u'/' + name + QStringLiteral(".png"));
 }
 
 QStringList visibleTexts(const QWidget* root) {

@@ -4,6 +4,7 @@
 #include "shell/update/update_dialog.h"
 #include "shell/update/update_texts.h"
 #include "shell/widgets/busy_button.h"
+#include "support/golden.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,8 +71,10 @@ bool savePng(QWidget& window, const QString& name) {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/root");
-    QDir().mkpath(dir);
-    return window.grab().save(dir + u'/' + name + QStringLiteral(".png"));
+    const QString problem = golden::check(window, dir + u'/' + name + QStringLiteral(".png"));
+    if (!problem.isEmpty())
+        qWarning("%s", qPrintable(problem));
+    return problem.isEmpty();
 }
 
 struct Fixture {

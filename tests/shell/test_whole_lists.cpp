@@ -26,6 +26,7 @@
 #include "shell/widgets/modal.h"
 #include "support/await_task.h"
 #include "support/core_harness.h"
+#include "support/golden.h"
 #include "support/scripted_transport.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
@@ -394,7 +395,7 @@ void TestWholeLists::exactLimitSaysPartial() {
     QCOMPARE(notice->text(), text);
     QCOMPARE(h.transport().count("GET", path), 1); // nothing announced, nothing more asked
     QCoreApplication::processEvents();             // the header's count chip is laid out anew
-    shown->grab().save(output(QStringLiteral("partial-%1.png").arg(screen)));
+    ZENTROVA_VERIFY_GOLDEN(shown, output(QStringLiteral("partial-%1.png").arg(screen)));
 
     // The export says what the file will hold before it is saved.
     auto* exportButton = shown->findChild<QPushButton*>(screen + "Export");
@@ -450,7 +451,7 @@ void TestWholeLists::progressWhilePagesLoad() {
     QVERIFY(progress);
     QTRY_COMPARE(h.transport().heldCount(), 1);
     QTRY_COMPARE(progress->text(), QString("Loading every record: 500 of 1,200"));
-    screen->grab().save(output("students-loading-pages.png"));
+    ZENTROVA_VERIFY_GOLDEN(screen, output("students-loading-pages.png"));
     h.transport().releaseAll();
     QTRY_COMPARE(screen->model().state().students.items.size(), 1200);
     QVERIFY(!progress->isVisible());

@@ -12,6 +12,7 @@
 #include "shell/widgets/spinner.h"
 #include "shell/widgets/status_chip.h"
 #include "shell/widgets/table_style.h"
+#include "support/golden.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -44,7 +45,7 @@ QString outputPath(const QString& name) {
 }
 
 void savePng(QWidget* w, const QString& name) {
-    QVERIFY2(w->grab().save(outputPath(name)), qPrintable(name));
+    ZENTROVA_VERIFY_GOLDEN(w, outputPath(name));
 }
 
 QStringList labelTexts(const QWidget* root) {
@@ -215,7 +216,7 @@ private slots:
         notice->setNotice(true, cachedAt);
         QVERIFY(notice->isVisible());
         QCOMPARE(labelTexts(notice), QStringList{text});
-        savePng(notice, "offline-notice");
+        savePng(notice, QStringLiteral("offline-notice-%1").arg(QTest::currentDataTag()).replace(u' ', u'-'));
         notice->setNotice(false);
         QVERIFY(!notice->isVisible());
     }

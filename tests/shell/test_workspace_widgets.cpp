@@ -11,6 +11,7 @@
 #include "shell/workspace/tab_bar.h"
 #include "shell/workspace/tab_content.h"
 #include "shell/workspace/workspace.h"
+#include "support/golden.h"
 
 #include <QApplication>
 #include <QDir>
@@ -116,7 +117,7 @@ struct Fixture {
 void saveShot(QWidget* w, const QString& name) {
     const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/workspace");
     QDir().mkpath(dir);
-    QVERIFY2(w->grab().save(dir + u'/' + name + QStringLiteral(".png")), qPrintable(name));
+    ZENTROVA_VERIFY_GOLDEN(w, dir + u'/' + name + QStringLiteral(".png"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/academic_checks.h"
+#include "support/golden.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +26,7 @@ void snap(QWidget& window, const QString& name) {
         QCoreApplication::processEvents();
     }
     const QString file = academicOutput(name.endsWith(QLatin1String(".png")) ? name : name + ".png");
-    QVERIFY2(window.grab().save(file), qPrintable(file));
+    ZENTROVA_VERIFY_GOLDEN(window, file);
 }
 
 void compareQueued(const QList<QueuedMutation>& queued, const QString& feature,
