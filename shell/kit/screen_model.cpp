@@ -92,6 +92,8 @@ QCoro::Task<WriteResult> ScreenModel::write(Write w, std::function<void(const Wr
     QPointer<ScreenModel> self(this);
     MutationQueue* queue = &m_services.queue();
     bool* busy = w.busy;
+    const QString sentText = std::move(w.sentText);
+    const QString queuedText = std::move(w.queuedText);
     if (busy)
         *busy = true;
     m_notice.clear();
@@ -104,6 +106,10 @@ QCoro::Task<WriteResult> ScreenModel::write(Write w, std::function<void(const Wr
     if (busy)
         *busy = false;
     m_notice = result.confirmation();
+    if (result.sent() && !sentText.isEmpty())
+        m_notice = sentText;
+    else if (result.queued() && !queuedText.isEmpty())
+        m_notice = queuedText;
     if (result.queued())
         noteQueued(result.localId);
     else

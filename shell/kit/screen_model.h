@@ -49,6 +49,9 @@ struct Write {
     MessagePolicy messages;
     bool* busy = nullptr; // a member of the model's state
     std::optional<MutationQueue::Call> call;
+    // A screen's own words for the notice once sent or queued; empty: the kit's.
+    QString sentText;
+    QString queuedText;
 };
 
 // The base of a screen's model: `changed()`, and the one road for its loads (fetch) and writes. Both hold the
@@ -71,6 +74,11 @@ signals:
 
 protected:
     void commit() { emit changed(); }
+    // Takes back the last write's notice (an answer about a register no longer shown, a reload).
+    void clearNotice() {
+        m_noticeWrite.clear();
+        clearState(m_notice);
+    }
     // Tells the screen only when something changed: `model.changeIf(view.setSearch(text))`.
     void changeIf(bool changed) {
         if (changed)
