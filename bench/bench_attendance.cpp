@@ -178,7 +178,7 @@ bool offlineRoster() {
         timer.start();
         QCoro::waitFor(model.setDate(today.addDays(-1 - round % 2)));
         samples.push_back(timer.nsecsElapsed() / 1e6);
-        if (model.state().roster.size() != 25 || !model.state().offline) {
+        if (model.state().roster.size() != 25 || !model.state().origin.fromCache) {
             std::fprintf(stderr, "bench_attendance: no offline roster\n");
             return false;
         }

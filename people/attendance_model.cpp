@@ -17,19 +17,6 @@ namespace zentrova {
 
 namespace {
 
-// A register as the screen shows it, with where it came from.
-struct ShownRegister {
-    RegisterSheet sheet;
-    bool offline = false;
-    QString cachedAt;
-};
-
-struct ShownSummary {
-    QList<SummaryRow> rows;
-    bool offline = false;
-    QString cachedAt;
-};
-
 QCoro::Task<> nothing() {
     co_return;
 }
@@ -49,43 +36,37 @@ ApiRequest registerRequest(const QString& classId, const QDate& date) {
 
 // An answer the cache gave for another class or day (the newest register it holds) says nothing about
 // this one: the roster then comes from the newest cached student list, unmarked.
-ShownRegister rosterFromCachedStudents(OfflineCache* cache, const QString& classId, const QDate& date) {
-    ShownRegister shown;
-    shown.sheet.classId = classId;
-    shown.sheet.date = attendance::isoDate(date);
-    shown.offline = true;
+RegisterSheet rosterFromCachedStudents(OfflineCache* cache, const QString& classId, const QDate& date) {
+    RegisterSheet sheet;
+    sheet.classId = classId;
+    sheet.date = attendance::isoDate(date);
     if (const std::optional<CacheEntry> students = cache->findApproximate(requests::students().path))
-        shown.sheet.roster = attendance::offlineRoster(students->data, classId);
-    return shown;
+        sheet.roster = attendance::offlineRoster(students->data, classId);
+    return sheet;
 }
 
-QCoro::Task<kit::Fetched<ShownRegister>> fetchRegister(ApiClient* api, OfflineCache* cache, QString classId,
+QCoro::Task<kit::Fetched<RegisterSheet>> fetchRegister(ApiClient* api, OfflineCache* cache, QString classId,
                                                        QDate date) {
     QCoro::Task<ApiResponse> call = api->request(registerRequest(classId, date));
     const ApiResponse response = co_await call;
-    const bool fromCache = response.isFromOfflineCache();
-    if (fromCache && !attendance::isRegisterOf(response.data, classId, date))
-        co_return kit::Fetched<ShownRegister>{rosterFromCachedStudents(cache, classId, date),
+    if (response.isFromOfflineCache() && !attendance::isRegisterOf(response.data, classId, date))
+        co_return kit::Fetched<RegisterSheet>{rosterFromCachedStudents(cache, classId, date),
                                               kit::Origin{true, {}}};
     // Found by endpoint only but of this class and day: still this register.
-    const kit::Origin origin = lists::originOf(response);
-    co_return kit::Fetched<ShownRegister>{
-        ShownRegister{attendance::registerFrom(response.data), fromCache, origin.cachedAt}, origin, true};
+    co_return kit::Fetched<RegisterSheet>{attendance::registerFrom(response.data), lists::originOf(response),
+                                          true};
 }
 
 ApiRequest summaryRequest(const QString& classId, const QDate& from, const QDate& to) {
     return requests::attendanceSummary(classId, attendance::isoDate(from), attendance::isoDate(to));
 }
 
-QCoro::Task<kit::Fetched<ShownSummary>> fetchSummary(ApiClient* api, QString classId, QDate from, QDate to) {
+QCoro::Task<kit::Fetched<QList<SummaryRow>>> fetchSummary(ApiClient* api, QString classId, QDate from,
+                                                          QDate to) {
     QCoro::Task<ApiResponse> call = api->request(summaryRequest(classId, from, to));
     const ApiResponse response = co_await call;
-    const kit::Origin origin = lists::originOf(response);
-    ShownSummary shown;
-    shown.offline = origin.fromCache;
-    shown.rows = attendance::summaryFrom(response.data);
-    shown.cachedAt = origin.cachedAt;
-    co_return kit::Fetched<ShownSummary>{shown, origin};
+    co_return kit::Fetched<QList<SummaryRow>>{attendance::summaryFrom(response.data),
+                                              lists::originOf(response)};
 }
 
 } // namespace
@@ -97,14 +78,6 @@ AttendanceModel::AttendanceModel(AppServices& services, QObject* parent, Clock c
     m_state.to = today();
     m_state.from = today().addDays(-29);
     followConnection([this] { return m_state.classId.isEmpty() ? load() : loadRegister(); });
-}
-
-void AttendanceModel::queuedWriteLeft(const QString& localId) {
-    Q_UNUSED(localId);
-    if (m_state.success == attendance::queuedText()) {
-        m_state.success.clear();
-        commit();
-    }
 }
 
 QDateTime AttendanceModel::now() const {
@@ -142,8 +115,7 @@ QCoro::Task<> AttendanceModel::selectClass(QString classId) {
     m_state.marks.clear();
     m_state.summary.clear();
     m_state.taken = false;
-    m_state.offline = false;
-    m_state.cachedAt.clear();
+    m_state.origin = {};
     if (classId.isEmpty()) {
         commit();
         return nothing();
@@ -213,27 +185,25 @@ QCoro::Task<> AttendanceModel::loadRegister() {
         return nothing();
     m_state.registerLoading = true;
     m_state.error.clear();
-    m_state.success.clear();
+    clearNotice();
     m_state.roster.clear();
     m_state.marks.clear();
     m_state.taken = false;
-    m_state.offline = false;
-    m_state.cachedAt.clear();
+    m_state.origin = {};
     commit();
-    return fetch<ShownRegister>(
+    return fetch<RegisterSheet>(
         QStringLiteral("register"),
         fetchRegister(&services().api(), &services().offlineCache(), m_state.classId, m_state.date),
-        kit::MessagePolicy::write(attendance::registerFailureText()), [this](kit::Loaded<ShownRegister> r) {
+        kit::MessagePolicy::write(attendance::registerFailureText()), [this](kit::Loaded<RegisterSheet> r) {
             m_state.registerLoading = false;
             if (!r.ok()) {
                 m_state.error = r.error;
                 return;
             }
-            m_state.roster = std::move(r.value->sheet.roster);
-            m_state.marks = std::move(r.value->sheet.marks);
-            m_state.taken = r.value->sheet.taken;
-            m_state.offline = r.value->offline;
-            m_state.cachedAt = r.value->cachedAt;
+            m_state.roster = std::move(r.value->roster);
+            m_state.marks = std::move(r.value->marks);
+            m_state.taken = r.value->taken;
+            m_state.origin = r.origin;
         });
 }
 
@@ -242,27 +212,25 @@ QCoro::Task<> AttendanceModel::loadSummary() {
         return nothing();
     m_state.summaryLoading = true;
     m_state.summary.clear();
-    m_state.offline = false;
-    m_state.cachedAt.clear();
+    m_state.origin = {};
     commit();
-    return fetch<ShownSummary>(
+    return fetch<QList<SummaryRow>>(
         QStringLiteral("summary"), fetchSummary(&services().api(), m_state.classId, m_state.from, m_state.to),
-        kit::MessagePolicy::write(attendance::summaryFailureText()), [this](kit::Loaded<ShownSummary> r) {
+        kit::MessagePolicy::write(attendance::summaryFailureText()),
+        [this](kit::Loaded<QList<SummaryRow>> r) {
             m_state.summaryLoading = false;
             // Another class's or range's summary is no answer for this one: the view counts as empty.
             if (r.unavailableOffline) {
                 m_state.summary.clear();
-                m_state.offline = true;
-                m_state.cachedAt.clear();
+                m_state.origin = kit::Origin{true, {}};
                 return;
             }
             if (!r.ok()) {
                 m_state.error = r.error;
                 return;
             }
-            m_state.summary = std::move(r.value->rows);
-            m_state.offline = r.value->offline;
-            m_state.cachedAt = r.value->cachedAt;
+            m_state.summary = std::move(*r.value);
+            m_state.origin = r.origin;
         });
 }
 
@@ -310,18 +278,20 @@ QCoro::Task<bool> AttendanceModel::save() {
     m_state.error.clear();
     kit::Write w{saveWrite(m_state.classId, m_state.date, m_state.roster, m_state.marks),
                  kit::MessagePolicy::write(attendance::saveFailureText()), &m_state.saving};
+    w.sentText = attendance::savedText();
+    w.queuedText = attendance::queuedText();
     QCoro::Task<kit::WriteResult> sending =
         write(std::move(w), [this, classId = m_state.classId, day = m_state.date](const kit::WriteResult& r) {
             // An answer that comes after the person moved to another class or day says nothing about the one
             // shown.
-            if (m_state.classId != classId || m_state.date != day)
+            if (m_state.classId != classId || m_state.date != day) {
+                clearNotice();
                 return;
-            if (r.ok()) {
-                m_state.taken = true;
-                m_state.success = r.sent() ? attendance::savedText() : attendance::queuedText();
-            } else if (r.refused()) {
-                m_state.error = r.error;
             }
+            if (r.ok())
+                m_state.taken = true;
+            else if (r.refused())
+                m_state.error = r.error;
         });
     const kit::WriteResult result = co_await sending;
     co_return result.ok();

@@ -41,16 +41,14 @@ public:
         bool saving = false;
 
         // Whether the shown register or summary came from the offline cache, and when it was kept there.
-        bool offline = false;
-        QString cachedAt; // empty: unknown
+        kit::Origin origin;
 
         QDate from;
         QDate to;
         bool summaryLoading = false;
         QList<SummaryRow> summary;
 
-        QString error;
-        QString success;
+        QString error; // the sent or queued save's words are the kit's notice()
     };
 
     // `clock` gives the current time; empty: the system's.
@@ -85,9 +83,6 @@ public:
     static MutationDescriptor saveWrite(const QString& classId, const QDate& date,
                                         const QList<RosterStudent>& roster,
                                         const QHash<QString, QString>& marks);
-
-protected:
-    void queuedWriteLeft(const QString& localId) override;
 
 private:
     QDateTime now() const;

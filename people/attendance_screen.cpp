@@ -107,6 +107,23 @@ QVariant registerCell(const RegisterRow& r, int column, int role) {
     }
 }
 
+std::function<QString(const SummaryRow&)> count(int SummaryRow::*field) {
+    return [field](const SummaryRow& r) {
+        return QString::number(r.*field);
+    };
+}
+
+const kit::Cells<SummaryRow> kSummaryCells{
+    {{[](const SummaryRow& r) {
+         return r.registrationNumber.isEmpty() ? r.name : r.name + QLatin1Char('\n') + r.registrationNumber;
+     }},
+     {count(&SummaryRow::present)},
+     {count(&SummaryRow::late)},
+     {count(&SummaryRow::absent)},
+     {count(&SummaryRow::excused)},
+     {attendance::rateText}}};
+
+// Absences stand out in bold, in the warning colour.
 QVariant summaryCell(const SummaryRow& r, int column, int role) {
     if (column == SumAbsent && r.absent > 0) {
         if (role == Qt::ForegroundRole)
@@ -117,24 +134,7 @@ QVariant summaryCell(const SummaryRow& r, int column, int role) {
             return font;
         }
     }
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
-        return {};
-    switch (column) {
-    case SumStudent:
-        return r.registrationNumber.isEmpty() ? r.name : r.name + QLatin1Char('\n') + r.registrationNumber;
-    case SumPresent:
-        return r.present;
-    case SumLate:
-        return r.late;
-    case SumAbsent:
-        return r.absent;
-    case SumExcused:
-        return r.excused;
-    case SumRate:
-        return attendance::rateText(r);
-    default:
-        return {};
-    }
+    return kSummaryCells(r, column, role);
 }
 
 QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent) {
@@ -471,8 +471,8 @@ void AttendanceScreen::render() {
     const bool chosen = hasClasses && !s.classId.isEmpty();
 
     m_frame->setError(s.error);
-    m_frame->setNotice(s.success);
-    m_frame->setOrigin(kit::Origin{chosen && s.offline, s.cachedAt});
+    m_frame->setNotice(m_model->notice());
+    m_frame->setOrigin(chosen ? s.origin : kit::Origin{});
 
     m_bar->setVisible(hasClasses);
     QList<choices::Entry> entries;
@@ -526,7 +526,7 @@ void AttendanceScreen::render() {
         if (!s.saving && m_save->text() != attendance::saveButtonText(s.taken, false))
             m_save->setText(attendance::saveButtonText(s.taken, false));
         m_markAll->setEnabled(!s.saving);
-        m_saveNote->setText(s.saving ? QString() : s.success);
+        m_saveNote->setText(s.saving ? QString() : m_model->notice());
         if (!s.saving && m_keepSaveFocus) {
             m_keepSaveFocus = false;
             m_save->setFocus(Qt::OtherFocusReason);

@@ -100,6 +100,8 @@ QCoro::Task<WriteResult> ScreenModel::write(Write w, std::function<void(const Wr
     QPointer<ScreenModel> self(this);
     MutationQueue* queue = m_base.queue;
     bool* busy = w.busy;
+    const QString sentText = std::move(w.sentText);
+    const QString queuedText = std::move(w.queuedText);
     if (busy)
         *busy = true;
     m_notice.clear();
@@ -111,8 +113,13 @@ QCoro::Task<WriteResult> ScreenModel::write(Write w, std::function<void(const Wr
         co_return result;
     if (busy)
         *busy = false;
-    if (!m_ownNotices)
+    if (!m_ownNotices) {
         m_notice = result.confirmation();
+        if (result.sent() && !sentText.isEmpty())
+            m_notice = sentText;
+        else if (result.queued() && !queuedText.isEmpty())
+            m_notice = queuedText;
+    }
     if (result.queued())
         noteQueued(result.localId);
     // A notice of the model's own words stays until it is closed or replaced.

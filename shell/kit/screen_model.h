@@ -53,6 +53,9 @@ struct Write {
     MessagePolicy messages;
     bool* busy = nullptr; // a member of the model's state
     std::optional<MutationQueue::Call> call;
+    // A screen's own words for the notice once sent or queued; empty: the kit's.
+    QString sentText;
+    QString queuedText;
 };
 
 // What the base of every screen model uses: the API client (its loads and pickers), the write queue, the
@@ -101,6 +104,11 @@ signals:
 
 protected:
     void commit() { emit changed(); }
+    // Takes back the last write's notice (an answer about a register no longer shown, a reload).
+    void clearNotice() {
+        m_noticeWrite.clear();
+        clearState(m_notice);
+    }
     // Tells the screen only when something changed: `model.changeIf(view.setSearch(text))`.
     void changeIf(bool changed) {
         if (changed)

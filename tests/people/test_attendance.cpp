@@ -387,7 +387,7 @@ void TestAttendance::offlineRegister() {
     awaitTask(model->selectClass("c1"));
     awaitTask(model->setDate(QDate(2026, 3, 2))); // opened online: kept in the cache
     awaitTask(model->setDate(QDate(2026, 3, 4)));
-    QVERIFY(!model->state().offline);
+    QVERIFY(!model->state().origin.fromCache);
 
     s.down = true;
     awaitTask(model->setDate(QDate(2026, 3, 1)));
@@ -398,11 +398,11 @@ void TestAttendance::offlineRegister() {
     QCOMPARE(rosterIds(*model), ids);
     QCOMPARE(st.marks.size(), marked);
     QCOMPARE(st.taken, taken);
-    QVERIFY(st.offline);
-    QCOMPARE(!st.cachedAt.isEmpty(), cachedAtKnown);
+    QVERIFY(st.origin.fromCache);
+    QCOMPARE(!st.origin.cachedAt.isEmpty(), cachedAtKnown);
     QCOMPARE(attendance::statusLine(st.taken, st.roster, st.marks).startsWith("Register not taken yet"),
              !taken);
-    const QString notice = offlineNoticeText(QDateTime::fromString(st.cachedAt, Qt::ISODateWithMs));
+    const QString notice = offlineNoticeText(QDateTime::fromString(st.origin.cachedAt, Qt::ISODateWithMs));
     QVERIFY2(notice.startsWith(cachedAtKnown ? "You're offline. Showing data saved at "
                                              : "You're offline. Showing data saved earlier;"),
              qPrintable(notice));
@@ -410,7 +410,7 @@ void TestAttendance::offlineRegister() {
     // Saving it queues the register as shown.
     model->markAllPresent();
     QVERIFY(awaitTask(model->save()));
-    QCOMPARE(st.success, attendance::queuedText());
+    QCOMPARE(model->notice(), attendance::queuedText());
     QVERIFY(st.taken);
     compareQueued(s.services().queue().state().mutations, "attendance",
                   {{"RECORD", "PUT", "/attendance/register",
@@ -453,7 +453,7 @@ void TestAttendance::markAllPresentReplacesOtherMarks() {
     const QHash<QString, QString> all{{"s1", "present"}, {"s2", "present"}, {"s5", "present"}};
     QCOMPARE(model->state().marks, all);
     QVERIFY(awaitTask(model->save()));
-    QCOMPARE(model->state().success, attendance::savedText());
+    QCOMPARE(model->notice(), attendance::savedText());
     QCOMPARE(attendance::saveButtonText(model->state().taken, false), QString("Update register"));
     const auto puts = s.harness.transport().requestsTo("PUT", "/attendance/register");
     QCOMPARE(puts.size(), 1);
@@ -461,7 +461,7 @@ void TestAttendance::markAllPresentReplacesOtherMarks() {
              attendance::saveBody("c1", QDate(2026, 3, 4), model->state().roster, all));
     // The next register load clears the notice.
     awaitTask(model->loadRegister());
-    QCOMPARE(model->state().success, QString());
+    QCOMPARE(model->notice(), QString());
 }
 
 void TestAttendance::refusedSaveKeepsTheMarks() {
@@ -492,7 +492,7 @@ void TestAttendance::saveAnsweredAfterTheDayChanged() {
     QVERIFY(awaitTask(std::move(saving)));
     // The register shown is another day's: not taken, no notice.
     QVERIFY(!model->state().taken);
-    QCOMPARE(model->state().success, QString());
+    QCOMPARE(model->notice(), QString());
     QVERIFY(!model->state().saving);
 }
 
@@ -542,7 +542,7 @@ void TestAttendance::summaryNeverViewedOnlineIsEmpty() {
     // The same class and range again: the cache's exact copy.
     awaitTask(model->loadSummary());
     QCOMPARE(model->state().summary.size(), 1);
-    QVERIFY(model->state().offline);
+    QVERIFY(model->state().origin.fromCache);
     // Another class, and another range: the cached summary is someone else's.
     awaitTask(model->selectClass("c2"));
     QVERIFY(model->state().summary.isEmpty());
@@ -632,7 +632,7 @@ void TestAttendance::registerAndSummaryAgainstService() {
     model.mark(st.roster[0].studentId, "late");
     model.mark(st.roster[1].studentId, "absent");
     QVERIFY2(awaitTask(model.save()), qPrintable(st.error));
-    QCOMPARE(st.success, attendance::savedText());
+    QCOMPARE(model.notice(), attendance::savedText());
     awaitTask(model.loadRegister());
     QVERIFY(st.taken);
     QCOMPARE(st.roster.size(), size);
@@ -749,13 +749,13 @@ void TestAttendance::queuedRegisterStopsSayingItWillSync() {
     service.stop();
     model.markAllPresent();
     QVERIFY(awaitTask(model.save()));
-    QCOMPARE(st.success, attendance::queuedText());
+    QCOMPARE(model.notice(), attendance::queuedText());
 
     QVERIFY(service.start({"--seed", "demo", "--port", QString::number(port)}));
     awaitTask(program.services->sync().goOnline());
     QCOMPARE(program.services->queue().getPendingCount(), 0);
-    QCOMPARE(st.success, QString());
-    QTRY_VERIFY(!st.offline);
+    QCOMPARE(model.notice(), QString());
+    QTRY_VERIFY(!st.origin.fromCache);
     QTRY_VERIFY(st.taken);
 }
 
@@ -782,11 +782,11 @@ void TestAttendance::registersTakenOfflineAreSentAfterRestart() {
         model.markAllPresent();
         model.mark(st.roster.last().studentId, "late");
         QVERIFY(awaitTask(model.save()));
-        QCOMPARE(st.success, attendance::queuedText());
+        QCOMPARE(model.notice(), attendance::queuedText());
         sentBodies << attendance::saveBody(st.classId, st.date, st.roster, st.marks);
 
         awaitTask(model.setDate(longAgo)); // never opened: the roster from the cached student list
-        QVERIFY(st.offline);
+        QVERIFY(st.origin.fromCache);
         QVERIFY(!st.roster.isEmpty());
         QVERIFY(!st.taken);
         model.markAllPresent();
@@ -815,7 +815,7 @@ void TestAttendance::registersTakenOfflineAreSentAfterRestart() {
     for (const QJsonObject& body : sentBodies) {
         awaitTask(model.setDate(QDate::fromString(body["date"].toString(), Qt::ISODate)));
         const AttendanceModel::State& st = model.state();
-        QVERIFY(!st.offline);
+        QVERIFY(!st.origin.fromCache);
         QVERIFY(st.taken);
         QCOMPARE(attendance::saveBody(st.classId, st.date, st.roster, st.marks), body);
     }
@@ -995,7 +995,7 @@ void TestAttendance::screenRegisterAndSummary() {
     date->setFocus();
     date->selectAll();
     QTest::keyClicks(date, attendance::isoDate(screen->model().today().addDays(-100)));
-    QTRY_VERIFY(!st.registerLoading && st.offline);
+    QTRY_VERIFY(!st.registerLoading && st.origin.fromCache);
     QVERIFY(screen->frame()->offlineNotice()->isVisible());
     QCOMPARE(screen->frame()->offlineNotice()->text(), offlineNoticeText(QDateTime()));
     QVERIFY(screen->statusLine()->text().startsWith("Register not taken yet for this day. \u00b7 0 present"));
