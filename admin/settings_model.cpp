@@ -96,18 +96,18 @@ QCoro::Task<> SettingsModel::loadProfile() {
                              payloadOf(&services().api(), requests::ownProfile(),
                                        {QStringLiteral("staffMember"), QStringLiteral("data")}),
                              failure(QStringLiteral("Failed to load your profile.")),
-                             orLog(QStringLiteral("/staff/me"), [this](const QJsonValue& v) {
+                             orLog(requests::ownProfile().path, [this](const QJsonValue& v) {
                                  m_state.profile = settings::Profile::from(v.toObject());
                              }));
 }
 
 QCoro::Task<> SettingsModel::loadSchool() {
-    return fetch<QJsonValue>(QStringLiteral("school"),
-                             payloadOf(&services().api(), requests::ownSchool(),
-                                       {QStringLiteral("data"), QStringLiteral("school")}),
-                             failure(QStringLiteral("Failed to load the school.")),
-                             orLog(QStringLiteral("/schools/director/school"),
-                                   [this](const QJsonValue& v) { takeSchool(v.toObject()); }));
+    return fetch<QJsonValue>(
+        QStringLiteral("school"),
+        payloadOf(&services().api(), requests::ownSchool(),
+                  {QStringLiteral("data"), QStringLiteral("school")}),
+        failure(QStringLiteral("Failed to load the school.")),
+        orLog(requests::ownSchool().path, [this](const QJsonValue& v) { takeSchool(v.toObject()); }));
 }
 
 void SettingsModel::takeSchool(const QJsonObject& record) {
@@ -120,7 +120,7 @@ QCoro::Task<> SettingsModel::loadBanks() {
     return fetch<QJsonValue>(QStringLiteral("banks"),
                              payloadOf(&services().api(), requests::bankDetails(), {QStringLiteral("data")}),
                              failure(QStringLiteral("Failed to load bank details.")),
-                             orLog(QStringLiteral("/school-bank-details"), [this](const QJsonValue& v) {
+                             orLog(requests::bankDetails().path, [this](const QJsonValue& v) {
                                  m_state.accounts = settings::bankAccountsFrom(v);
                              }));
 }

@@ -2,8 +2,8 @@
 
 #include "core/api_client.h"
 #include "core/app_services.h"
-#include "core/requests.h"
 #include "core/records/lists.h"
+#include "core/requests.h"
 #include "shell/theme.h"
 
 #include <QHBoxLayout>

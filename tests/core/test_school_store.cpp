@@ -117,19 +117,24 @@ void TestSchoolStore::contextSurvivesRestart() {
 void TestSchoolStore::storedTermLabelReadsBackAsValue_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("term");
-    QTest::newRow("first") << "First Term" << "1st";
-    QTest::newRow("second") << "Second Term" << "2nd";
-    QTest::newRow("third") << "Third Term" << "3rd";
-    QTest::newRow("a value already") << "2nd" << "2nd";
-    QTest::newRow("a school's own name") << "Harmattan" << "Harmattan";
+    QTest::newRow("first") << "First Term"
+                           << "1st";
+    QTest::newRow("second") << "Second Term"
+                            << "2nd";
+    QTest::newRow("third") << "Third Term"
+                           << "3rd";
+    QTest::newRow("a value already") << "2nd"
+                                     << "2nd";
+    QTest::newRow("a school's own name") << "Harmattan"
+                                         << "Harmattan";
 }
 
 void TestSchoolStore::storedTermLabelReadsBackAsValue() {
     QFETCH(QString, stored);
     QFETCH(QString, term);
     h->signIn();
-    const QJsonObject record{
-        {"state", QJsonObject{{"currentSession", "2025/2026"}, {"currentTerm", stored}}}, {"version", 0}};
+    const QJsonObject record{{"state", QJsonObject{{"currentSession", "2025/2026"}, {"currentTerm", stored}}},
+                             {"version", 0}};
     QVERIFY(h->services().settings().set(SchoolStore::kStorageKey,
                                          QString::fromUtf8(QJsonDocument(record).toJson())));
     h->transport().setAnswer("GET", "/school-settings",
