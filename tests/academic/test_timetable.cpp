@@ -875,6 +875,7 @@ void TestTimetable::screen() {
     QCOMPARE(items.first()->times(), timetable::slotTimes(model.state().timeSlots[monday.first()]));
     QCOMPARE(items.first()->removeButton()->toolTip(), QString("Remove slot"));
     QVERIFY(screen->emptyDayLabel("Monday")->isHidden());
+    QTRY_COMPARE(model.state().othersPending, 0); // the clash check line settles
     snap(window, "timetable-grid.png");
 
     // Delete on a period removes it from the screen only.
@@ -905,6 +906,7 @@ void TestTimetable::screen() {
     QTest::keyClicks(dialog->startEdit(), "0");
     QCOMPARE(model.state().slotForm.start, QString("09:20"));
     QVERIFY(dialog->submitButton()->isEnabled());
+    QTRY_COMPARE(model.state().othersPending, 0); // the clash check line settles
     snap(window, "timetable-add-dialog.png");
     QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
     QVERIFY(!dialog->modal()->isOpen());
@@ -948,12 +950,14 @@ void TestTimetable::screen() {
     QVERIFY(findAccessible(QAccessible::queryAccessibleInterface(screen), marked->accessibleName()));
     QVERIFY(marked->accessibleDescription().startsWith("Clash: " + clash.reason));
     QVERIFY(screen->clashCheckLabel()->text().startsWith("Clashes checked against "));
+    QTRY_COMPARE(model.state().othersPending, 0); // the clash check line settles
     snap(window, "timetable-clash.png");
     model.setSavedDuration(500);
     QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
     QVERIFY(screen->clashQuestion()->isOpen());
     QVERIFY(screen->clashQuestion()->textLabel()->text().contains(clash.reason));
     QCOMPARE(screen->clashQuestion()->confirmButton()->text(), QString("Save anyway"));
+    QTRY_COMPARE(model.state().othersPending, 0); // the clash check line settles
     snap(window, "timetable-clash-question.png");
     QTest::mouseClick(screen->clashQuestion()->confirmButton(), Qt::LeftButton);
 
@@ -961,6 +965,7 @@ void TestTimetable::screen() {
     QTRY_COMPARE(screen->saveButton()->text().trimmed(), QString("Saved!"));
     QVERIFY(screen->frame()->noticeBanner()->isVisible());
     QCOMPARE(screen->frame()->noticeBanner()->text(), QString("Saved"));
+    QTRY_COMPARE(model.state().othersPending, 0); // the clash check line settles
     snap(window, "timetable-saved.png");
     QTRY_COMPARE(screen->saveButton()->text().trimmed(), QString("Save Timetable"));
 
@@ -976,6 +981,7 @@ void TestTimetable::screen() {
     QCOMPARE(screen->emptyDayLabel("Friday")->text(), QString("No periods allocated for Friday"));
     QCOMPARE(screen->periodsLabel("Friday")->text(), QString("0 Periods"));
     QCOMPARE(screen->errorBanner()->message(), QString());
+    QTRY_COMPARE(model.state().othersPending, 0); // the clash check line settles
     snap(window, "timetable-empty.png");
 
     // The default 1280-pixel window beside the sidebar: the header buttons keep their words.
@@ -985,6 +991,7 @@ void TestTimetable::screen() {
     for (QPushButton* b :
          {screen->printButton(), screen->addButton(), static_cast<QPushButton*>(screen->saveButton())})
         QCOMPARE(b->text().trimmed(), b->accessibleName());
+    QTRY_COMPARE(model.state().othersPending, 0); // the clash check line settles
     snap(window, "timetable-default.png");
 
     window.resize(784, 900); // a 1024-pixel window beside the sidebar
@@ -992,6 +999,7 @@ void TestTimetable::screen() {
     QCoreApplication::processEvents();
     QCOMPARE(screen->saveButton()->toolTip(), QString("Save Timetable"));
     QCOMPARE(screen->saveButton()->accessibleName(), QString("Save Timetable"));
+    QTRY_COMPARE(model.state().othersPending, 0); // the clash check line settles
     snap(window, "timetable-narrow.png");
 }
 

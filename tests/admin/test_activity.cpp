@@ -8,6 +8,7 @@
 #include "shell/theme.h"
 #include "support/academic_checks.h"
 #include "support/await_task.h"
+#include "support/golden.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -121,7 +122,8 @@ private slots:
         QVERIFY(!screen->groups()->findChildren<QWidget*>("activityGroup").isEmpty());
         QDir().mkpath(ZENTROVA_TEST_OUTPUT "/admin");
         zentrova::test::settle();
-        QVERIFY(window.grab().save(ZENTROVA_TEST_OUTPUT "/admin/activity-log.png"));
+        zentrova::test::saveIn(window, QStringLiteral("admin"),
+                               "activity-log"); // grouped by days counted back from today
 
         emit screen->moduleFilter()->activated(0); // All Modules
         QTRY_VERIFY(!model.state().activities.loading);

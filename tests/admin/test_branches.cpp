@@ -30,10 +30,7 @@ using zentrova::test::ServiceProcess;
 namespace {
 
 void snap(QWidget& window, const QString& name) {
-    zentrova::test::settle();
-    const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/admin");
-    QDir().mkpath(dir);
-    QVERIFY(window.grab().save(dir + u'/' + name + QStringLiteral(".png")));
+    zentrova::test::snapIn(window, QStringLiteral("admin"), name);
 }
 
 } // namespace

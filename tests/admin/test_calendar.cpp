@@ -36,10 +36,7 @@ using zentrova::test::ServiceProcess;
 namespace {
 
 void snap(QWidget& window, const QString& name) {
-    zentrova::test::settle();
-    const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/admin");
-    QDir().mkpath(dir);
-    QVERIFY(window.grab().save(dir + u'/' + name + QStringLiteral(".png")));
+    zentrova::test::snapIn(window, QStringLiteral("admin"), name);
 }
 
 CalendarEvent makeEvent(const QString& title, const QDate& start, const QDate& end = {},
@@ -204,7 +201,8 @@ private slots:
         QTRY_VERIFY(!screen->model().state().events.loading);
         const qsizetype count = screen->model().state().events.items.size();
         QVERIFY(count > 0);
-        snap(window, "calendar-list");
+        zentrova::test::saveIn(window, QStringLiteral("admin"),
+                               "calendar-list"); // the events lie in the coming weeks
 
         QTemporaryDir dir;
         const QString path = dir.filePath("school-calendar.ics");

@@ -35,10 +35,7 @@ using Dialog = ComplaintModel::Dialog;
 namespace {
 
 void snap(QWidget& window, const QString& name) {
-    zentrova::test::settle();
-    const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/admin");
-    QDir().mkpath(dir);
-    QVERIFY(window.grab().save(dir + u'/' + name + QStringLiteral(".png")));
+    zentrova::test::snapIn(window, QStringLiteral("admin"), name);
 }
 
 QJsonObject ticket(const QString& id, const QJsonValue& sender, const QString& status, int replies = 0) {

@@ -29,10 +29,7 @@ using Dialog = InventoryModel::Dialog;
 namespace {
 
 void snap(QWidget& window, const QString& name) {
-    zentrova::test::settle();
-    const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/admin");
-    QDir().mkpath(dir);
-    QVERIFY(window.grab().save(dir + u'/' + name + QStringLiteral(".png")));
+    zentrova::test::snapIn(window, QStringLiteral("admin"), name);
 }
 
 InventoryItem item(double quantity, const QString& unit, int movements = 0) {

@@ -41,15 +41,8 @@ using Role = notices::Role;
 
 namespace {
 
-QString output(const QString& name) {
-    const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/admin");
-    QDir().mkpath(dir);
-    return dir + u'/' + name + QStringLiteral(".png");
-}
-
 void snap(QWidget& window, const QString& name) {
-    zentrova::test::settle();
-    QVERIFY(window.grab().save(output(name)));
+    zentrova::test::snapIn(window, QStringLiteral("admin"), name);
 }
 
 Notice notice(const QString& id, const QString& type, const QString& header = QStringLiteral("Header")) {
@@ -305,7 +298,7 @@ private slots:
         QCOMPARE(screen->searchInput()->placeholderText(), QString("Search notifications..."));
         QCOMPARE(screen->audienceFilter()->itemText(0), QString("All Audiences"));
         QVERIFY(screen->tableModel()->rowCount() > 0);
-        snap(window, "notifications-board");
+        zentrova::test::saveIn(window, QStringLiteral("admin"), "notifications-board"); // dated today
 
         // The notice with its attachment.
         int row = -1;

@@ -7,6 +7,7 @@
 #include "shell/theme.h"
 #include "shell/widgets/banner.h"
 #include "shell/widgets/modal.h"
+#include "support/golden.h"
 #include "support/service_client.h"
 #include "support/service_process.h"
 
@@ -85,7 +86,7 @@ void TestSettingsScreen::everyTabOfTheDirector() {
     QCOMPARE(name->text(), model->state().profile.name());
     QCOMPARE(screen->findChild<QLineEdit*>("profileEmail")->text(), model->state().profile.email);
     settle();
-    QVERIFY(window.grab().save(output("settings-profile.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, output("settings-profile.png"));
 
     // The password checks flash under the tab bar.
     screen->findChild<QLineEdit*>("passwordCurrent")->setText("x");
@@ -95,7 +96,7 @@ void TestSettingsScreen::everyTabOfTheDirector() {
     QTRY_VERIFY(flash->isVisible());
     QCOMPARE(flash->text(), QStringLiteral("New password must be at least 6 characters"));
     settle();
-    QVERIFY(window.grab().save(output("settings-profile-flash.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, output("settings-profile-flash.png"));
 
     const QStringList ids{"school-info", "exam-settings", "school-settings", "bank-details", "updates"};
     for (const QString& id : ids) {
@@ -104,7 +105,7 @@ void TestSettingsScreen::everyTabOfTheDirector() {
         QTest::mouseClick(button, Qt::LeftButton);
         settle();
         QVERIFY(screen->findChild<QWidget*>("settingsPage-" + id)->isVisible());
-        QVERIFY(window.grab().save(output("settings-" + id + ".png")));
+        ZENTROVA_VERIFY_GOLDEN(window, output("settings-" + id + ".png"));
     }
 
     // School info: the stored state's areas, and another state empties the LGA.
@@ -120,11 +121,11 @@ void TestSettingsScreen::everyTabOfTheDirector() {
     // The portal dialog, opened to edit.
     model->openEditPortal(model->state().portals.first().id);
     settle();
-    QVERIFY(window.grab().save(output("settings-portal-dialog.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, output("settings-portal-dialog.png"));
     model->closePortalDialog();
     model->openBankDialog(true);
     settle();
-    QVERIFY(window.grab().save(output("settings-bank-dialog.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, output("settings-bank-dialog.png"));
 }
 
 void TestSettingsScreen::teacherSeesTwoTabs() {
@@ -163,7 +164,7 @@ void TestSettingsScreen::updatesTabFollowsTheUpdater() {
     // The dot pulses while the release waits.
     const bool before = tab->property("attention").toBool();
     QTRY_VERIFY(tab->property("attention").toBool() != before);
-    QVERIFY(window.grab().save(output("settings-updates-available.png")));
+    ZENTROVA_VERIFY_GOLDEN(window, output("settings-updates-available.png"));
 }
 
 QTEST_MAIN(TestSettingsScreen)

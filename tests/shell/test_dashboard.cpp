@@ -667,6 +667,7 @@ void TestDashboard::chartTablesAreTheServiceFigures() {
              qPrintable(firstAmount));
     QCoreApplication::processEvents(); // the layout of the texts that arrived
     // Saved, not compared: the window takes the height the screen asks for at this moment, which varies.
+    QVERIFY(QDir().mkpath(QStringLiteral(ZENTROVA_TEST_OUTPUT "/dashboard")));
     QVERIFY(screen.grab().save(QStringLiteral(ZENTROVA_TEST_OUTPUT "/dashboard/dashboard-charts-table.png")));
     fees->setShowingTable(false);
 

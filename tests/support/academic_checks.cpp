@@ -20,13 +20,30 @@ QString academicOutput(const QString& fileName) {
 }
 
 void snap(QWidget& window, const QString& name) {
+    snapIn(window, QStringLiteral("academic"), name);
+}
+
+namespace {
+
+QString settledOutput(const QString& folder, const QString& name) {
     // Layout requests post further layout requests; drain them level by level before grabbing.
     for (int level = 0; level < 10; ++level) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
-    const QString file = academicOutput(name.endsWith(QLatin1String(".png")) ? name : name + ".png");
-    ZENTROVA_VERIFY_GOLDEN(window, file);
+    const QString dir = QStringLiteral(ZENTROVA_TEST_OUTPUT "/") + folder;
+    QDir().mkpath(dir);
+    return dir + u'/' + (name.endsWith(QLatin1String(".png")) ? name : name + ".png");
+}
+
+} // namespace
+
+void saveIn(QWidget& window, const QString& folder, const QString& name) {
+    QVERIFY(window.grab().save(settledOutput(folder, name)));
+}
+
+void snapIn(QWidget& window, const QString& folder, const QString& name) {
+    ZENTROVA_VERIFY_GOLDEN(window, settledOutput(folder, name));
 }
 
 void compareQueued(const QList<QueuedMutation>& queued, const QString& feature,

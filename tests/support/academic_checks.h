@@ -20,6 +20,10 @@ QString academicOutput(const QString& fileName);
 // Lets the queued layout passes run (dialogs size themselves on a later turn of the loop), then saves a
 // PNG of the window there; ".png" is added to a name without it.
 void snap(QWidget& window, const QString& name);
+// The same in the output folder `folder` (made when missing), compared with its golden.
+void snapIn(QWidget& window, const QString& folder, const QString& name);
+// Saved only, never compared: a picture that shows days counted from today.
+void saveIn(QWidget& window, const QString& folder, const QString& name);
 
 // One write the offline queue should hold.
 struct QueuedWrite {
