@@ -2,6 +2,8 @@
 
 #include "core/queued_mutation.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -18,7 +20,16 @@ struct Register {
     QList<Mark> records;
 };
 
-QJsonObject registerJson(const Register& body);
+// The body alone, also read by the register's own rules (and their fuzz target, which links no writes).
+inline QJsonObject registerJson(const Register& body) {
+    QJsonArray records;
+    for (const Mark& m : body.records)
+        records.append(
+            QJsonObject{{QStringLiteral("studentId"), m.studentId}, {QStringLiteral("status"), m.status}});
+    return QJsonObject{{QStringLiteral("classId"), body.classId},
+                       {QStringLiteral("date"), body.date},
+                       {QStringLiteral("records"), records}};
+}
 MutationDescriptor saveRegister(const Register& body);
 
 } // namespace zentrova::writes
